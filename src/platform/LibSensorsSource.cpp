@@ -1,0 +1,85 @@
+#include "platform/LibSensorsSource.h"
+
+#include "platform/HwmonSensors.h"
+
+#include <sensors/sensors.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex& libraryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QString labelOf(const sensors_chip_name* chip, const sensors_feature* feature)
+{
+    char* label = sensors_get_label(chip, feature);
+    QString text = label ? QString::fromUtf8(label).trimmed() : QString();
+    std::free(label);
+    return text.isEmpty() ? QString::fromUtf8(feature->name) : text;
+}
+
+} // namespace
+
+LibSensorsSource::LibSensorsSource(std::shared_ptr<const SensorSource> fallback)
+    : m_fallback(std::move(fallback))
+{
+}
+
+std::vector<RawTemperature> LibSensorsSource::temperatures() const
+{
+    std::unique_lock lock(libraryLock());
+    if (sensors_init(nullptr) != 0) {
+        sensors_cleanup();
+        lock.unlock();
+        return m_fallback ? m_fallback->temperatures() : std::vector<RawTemperature>{};
+    }
+
+    const std::filesystem::path sys = "/sys";
+    std::vector<RawTemperature> readings;
+    int chipIndex = 0;
+    while (const sensors_chip_name* chip = sensors_get_detected_chips(nullptr, &chipIndex)) {
+        if (!chip->prefix)
+            continue;
+        // The library names either the hwmon folder or, for older drivers, its device folder.
+        std::filesystem::path hwmonFolder = chip->path ? std::filesystem::path(chip->path) : std::filesystem::path();
+        if (hwmonFolder.filename() == "device")
+            hwmonFolder = hwmonFolder.parent_path();
+        const HwmonDevice device = hwmonFolder.empty() ? HwmonDevice{} : hwmonDevice(sys, hwmonFolder);
+
+        int featureIndex = 0;
+        while (const sensors_feature* feature = sensors_get_features(chip, &featureIndex)) {
+            if (feature->type != SENSORS_FEATURE_TEMP || !feature->name)
+                continue;
+            const sensors_subfeature* input = sensors_get_subfeature(chip, feature, SENSORS_SUBFEATURE_TEMP_INPUT);
+            if (!input)
+                continue;
+            double value = 0;
+            if (const sensors_subfeature* fault = sensors_get_subfeature(chip, feature, SENSORS_SUBFEATURE_TEMP_FAULT))
+                if (sensors_get_value(chip, fault->number, &value) == 0 && value != 0)
+                    continue;
+            if (sensors_get_value(chip, input->number, &value) != 0 || !std::isfinite(value))
+                continue;
+            readings.push_back(RawTemperature{
+                RawTemperature::Origin::chip,
+                QString::fromUtf8(chip->prefix),
+                device.location,
+                QString::fromUtf8(feature->name),
+                labelOf(chip, feature),
+                device.ofBattery,
+                value,
+            });
+        }
+    }
+    sensors_cleanup();
+    return readings;
+}
+
+} // namespace platform
