@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/FileMetadata.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CancellationToken;
+
+// Walks a folder tree through directory descriptors (openat, fdopendir, statx/fstatat), so a
+// folder renamed or swapped for a symbolic link during the walk cannot send it elsewhere.
+// Promises:
+// - a symbolic link is reported as a link and never followed, the root included (a root that
+//   is a link fails to open); links in the components above the root are the kernel's to follow;
+// - entries come depth first, each folder's entries in the order the file system lists them,
+//   a folder before its contents; the root itself is not reported;
+// - every reported entry carries its metadata, read without following links;
+// - no path is built for an entry unless the visitor asks for it (WalkEntry::path);
+// - no exception escapes; failures are counted and handed to the error handler.
+namespace platform {
+
+struct WalkOptions {
+    // Names beginning with "." are neither reported nor entered.
+    bool skipHidden = false;
+    // Packages are reported but not entered.
+    bool skipPackageContents = false;
+    // Folders on another device than the root (mount points) are reported but not entered.
+    bool sameDevice = false;
+    // When false, the first failure ends the walk.
+    bool continueOnError = true;
+    // Checked before each entry; once it trips the walk ends, marked cancelled.
+    const CancellationToken* cancel = nullptr;
+};
+
+// What the visitor wants next.
+enum class WalkAction {
+    proceed,       // enter the entry if it is a folder the options allow entering
+    skipChildren,  // do not enter this folder (prune the subtree)
+    stop,          // end the whole walk
+};
+
+// One reported entry. Valid only during the visitor's call.
+class WalkEntry {
+public:
+    WalkEntry(const std::string& parentPath, std::string_view name, const FileMetadata& metadata,
+              int parentFd, int depth)
+        : m_parentPath(parentPath), m_name(name), m_metadata(metadata), m_parentFd(parentFd), m_depth(depth)
+    {
+    }
+
+    // The entry's name in its folder (raw bytes, not necessarily UTF-8).
+    std::string_view name() const { return m_name; }
+    const FileMetadata& metadata() const { return m_metadata; }
+    // The open descriptor of the folder that holds the entry, for openat/unlinkat relative to
+    // it. Owned by the walker.
+    int parentDescriptor() const { return m_parentFd; }
+    // The folder that holds the entry, spelled from the root as the caller gave it.
+    const std::string& parentPath() const { return m_parentPath; }
+    // 1 for the root's own entries.
+    int depth() const { return m_depth; }
+    // The entry's full path; built on each call.
+    std::filesystem::path path() const;
+
+private:
+    const std::string& m_parentPath;
+    std::string_view m_name;
+    const FileMetadata& m_metadata;
+    int m_parentFd;
+    int m_depth;
+};
+
+struct WalkError {
+    std::filesystem::path path;  // the entry or folder that could not be read
+    int error = 0;               // errno
+};
+
+struct WalkResult {
+    std::int64_t entries = 0;   // entries reported to the visitor
+    std::int64_t errors = 0;    // entries and folders that could not be read
+    int rootError = 0;          // errno when the root could not be opened, else 0
+    bool cancelled = false;     // the cancellation token ended the walk
+    bool stopped = false;       // the visitor, or a failure without continueOnError, ended it
+
+    bool rootOpened() const { return rootError == 0; }
+    bool complete() const { return rootError == 0 && errors == 0 && !cancelled && !stopped; }
+};
+
+using WalkVisitor = std::function<WalkAction(const WalkEntry&)>;
+using WalkErrorHandler = std::function<void(const WalkError&)>;
+
+// Walks the tree below `root`. A root that cannot be opened as a folder (missing, not a
+// folder, a symbolic link, unreadable) gives rootError and one call of the error handler.
+WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& options,
+                         const WalkVisitor& visit, const WalkErrorHandler& onError = {});
+
+// One child of a folder, for shallow listings.
+struct DirectoryEntry {
+    std::filesystem::path path;
+    // Absent when the child vanished or could not be read after it was listed.
+    std::optional<FileMetadata> metadata;
+};
+
+// The direct children of `folder` in listing order, hidden ones left out when `skipHidden`.
+// Nothing when the folder cannot be opened (including when it is a symbolic link).
+std::optional<std::vector<DirectoryEntry>> listDirectory(const std::filesystem::path& folder,
+                                                         bool skipHidden = false);
+
+} // namespace platform

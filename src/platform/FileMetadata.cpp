@@ -1,0 +1,150 @@
+#include "platform/FileMetadata.h"
+
+#include "platform/PackageExtensions.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace platform {
+
+namespace {
+
+// Some sandboxes reject statx; after the first refusal every read goes through fstatat.
+std::atomic<bool> g_statxUnavailable{false};
+
+FileKind kindOf(unsigned mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    if (S_ISDIR(mode))
+        return FileKind::directory;
+    if (S_ISLNK(mode))
+        return FileKind::symbolicLink;
+    return FileKind::other;
+}
+
+FileTime fromStatx(const struct statx_timestamp& t)
+{
+    return FileTime{t.tv_sec, static_cast<std::int32_t>(t.tv_nsec)};
+}
+
+FileTime fromTimespec(const struct timespec& t)
+{
+    return FileTime{static_cast<std::int64_t>(t.tv_sec), static_cast<std::int32_t>(t.tv_nsec)};
+}
+
+bool readWithStatx(int directoryFd, const char* name, FileMetadata& out, int& error)
+{
+    struct statx st;
+    // AT_NO_AUTOMOUNT: looking at an automount point must not mount it.
+    if (::statx(directoryFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+        error = errno;
+        return false;
+    }
+    out.kind = kindOf(st.stx_mode);
+    out.fileSize = static_cast<std::int64_t>(st.stx_size);
+    if (st.stx_mask & STATX_BLOCKS)
+        out.allocatedSize = static_cast<std::int64_t>(st.stx_blocks) * 512;
+    if (st.stx_mask & STATX_MTIME)
+        out.modified = fromStatx(st.stx_mtime);
+    if (st.stx_mask & STATX_ATIME)
+        out.accessed = fromStatx(st.stx_atime);
+    if (st.stx_mask & STATX_BTIME)
+        out.created = fromStatx(st.stx_btime);
+    // Encoded as st_dev is, so it compares with fstat of an open descriptor.
+    out.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+    out.inode = st.stx_ino;
+    out.mode = st.stx_mode;
+    out.linkCount = st.stx_nlink;
+    out.owner = st.stx_uid;
+    return true;
+}
+
+bool readWithFstatat(int directoryFd, const char* name, FileMetadata& out, int& error)
+{
+    struct stat st;
+    if (::fstatat(directoryFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+        error = errno;
+        return false;
+    }
+    out.kind = kindOf(st.st_mode);
+    out.fileSize = static_cast<std::int64_t>(st.st_size);
+    out.allocatedSize = static_cast<std::int64_t>(st.st_blocks) * 512;
+    out.modified = fromTimespec(st.st_mtim);
+    out.accessed = fromTimespec(st.st_atim);
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.mode = st.st_mode;
+    out.linkCount = static_cast<std::uint32_t>(st.st_nlink);
+    out.owner = st.st_uid;
+    return true;
+}
+
+// The last component of a path as text, ignoring trailing separators ("a/b.app/" -> "b.app").
+std::string lastComponent(const std::string& text)
+{
+    std::size_t end = text.size();
+    while (end > 1 && text[end - 1] == '/')
+        --end;
+    const std::size_t slash = text.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    return text.substr(begin, end - begin);
+}
+
+} // namespace
+
+QDateTime FileTime::toDateTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000);
+}
+
+std::optional<FileMetadata> readMetadataAt(int directoryFd, const char* name, int* error)
+{
+    FileMetadata metadata;
+    int failure = 0;
+    bool ok = false;
+    if (!g_statxUnavailable.load(std::memory_order_relaxed)) {
+        ok = readWithStatx(directoryFd, name, metadata, failure);
+        if (!ok && (failure == ENOSYS || failure == EPERM)) {
+            g_statxUnavailable.store(true, std::memory_order_relaxed);
+            metadata = FileMetadata{};
+            ok = readWithFstatat(directoryFd, name, metadata, failure);
+        }
+    } else {
+        ok = readWithFstatat(directoryFd, name, metadata, failure);
+    }
+    if (!ok) {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
+    if (metadata.kind == FileKind::directory) {
+        const std::string leaf = lastComponent(name);
+        metadata.isPackage = hasPackageExtension(leaf);
+    }
+    return metadata;
+}
+
+std::optional<FileMetadata> readMetadata(const std::filesystem::path& path, int* error)
+{
+    std::string text = path.native();
+    // An embedded NUL would make the kernel read a different, shorter path.
+    if (text.empty() || text.find('\0') != std::string::npos) {
+        if (error)
+            *error = ENOENT;
+        return std::nullopt;
+    }
+    // A trailing separator makes the kernel follow a link in the last component.
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return readMetadataAt(AT_FDCWD, text.c_str(), error);
+}
+
+} // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+// What the engine knows about one file-system entry, read with one lstat-like call that never
+// follows a symbolic link at the last component. Every size, date and flag the engine uses
+// comes from here (or from the directory walker, which fills the same record).
+namespace platform {
+
+enum class FileKind { regular, directory, symbolicLink, other };
+
+// A file time as the kernel gives it. Kept raw so walks over millions of entries build no
+// QDateTime; convert when a record needs one.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+
+    friend auto operator<=>(const FileTime&, const FileTime&) = default;
+
+    // Local time, millisecond precision.
+    QDateTime toDateTime() const;
+};
+
+struct FileMetadata {
+    FileKind kind = FileKind::other;
+    // A folder whose name carries a bundle extension (platform/PackageExtensions.h).
+    bool isPackage = false;
+    // The logical length in bytes.
+    std::int64_t fileSize = 0;
+    // Blocks × 512, when the file system reports blocks.
+    std::optional<std::int64_t> allocatedSize;
+    std::optional<FileTime> modified;
+    std::optional<FileTime> accessed;
+    // Birth time, where the file system keeps one.
+    std::optional<FileTime> created;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t mode = 0;
+    std::uint32_t linkCount = 0;
+    std::uint32_t owner = 0;
+
+    bool isDirectory() const { return kind == FileKind::directory; }
+    bool isRegularFile() const { return kind == FileKind::regular; }
+    bool isSymbolicLink() const { return kind == FileKind::symbolicLink; }
+    // What the item takes on disk: the allocated size, else the logical length.
+    std::int64_t sizeOnDisk() const { return allocatedSize.value_or(fileSize); }
+};
+
+// Reads the entry at `path` without following a link in its last component. On failure
+// returns nothing and, when `error` is given, stores the errno there.
+std::optional<FileMetadata> readMetadata(const std::filesystem::path& path, int* error = nullptr);
+
+// The same for `name` inside the open folder `directoryFd`; `name` is a single component.
+// The package flag is decided from `name`.
+std::optional<FileMetadata> readMetadataAt(int directoryFd, const char* name, int* error = nullptr);
+
+} // namespace platform

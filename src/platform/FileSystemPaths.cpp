@@ -1,0 +1,101 @@
+#include "platform/FileSystemPaths.h"
+
+#include "platform/HomeFolder.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Iterating a std::filesystem::path yields an empty last element for a trailing separator;
+// standardized paths have none, but be exact for any input.
+std::vector<std::string> components(const std::filesystem::path& path)
+{
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : path)
+        if (!part.native().empty())
+            parts.push_back(part.native());
+    return parts;
+}
+
+std::optional<std::string> realPathOf(const std::string& text, int& error)
+{
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(text.c_str(), nullptr), &std::free);
+    if (!resolved) {
+        error = errno;
+        return std::nullopt;
+    }
+    return std::string(resolved.get());
+}
+
+} // namespace
+
+bool isUsableAbsolutePath(const std::filesystem::path& path)
+{
+    const std::string& text = path.native();
+    return !text.empty() && text.front() == '/' && text.find('\0') == std::string::npos;
+}
+
+std::size_t componentCount(const std::filesystem::path& path)
+{
+    return components(path).size();
+}
+
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    return a.native() == b.native();
+}
+
+bool liesInside(const std::filesystem::path& inner, const std::filesystem::path& outer)
+{
+    const std::vector<std::string> in = components(inner);
+    const std::vector<std::string> out = components(outer);
+    if (in.size() <= out.size())
+        return false;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (in[i] != out[i])
+            return false;
+    return true;
+}
+
+bool isSameOrInside(const std::filesystem::path& inner, const std::filesystem::path& outer)
+{
+    return samePath(inner, outer) || liesInside(inner, outer);
+}
+
+std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& path)
+{
+    if (!isUsableAbsolutePath(path))
+        return std::nullopt;
+    const std::filesystem::path normal = standardized(path);
+    const std::vector<std::string> parts = components(normal);
+    // Try the whole path, then ever shorter leading parts, until one exists.
+    for (std::size_t keep = parts.size(); keep >= 1; --keep) {
+        std::string prefix;
+        for (std::size_t i = 0; i < keep; ++i) {
+            if (i > 1)
+                prefix.push_back('/');
+            prefix += parts[i];
+        }
+        int error = 0;
+        const std::optional<std::string> real = realPathOf(prefix, error);
+        if (real) {
+            std::filesystem::path result(*real);
+            for (std::size_t i = keep; i < parts.size(); ++i)
+                result /= parts[i];
+            return standardized(result);
+        }
+        // Absent (or a file where a folder was expected): the rest is appended as written.
+        if (error != ENOENT && error != ENOTDIR)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace platform
