@@ -1,0 +1,306 @@
+#include "platform/DirectoryWalker.h"
+
+#include "common/CancellationToken.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using platform::WalkAction;
+using platform::WalkEntry;
+using platform::WalkOptions;
+using platform::WalkResult;
+
+namespace {
+
+// A small tree with the shapes the walker has to get right.
+//   a/one.txt  a/b/two.txt  a/b/c/three.txt
+//   .hidden/secret.txt  .dotfile
+//   Tool.app/Contents/MacOS/tool   Tool.app/Contents/Info.plist
+//   link-to-outside -> <outside>   (holds outside/big.bin)
+//   link-to-file -> a/one.txt
+class WalkerTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.writeText("tree/a/one.txt", "1");
+        dir.writeText("tree/a/b/two.txt", "22");
+        dir.writeText("tree/a/b/c/three.txt", "333");
+        dir.writeText("tree/.hidden/secret.txt", "s");
+        dir.writeText("tree/.dotfile", "d");
+        dir.writeText("tree/Tool.app/Contents/MacOS/tool", "t");
+        dir.writeText("tree/Tool.app/Contents/Info.plist", "p");
+        dir.writeFile("outside/big.bin", 100000);
+        fs::create_directory_symlink(dir / "outside", dir / "tree/link-to-outside");
+        fs::create_symlink("a/one.txt", dir / "tree/link-to-file");
+    }
+
+    fs::path root() const { return dir / "tree"; }
+
+    // Relative path of every reported entry, in order.
+    std::vector<std::string> walk(const WalkOptions& options, WalkResult* out = nullptr,
+                                  const std::function<WalkAction(const WalkEntry&)>& decide = {}) const
+    {
+        std::vector<std::string> seen;
+        const WalkResult result = platform::walkDirectory(root(), options, [&](const WalkEntry& entry) {
+            seen.push_back(entry.path().lexically_relative(root()).native());
+            return decide ? decide(entry) : WalkAction::proceed;
+        });
+        if (out)
+            *out = result;
+        return seen;
+    }
+
+    static std::set<std::string> asSet(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
+
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(WalkerTree, ReportsEveryEntryOnceFolderBeforeItsContentsWithoutFollowingLinks)
+{
+    WalkResult result;
+    std::map<std::string, platform::FileKind> kinds;
+    std::map<std::string, int> depths;
+    std::vector<std::string> order;
+    result = platform::walkDirectory(root(), WalkOptions{}, [&](const WalkEntry& entry) {
+        const std::string rel = entry.path().lexically_relative(root()).native();
+        order.push_back(rel);
+        kinds[rel] = entry.metadata().kind;
+        depths[rel] = entry.depth();
+        EXPECT_EQ(entry.path().parent_path().native(), entry.parentPath());
+        EXPECT_EQ(entry.path().filename().native(), std::string(entry.name()));
+        return WalkAction::proceed;
+    });
+
+    const std::set<std::string> expected{
+        "a", "a/one.txt", "a/b", "a/b/two.txt", "a/b/c", "a/b/c/three.txt", ".hidden", ".hidden/secret.txt",
+        ".dotfile", "Tool.app", "Tool.app/Contents", "Tool.app/Contents/MacOS", "Tool.app/Contents/MacOS/tool",
+        "Tool.app/Contents/Info.plist", "link-to-outside", "link-to-file"};
+    EXPECT_EQ(asSet(order), expected);
+    EXPECT_EQ(order.size(), expected.size()) << "an entry was reported twice";
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.entries, static_cast<std::int64_t>(expected.size()));
+
+    // Pre-order: every entry's folder came before it.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const fs::path parent = fs::path(order[i]).parent_path();
+        if (parent.empty())
+            continue;
+        const auto at = std::find(order.begin(), order.end(), parent.native());
+        ASSERT_NE(at, order.end());
+        EXPECT_LT(static_cast<std::size_t>(at - order.begin()), i) << order[i];
+    }
+    EXPECT_EQ(kinds["link-to-outside"], platform::FileKind::symbolicLink);
+    EXPECT_EQ(kinds["link-to-file"], platform::FileKind::symbolicLink);
+    EXPECT_EQ(kinds["a/b"], platform::FileKind::directory);
+    EXPECT_EQ(kinds["a/b/two.txt"], platform::FileKind::regular);
+    EXPECT_EQ(depths["a"], 1);
+    EXPECT_EQ(depths["a/b/c/three.txt"], 4);
+}
+
+TEST_F(WalkerTree, OptionsAndVisitorDecideWhatIsReportedAndEntered)
+{
+    struct Case {
+        const char* name;
+        WalkOptions options;
+        const char* pruned;  // a folder the visitor prunes, or null
+        std::set<std::string> absent;
+        std::set<std::string> present;
+    };
+    WalkOptions hidden;
+    hidden.skipHidden = true;
+    WalkOptions packages;
+    packages.skipPackageContents = true;
+    const std::vector<Case> cases{
+        {"SkipHidden", hidden, nullptr, {".hidden", ".hidden/secret.txt", ".dotfile"}, {"a/b/c/three.txt", "Tool.app"}},
+        {"SkipPackageContents", packages, nullptr, {"Tool.app/Contents", "Tool.app/Contents/MacOS/tool"}, {"Tool.app", ".dotfile"}},
+        {"PruneSubtree", WalkOptions{}, "a/b", {"a/b/two.txt", "a/b/c", "a/b/c/three.txt"}, {"a/b", "a/one.txt"}},
+    };
+    for (const Case& c : cases) {
+        WalkResult result;
+        const auto seen = asSet(walk(c.options, &result, [&](const WalkEntry& entry) {
+            if (c.pruned && entry.path() == root() / c.pruned)
+                return WalkAction::skipChildren;
+            return WalkAction::proceed;
+        }));
+        for (const std::string& path : c.absent)
+            EXPECT_FALSE(seen.count(path)) << c.name << ": " << path;
+        for (const std::string& path : c.present)
+            EXPECT_TRUE(seen.count(path)) << c.name << ": " << path;
+        EXPECT_TRUE(result.complete()) << c.name;
+    }
+}
+
+TEST_F(WalkerTree, StopsWhenTheVisitorAsksOrTheTokenTrips)
+{
+    WalkResult stopped;
+    const auto seen = walk(WalkOptions{}, &stopped, [](const WalkEntry&) { return WalkAction::stop; });
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.complete());
+
+    CancellationToken token;
+    token.cancelAfterChecks(5);
+    WalkOptions options;
+    options.cancel = &token;
+    WalkResult cancelled;
+    const auto partial = walk(options, &cancelled);
+    EXPECT_EQ(partial.size(), 4u) << "the fifth check trips before the fifth entry";
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.stopped);
+
+    CancellationToken already;
+    already.cancel();
+    options.cancel = &already;
+    EXPECT_TRUE(walk(options).empty());
+}
+
+TEST_F(WalkerTree, RootThatCannotBeOpenedIsReportedNotWalked)
+{
+    const fs::path link = dir / "link-to-tree";
+    fs::create_directory_symlink(root(), link);
+    const fs::path file = root() / "a/one.txt";
+    for (const fs::path& bad : {dir / "missing", file, link, fs::path()}) {
+        int calls = 0;
+        const WalkResult result = platform::walkDirectory(
+            bad, WalkOptions{}, [](const WalkEntry&) { return WalkAction::proceed; },
+            [&](const platform::WalkError&) { ++calls; });
+        EXPECT_FALSE(result.rootOpened()) << bad;
+        EXPECT_NE(result.rootError, 0) << bad;
+        EXPECT_EQ(result.entries, 0) << bad;
+        EXPECT_EQ(calls, 1) << bad;
+    }
+    // A link above the root is the kernel's to follow: only the root's own name is never a link.
+    const WalkResult through = platform::walkDirectory(link / "a", WalkOptions{}, [](const WalkEntry&) { return WalkAction::proceed; });
+    EXPECT_TRUE(through.complete());
+    EXPECT_EQ(through.entries, 5);
+    // A trailing separator must not turn the root's link into its target.
+    EXPECT_FALSE(platform::walkDirectory(fs::path(link.native() + "/"), WalkOptions{},
+                                         [](const WalkEntry&) { return WalkAction::proceed; })
+                     .rootOpened());
+}
+
+TEST_F(WalkerTree, UnreadableFolderIsCountedAndTheWalkGoesOnUnlessAskedToStop)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    ASSERT_EQ(::chmod((root() / "a/b").c_str(), 0), 0);
+    std::vector<fs::path> failed;
+    WalkResult result = platform::walkDirectory(
+        root(), WalkOptions{}, [](const WalkEntry&) { return WalkAction::proceed; },
+        [&](const platform::WalkError& error) { failed.push_back(error.path); });
+    EXPECT_EQ(result.errors, 1);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0], root() / "a/b");
+    EXPECT_FALSE(result.stopped);
+    EXPECT_GE(result.entries, 12) << "siblings of the unreadable folder are still walked";
+
+    WalkOptions strict;
+    strict.continueOnError = false;
+    result = platform::walkDirectory(root(), strict, [](const WalkEntry&) { return WalkAction::proceed; });
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.errors, 1);
+}
+
+TEST_F(WalkerTree, NamesThatAreNotUtf8SurviveAndTheParentDescriptorOpensEntries)
+{
+    const std::string odd = std::string("caf") + '\xe9' + "-\xff\xfe.bin";
+    dir.writeText(fs::path("tree/a") / odd, "latin1");
+    bool found = false;
+    platform::walkDirectory(root(), WalkOptions{}, [&](const WalkEntry& entry) {
+        if (entry.name() != odd)
+            return WalkAction::proceed;
+        found = true;
+        EXPECT_EQ(entry.path(), root() / "a" / odd);
+        EXPECT_TRUE(platform::readMetadata(entry.path()).has_value());
+        const int fd = ::openat(entry.parentDescriptor(), std::string(entry.name()).c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        char buffer[16] = {};
+        EXPECT_EQ(::read(fd, buffer, sizeof buffer), 6);
+        ::close(fd);
+        EXPECT_EQ(std::string(buffer), "latin1");
+        return WalkAction::proceed;
+    });
+    EXPECT_TRUE(found);
+}
+
+TEST(DirectoryWalker, WalksDeepTreesToTheBottom)
+{
+    TempDir dir;
+    fs::path deep = "deep";
+    for (int i = 0; i < 200; ++i)
+        deep /= "d";
+    dir.writeText(deep / "leaf.txt", "x");
+    int deepest = 0;
+    const WalkResult result = platform::walkDirectory(dir / "deep", WalkOptions{}, [&](const WalkEntry& entry) {
+        deepest = std::max(deepest, entry.depth());
+        return WalkAction::proceed;
+    });
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.entries, 201);
+    EXPECT_EQ(deepest, 201);
+}
+
+// Needs a mount point below a readable folder; /dev/shm below /dev is the usual one.
+TEST(DirectoryWalker, SameDeviceReportsMountPointsWithoutEnteringThem)
+{
+    struct stat dev;
+    struct stat shm;
+    if (::stat("/dev", &dev) != 0 || ::lstat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) || dev.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no separate file system mounted at /dev/shm";
+    WalkOptions options;
+    options.sameDevice = true;
+    bool sawMountPoint = false;
+    bool entered = false;
+    platform::walkDirectory("/dev", options, [&](const WalkEntry& entry) {
+        if (entry.path() == "/dev/shm")
+            sawMountPoint = true;
+        if (entry.parentPath().rfind("/dev/shm", 0) == 0)
+            entered = true;
+        return WalkAction::proceed;
+    });
+    EXPECT_TRUE(sawMountPoint);
+    EXPECT_FALSE(entered);
+}
+
+TEST(DirectoryListing, ListsDirectChildrenWithTheirMetadata)
+{
+    TempDir dir;
+    dir.writeText("folder/file.txt", "abc");
+    dir.makeDir("folder/sub/inner");
+    dir.writeText("folder/.hidden", "h");
+    fs::create_directory_symlink(dir / "folder/sub", dir / "folder/link");
+
+    const auto all = platform::listDirectory(dir / "folder");
+    ASSERT_TRUE(all.has_value());
+    std::map<std::string, platform::FileKind> kinds;
+    for (const platform::DirectoryEntry& entry : *all) {
+        ASSERT_TRUE(entry.metadata.has_value());
+        kinds[entry.path.lexically_relative(dir / "folder").native()] = entry.metadata->kind;
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, platform::FileKind>{{"file.txt", platform::FileKind::regular},
+                                                                {"sub", platform::FileKind::directory},
+                                                                {".hidden", platform::FileKind::regular},
+                                                                {"link", platform::FileKind::symbolicLink}}));
+
+    const auto visible = platform::listDirectory(fs::path((dir / "folder").native() + "/"), true);
+    ASSERT_TRUE(visible.has_value());
+    EXPECT_EQ(visible->size(), 3u);
+    for (const platform::DirectoryEntry& entry : *visible)
+        EXPECT_EQ(entry.path.parent_path(), dir / "folder") << "no doubled separator: " << entry.path;
+
+    EXPECT_FALSE(platform::listDirectory(dir / "missing").has_value());
+    EXPECT_FALSE(platform::listDirectory(dir / "folder/file.txt").has_value());
+    EXPECT_FALSE(platform::listDirectory(dir / "folder/link").has_value()) << "a link is not listed through";
+}

@@ -1,0 +1,56 @@
+#include "platform/FileSystemPaths.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST(PathComponents, ComparesWholeComponentsNeverTextPrefixes)
+{
+    struct Case {
+        const char* inner;
+        const char* outer;
+        bool inside;
+    };
+    for (const Case& c : {Case{"/a/b/c", "/a/b", true}, Case{"/a/b", "/a/b", false}, Case{"/a/bc", "/a/b", false},
+                          Case{"/a/b", "/a/b/c", false}, Case{"/a/B/c", "/a/b", false}, Case{"/x", "/", true},
+                          Case{"/Library/Application Support/com.apple.foo", "/Library/Application Support/com.apple", false},
+                          Case{"/Library/Application Support/com.apple/x", "/Library/Application Support/com.apple", true}})
+        EXPECT_EQ(platform::liesInside(c.inner, c.outer), c.inside) << c.inner << " in " << c.outer;
+
+    EXPECT_EQ(platform::componentCount("/"), 1u);
+    EXPECT_EQ(platform::componentCount("/Users"), 2u);
+    EXPECT_EQ(platform::componentCount("/Users/someone/x"), 4u);
+    EXPECT_TRUE(platform::isSameOrInside("/a/b", "/a/b"));
+    EXPECT_FALSE(platform::isUsableAbsolutePath("relative/path"));
+    EXPECT_FALSE(platform::isUsableAbsolutePath(""));
+    EXPECT_FALSE(platform::isUsableAbsolutePath(fs::path(std::string("/a\0b", 4))));
+    EXPECT_TRUE(platform::isUsableAbsolutePath("/a/b"));
+}
+
+TEST(PathResolution, ResolvesLinksThroughTheExistingPartAndKeepsTheRest)
+{
+    TempDir dir;
+    dir.makeDir("real/sub");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    fs::create_symlink(dir / "loop", dir / "loop");
+    dir.writeText("file", "f");
+
+    struct Case {
+        fs::path input;
+        std::optional<fs::path> expected;
+    };
+    const std::vector<Case> cases{
+        {dir / "link/sub", dir / "real/sub"},
+        {dir / "link/sub/not-yet/deeper", dir / "real/sub/not-yet/deeper"},
+        {dir / "link/../real/./sub", dir / "real/sub"},  // standardized before resolving
+        {dir / "dangling", dir / "dangling"},          // the link itself: its target is missing
+        {dir / "file/below", dir / "file/below"},
+        {dir / "loop/x", std::nullopt},
+        {"relative", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::resolvedPath(c.input), c.expected) << c.input;
+}
