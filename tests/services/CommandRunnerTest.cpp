@@ -1,0 +1,206 @@
+#include "services/CommandRunner.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFuture>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CommandRunnerTest : public ::testing::Test {
+protected:
+    // Writes an executable /bin/sh script and returns its absolute path as the runner takes it.
+    QString script(const std::string& name, const std::string& body, mode_t mode = 0755) const
+    {
+        const fs::path file = m_dir.writeText(name, "#!/bin/sh\n" + body + "\n");
+        ::chmod(file.c_str(), mode);
+        return QString::fromStdString(file.string());
+    }
+    fs::path path(const std::string& relative) const { return m_dir / relative; }
+
+    TempDir m_dir;
+};
+
+std::string readFile(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int threadCount()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    }
+    return -1;
+}
+
+// The descriptors of this process that refer to the same open file as `link` (a /proc fd link).
+std::vector<std::string> ownDescriptorsFor(const std::string& target)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path(), linkError).string() == target)
+            found.push_back(entry.path().filename().string());
+    }
+    return found;
+}
+
+struct ExitCase {
+    const char* name;
+    const char* body;
+    qint32 status;
+    const char* output;
+};
+
+class CommandRunnerExit : public CommandRunnerTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(CommandRunnerExit, ReportsStatusAndEverythingPrintedInOrder)
+{
+    const ExitCase& c = GetParam();
+    const auto result = CommandRunner::runSync(script("tool", c.body), {}, 5.0);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->timedOut);
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->output, QString::fromUtf8(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, CommandRunnerExit, ::testing::Values(
+    ExitCase{"Success", "printf 'fine\\n'", 0, "fine\n"},
+    ExitCase{"FailureCode", "printf 'no\\n'; exit 3", 3, "no\n"},
+    ExitCase{"SilentTool", "exit 0", 0, ""},
+    ExitCase{"OnlyStandardError", "printf 'warning\\n' >&2; exit 1", 1, "warning\n"},
+    ExitCase{"InterleavedAsWritten", "printf 'a\\n'; printf 'b\\n' >&2; printf 'c\\n'; printf 'd\\n' >&2", 0,
+             "a\nb\nc\nd\n"},
+    ExitCase{"InvalidUtf8Replaced", "printf 'ok \\377\\376 end \\303\\251'", 0, "ok \xEF\xBF\xBD\xEF\xBF\xBD end \xC3\xA9"},
+    ExitCase{"EndedBySignal", "kill -USR1 $$", SIGUSR1, ""},
+    // Standard input is /dev/null: `cat` ends at once instead of waiting out the time-out.
+    ExitCase{"StandardInputIsEmpty", "cat; printf 'after'", 0, "after"},
+    ExitCase{"LocaleIsForcedToC", "printf '%s' \"$LC_ALL\"", 0, "C"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandRunnerTest, ReadsWhileWaitingSoOutputLargerThanThePipeArrivesWhole)
+{
+    // A runner that only read after the exit would leave the tool blocked on a full pipe.
+    const auto result = CommandRunner::runSync(script("chatty", "head -c 300000 /dev/zero | tr '\\0' x"), {}, 5.0);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->timedOut);
+    EXPECT_EQ(result->output, QString(300000, QLatin1Char('x')));
+}
+
+TEST_F(CommandRunnerTest, PassesArgumentsAsTheyAreWithNoShell)
+{
+    const QString tool = script("args", "for a in \"$@\"; do printf '[%s]' \"$a\"; done");
+    const QStringList arguments{QStringLiteral("two words"), QStringLiteral("$HOME"), QStringLiteral("a;b"),
+                                QStringLiteral("*"), QString(), QStringLiteral("é")};
+    const auto result = CommandRunner::runSync(tool, arguments, 5.0);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->output, QStringLiteral("[two words][$HOME][a;b][*][][é]"));
+}
+
+TEST_F(CommandRunnerTest, ToolsThatCannotStartYieldNothingAndRunNothing)
+{
+    const std::string marksRun = "touch '" + path("ran").string() + "'";
+    const QString plain = script("plain", marksRun, 0644);
+    const QString good = script("good", marksRun);
+    m_dir.writeText("garbage", std::string("\x7f\x01\x02 not a program", 17));
+    ::chmod(path("garbage").c_str(), 0755);
+    m_dir.makeDir("folder");
+    ::chmod(path("folder").c_str(), 0755);
+
+    struct Case { const char* name; QString path; };
+    const Case cases[] = {
+        {"NotExecutable", plain},
+        {"RelativePath", good.mid(1)},
+        {"BareName", QStringLiteral("good")},
+        {"Missing", QString::fromStdString(path("missing").string())},
+        {"Folder", QString::fromStdString(path("folder").string())},
+        {"UnknownFormat", QString::fromStdString(path("garbage").string())},
+        {"EmptyPath", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(CommandRunner::runSync(c.path, {}, 5.0).has_value()) << c.name;
+    EXPECT_FALSE(fs::exists(path("ran")));
+}
+
+TEST_F(CommandRunnerTest, ToolThatEndsWhenAskedIsReportedAsTimedOut)
+{
+    const QString tool = script("slow", "printf 'started\\n'\nexec sleep 30");
+    const auto result = CommandRunner::runSync(tool, {}, 0.3);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->timedOut);
+    EXPECT_EQ(result->status, SIGTERM);
+    EXPECT_EQ(result->output, QStringLiteral("started\n"));
+}
+
+TEST_F(CommandRunnerTest, ToolThatIgnoresTerminateIsKilled)
+{
+    // The ignored disposition survives the exec, so `sleep` itself ignores the request.
+    const QString tool = script("stubborn", "trap '' TERM\nprintf 'started\\n'\nexec sleep 30");
+    const auto result = CommandRunner::runSync(tool, {}, 0.3);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->timedOut);
+    EXPECT_EQ(result->status, SIGKILL);
+    EXPECT_EQ(result->output, QStringLiteral("started\n"));
+}
+
+TEST_F(CommandRunnerTest, GrandchildHoldingThePipeLeavesNoDescriptorOrThreadBehind)
+{
+    const fs::path pidFile = path("grandchild.pid");
+    const QString tool = script("leaver", "sleep 30 &\necho $! > '" + pidFile.string() + "'\nprintf 'done\\n'");
+    const int threadsBefore = threadCount();
+
+    const auto result = CommandRunner::runSync(tool, {}, 5.0);
+
+    const pid_t grandchild = std::stoi(readFile(pidFile));
+    std::error_code ec;
+    const std::string pipe = fs::read_symlink("/proc/" + std::to_string(grandchild) + "/fd/1", ec).string();
+    const std::vector<std::string> leaked = ownDescriptorsFor(pipe);
+    const int threadsAfter = threadCount();
+    ::kill(grandchild, SIGKILL);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->timedOut);
+    EXPECT_EQ(result->status, 0);
+    // The pipe never ended, so what was read may be cut anywhere: it is not handed back.
+    EXPECT_EQ(result->output, QString());
+    ASSERT_FALSE(ec) << "the grandchild should still hold the pipe";
+    EXPECT_TRUE(pipe.rfind("pipe:", 0) == 0) << pipe;
+    EXPECT_TRUE(leaked.empty()) << "descriptor " << leaked.front() << " still refers to " << pipe;
+    EXPECT_LE(threadsAfter, threadsBefore);
+}
+
+TEST_F(CommandRunnerTest, ConcurrentRunsEachDeliverTheirOwnResult)
+{
+    const QString tool = script("echoer", "printf '%s' \"$1\"");
+    std::vector<QFuture<std::optional<CommandRunner::Result>>> runs;
+    for (int i = 0; i < 6; ++i)
+        runs.push_back(CommandRunner::run(tool, {QString::number(i)}, 5.0));
+    runs.push_back(CommandRunner::run(QStringLiteral("relative/tool"), {}, 5.0));
+
+    for (int i = 0; i < 6; ++i) {
+        const auto result = runs[size_t(i)].result();
+        ASSERT_TRUE(result.has_value()) << i;
+        EXPECT_EQ(result->output, QString::number(i));
+        EXPECT_EQ(result->status, 0);
+    }
+    EXPECT_FALSE(runs.back().result().has_value());
+}
+
+} // namespace
