@@ -1,11 +1,10 @@
-#include "platform/UserDefaults.h"
+#include "platform/PlistUserDefaults.h"
 
 namespace platform {
 
-// Placeholder until the property-list backed store lands: keeps preferences for this run only.
 UserDefaults& standardUserDefaults()
 {
-    static MemoryUserDefaults defaults;
+    static PlistUserDefaults defaults(PlistUserDefaults::standardFile());
     return defaults;
 }
 

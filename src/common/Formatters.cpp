@@ -1,0 +1,323 @@
+#include "common/Formatters.h"
+
+#include "common/LanguageState.h"
+
+#include <QLocale>
+
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/measunit.h>
+#include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/smpdtfmt.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+namespace number = icu::number;
+
+const QString kDash = QStringLiteral("\u2014");
+
+constexpr std::size_t kLangCount = 10;
+
+QString toQString(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// Everything locale-bound that the formatters need for one language. Built once per language on
+// first use: the monitors format many values a second, and ICU formatters are costly to make.
+// ICU number and relative-date formatters are immutable and thread-safe; the date formats are
+// not, so they are used under `dateLock`.
+struct LangFormatters {
+    QLocale locale;
+    QLocale ungroupedLocale;
+    icu::Locale icuLocale;
+    std::array<number::LocalizedNumberFormatter, 4> percent;   // by fraction digits 0…3
+    std::array<number::LocalizedNumberFormatter, 4> bytes;     // kB, MB, GB, TB
+    std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
+    std::mutex dateLock;
+    std::unique_ptr<icu::DateFormat> date;
+    std::unique_ptr<icu::DateFormat> time;
+
+    explicit LangFormatters(Lang lang);
+};
+
+LangFormatters::LangFormatters(Lang lang)
+    : locale(rawValue(lang))
+    , ungroupedLocale(locale)
+{
+    ungroupedLocale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+
+    UErrorCode status = U_ZERO_ERROR;
+    icuLocale = icu::Locale::forLanguageTag(rawValue(lang).toStdString(), status);
+    if (U_FAILURE(status))
+        icuLocale = icu::Locale::getEnglish();
+
+    const auto percentBase = number::NumberFormatter::withLocale(icuLocale)
+                                 .unit(icu::MeasureUnit::getPercent())
+                                 .scale(number::Scale::powerOfTen(2));
+    for (int digits = 0; digits < 4; ++digits)
+        percent[digits] = percentBase.precision(number::Precision::fixedFraction(digits));
+
+    // The file style's digits: whole kilobytes, one digit for megabytes, two beyond.
+    const std::array<icu::MeasureUnit, 4> units{icu::MeasureUnit::getKilobyte(), icu::MeasureUnit::getMegabyte(),
+                                                icu::MeasureUnit::getGigabyte(), icu::MeasureUnit::getTerabyte()};
+    constexpr std::array<int, 4> digits{0, 1, 2, 2};
+    for (std::size_t i = 0; i < units.size(); ++i)
+        bytes[i] = number::NumberFormatter::withLocale(icuLocale)
+                       .unit(units[i])
+                       .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                       .precision(number::Precision::maxFraction(digits[i]));
+
+    status = U_ZERO_ERROR;
+    relative = std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale, nullptr, UDAT_STYLE_SHORT,
+                                                                UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        relative.reset();
+
+    status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"yMMMd"), status);
+        if (U_SUCCESS(status)) {
+            auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+            if (U_SUCCESS(status))
+                date = std::move(format);
+        }
+    }
+    // ICU rather than QLocale for times too: Qt's short time patterns of some locales carry a
+    // day-period field it cannot render.
+    time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+}
+
+LangFormatters& formattersFor(Lang lang)
+{
+    static std::array<std::once_flag, kLangCount> once;
+    static std::array<std::unique_ptr<LangFormatters>, kLangCount> cache;
+    const auto index = static_cast<std::size_t>(lang);
+    std::call_once(once[index], [&] { cache[index] = std::make_unique<LangFormatters>(lang); });
+    return *cache[index];
+}
+
+LangFormatters& current()
+{
+    return formattersFor(LanguageState::shared().value());
+}
+
+// -0.0 would print with a minus sign.
+double positiveZero(double value)
+{
+    return value + 0.0;
+}
+
+std::optional<QString> format(const number::LocalizedNumberFormatter& formatter, double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const number::FormattedNumber formatted = formatter.formatDouble(value, status);
+    icu::UnicodeString text = formatted.toString(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return toQString(text);
+}
+
+bool isValid(const std::optional<QDateTime>& date)
+{
+    return date && date->isValid();
+}
+
+struct RelativeAmount {
+    double offset;   // negative for the past
+    URelativeDateTimeUnit unit;
+};
+
+// The largest calendar unit with a whole, non-zero count between the two dates, counting in
+// local time from the earlier to the later.
+RelativeAmount relativeAmount(const QDateTime& date, const QDateTime& reference)
+{
+    const bool future = date > reference;
+    const QDateTime from = (future ? reference : date).toLocalTime();
+    const QDateTime to = (future ? date : reference).toLocalTime();
+    const double sign = future ? 1 : -1;
+
+    int years = to.date().year() - from.date().year();
+    if (years > 0 && from.addYears(years) > to)
+        --years;
+    const QDateTime afterYears = from.addYears(years);
+    int months = (to.date().year() - afterYears.date().year()) * 12 + to.date().month() - afterYears.date().month();
+    if (months > 0 && afterYears.addMonths(months) > to)
+        --months;
+    const QDateTime afterMonths = afterYears.addMonths(months);
+    qint64 days = afterMonths.date().daysTo(to.date());
+    if (days > 0 && afterMonths.addDays(days) > to)
+        --days;
+    const qint64 seconds = afterMonths.addDays(days).secsTo(to);
+
+    if (years > 0)
+        return {sign * years, UDAT_REL_UNIT_YEAR};
+    if (months > 0)
+        return {sign * months, UDAT_REL_UNIT_MONTH};
+    if (days >= 7)
+        return {sign * double(days / 7), UDAT_REL_UNIT_WEEK};
+    if (days > 0)
+        return {sign * double(days), UDAT_REL_UNIT_DAY};
+    if (seconds >= 3600)
+        return {sign * double(seconds / 3600), UDAT_REL_UNIT_HOUR};
+    if (seconds >= 60)
+        return {sign * double(seconds / 60), UDAT_REL_UNIT_MINUTE};
+    // Equal dates read "in 0 sec.", as a zero offset counts forward.
+    return {seconds == 0 ? 0.0 : sign * double(seconds), UDAT_REL_UNIT_SECOND};
+}
+
+QString formatUDate(icu::DateFormat* format, std::mutex& lock, const QDateTime& date, const QLocale& fallback,
+                    QLocale::FormatType type, bool timeOnly)
+{
+    if (format) {
+        icu::UnicodeString text;
+        {
+            std::lock_guard guard(lock);
+            format->format(static_cast<UDate>(date.toMSecsSinceEpoch()), text);
+        }
+        return toQString(text);
+    }
+    const QDateTime local = date.toLocalTime();
+    return timeOnly ? fallback.toString(local.time(), type) : fallback.toString(local.date(), type);
+}
+
+} // namespace
+
+QString formatBytes(qint64 bytes)
+{
+    LangFormatters& f = current();
+    constexpr std::array<int, 4> digits{0, 1, 2, 2};
+    double value = static_cast<double>(std::max<qint64>(bytes, 0)) / 1000.0;
+    std::size_t unit = 0;
+    while (value >= 1000 && unit + 1 < f.bytes.size()) {
+        value /= 1000;
+        ++unit;
+    }
+    // 999,999 bytes read as 1 MB, not 1,000 kB.
+    if (unit + 1 < f.bytes.size()) {
+        const double scale = std::pow(10.0, digits[unit]);
+        if (std::round(value * scale) >= 1000 * scale) {
+            value /= 1000;
+            ++unit;
+        }
+    }
+    if (auto text = format(f.bytes[unit], value))
+        return *text;
+    static const std::array<const char*, 4> names{"kB", "MB", "GB", "TB"};
+    return f.locale.toString(value, 'f', digits[unit]) + u' ' + QLatin1String(names[unit]);
+}
+
+QString formatDecimalBytes(double bytes)
+{
+    if (!std::isfinite(bytes))
+        return kDash;
+    static const std::array<const char*, 7> units{"B", "KB", "MB", "GB", "TB", "PB", "EB"};
+    constexpr std::size_t kLast = 6;
+    double x = bytes > 0 ? bytes : 0.0;
+    std::size_t unit = 0;
+    if (x >= 1000) {
+        x /= 1000;
+        unit = 1;
+        while (x >= 1000 && unit < kLast) {
+            x /= 1000;
+            ++unit;
+        }
+        // 999,950 bytes read as 1 MB, not 1000 KB.
+        if (unit < kLast && std::round(10 * x) >= 10000) {
+            x /= 1000;
+            ++unit;
+        }
+    }
+    const QLocale& locale = current().ungroupedLocale;
+    QString number;
+    if (unit == 0) {
+        number = locale.toString(x, 'f', 0);
+    } else {
+        // Decide on the trailing digit with the same rounding the locale's text will use.
+        const bool whole = QString::number(x, 'f', 1).endsWith(QLatin1String(".0"));
+        number = locale.toString(x, 'f', whole ? 0 : 1);
+    }
+    return number + u' ' + QLatin1String(units[unit]);
+}
+
+QString formatRate(double bytesPerSecond)
+{
+    if (!std::isfinite(bytesPerSecond))
+        return kDash;
+    return formatDecimalBytes(bytesPerSecond) + QStringLiteral("/s");
+}
+
+QString formatPercent(double fraction, int fractionDigits)
+{
+    const double value = std::isfinite(fraction) ? positiveZero(std::clamp(fraction, 0.0, 1.0)) : 0.0;
+    const int digits = std::clamp(fractionDigits, 0, 3);
+    LangFormatters& f = current();
+    if (auto text = format(f.percent[digits], value))
+        return *text;
+    return f.locale.toString(value * 100, 'f', digits) + f.locale.percent();
+}
+
+QString formatPercentTenths(double percentage)
+{
+    const double value = std::isfinite(percentage) && percentage > 0 ? percentage / 100 : 0.0;
+    LangFormatters& f = current();
+    if (auto text = format(f.percent[1], value))
+        return *text;
+    return f.locale.toString(value * 100, 'f', 1) + f.locale.percent();
+}
+
+QString formatCelsius(double celsius)
+{
+    if (!std::isfinite(celsius))
+        return kDash;
+    return current().locale.toString(celsius, 'f', 0) + QStringLiteral("°C");
+}
+
+QString formatMeasurement(std::optional<double> value, const QString& unit, int fractionDigits)
+{
+    if (!value || !std::isfinite(*value))
+        return kDash;
+    // A negative digit count has no meaning; it shows whole numbers.
+    return current().locale.toString(*value, 'f', std::max(fractionDigits, 0)) + u' ' + unit;
+}
+
+QString formatRelativeDate(const std::optional<QDateTime>& date, const QDateTime& reference)
+{
+    if (!isValid(date))
+        return kDash;
+    LangFormatters& f = current();
+    const RelativeAmount amount = relativeAmount(*date, reference);
+    if (f.relative) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString text;
+        f.relative->formatNumeric(amount.offset, amount.unit, text, status);
+        if (U_SUCCESS(status))
+            return toQString(text);
+    }
+    return f.locale.toString(date->toLocalTime(), QLocale::ShortFormat);
+}
+
+QString formatDate(const std::optional<QDateTime>& date)
+{
+    if (!isValid(date))
+        return kDash;
+    LangFormatters& f = current();
+    return formatUDate(f.date.get(), f.dateLock, *date, f.locale, QLocale::ShortFormat, false);
+}
+
+QString formatTime(const QDateTime& date)
+{
+    if (!date.isValid())
+        return kDash;
+    LangFormatters& f = current();
+    return formatUDate(f.time.get(), f.dateLock, date, f.locale, QLocale::ShortFormat, true);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Display text for numbers and dates, in the locale of the current lookup language (not the
+// operating system's), so digits, separators and month names match the surrounding texts.
+// "—" stands for a value that is missing or not finite where noted. Safe on any thread.
+
+// A size on the file style's 1000-byte scale, kB up to TB (a negative count shows as 0).
+QString formatBytes(qint64 bytes);
+// "<number> <unit>" with B, KB … EB (1000 each), no digit grouping, at most one fraction digit
+// once scaled. Non-finite → "—".
+QString formatDecimalBytes(double bytes);
+// A rate in bytes per second: the decimal size followed directly by "/s"; non-finite → "—".
+QString formatRate(double bytesPerSecond);
+// A fraction limited to 0…1 as a percentage with 0…3 fraction digits (a non-finite fraction
+// shows as 0).
+QString formatPercent(double fraction, int fractionDigits = 0);
+// A percentage already on the 0…100 scale, with one fraction digit; only negatives are limited.
+QString formatPercentTenths(double percentage);
+// Whole degrees followed by "°C"; non-finite → "—".
+QString formatCelsius(double celsius);
+// The number with exactly `fractionDigits` digits, a space and the unit; absent or non-finite → "—".
+QString formatMeasurement(std::optional<double> value, const QString& unit, int fractionDigits);
+// A short phrase such as "3 hr. ago" or "in 2 days"; absent (or invalid) date → "—".
+QString formatRelativeDate(const std::optional<QDateTime>& date, const QDateTime& reference);
+// Year, abbreviated month and day in the locale's order; absent (or invalid) → "—".
+QString formatDate(const std::optional<QDateTime>& date);
+// Hours and minutes in the locale's short time style (an invalid date → "—").
+QString formatTime(const QDateTime& date);
