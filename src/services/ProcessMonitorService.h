@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/SystemStats.h"
+#include "services/ProcessMonitoring.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <sys/types.h>
+
+// Samples processor load, memory use and pressure, and the most demanding processes from /proc.
+// It runs no timer and keeps no history: each owner calls it at its own rate, and processor
+// shares (of the machine and of each process) cover the time between two calls on the same
+// instance. That is why the sidebar, the menu-bar monitor and the container each own one.
+//
+// Hold it in a std::shared_ptr: topProcesses keeps only a weak reference to it, so a pending
+// request does not keep a discarded service alive (and returns an empty list instead).
+class ProcessMonitorService final : public ProcessMonitoring,
+                                    public std::enable_shared_from_this<ProcessMonitorService> {
+public:
+    using Clock = std::function<double()>;   // seconds, never going back
+
+    explicit ProcessMonitorService(platform::SystemStats stats = platform::SystemStats{},
+                                   Clock clock = platform::uptimeSeconds);
+
+    CPUSnapshot cpuSnapshot() override;
+    MemorySnapshot memorySnapshot() override;
+    std::optional<MemoryPressure> memoryPressure() override;
+    QFuture<std::vector<ProcessSample>> topProcesses(int limit, bool sortByMemory) override;
+    std::vector<ProcessSample> sampleProcesses(int limit, bool sortByMemory) override;
+
+    // The level used when the kernel gives none, from the share of memory in use and the swap in
+    // use. Every comparison is strict.
+    static MemoryPressure pressureFromUsage(std::int64_t usedBytes, std::int64_t totalBytes,
+                                            std::int64_t swapUsedBytes);
+
+private:
+    struct ProcessTicks {
+        std::uint64_t startTime = 0;
+        std::uint64_t cpuTicks = 0;
+    };
+
+    const platform::SystemStats m_stats;
+    const Clock m_clock;
+    const uid_t m_currentUser;
+
+    // Four counters per processor (user, system, idle, nice) of the last successful sample.
+    std::optional<std::vector<std::uint64_t>> m_previousTicks;
+    std::mutex m_cpuLock;
+
+    // Each process's ticks at the last process sample, and when that was.
+    std::unordered_map<std::int32_t, ProcessTicks> m_previousProcessTicks;
+    std::optional<double> m_previousProcessTime;
+    std::mutex m_processLock;
+};
