@@ -1,12 +1,437 @@
 #include "common/Localized.h"
 
-// Placeholder lookup: returns the key. Replaced by the table-backed lookup.
-QString localized(const QString& key)
+#include "common/LanguageState.h"
+#include "common/StringsFile.h"
+#include "platform/ResourcesFolder.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+// ---- lookup ----
+
+QString LocalizationTables::lookup(Lang lang, const QString& key) const
 {
+    const LocalizationTable& current = table(lang);
+    if (const auto it = current.constFind(key); it != current.constEnd())
+        return it.value();
+    const LocalizationTable& english = table(Lang::en);
+    if (const auto it = english.constFind(key); it != english.constEnd())
+        return it.value();
     return key;
 }
 
-QString localizedFormat(const QString& key, std::initializer_list<FormatArg>)
+QString localized(const QString& key)
 {
-    return key;
+    return localizationTables().lookup(LanguageState::shared().value(), key);
+}
+
+QString localizedFormat(const QString& key, std::initializer_list<FormatArg> args)
+{
+    const QString format = localizationTables().lookup(LanguageState::shared().value(), key);
+    const QLocale locale(rawValue(LanguageState::shared().value()));
+    return formatLocalized(format, locale, std::span<const FormatArg>(args.begin(), args.size()));
+}
+
+// ---- tables ----
+
+namespace {
+
+const std::filesystem::path kLocalizable = "Localizable.strings";
+const std::filesystem::path kInfoPlist = "InfoPlist.strings";
+
+std::string sortName(const std::filesystem::path& file)
+{
+    const std::filesystem::path name = file.filename();
+    return name == kLocalizable ? std::string() : name.native();
+}
+
+std::optional<QByteArray> readWholeFile(const std::filesystem::path& file)
+{
+    QFile in(QString::fromStdString(file.native()));
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
+} // namespace
+
+bool stringsFileOrder(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    // Byte order of UTF-8 names is their code-point order.
+    return sortName(a) < sortName(b);
+}
+
+LocalizationTable loadLocalizationTable(const std::filesystem::path& lprojFolder)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(lprojFolder, error))
+        return {};
+    std::vector<std::filesystem::path> files;
+    std::filesystem::directory_iterator it(lprojFolder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::filesystem::path& file = it->path();
+        if (file.extension() == ".strings" && file.filename() != kInfoPlist)
+            files.push_back(file);
+    }
+    // A listing that fails part-way counts as an empty folder.
+    if (error)
+        return {};
+    std::sort(files.begin(), files.end(), stringsFileOrder);
+
+    LocalizationTable table;
+    for (const std::filesystem::path& file : files) {
+        const std::optional<QByteArray> data = readWholeFile(file);
+        if (!data)
+            continue;
+        const std::optional<LocalizationTable> pairs = parseStringsFile(*data);
+        if (!pairs)
+            continue;
+        // The earlier file keeps a key, so "Localizable.strings" overrides the rest.
+        for (auto entry = pairs->constBegin(); entry != pairs->constEnd(); ++entry)
+            if (!table.contains(entry.key()))
+                table.insert(entry.key(), entry.value());
+    }
+    return table;
+}
+
+LocalizationTables buildLocalizationTables(const std::filesystem::path& resourcesFolder)
+{
+    LocalizationTables tables;
+    for (Lang lang : allLangs())
+        tables.setTable(lang, loadLocalizationTable(resourcesFolder / (rawValue(lang).toStdString() + ".lproj")));
+    return tables;
+}
+
+namespace {
+
+std::atomic<const LocalizationTables*> g_tables{nullptr};
+std::once_flag g_buildOnce;
+
+// Tables replaced by a rebuild stay alive: a reader may still hold a reference to one.
+std::mutex g_retiredLock;
+std::vector<std::unique_ptr<const LocalizationTables>>& retiredTables()
+{
+    static std::vector<std::unique_ptr<const LocalizationTables>> retired;
+    return retired;
+}
+
+void publishTables()
+{
+    auto tables = std::make_unique<const LocalizationTables>(buildLocalizationTables(platform::resourcesFolder()));
+    const LocalizationTables* raw = tables.get();
+    std::lock_guard guard(g_retiredLock);
+    retiredTables().push_back(std::move(tables));
+    g_tables.store(raw, std::memory_order_release);
+}
+
+} // namespace
+
+const LocalizationTables& localizationTables()
+{
+    std::call_once(g_buildOnce, publishTables);
+    return *g_tables.load(std::memory_order_acquire);
+}
+
+void rebuildLocalizationTables()
+{
+    localizationTables();
+    publishTables();
+}
+
+// ---- formatting ----
+
+namespace {
+
+enum class Length { none, hh, h, l, ll, other };
+
+// Bounds for widths and precisions written in a format: a stray "%999999999d" must not
+// allocate gigabytes.
+constexpr int kMaxWidth = 1024;
+constexpr int kMaxPrecision = 64;
+
+struct Spec {
+    bool leftAlign = false;
+    bool zeroPad = false;
+    bool plus = false;
+    bool space = false;
+    bool group = false;
+    int width = 0;
+    int precision = -1;
+    Length length = Length::none;
+    char16_t conversion = 0;
+};
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// Reads a run of digits, saturating at `cap`.
+int readNumber(const QString& format, qsizetype& i, int cap)
+{
+    int value = 0;
+    while (i < format.size() && isDigit(format[i])) {
+        value = std::min(cap, value * 10 + (format[i].unicode() - '0'));
+        ++i;
+    }
+    return value;
+}
+
+std::optional<qint64> integerOf(const FormatArg& arg)
+{
+    if (const auto* n = std::get_if<qint64>(&arg.value()))
+        return *n;
+    if (const auto* d = std::get_if<double>(&arg.value())) {
+        // Truncated like a C cast, but only where that is defined.
+        if (std::isfinite(*d) && *d >= -9.2e18 && *d <= 9.2e18)
+            return static_cast<qint64>(*d);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> doubleOf(const FormatArg& arg)
+{
+    if (const auto* d = std::get_if<double>(&arg.value()))
+        return *d;
+    if (const auto* n = std::get_if<qint64>(&arg.value()))
+        return static_cast<double>(*n);
+    return std::nullopt;
+}
+
+QString textOf(const FormatArg& arg, const QLocale& locale)
+{
+    if (const auto* s = std::get_if<QString>(&arg.value()))
+        return *s;
+    if (const auto* n = std::get_if<qint64>(&arg.value()))
+        return locale.toString(*n);
+    return locale.toString(std::get<double>(arg.value()), 'g', QLocale::FloatingPointShortest);
+}
+
+QString withSign(QString digits, bool negative, const Spec& spec, const QLocale& locale)
+{
+    if (negative)
+        return digits;   // the locale's own minus is already there
+    if (spec.plus)
+        return locale.positiveSign() + digits;
+    if (spec.space)
+        return QLatin1Char(' ') + digits;
+    return digits;
+}
+
+QString formatOne(const Spec& spec, const FormatArg& arg, const QLocale& baseLocale, bool& numeric)
+{
+    QLocale locale = baseLocale;
+    locale.setNumberOptions(spec.group ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+    numeric = true;
+    const bool wide = spec.length == Length::l || spec.length == Length::ll || spec.length == Length::other;
+
+    if (std::holds_alternative<QString>(arg.value()) &&
+        spec.conversion != u'@' && spec.conversion != u's' && spec.conversion != u'S') {
+        numeric = false;
+        return std::get<QString>(arg.value());
+    }
+
+    switch (spec.conversion) {
+    case u'@':
+    case u's':
+    case u'S': {
+        numeric = false;
+        QString text = textOf(arg, locale);
+        if (spec.conversion != u'@' && spec.precision >= 0)
+            text.truncate(spec.precision);
+        return text;
+    }
+    case u'd':
+    case u'i':
+    case u'D': {
+        if (const auto n = integerOf(arg))
+            return withSign(locale.toString(*n), *n < 0, spec, locale);
+        const double d = *doubleOf(arg);
+        return withSign(locale.toString(d, 'f', 0), d < 0, spec, locale);
+    }
+    case u'u':
+    case u'U': {
+        const qint64 n = integerOf(arg).value_or(0);
+        const quint64 value = wide ? static_cast<quint64>(n) : static_cast<quint32>(n);
+        return locale.toString(value);
+    }
+    case u'x':
+    case u'X':
+    case u'o':
+    case u'O': {
+        const qint64 n = integerOf(arg).value_or(0);
+        const quint64 value = wide ? static_cast<quint64>(n) : static_cast<quint32>(n);
+        const int base = (spec.conversion == u'o' || spec.conversion == u'O') ? 8 : 16;
+        QString digits = QString::number(value, base);
+        return spec.conversion == u'X' ? digits.toUpper() : digits;
+    }
+    case u'f':
+    case u'F':
+    case u'e':
+    case u'E':
+    case u'g':
+    case u'G': {
+        const double d = doubleOf(arg).value_or(0.0);
+        int precision = spec.precision < 0 ? 6 : spec.precision;
+        if ((spec.conversion == u'g' || spec.conversion == u'G') && precision == 0)
+            precision = 1;
+        const char form = spec.conversion == u'F' ? 'f' : static_cast<char>(spec.conversion);
+        return withSign(locale.toString(d, form, precision), std::signbit(d) && !std::isnan(d), spec, locale);
+    }
+    case u'c':
+    case u'C': {
+        numeric = false;
+        const qint64 n = integerOf(arg).value_or(0);
+        if (n <= 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
+            return {};
+        const char32_t code = static_cast<char32_t>(n);
+        return QString::fromUcs4(&code, 1);
+    }
+    default:
+        numeric = false;
+        return {};
+    }
+}
+
+bool isConversion(char16_t c)
+{
+    switch (c) {
+    case u'@': case u's': case u'S': case u'd': case u'i': case u'D': case u'u': case u'U':
+    case u'x': case u'X': case u'o': case u'O': case u'f': case u'F': case u'e': case u'E':
+    case u'g': case u'G': case u'c': case u'C':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString pad(QString piece, const Spec& spec, bool numeric, const QLocale& locale)
+{
+    const qsizetype missing = spec.width - piece.size();
+    if (missing <= 0)
+        return piece;
+    if (spec.leftAlign)
+        return piece + QString(missing, QLatin1Char(' '));
+    if (spec.zeroPad && numeric) {
+        // Zeros go between the sign and the digits.
+        qsizetype signLength = 0;
+        for (const QString& sign : {locale.negativeSign(), locale.positiveSign(), QStringLiteral(" ")})
+            if (!sign.isEmpty() && piece.startsWith(sign)) {
+                signLength = sign.size();
+                break;
+            }
+        const QString zero = locale.zeroDigit();
+        QString zeros;
+        for (qsizetype k = 0; k < missing; ++k)
+            zeros += zero;
+        return piece.insert(signLength, zeros);
+    }
+    return QString(missing, QLatin1Char(' ')) + piece;
+}
+
+} // namespace
+
+QString formatLocalized(const QString& format, const QLocale& locale, std::span<const FormatArg> args)
+{
+    QString out;
+    out.reserve(format.size() + 16);
+    std::size_t nextArg = 0;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = format[i];
+        if (c != QLatin1Char('%')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const qsizetype start = i++;
+        if (i < n && format[i] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+
+        std::optional<std::size_t> position;
+        {
+            qsizetype j = i;
+            const int value = readNumber(format, j, 100000);
+            if (j > i && j < n && format[j] == QLatin1Char('$') && value >= 1) {
+                position = static_cast<std::size_t>(value - 1);
+                i = j + 1;
+            }
+        }
+
+        Spec spec;
+        for (bool flags = true; flags && i < n; ) {
+            switch (format[i].unicode()) {
+            case '-': spec.leftAlign = true; ++i; break;
+            case '0': spec.zeroPad = true; ++i; break;
+            case '+': spec.plus = true; ++i; break;
+            case ' ': spec.space = true; ++i; break;
+            case '\'': spec.group = true; ++i; break;
+            case '#': ++i; break;
+            default: flags = false;
+            }
+        }
+        spec.width = readNumber(format, i, kMaxWidth);
+        if (i < n && format[i] == QLatin1Char('.')) {
+            ++i;
+            spec.precision = readNumber(format, i, kMaxPrecision);
+        }
+        if (i < n) {
+            switch (format[i].unicode()) {
+            case 'h':
+                ++i;
+                spec.length = Length::h;
+                if (i < n && format[i] == QLatin1Char('h')) {
+                    ++i;
+                    spec.length = Length::hh;
+                }
+                break;
+            case 'l':
+                ++i;
+                spec.length = Length::l;
+                if (i < n && format[i] == QLatin1Char('l')) {
+                    ++i;
+                    spec.length = Length::ll;
+                }
+                break;
+            case 'q': case 'z': case 't': case 'j': case 'L':
+                ++i;
+                spec.length = Length::other;
+                break;
+            default:
+                break;
+            }
+        }
+        if (i >= n || !isConversion(format[i].unicode())) {
+            // Not a specifier we know: keep what was written, so the mistake shows.
+            const qsizetype end = std::min(n, i + 1);
+            out += QStringView(format).mid(start, end - start);
+            i = end;
+            continue;
+        }
+        spec.conversion = format[i].unicode();
+        ++i;
+
+        const std::size_t index = position ? *position : nextArg++;
+        if (index >= args.size())
+            continue;   // a missing argument prints nothing
+        bool numeric = false;
+        const QString piece = formatOne(spec, args[index], locale, numeric);
+        out += pad(piece, spec, numeric, locale);
+    }
+    return out;
 }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "common/Lang.h"
+
+#include <QHash>
+#include <QLocale>
 #include <QString>
 
+#include <array>
+#include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <variant>
 
 // One argument of a localized format: a text or a number, kept as the caller passed it so the
@@ -33,3 +40,48 @@ QString localized(const QString& key);
 // current language's locale. Specifiers: %@ %d %i %ld %lld %u %lu %llu %f (with precision) %%,
 // and positional forms such as %2$@. A missing argument prints nothing.
 QString localizedFormat(const QString& key, std::initializer_list<FormatArg> args);
+
+// The printf-style filling behind `localizedFormat`, for a given format and locale. Numbers
+// use the locale's digits and decimal sign and no grouping unless the ' flag asks for it.
+// Also understood: %i %x %X %o %c %s %e %g, flags - + space 0 ', a width and the length
+// modifiers h hh l ll q z t j L. A text given to a numeric specifier prints as the text;
+// an unknown specifier is copied as written. Never fails.
+QString formatLocalized(const QString& format, const QLocale& locale, std::span<const FormatArg> args);
+
+// ---- the string tables ----
+
+using LocalizationTable = QHash<QString, QString>;
+
+// One table per language; a language without a folder has an empty table.
+class LocalizationTables {
+public:
+    const LocalizationTable& table(Lang lang) const { return m_tables[static_cast<std::size_t>(lang)]; }
+    void setTable(Lang lang, LocalizationTable table) { m_tables[static_cast<std::size_t>(lang)] = std::move(table); }
+
+    // The text in `lang`, else the English text, else the key unchanged.
+    QString lookup(Lang lang, const QString& key) const;
+
+private:
+    std::array<LocalizationTable, 10> m_tables;
+};
+
+// Order of the table files of one folder: by name in code-point order, except that
+// "Localizable.strings" sorts as the empty name and so always comes first.
+bool stringsFileOrder(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The merged table of one "<code>.lproj" folder: every "*.strings" file but
+// "InfoPlist.strings", in `stringsFileOrder`, the first file defining a key winning. Files
+// that cannot be read or are no dictionary of texts are skipped; a missing folder gives an
+// empty table.
+LocalizationTable loadLocalizationTable(const std::filesystem::path& lprojFolder);
+
+// All ten tables from "<resourcesFolder>/<code>.lproj".
+LocalizationTables buildLocalizationTables(const std::filesystem::path& resourcesFolder);
+
+// The process-wide tables, built from platform::resourcesFolder() on first use (every thread
+// waits for that one build) and read-only afterwards.
+const LocalizationTables& localizationTables();
+
+// For tests: builds the process-wide tables again from the current resources folder. Tables
+// handed out before stay valid.
+void rebuildLocalizationTables();
