@@ -2,9 +2,11 @@
 
 #include <QMainWindow>
 
+class QLabel;
 class QListWidget;
 
-// The main window: the destinations in a sidebar, the selected screen beside it.
+// The main window: the destinations in a sidebar, the selected screen beside it. Follows the
+// language choice: texts, layout direction and locale change with it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -13,7 +15,9 @@ public:
     QListWidget* sidebar() const { return m_sidebar; }
 
 private:
+    void applyLanguage();
     void retranslate();
 
     QListWidget* m_sidebar = nullptr;
+    QLabel* m_detail = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "common/LocalizationManager.h"
 
 #include <QApplication>
 
@@ -8,6 +9,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Fernsby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fernsby"));
     QApplication::setOrganizationName(QStringLiteral("Fernsby"));
+
+    // Before any window: the stored language choice decides every text from here on.
+    LocalizationManager::shared();
 
     MainWindow window;
     window.show();
