@@ -1,0 +1,110 @@
+#include "common/PermissionManager.h"
+
+#include "platform/HomeFolder.h"
+
+#include <cerrno>
+#include <dirent.h>
+
+PermissionManager::PermissionManager(QObject* parent)
+    : PermissionManager(platform::homeDirectory(), &PermissionManager::listFolder, parent)
+{
+}
+
+PermissionManager::PermissionManager(std::filesystem::path home, FolderLister lister, QObject* parent)
+    : QObject(parent)
+    , m_home(std::move(home))
+    , m_lister(std::move(lister))
+{
+}
+
+void PermissionManager::setDownloads(Access access)
+{
+    m_downloads = access;
+    emit downloadsChanged(access);
+}
+
+void PermissionManager::setDesktop(Access access)
+{
+    m_desktop = access;
+    emit desktopChanged(access);
+}
+
+void PermissionManager::setDocuments(Access access)
+{
+    m_documents = access;
+    emit documentsChanged(access);
+}
+
+int PermissionManager::listFolder(const std::filesystem::path& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return errno;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        if (::readdir(dir))
+            continue;
+        error = errno;
+        break;
+    }
+    ::closedir(dir);
+    return error;
+}
+
+PermissionManager::Access PermissionManager::probe(const std::filesystem::path& folder) const
+{
+    switch (m_lister(folder)) {
+    case 0:
+        return Access::granted;
+    case EACCES:
+    case EPERM:
+    // A read failure with no more specific cause counts as refused, like a permission error.
+    case EIO:
+        return Access::denied;
+    default:
+        return Access::unknown;
+    }
+}
+
+void PermissionManager::refresh()
+{
+    setDownloads(probe(downloadsFolder()));
+    setDesktop(probe(desktopFolder()));
+    setDocuments(probe(documentsFolder()));
+}
+
+QUrl PermissionManager::privacySettingsUrl()
+{
+    return QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders"));
+}
+
+void PermissionManager::openPrivacySettings() const
+{
+    const QUrl url = privacySettingsUrl();
+    if (!url.isValid() || !m_openUrl)
+        return;
+    m_openUrl(url);
+}
+
+QString rawValue(PermissionManager::Access access)
+{
+    switch (access) {
+    case PermissionManager::Access::granted:
+        return QStringLiteral("granted");
+    case PermissionManager::Access::denied:
+        return QStringLiteral("denied");
+    case PermissionManager::Access::unknown:
+        return QStringLiteral("unknown");
+    }
+    return {};
+}
+
+std::optional<PermissionManager::Access> accessFromRawValue(const QString& raw)
+{
+    for (auto access : {PermissionManager::Access::granted, PermissionManager::Access::denied,
+                        PermissionManager::Access::unknown})
+        if (rawValue(access) == raw)
+            return access;
+    return std::nullopt;
+}

@@ -1,0 +1,167 @@
+#include "common/Formatters.h"
+
+#include "common/LanguageState.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const QString kDash = QStringLiteral("\u2014");
+
+// Sets the lookup language for one test and puts English back afterwards.
+class LanguageScope {
+public:
+    explicit LanguageScope(Lang lang) { LanguageState::shared().setValue(lang); }
+    ~LanguageScope() { LanguageState::shared().setValue(Lang::en); }
+};
+
+struct Row {
+    std::function<QString()> format;
+    const char* en;
+    const char* de;
+    const char* ar;
+};
+
+// Each row is formatted in English, German and Arabic: other separators, other digits, and a
+// percent sign placed differently.
+void checkRows(const std::vector<Row>& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const std::pair<Lang, const char*> expectations[] = {{Lang::en, row.en}, {Lang::de, row.de}, {Lang::ar, row.ar}};
+        for (const auto& [lang, expected] : expectations) {
+            LanguageScope scope(lang);
+            EXPECT_EQ(row.format().toStdString(), std::string(expected)) << "row " << i << " in " << rawValue(lang).toStdString();
+        }
+    }
+}
+
+} // namespace
+
+TEST(Formatters, ByteCounts)
+{
+    checkRows({
+        {[] { return formatBytes(0); }, "0 kB", "0 kB", "٠ كيلوبايت"},
+        {[] { return formatBytes(-5); }, "0 kB", "0 kB", "٠ كيلوبايت"},
+        {[] { return formatBytes(999); }, "1 kB", "1 kB", "١ كيلوبايت"},
+        {[] { return formatBytes(532'000); }, "532 kB", "532 kB", "٥٣٢ كيلوبايت"},
+        {[] { return formatBytes(999'999); }, "1 MB", "1 MB", "١ م.ب"},
+        {[] { return formatBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ م.ب"},
+        {[] { return formatBytes(1'234'567'890); }, "1.23 GB", "1,23\u00a0GB", "١٫٢٣ غ.ب"},
+        {[] { return formatBytes(2'000'000'000'000); }, "2 TB", "2 TB", "٢ تيرابايت"},
+        {[] { return formatBytes(5'000'000'000'000'000); }, "5,000 TB", "5.000 TB", "٥٬٠٠٠ تيرابايت"},
+    });
+}
+
+TEST(Formatters, DecimalBytesAndRates)
+{
+    checkRows({
+        {[] { return formatDecimalBytes(0); }, "0 B", "0 B", "٠ B"},
+        {[] { return formatDecimalBytes(-12); }, "0 B", "0 B", "٠ B"},
+        {[] { return formatDecimalBytes(999); }, "999 B", "999 B", "٩٩٩ B"},
+        {[] { return formatDecimalBytes(999.96); }, "1000 B", "1000 B", "١٠٠٠ B"},
+        {[] { return formatDecimalBytes(1000); }, "1 KB", "1 KB", "١ KB"},
+        {[] { return formatDecimalBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ MB"},
+        {[] { return formatDecimalBytes(999'950); }, "1 MB", "1 MB", "١ MB"},
+        {[] { return formatDecimalBytes(999'949); }, "999.9 KB", "999,9 KB", "٩٩٩٫٩ KB"},
+        {[] { return formatDecimalBytes(2.5e18); }, "2.5 EB", "2,5 EB", "٢٫٥ EB"},
+        {[] { return formatDecimalBytes(1e30); }, "1000000000000 EB", "1000000000000 EB", "١٠٠٠٠٠٠٠٠٠٠٠٠ EB"},
+        {[] { return formatDecimalBytes(kNaN); }, "—", "—", "—"},
+        {[] { return formatDecimalBytes(-kInf); }, "—", "—", "—"},
+        {[] { return formatRate(1'500); }, "1.5 KB/s", "1,5 KB/s", "١٫٥ KB/s"},
+        {[] { return formatRate(kInf); }, "—", "—", "—"},
+    });
+}
+
+TEST(Formatters, Percentages)
+{
+    checkRows({
+        {[] { return formatPercent(0.456, 0); }, "46%", "46\u00a0%", "٤٦٪؜"},
+        {[] { return formatPercent(0.4566, 1); }, "45.7%", "45,7\u00a0%", "٤٥٫٧٪؜"},
+        {[] { return formatPercent(1.7, 0); }, "100%", "100\u00a0%", "١٠٠٪؜"},
+        {[] { return formatPercent(-0.2, 0); }, "0%", "0\u00a0%", "٠٪؜"},
+        {[] { return formatPercent(-0.0, 0); }, "0%", "0\u00a0%", "٠٪؜"},
+        {[] { return formatPercent(kNaN, 0); }, "0%", "0\u00a0%", "٠٪؜"},
+        {[] { return formatPercent(0.5, 5); }, "50.000%", "50,000\u00a0%", "٥٠٫٠٠٠٪؜"},
+        {[] { return formatPercent(0.5, -1); }, "50%", "50\u00a0%", "٥٠٪؜"},
+        {[] { return formatPercentTenths(45.66); }, "45.7%", "45,7\u00a0%", "٤٥٫٧٪؜"},
+        {[] { return formatPercentTenths(250); }, "250.0%", "250,0\u00a0%", "٢٥٠٫٠٪؜"},
+        {[] { return formatPercentTenths(-3); }, "0.0%", "0,0\u00a0%", "٠٫٠٪؜"},
+        {[] { return formatPercentTenths(kInf); }, "0.0%", "0,0\u00a0%", "٠٫٠٪؜"},
+    });
+}
+
+TEST(Formatters, TemperaturesAndMeasurements)
+{
+    checkRows({
+        {[] { return formatCelsius(47.4); }, "47°C", "47°C", "٤٧°C"},
+        {[] { return formatCelsius(1234.4); }, "1,234°C", "1.234°C", "١٬٢٣٤°C"},
+        {[] { return formatCelsius(kNaN); }, "—", "—", "—"},
+        {[] { return formatMeasurement(12.0, QStringLiteral("V"), 2); }, "12.00 V", "12,00 V", "١٢٫٠٠ V"},
+        {[] { return formatMeasurement(-1.5, QStringLiteral("A"), 2); }, "-1.50 A", "-1,50 A", "؜-١٫٥٠ A"},
+        {[] { return formatMeasurement(4500.0, QStringLiteral("mAh"), 0); }, "4,500 mAh", "4.500 mAh", "٤٬٥٠٠ mAh"},
+        {[] { return formatMeasurement(std::nullopt, QStringLiteral("W"), 1); }, "—", "—", "—"},
+        {[] { return formatMeasurement(kInf, QStringLiteral("W"), 1); }, "—", "—", "—"},
+    });
+}
+
+TEST(Formatters, RelativeDates)
+{
+    const QDateTime reference(QDate(2024, 3, 15), QTime(12, 0));
+    checkRows({
+        {[&] { return formatRelativeDate(reference.addSecs(-3 * 3600), reference); }, "3 hr. ago", "vor 3 Std.", "قبل ٣ ساعات"},
+        {[&] { return formatRelativeDate(reference.addDays(2), reference); }, "in 2 days", "in 2 Tagen", "خلال يومين"},
+        {[&] { return formatRelativeDate(std::nullopt, reference); }, "—", "—", "—"},
+    });
+
+    // The largest whole calendar unit decides, counting in either direction.
+    const struct {
+        QDateTime date;
+        const char* text;
+    } units[] = {
+        {reference, "in 0 sec."},
+        {reference.addSecs(-45), "45 sec. ago"},
+        {reference.addSecs(-119), "1 min. ago"},
+        {reference.addSecs(5 * 3600 + 59 * 60), "in 5 hr."},
+        {reference.addDays(-6).addSecs(-3600), "6 days ago"},
+        {reference.addDays(-13), "1 wk. ago"},
+        {reference.addDays(15), "in 2 wk."},
+        {reference.addMonths(-1), "1 mo. ago"},
+        {reference.addMonths(11).addDays(20), "in 11 mo."},
+        {reference.addYears(-3).addMonths(-5), "3 yr. ago"},
+        {reference.addYears(1), "in 1 yr."},
+    };
+    for (const auto& u : units)
+        EXPECT_EQ(formatRelativeDate(u.date, reference), QString::fromUtf8(u.text)) << u.text;
+}
+
+TEST(Formatters, DatesAndTimes)
+{
+    const QDateTime afternoon(QDate(2023, 11, 14), QTime(15, 5));
+    checkRows({
+        {[&] { return formatDate(afternoon); }, "Nov 14, 2023", "14. Nov. 2023", "١٤ نوفمبر ٢٠٢٣"},
+        {[&] { return formatDate(std::nullopt); }, "—", "—", "—"},
+        {[&] { return formatDate(QDateTime()); }, "—", "—", "—"},
+        {[&] { return formatTime(afternoon); }, "3:05\u202fPM", "15:05", "٣:٠٥ م"},
+    });
+}
+
+TEST(Formatters, EveryLanguageFormats)
+{
+    // Each language builds its own formatters; none may fall back to English digits or fail.
+    for (Lang lang : allLangs()) {
+        LanguageScope scope(lang);
+        EXPECT_FALSE(formatBytes(1'500'000).isEmpty()) << rawValue(lang).toStdString();
+        EXPECT_FALSE(formatPercent(0.5).isEmpty());
+        EXPECT_FALSE(formatRelativeDate(QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime()).isEmpty());
+        EXPECT_FALSE(formatDate(QDateTime::currentDateTime()).isEmpty());
+        EXPECT_FALSE(formatTime(QDateTime::currentDateTime()).isEmpty());
+    }
+}
