@@ -2,6 +2,7 @@
 
 #include "platform/HwmonSensors.h"
 
+#include <sensors/error.h>
 #include <sensors/sensors.h>
 
 #include <cmath>
@@ -17,6 +18,10 @@ std::mutex& libraryLock()
     static std::mutex lock;
     return lock;
 }
+
+// A broken configuration file sends the read to the fallback; it is not worth a line on stderr.
+void ignoreParseError(const char*, int) {}
+void ignoreParseErrorInFile(const char*, const char*, int) {}
 
 QString labelOf(const sensors_chip_name* chip, const sensors_feature* feature)
 {
@@ -36,6 +41,8 @@ LibSensorsSource::LibSensorsSource(std::shared_ptr<const SensorSource> fallback)
 std::vector<RawTemperature> LibSensorsSource::temperatures() const
 {
     std::unique_lock lock(libraryLock());
+    sensors_parse_error = ignoreParseError;
+    sensors_parse_error_wfn = ignoreParseErrorInFile;
     if (sensors_init(nullptr) != 0) {
         sensors_cleanup();
         lock.unlock();

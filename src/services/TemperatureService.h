@@ -19,7 +19,8 @@ class SensorSource;
 // "CPU " + label, the graphics drivers' (amdgpu, radeon, nouveau, i915, xe) "GPU " + label, a
 // battery's own sensor "Battery " + its name; other chips are "<chip> <label>" and thermal zones
 // go by their type. Ids stay the same from one boot to the next: "hwmon:<chip>:<device folder>:
-// <input>" and "thermal:<type>:<zone folder>".
+// <input>" and "thermal:<type>:<zone folder>"; a sensor whose folder cannot be found gets
+// "session:<id of this run>:<name>:<occurrence>" instead.
 class TemperatureService final : public TemperatureMonitoring {
 public:
     // The machine's sensors and batteries.
