@@ -45,7 +45,8 @@ protected:
     QVariantMap m_registered;
 };
 
-// The process-wide store of the user's preferences, created on first use.
+// The process-wide store of the user's preferences, created on first use: a PlistUserDefaults
+// over the user's settings file (see PlistUserDefaults::standardFile()).
 UserDefaults& standardUserDefaults();
 
 } // namespace platform
