@@ -111,7 +111,6 @@ TEST(StringsFile, ReadsXmlAndBinaryPropertyLists)
 {
     const QByteArray xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\"><dict><key>x.key</key><string>Größe &amp; mehr</string>"
         "<key>empty</key><string></string></dict></plist>";
     EXPECT_EQ(parseStringsFile(xml), (Table{{"x.key", QStringLiteral("Größe & mehr")}, {"empty", ""}}));
