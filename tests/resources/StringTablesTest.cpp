@@ -1,0 +1,164 @@
+// Keeps the shipped string tables honest: every table parses, every language has exactly the
+// English keys with compatible placeholders, and every key the code looks up exists.
+#include "common/AppearanceMode.h"
+#include "common/Lang.h"
+#include "common/MenuBarDisplayStyle.h"
+#include "common/MenuBarMetric.h"
+#include "common/MenuBarRefreshRate.h"
+#include "common/StringsFile.h"
+#include "models/BrowserDataKind.h"
+#include "models/CleanCategory.h"
+#include "models/CleanCategoryID.h"
+#include "models/MemoryPressure.h"
+#include "models/NavItem.h"
+#include "models/RemovalMode.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString sourceDir()
+{
+    const QByteArray dir = qgetenv("FERNSBY_SOURCE_DIR");
+    return dir.isEmpty() ? QStringLiteral(FERNSBY_SOURCE_DIR_FALLBACK) : QString::fromLocal8Bit(dir);
+}
+
+std::optional<QHash<QString, QString>> loadTable(Lang lang)
+{
+    QFile file(sourceDir() + QStringLiteral("/resources/") + rawValue(lang) + QStringLiteral(".lproj/Localizable.strings"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parseStringsFile(file.readAll());
+}
+
+const QHash<QString, QString>& english()
+{
+    static const QHash<QString, QString> table = loadTable(Lang::en).value_or(QHash<QString, QString>{});
+    return table;
+}
+
+enum class ArgKind { text, integer, real };
+
+// The argument kinds a format consumes, by argument position. Conflicting uses of one
+// position come back as an empty optional.
+std::optional<QMap<int, ArgKind>> argumentKinds(const QString& format)
+{
+    static const QRegularExpression specifier(QStringLiteral(
+        R"(%(?:(\d+)\$)?[-+ 0#']*\d*(?:\.\d+)?(?:hh|h|ll|l|q|z|t|j)?([@diuxXocfFeEgGaA%]))"));
+    QMap<int, ArgKind> kinds;
+    int next = 1;
+    for (auto it = specifier.globalMatch(format); it.hasNext();) {
+        const auto match = it.next();
+        const QChar conversion = match.captured(2).at(0);
+        if (conversion == u'%')
+            continue;
+        const int position = match.captured(1).isEmpty() ? next++ : match.captured(1).toInt();
+        ArgKind kind = ArgKind::integer;
+        if (conversion == u'@')
+            kind = ArgKind::text;
+        else if (QStringLiteral("fFeEgGaA").contains(conversion))
+            kind = ArgKind::real;
+        if (kinds.contains(position) && kinds.value(position) != kind)
+            return std::nullopt;
+        kinds.insert(position, kind);
+    }
+    return kinds;
+}
+
+} // namespace
+
+TEST(StringTables, EveryLanguageParsesWithExactlyTheEnglishKeys)
+{
+    ASSERT_GT(english().size(), 500);
+    const QList<QString> englishKeys = english().keys();
+    const QSet<QString> expected(englishKeys.begin(), englishKeys.end());
+    for (Lang lang : allLangs()) {
+        SCOPED_TRACE(rawValue(lang).toStdString());
+        const auto table = loadTable(lang);
+        ASSERT_TRUE(table.has_value()) << "missing or unparsable table";
+        const QList<QString> keys = table->keys();
+        const QSet<QString> actual(keys.begin(), keys.end());
+        for (const QString& key : expected - actual)
+            ADD_FAILURE() << "missing key " << key.toStdString();
+        for (const QString& key : actual - expected)
+            ADD_FAILURE() << "key not in English " << key.toStdString();
+        for (auto it = table->cbegin(); it != table->cend(); ++it)
+            EXPECT_FALSE(it.value().trimmed().isEmpty()) << "empty text for " << it.key().toStdString();
+    }
+}
+
+TEST(StringTables, PlaceholdersMatchEnglishByPositionAndKind)
+{
+    for (Lang lang : allLangs()) {
+        const auto table = loadTable(lang);
+        ASSERT_TRUE(table.has_value());
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            if (!english().contains(it.key()))
+                continue;
+            const auto wanted = argumentKinds(english().value(it.key()));
+            const auto got = argumentKinds(it.value());
+            ASSERT_TRUE(wanted.has_value()) << "English " << it.key().toStdString();
+            EXPECT_TRUE(got.has_value() && *got == *wanted)
+                << rawValue(lang).toStdString() << " " << it.key().toStdString() << ": "
+                << it.value().toStdString();
+        }
+    }
+}
+
+TEST(StringTables, EveryKeyTheSourcesNameExistsInEnglish)
+{
+    // A dotted literal with one of the interface's key prefixes is a key. Symbol names share
+    // some of those prefixes; they are listed here.
+    static const QSet<QString> notKeys = {
+        QStringLiteral("cpu.fill"), QStringLiteral("battery.100"), QStringLiteral("battery.0"),
+        QStringLiteral("battery.25"), QStringLiteral("battery.50"), QStringLiteral("battery.75"),
+        QStringLiteral("battery.100.bolt"), QStringLiteral("network.slash"),
+    };
+    static const QRegularExpression literal(QStringLiteral(
+        R"re("((?:nav|sidebar|dash|home|tile|detail|health|pressure|thermal|hardware|smart|stor|sd|dev|apps|browser|large|dup|spacemap|speed|protect|mem|cpu|battery|network|telemetry|power|sensor|temp|menubar|menu|set|appearance|comp|common|clean|ui|cat|guard|removal|safety|progress)\.[A-Za-z0-9_.]*[A-Za-z0-9_])")re"));
+    int files = 0;
+    QDirIterator it(sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ++files;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = literal.globalMatch(text); match.hasNext();) {
+            const QString key = match.next().captured(1);
+            if (!notKeys.contains(key)) {
+                EXPECT_TRUE(english().contains(key)) << key.toStdString() << " in " << file.fileName().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(files, 10);
+}
+
+TEST(StringTables, ComposedKeyFamiliesExistInEnglish)
+{
+    QStringList keys;
+    for (NavItem item : allNavItems())
+        keys << titleKey(item);
+    for (auto it = CleanCategory::catalogue().cbegin(); it != CleanCategory::catalogue().cend(); ++it)
+        keys << titleKey(it.key()) << subtitleKey(it.key());
+    for (RemovalMode mode : allRemovalModes())
+        keys << titleKey(mode) << explanationKey(mode);
+    for (MemoryPressure pressure : allMemoryPressures())
+        keys << titleKey(pressure);
+    for (BrowserDataKind kind : allBrowserDataKinds())
+        keys << labelKey(kind);
+    for (AppearanceMode mode : allAppearanceModes())
+        keys << titleKey(mode);
+    for (MenuBarMetric metric : allMenuBarMetrics())
+        keys << titleKey(metric);
+    for (MenuBarDisplayStyle style : allMenuBarDisplayStyles())
+        keys << titleKey(style);
+    for (MenuBarRefreshRate rate : allMenuBarRefreshRates())
+        keys << titleKey(rate);
+    for (const QString& key : keys)
+        EXPECT_TRUE(english().contains(key)) << key.toStdString();
+}
