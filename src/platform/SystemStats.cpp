@@ -1,30 +1,11 @@
 #include "platform/SystemStats.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <string>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
-namespace {
-
-bool isPidName(const char* name)
-{
-    if (*name == '\0' || *name == '0')
-        return false;
-    for (; *name; ++name) {
-        if (*name < '0' || *name > '9')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 double uptimeSeconds()
 {
     timespec now{};
@@ -70,38 +51,6 @@ std::optional<QString> SystemStats::cpuBrand() const
     if (!m_fs.read("proc/cpuinfo", text))
         return std::nullopt;
     return parseCpuBrand(text);
-}
-
-std::vector<PidStat> SystemStats::processes() const
-{
-    std::vector<PidStat> result;
-    const int proc = m_fs.openFolder("proc");
-    if (proc < 0)
-        return result;
-    const int listing = ::dup(proc);
-    DIR* folder = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!folder) {
-        if (listing >= 0)
-            ::close(listing);
-        ::close(proc);
-        return result;
-    }
-    std::string text;
-    char relative[32];
-    while (const dirent* entry = ::readdir(folder)) {
-        if (!isPidName(entry->d_name))
-            continue;
-        std::snprintf(relative, sizeof relative, "%.20s/stat", entry->d_name);
-        if (!readFileAt(proc, relative, text))
-            continue;
-        if (auto stat = parsePidStat(text))
-            result.push_back(std::move(*stat));
-    }
-    ::closedir(folder);
-    ::close(proc);
-    // /proc lists in pid order already; a copy of it on another file system may not.
-    std::sort(result.begin(), result.end(), [](const PidStat& a, const PidStat& b) { return a.pid < b.pid; });
-    return result;
 }
 
 PidStatus SystemStats::processStatus(std::int32_t pid) const

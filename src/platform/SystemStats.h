@@ -15,8 +15,9 @@ namespace platform {
 // measure their intervals with it.
 double uptimeSeconds();
 
-// The machine's processor, memory and process statistics, read from /proc below a root folder.
-// Holds no state and no open files between calls, so any thread may use it.
+// The machine's processor, memory and per-process statistics, read from /proc below a root
+// folder. Holds no state and no open files between calls, so any thread may use it. The full
+// process list, which keeps files open, is ProcStatFiles.
 class SystemStats {
 public:
     explicit SystemStats(ProcFs fs = ProcFs{});
@@ -31,9 +32,6 @@ public:
     std::optional<MemoryStall> memoryStall() const;
     std::optional<QString> cpuBrand() const;
 
-    // One entry per process in /proc, in pid order. A process that ends while the list is
-    // read is left out. Only /proc/<pid>/stat is read here, so a full list stays cheap.
-    std::vector<PidStat> processes() const;
     // Owner and thread count of one process; empty fields when it is gone or unreadable.
     PidStatus processStatus(std::int32_t pid) const;
     // The program name for display (see processDisplayName).

@@ -40,6 +40,7 @@ ProcessMonitorService::ProcessMonitorService(platform::SystemStats stats, Clock 
     : m_stats(std::move(stats))
     , m_clock(clock ? std::move(clock) : Clock(platform::uptimeSeconds))
     , m_currentUser(::getuid())
+    , m_processFiles(m_stats.fs())
 {
 }
 
@@ -169,36 +170,40 @@ std::vector<ProcessSample> ProcessMonitorService::sampleProcesses(int limit, boo
 {
     if (limit <= 0)
         return {};
-    const std::vector<platform::PidStat> processes = m_stats.processes();
-    const double now = m_clock();
-
     struct Row {
         std::size_t index;
         double cpuPercent;
         std::int64_t memoryBytes;
     };
     std::vector<Row> rows;
-    rows.reserve(processes.size());
+    std::vector<platform::PidStat> processes;
     const std::int64_t pageSize = platform::SystemStats::pageSize();
     const double ticksPerSecond = double(platform::SystemStats::ticksPerSecond());
     {
         const std::lock_guard lock(m_processLock);
-        std::unordered_map<std::int32_t, ProcessTicks> current;
+        processes = m_processFiles.read();
+        const double now = m_clock();
+        rows.reserve(processes.size());
+        std::vector<ProcessTicks> current;
         current.reserve(processes.size());
         const double interval = m_previousProcessTime ? now - *m_previousProcessTime : 0.0;
         // The first sample on an instance has nothing to measure against: every share is 0.
         const bool measured = m_previousProcessTime && interval > 0;
+        // Both lists are in pid order, so one walk pairs each process with its previous ticks.
+        auto previous = m_previousProcessTicks.cbegin();
         for (std::size_t i = 0; i < processes.size(); ++i) {
             const platform::PidStat& process = processes[i];
-            current.insert_or_assign(process.pid, ProcessTicks{process.startTime, process.cpuTicks});
+            current.push_back(ProcessTicks{process.pid, process.startTime, process.cpuTicks});
             double percent = 0;
             if (measured) {
                 // A process not seen last time started since then: all its ticks fall inside
                 // the interval. A pid with another start time belongs to a new process.
+                while (previous != m_previousProcessTicks.cend() && previous->pid < process.pid)
+                    ++previous;
                 std::uint64_t before = 0;
-                const auto it = m_previousProcessTicks.find(process.pid);
-                if (it != m_previousProcessTicks.end() && it->second.startTime == process.startTime)
-                    before = it->second.cpuTicks;
+                if (previous != m_previousProcessTicks.cend() && previous->pid == process.pid
+                    && previous->startTime == process.startTime)
+                    before = previous->cpuTicks;
                 percent = advance(before, process.cpuTicks) / ticksPerSecond / interval * 100.0;
             }
             const std::int64_t memory = process.residentPages > INT64_MAX / pageSize

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProcStatFiles.h"
 #include "platform/SystemStats.h"
 #include "services/ProcessMonitoring.h"
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include <sys/types.h>
@@ -41,6 +41,7 @@ public:
 
 private:
     struct ProcessTicks {
+        std::int32_t pid = 0;
         std::uint64_t startTime = 0;
         std::uint64_t cpuTicks = 0;
     };
@@ -53,8 +54,10 @@ private:
     std::optional<std::vector<std::uint64_t>> m_previousTicks;
     std::mutex m_cpuLock;
 
-    // Each process's ticks at the last process sample, and when that was.
-    std::unordered_map<std::int32_t, ProcessTicks> m_previousProcessTicks;
+    // Each process's ticks at the last process sample, and when that was; and the stat files the
+    // list keeps open between samples.
+    platform::ProcStatFiles m_processFiles;
+    std::vector<ProcessTicks> m_previousProcessTicks;   // in pid order
     std::optional<double> m_previousProcessTime;
     std::mutex m_processLock;
 };

@@ -16,8 +16,8 @@ const char* const netDevHeader =
 
 TEST(NetworkCounters, ReadsReceivedAndSentBytesOfEachInterfaceLine)
 {
-    const std::string text = std::string(netDevHeader)
-        + "    lo:  1000      10    0    0    0     0          0         0     1000      10    0    0    0     0       0          0\n"
+    std::string text = netDevHeader;
+    text += "    lo:  1000      10    0    0    0     0          0         0     1000      10    0    0    0     0       0          0\n"
           "  eth0: 18446744073709551615 5 0 0 0 0 0 0 7777 6 0 0 0 0 0 0\n"
           "wlan0:123 1 0 0 0 0 0 0 456 2 0 0 0 0 0 0\n"   // old kernels leave no space after the colon
           "  bad0: 1 2 3\n"
@@ -64,12 +64,13 @@ TEST(NetworkCounters, PicksTheDefaultRouteWithTheLowestMetric)
 TEST(NetworkCounters, ListsInterfacesThatAreUpAndNotLoopback)
 {
     TempDir root;
-    root.writeText("proc/net/dev", std::string(netDevHeader)
-                                       + "    lo: 5 1 0 0 0 0 0 0 5 1 0 0 0 0 0 0\n"
-                                         "  eth0: 100 1 0 0 0 0 0 0 200 1 0 0 0 0 0 0\n"
-                                         "  eth1: 300 1 0 0 0 0 0 0 400 1 0 0 0 0 0 0\n"
-                                         " wlan0: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
-                                         " ghost: 7 1 0 0 0 0 0 0 7 1 0 0 0 0 0 0\n");
+    std::string netDev = netDevHeader;
+    netDev += "    lo: 5 1 0 0 0 0 0 0 5 1 0 0 0 0 0 0\n"
+              "  eth0: 100 1 0 0 0 0 0 0 200 1 0 0 0 0 0 0\n"
+              "  eth1: 300 1 0 0 0 0 0 0 400 1 0 0 0 0 0 0\n"
+              " wlan0: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+              " ghost: 7 1 0 0 0 0 0 0 7 1 0 0 0 0 0 0\n";
+    root.writeText("proc/net/dev", netDev);
     root.writeText("sys/class/net/lo/flags", "0x9\n");      // up, loopback
     root.writeText("sys/class/net/eth0/flags", "0x1003\n"); // up
     root.writeText("sys/class/net/eth1/flags", "0x1002\n"); // down

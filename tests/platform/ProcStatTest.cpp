@@ -150,28 +150,15 @@ TEST(ProcStat, NamesProcessesByProgramWhenTheShortNameWasCut)
         EXPECT_EQ(processDisplayName(c.cmdline, c.comm), QString::fromUtf8(c.expected)) << c.name;
 }
 
-TEST(SystemStats, ListsOnlyReadableProcessEntries)
+TEST(SystemStats, ReadsNothingFromAMissingRoot)
 {
     TempDir root;
-    root.writeText("proc/7/stat", statLine("7 (seven)", "1 1 0 0 20 0 1 0 100 0 10 0"));
-    root.writeText("proc/12/stat", statLine("12 (twelve)", "2 2 0 0 20 0 1 0 200 0 20 0"));
-    root.writeText("proc/13/stat", "13 (cut");
-    root.makeDir("proc/14");                                   // ended while listed: no stat
-    root.writeText("proc/self/stat", statLine("7 (seven)", "1 1 0 0 20 0 1 0 100 0 10 0"));
-    root.writeText("proc/007/stat", statLine("7 (seven)", "1 1 0 0 20 0 1 0 100 0 10 0"));
-    root.writeText("proc/stat", "cpu0 1 2 3 4\n");
-
-    const SystemStats stats{ProcFs{root.path()}};
-    std::vector<std::int32_t> pids;
-    for (const PidStat& process : stats.processes())
-        pids.push_back(process.pid);
-    std::sort(pids.begin(), pids.end());
-    EXPECT_EQ(pids, (std::vector<std::int32_t>{7, 12}));
-
-    EXPECT_TRUE(SystemStats{ProcFs{root / "missing"}}.processes().empty());
-    EXPECT_FALSE(SystemStats{ProcFs{root / "missing"}}.coreTicks().has_value());
+    const SystemStats stats{ProcFs{root / "missing"}};
+    EXPECT_FALSE(stats.coreTicks().has_value());
     EXPECT_FALSE(stats.memInfo().has_value());
     EXPECT_FALSE(stats.memoryStall().has_value());
+    EXPECT_FALSE(stats.cpuBrand().has_value());
+    EXPECT_FALSE(stats.processStatus(1).threads.has_value());
 }
 
 } // namespace
