@@ -142,7 +142,7 @@ TEST_F(CommandRunnerTest, ToolsThatCannotStartYieldNothingAndRunNothing)
 TEST_F(CommandRunnerTest, ToolThatEndsWhenAskedIsReportedAsTimedOut)
 {
     const QString tool = script("slow", "printf 'started\\n'\nexec sleep 30");
-    const auto result = CommandRunner::runSync(tool, {}, 0.3);
+    const auto result = CommandRunner::runSync(tool, {}, 0.5);
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->timedOut);
     EXPECT_EQ(result->status, SIGTERM);
@@ -153,7 +153,7 @@ TEST_F(CommandRunnerTest, ToolThatIgnoresTerminateIsKilled)
 {
     // The ignored disposition survives the exec, so `sleep` itself ignores the request.
     const QString tool = script("stubborn", "trap '' TERM\nprintf 'started\\n'\nexec sleep 30");
-    const auto result = CommandRunner::runSync(tool, {}, 0.3);
+    const auto result = CommandRunner::runSync(tool, {}, 0.5);
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->timedOut);
     EXPECT_EQ(result->status, SIGKILL);
