@@ -16,18 +16,24 @@ std::string_view nextLine(std::string_view& rest)
     return line;
 }
 
+constexpr bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A plain loop: find_first_of calls memchr once per character, and this runs over every
+// process's stat line each sample.
 std::string_view nextToken(std::string_view& rest)
 {
-    const size_t start = rest.find_first_not_of(whitespace);
-    if (start == std::string_view::npos) {
-        rest = {};
-        return {};
-    }
-    rest.remove_prefix(start);
-    const size_t end = rest.find_first_of(whitespace);
-    const std::string_view token = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
-    return token;
+    const char* p = rest.data();
+    const char* const end = p + rest.size();
+    while (p != end && isSpace(*p))
+        ++p;
+    const char* const start = p;
+    while (p != end && !isSpace(*p))
+        ++p;
+    rest = std::string_view(p, std::size_t(end - p));
+    return std::string_view(start, std::size_t(p - start));
 }
 
 std::string_view trimmed(std::string_view text)
