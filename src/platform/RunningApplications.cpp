@@ -1,0 +1,206 @@
+#include "platform/RunningApplications.h"
+
+#include <plist/plist.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+// The browsers' executables as their Linux packages install them (Debian, the vendors' own
+// packages, Flatpak and Snap builds). The desktop browser without a Linux build has no entry.
+struct BrowserExecutable {
+    std::string_view name;
+    const char* identifier;
+};
+
+constexpr std::array<BrowserExecutable, 9> kBrowserExecutables{{
+    {"firefox", "org.mozilla.firefox"},
+    {"firefox-esr", "org.mozilla.firefox"},
+    {"firefox-bin", "org.mozilla.firefox"},
+    {"chrome", "com.google.Chrome"},
+    {"google-chrome", "com.google.Chrome"},
+    {"google-chrome-stable", "com.google.Chrome"},
+    {"msedge", "com.microsoft.edgemac"},
+    {"microsoft-edge", "com.microsoft.edgemac"},
+    {"microsoft-edge-stable", "com.microsoft.edgemac"},
+}};
+
+// Bundle descriptions are small; anything bigger is not one.
+constexpr std::uintmax_t kMaxInfoPlistBytes = 4 * 1024 * 1024;
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+
+bool isAppBundleName(const std::string& name)
+{
+    if (name.size() <= 4)
+        return false;
+    const std::string_view tail = std::string_view(name).substr(name.size() - 4);
+    return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'a'
+        && std::tolower(static_cast<unsigned char>(tail[2])) == 'p'
+        && std::tolower(static_cast<unsigned char>(tail[3])) == 'p';
+}
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kMaxInfoPlistBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string data(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(done);
+    return data;
+}
+
+std::optional<QString> identifierInInfoPlist(const std::filesystem::path& infoPlist)
+{
+    const std::optional<std::string> data = readSmallFile(infoPlist);
+    if (!data || data->empty())
+        return std::nullopt;
+    plist_t raw = nullptr;
+    plist_from_memory(data->data(), static_cast<uint32_t>(data->size()), &raw);
+    const std::unique_ptr<void, PlistDeleter> root(raw);
+    if (!root || plist_get_node_type(root.get()) != PLIST_DICT)
+        return std::nullopt;
+    plist_t node = plist_dict_get_item(root.get(), "CFBundleIdentifier");
+    if (!node || plist_get_node_type(node) != PLIST_STRING)
+        return std::nullopt;
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    if (!text)
+        return std::nullopt;
+    QString identifier = QString::fromUtf8(text);
+    std::free(text);
+    if (identifier.isEmpty())
+        return std::nullopt;
+    return identifier;
+}
+
+std::optional<std::string> readLinkAt(int dirFd, const std::string& name)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(dirFd, name.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return std::nullopt;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool isProcessFolderName(const char* name)
+{
+    if (!*name)
+        return false;
+    for (const char* c = name; *c; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    return true;
+}
+
+std::optional<QString> identifierForExecutable(const std::filesystem::path& executable)
+{
+    if (std::optional<QString> identifier = bundleIdentifierForExecutable(executable))
+        return identifier;
+    return browserIdentifierForExecutable(executable.filename().native());
+}
+
+} // namespace
+
+ProcRunningApplications::ProcRunningApplications(std::filesystem::path procRoot, uid_t user)
+    : m_procRoot(std::move(procRoot)), m_user(user)
+{
+}
+
+QSet<QString> ProcRunningApplications::bundleIdentifiers() const
+{
+    QSet<QString> identifiers;
+    const int procFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0)
+        return identifiers;
+    DIR* stream = ::fdopendir(procFd);
+    if (!stream) {
+        ::close(procFd);
+        return identifiers;
+    }
+    // Many processes share an executable (a browser runs dozens): each is looked up once.
+    std::unordered_map<std::string, std::optional<QString>> known;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (!isProcessFolderName(entry->d_name))
+            continue;
+        struct stat st;
+        // A process folder belongs to the process's user; others' processes are not ours.
+        if (::fstatat(procFd, entry->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != m_user)
+            continue;
+        std::optional<std::string> executable = readLinkAt(procFd, std::string(entry->d_name) + "/exe");
+        if (!executable || executable->empty())
+            continue;
+        // A program whose file was replaced (an update) while it runs still runs.
+        constexpr std::string_view deleted = " (deleted)";
+        if (executable->size() > deleted.size() && executable->ends_with(deleted))
+            executable->resize(executable->size() - deleted.size());
+        auto found = known.find(*executable);
+        if (found == known.end())
+            found = known.emplace(*executable, identifierForExecutable(*executable)).first;
+        if (found->second)
+            identifiers.insert(*found->second);
+    }
+    ::closedir(stream);
+    return identifiers;
+}
+
+std::shared_ptr<const RunningApplications> systemRunningApplications()
+{
+    return std::make_shared<ProcRunningApplications>();
+}
+
+std::optional<QString> browserIdentifierForExecutable(std::string_view executableName)
+{
+    for (const BrowserExecutable& entry : kBrowserExecutables)
+        if (entry.name == executableName)
+            return QString::fromLatin1(entry.identifier);
+    return std::nullopt;
+}
+
+std::optional<QString> bundleIdentifierForExecutable(const std::filesystem::path& executable)
+{
+    std::filesystem::path folder = executable.parent_path();
+    while (folder.has_relative_path()) {
+        if (isAppBundleName(folder.filename().native()))
+            return identifierInInfoPlist(folder / "Contents" / "Info.plist");
+        folder = folder.parent_path();
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,361 @@
+#include "platform/TrashAction.h"
+
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
+#include "platform/TrashFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+constexpr std::size_t kNameMax = 255;
+// Free names tried before giving up; only a Trash flooded with one name gets near it.
+constexpr int kMaxAttempts = 10000;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Hands the descriptor over; this object no longer closes it.
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// Creates `path` and its missing parents, new folders private to the user. 0 or errno.
+int makeFolders(const std::filesystem::path& path)
+{
+    if (::mkdir(path.c_str(), 0700) == 0)
+        return 0;
+    int error = errno;
+    if (error == ENOENT && path.has_parent_path() && path.parent_path() != path) {
+        if (const int parentError = makeFolders(path.parent_path()); parentError != 0)
+            return parentError;
+        if (::mkdir(path.c_str(), 0700) == 0)
+            return 0;
+        error = errno;
+    }
+    if (error != EEXIST)
+        return error;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Opens the folder `name` of `dirFd`, making it (private) when missing; it must be a real
+// folder of the current user, not a link.
+int openOwnedFolder(int dirFd, const char* name, Descriptor& out)
+{
+    if (::mkdirat(dirFd, name, 0700) != 0 && errno != EEXIST)
+        return errno;
+    Descriptor fd(::openat(dirFd, name, kFolderFlags));
+    if (!fd.valid())
+        return errno;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return errno;
+    if (st.st_uid != ::getuid())
+        return EACCES;
+    out = std::move(fd);
+    return 0;
+}
+
+struct TrashTarget {
+    Descriptor files;
+    Descriptor info;
+    dev_t device = 0;
+    // The folder the description's path is relative to; empty for the home Trash, whose
+    // descriptions hold absolute paths.
+    std::filesystem::path topdir;
+};
+
+// Opens files/ and info/ of the Trash folder `trashFd`, making them when missing.
+int openTrashFolders(int trashFd, TrashTarget& target)
+{
+    if (const int error = openOwnedFolder(trashFd, "files", target.files); error != 0)
+        return error;
+    if (const int error = openOwnedFolder(trashFd, "info", target.info); error != 0)
+        return error;
+    struct stat st;
+    if (::fstat(target.files.get(), &st) != 0)
+        return errno;
+    target.device = st.st_dev;
+    return 0;
+}
+
+int openHomeTrash(const std::filesystem::path& homeTrash, TrashTarget& target)
+{
+    if (const int error = makeFolders(homeTrash); error != 0)
+        return error;
+    // The folders above are the user's own setup and may be links; the Trash's own two folders
+    // are not followed.
+    const Descriptor trash(::open(homeTrash.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.valid())
+        return errno;
+    return openTrashFolders(trash.get(), target);
+}
+
+// The top folder of the file system that holds `folder` (which lies on `device`).
+std::optional<std::filesystem::path> mountPointOf(const std::filesystem::path& folder, dev_t device)
+{
+    const std::optional<std::filesystem::path> resolved = resolvedPath(folder);
+    if (!resolved)
+        return std::nullopt;
+    std::filesystem::path current = *resolved;
+    while (current.has_relative_path()) {
+        struct stat st;
+        if (::stat(current.parent_path().c_str(), &st) != 0 || st.st_dev != device)
+            break;
+        current = current.parent_path();
+    }
+    return current;
+}
+
+// The Trash of another file system: $topdir/.Trash/$uid when the administrator has set up a
+// shared .Trash (a real folder with the sticky bit), else $topdir/.Trash-$uid.
+int openTopdirTrash(const std::filesystem::path& topdir, TrashTarget& target)
+{
+    const Descriptor top(::open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid())
+        return errno;
+    const std::string uid = std::to_string(::getuid());
+    Descriptor trash;
+    struct stat st;
+    if (::fstatat(top.get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
+        && (st.st_mode & S_ISVTX)) {
+        const Descriptor shared(::openat(top.get(), ".Trash", kFolderFlags));
+        if (shared.valid())
+            openOwnedFolder(shared.get(), uid.c_str(), trash);
+    }
+    if (!trash.valid()) {
+        const std::string own = ".Trash-" + uid;
+        if (const int error = openOwnedFolder(top.get(), own.c_str(), trash); error != 0)
+            return error;
+    }
+    target.topdir = topdir;
+    return openTrashFolders(trash.get(), target);
+}
+
+// At most `limit` bytes of `text`, not cutting a UTF-8 sequence in two where it can help it.
+std::string fitted(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return std::string(text);
+    std::size_t cut = limit;
+    while (cut > 0 && limit - cut < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        cut = limit;  // not UTF-8 anyway
+    return std::string(text.substr(0, cut));
+}
+
+// The name the item takes in the Trash on attempt `attempt`: its own name first, then with a
+// number before the extension ("report.2.pdf"); shortened so that its description's name,
+// <name>.trashinfo, still fits.
+std::string trashName(std::string_view name, int attempt)
+{
+    const std::size_t budget = kNameMax - kInfoSuffix.size();
+    if (attempt == 0)
+        return fitted(name, budget);
+    const std::string number = "." + std::to_string(attempt + 1);
+    std::string_view stem = name;
+    std::string_view extension;
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0 && name.size() - dot <= 16) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    return fitted(stem, budget - number.size() - extension.size()) + number + std::string(extension);
+}
+
+std::string deletionDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+int writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Renames without replacing anything already at the target.
+int renameNoReplace(int fromFd, const char* from, int toFd, const char* to)
+{
+    if (::renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without RENAME_NOREPLACE: the target was free a moment ago (checked by
+    // the caller); a plain rename is the best left. EINVAL for other reasons comes back again.
+    struct stat st;
+    if (::fstatat(toFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(fromFd, from, toFd, to) == 0 ? 0 : errno;
+}
+
+int moveIntoTrash(int parentFd, const std::string& name, const std::string& recordedPath,
+                  const TrashTarget& target)
+{
+    const std::string description = "[Trash Info]\nPath=" + percentEncodedPath(recordedPath)
+        + "\nDeletionDate=" + deletionDate() + "\n";
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        const std::string candidate = trashName(name, attempt);
+        const std::string infoName = candidate + std::string(kInfoSuffix);
+        // The description is claimed first, exclusively: whoever creates it owns the name.
+        Descriptor info(::openat(target.info.get(), infoName.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!info.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        const auto dropInfo = [&] { ::unlinkat(target.info.get(), infoName.c_str(), 0); };
+        struct stat st;
+        if (::fstatat(target.files.get(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            // Taken in files/ by an entry without a description.
+            dropInfo();
+            continue;
+        }
+        if (const int error = writeAll(info.get(), description); error != 0) {
+            dropInfo();
+            return error;
+        }
+        if (::close(info.release()) != 0) {
+            const int error = errno;
+            dropInfo();
+            return error;
+        }
+        const int error = renameNoReplace(parentFd, name.c_str(), target.files.get(), candidate.c_str());
+        if (error == 0)
+            return 0;
+        dropInfo();
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+} // namespace
+
+std::filesystem::path homeTrashDirectory()
+{
+    return dataHomeDirectory(homeDirectory()) / "Trash";
+}
+
+std::optional<RemovalError> moveToTrash(const std::filesystem::path& path)
+{
+    return moveToTrash(path, homeTrashDirectory());
+}
+
+std::optional<RemovalError> moveToTrash(const std::filesystem::path& path, const std::filesystem::path& homeTrash)
+{
+    if (!isUsableAbsolutePath(path))
+        return RemovalError{EINVAL};
+    const std::filesystem::path item = standardized(path);
+    const std::string name = item.filename().native();
+    if (name.empty() || name == "." || name == "..")
+        return RemovalError{EINVAL};
+    const std::filesystem::path parent = item.parent_path();
+    const Descriptor parentFd(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd.valid())
+        return RemovalError{errno};
+    struct stat st;
+    if (::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return RemovalError{errno};
+
+    TrashTarget target;
+    if (const int error = openHomeTrash(homeTrash, target); error != 0)
+        return RemovalError{error};
+    if (target.device == st.st_dev) {
+        if (const int error = moveIntoTrash(parentFd.get(), name, item.native(), target); error != 0)
+            return RemovalError{error};
+        return std::nullopt;
+    }
+
+    // Another file system: its own Trash, never a copy across.
+    const std::optional<std::filesystem::path> topdir = mountPointOf(parent, st.st_dev);
+    if (!topdir)
+        return RemovalError{EXDEV};
+    TrashTarget other;
+    if (const int error = openTopdirTrash(*topdir, other); error != 0)
+        return RemovalError{error};
+    if (other.device != st.st_dev)
+        return RemovalError{EXDEV};
+    const std::optional<std::filesystem::path> resolvedParent = resolvedPath(parent);
+    if (!resolvedParent)
+        return RemovalError{EXDEV};
+    const std::filesystem::path relative = (*resolvedParent / name).lexically_relative(*topdir);
+    if (const int error = moveIntoTrash(parentFd.get(), name, relative.native(), other); error != 0)
+        return RemovalError{error};
+    return std::nullopt;
+}
+
+void forgetTrashInfo(const std::filesystem::path& removedItem, const std::filesystem::path& home)
+{
+    const std::filesystem::path item = standardized(removedItem);
+    if (!samePath(item.parent_path(), trashFilesDirectory(home)))
+        return;
+    ::unlink(trashInfoFile(home, item.filename()).c_str());
+}
+
+std::string percentEncodedPath(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+            || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/') {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0x0F]);
+        }
+    }
+    return out;
+}
+
+} // namespace platform

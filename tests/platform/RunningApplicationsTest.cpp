@@ -1,0 +1,120 @@
+#include "platform/RunningApplications.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeInfoPlist(const fs::path& bundle, const char* identifier, bool binary)
+{
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "CFBundleName", plist_new_string("Example"));
+    if (identifier)
+        plist_dict_set_item(root, "CFBundleIdentifier", plist_new_string(identifier));
+    char* data = nullptr;
+    uint32_t length = 0;
+    if (binary)
+        plist_to_bin(root, &data, &length);
+    else
+        plist_to_xml(root, &data, &length);
+    fs::create_directories(bundle / "Contents");
+    std::ofstream(bundle / "Contents/Info.plist", std::ios::binary).write(data, length);
+    std::free(data);
+    plist_free(root);
+}
+
+// A proc folder of the current user's processes: <pid>/exe links to the executables. The
+// executables need not exist; only the bundles' descriptions are read.
+class ProcFixture : public ::testing::Test {
+protected:
+    void process(const std::string& pid, const fs::path& executable)
+    {
+        fs::create_directories(dir / "proc" / pid);
+        fs::create_symlink(executable, dir / "proc" / pid / "exe");
+    }
+
+    QSet<QString> read(uid_t user = ::getuid()) const
+    {
+        return platform::ProcRunningApplications(dir / "proc", user).bundleIdentifiers();
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ProcFixture, NamesBundledApplicationsAndBrowsersByIdentifier)
+{
+    writeInfoPlist(dir / "Apps/Editor.app", "com.example.editor", false);
+    writeInfoPlist(dir / "Apps/Player.APP", "com.example.player", true);
+    writeInfoPlist(dir / "Apps/Outer.app/Contents/Helpers/Inner.app", "com.example.inner", false);
+    writeInfoPlist(dir / "Apps/Nameless.app", nullptr, false);
+    process("100", dir / "Apps/Editor.app/Contents/MacOS/editor");
+    process("101", dir / "Apps/Player.APP/Contents/MacOS/player");
+    process("102", dir / "Apps/Outer.app/Contents/Helpers/Inner.app/Contents/MacOS/inner");
+    process("103", dir / "Apps/Nameless.app/Contents/MacOS/firefox");  // no identifier: the table
+    process("200", "/opt/google/chrome/chrome");
+    process("201", "/opt/google/chrome/chrome");
+    process("202", "/usr/lib/firefox-esr/firefox-esr (deleted)");  // updated while running
+    process("203", "/opt/microsoft/msedge/msedge");
+    process("300", "/usr/bin/bash");
+    process("301", dir / "Apps/NotABundle/editor");
+    fs::create_directories(dir / "proc/self");
+    fs::create_symlink("/opt/google/chrome/chrome", dir / "proc/self/exe");  // not a process folder
+    fs::create_directories(dir / "proc/400");                                 // no readable executable
+
+    EXPECT_EQ(read(), (QSet<QString>{"com.example.editor", "com.example.player", "com.example.inner",
+                                     "org.mozilla.firefox", "com.google.Chrome", "com.microsoft.edgemac"}));
+}
+
+TEST_F(ProcFixture, LeavesOutOtherUsersProcesses)
+{
+    process("200", "/opt/google/chrome/chrome");
+    EXPECT_EQ(read(::getuid() + 1), QSet<QString>{});
+    EXPECT_EQ(read(), QSet<QString>{"com.google.Chrome"});
+}
+
+TEST_F(ProcFixture, AnUnreadableProcFolderGivesNothing)
+{
+    EXPECT_TRUE(platform::ProcRunningApplications(dir / "no-proc").bundleIdentifiers().isEmpty());
+}
+
+TEST(RunningApplications, KnowsOnlyTheBrowsersExecutables)
+{
+    const struct {
+        const char* name;
+        const char* identifier;  // nullptr: not a browser
+    } cases[] = {
+        {"firefox", "org.mozilla.firefox"},   {"firefox-esr", "org.mozilla.firefox"},
+        {"firefox-bin", "org.mozilla.firefox"}, {"chrome", "com.google.Chrome"},
+        {"google-chrome-stable", "com.google.Chrome"}, {"msedge", "com.microsoft.edgemac"},
+        {"microsoft-edge", "com.microsoft.edgemac"}, {"Firefox", nullptr},
+        {"chromium", nullptr},                 {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> found = platform::browserIdentifierForExecutable(c.name);
+        if (c.identifier)
+            EXPECT_EQ(found, QString::fromLatin1(c.identifier)) << c.name;
+        else
+            EXPECT_EQ(found, std::nullopt) << c.name;
+    }
+}
+
+TEST(RunningApplications, TheMachinesListCanBeRead)
+{
+    // Nothing about which programs run here can be assumed; the read must simply work.
+    const QSet<QString> identifiers = platform::systemRunningApplications()->bundleIdentifiers();
+    for (const QString& identifier : identifiers)
+        EXPECT_FALSE(identifier.isEmpty());
+}
+
+} // namespace

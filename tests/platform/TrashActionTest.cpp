@@ -1,0 +1,228 @@
+#include "platform/TrashAction.h"
+
+#include "platform/HomeFolder.h"
+#include "platform/TrashFolder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool present(const fs::path& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A home Trash inside the test's own folder, not yet created.
+class TrashMove : public ::testing::Test {
+protected:
+    fs::path trash() const { return dir / "data/Trash"; }
+    fs::path files() const { return trash() / "files"; }
+    fs::path info(const std::string& name) const { return trash() / "info" / (name + ".trashinfo"); }
+    std::string pathLine(const std::string& name) const
+    {
+        std::istringstream lines(contents(info(name)));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("Path=", 0) == 0)
+                return line.substr(5);
+        return {};
+    }
+
+    TempDir dir;
+};
+
+TEST_F(TrashMove, MovesTheItemAndRecordsWhereItCameFrom)
+{
+    const fs::path item = dir.writeText("docs/report.pdf", "contents");
+
+    ASSERT_EQ(platform::moveToTrash(item, trash()), std::nullopt);
+
+    EXPECT_FALSE(present(item));
+    EXPECT_EQ(contents(files() / "report.pdf"), "contents");
+    const std::string description = contents(info("report.pdf"));
+    EXPECT_EQ(description.rfind("[Trash Info]\n", 0), 0u) << description;
+    EXPECT_EQ(pathLine("report.pdf"), item.native());
+    EXPECT_NE(description.find("\nDeletionDate="), std::string::npos);
+    // The Trash is private to its user.
+    struct stat st;
+    ASSERT_EQ(::stat(trash().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(TrashMove, GivesASecondItemOfTheSameNameAFreeName)
+{
+    dir.writeText("a/report.pdf", "first");
+    dir.writeText("b/report.pdf", "second");
+    dir.writeText("c/report.pdf", "third");
+
+    ASSERT_EQ(platform::moveToTrash(dir / "a/report.pdf", trash()), std::nullopt);
+    ASSERT_EQ(platform::moveToTrash(dir / "b/report.pdf", trash()), std::nullopt);
+    ASSERT_EQ(platform::moveToTrash(dir / "c/report.pdf", trash()), std::nullopt);
+
+    EXPECT_EQ(contents(files() / "report.pdf"), "first");
+    EXPECT_EQ(contents(files() / "report.2.pdf"), "second");
+    EXPECT_EQ(contents(files() / "report.3.pdf"), "third");
+    EXPECT_EQ(pathLine("report.2.pdf"), (dir / "b/report.pdf").native());
+}
+
+TEST_F(TrashMove, NeverTakesTheNameOfAnUndescribedEntry)
+{
+    dir.writeText("data/Trash/files/notes.txt", "already there, no description");
+    dir.makeDir("data/Trash/info");
+    dir.writeText("docs/notes.txt", "new");
+
+    ASSERT_EQ(platform::moveToTrash(dir / "docs/notes.txt", trash()), std::nullopt);
+
+    EXPECT_EQ(contents(files() / "notes.txt"), "already there, no description");
+    EXPECT_EQ(contents(files() / "notes.2.txt"), "new");
+    EXPECT_FALSE(present(info("notes.txt")));
+}
+
+TEST_F(TrashMove, MovesLinksAsLinks)
+{
+    dir.writeText("outside/target.txt", "target");
+    fs::create_symlink(dir / "outside/target.txt", dir / "docs-link");
+    fs::create_symlink(dir / "gone/long/ago", dir / "dangling");
+
+    ASSERT_EQ(platform::moveToTrash(dir / "docs-link", trash()), std::nullopt);
+    ASSERT_EQ(platform::moveToTrash(dir / "dangling", trash()), std::nullopt);
+
+    EXPECT_TRUE(fs::is_symlink(files() / "docs-link"));
+    EXPECT_EQ(fs::read_symlink(files() / "dangling"), dir / "gone/long/ago");
+    EXPECT_EQ(contents(dir / "outside/target.txt"), "target");
+}
+
+TEST_F(TrashMove, KeepsNamesAsBytes)
+{
+    const fs::path item = dir.writeText("docs/caf\xe9 \xff.txt", "latin-1 name");
+
+    ASSERT_EQ(platform::moveToTrash(item, trash()), std::nullopt);
+
+    EXPECT_EQ(contents(files() / "caf\xe9 \xff.txt"), "latin-1 name");
+    EXPECT_EQ(pathLine("caf\xe9 \xff.txt"), platform::percentEncodedPath(item.native()));
+    EXPECT_NE(pathLine("caf\xe9 \xff.txt").find("caf%E9%20%FF.txt"), std::string::npos);
+}
+
+TEST_F(TrashMove, ShortensANameTooLongForItsDescription)
+{
+    std::string name(240, 'x');
+    name.append("\xc3\xa9\xc3\xa9\xc3\xa9.txt");  // 250 bytes, a two-byte letter across the cut
+    ASSERT_EQ(name.size(), 250u);
+    const fs::path item = dir.writeText(fs::path("docs") / name, "long");
+
+    ASSERT_EQ(platform::moveToTrash(item, trash()), std::nullopt);
+
+    EXPECT_FALSE(present(item));
+    int moved = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(files())) {
+        const std::string trashed = entry.path().filename().native();
+        EXPECT_LE(trashed.size() + 10, 255u);
+        EXPECT_EQ(contents(entry.path()), "long");
+        EXPECT_EQ(pathLine(trashed), platform::percentEncodedPath(item.native()));
+        ++moved;
+    }
+    EXPECT_EQ(moved, 1);
+}
+
+TEST_F(TrashMove, MakesAMissingDataFolderInsteadOfFallingBackElsewhere)
+{
+    const fs::path item = dir.writeText("docs/a.txt", "a");
+    const fs::path deepTrash = dir / "no/such/data/home/Trash";
+
+    ASSERT_EQ(platform::moveToTrash(item, deepTrash), std::nullopt);
+
+    EXPECT_EQ(contents(deepTrash / "files/a.txt"), "a");
+    EXPECT_TRUE(present(deepTrash / "info/a.txt.trashinfo"));
+    EXPECT_FALSE(present(fs::current_path() / "files/a.txt"));
+}
+
+TEST_F(TrashMove, FailsWithoutMovingWhenTheDescriptionCannotBeWritten)
+{
+    const fs::path item = dir.writeText("docs/a.txt", "a");
+    dir.makeDir("data/Trash/files");
+    dir.writeText("data/Trash/info", "a file where the folder belongs");
+
+    const std::optional<platform::RemovalError> error = platform::moveToTrash(item, trash());
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ENOTDIR);
+    EXPECT_EQ(contents(item), "a");
+    EXPECT_FALSE(present(files() / "a.txt"));
+}
+
+TEST_F(TrashMove, ReportsAMissingItem)
+{
+    const std::optional<platform::RemovalError> error = platform::moveToTrash(dir / "docs/none.txt", trash());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ENOENT);
+    EXPECT_EQ(platform::moveToTrash("relative.txt", trash())->code, EINVAL);
+    EXPECT_EQ(platform::moveToTrash("/", trash())->code, EINVAL);
+}
+
+// The test executable's home is a temporary folder; the one-argument form uses its Trash.
+TEST(TrashAction, UsesTheCurrentUsersHomeTrash)
+{
+    EXPECT_EQ(platform::homeTrashDirectory(), platform::trashFilesDirectory(platform::homeDirectory()).parent_path());
+    TempDir dir;
+    const fs::path item = dir.writeText("unique-name-for-home-trash.txt", "h");
+
+    ASSERT_EQ(platform::moveToTrash(item), std::nullopt);
+
+    const fs::path trashed = platform::homeTrashDirectory() / "files" / item.filename();
+    EXPECT_EQ(contents(trashed), "h");
+    fs::remove(trashed);
+    fs::remove(platform::trashInfoFile(platform::homeDirectory(), item.filename()));
+}
+
+TEST(TrashAction, ForgetsTheDescriptionOfAnEntryTakenOutOfTheTrash)
+{
+    TempDir home;
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    fs::create_directories(files);
+    fs::create_directories(platform::trashInfoDirectory(home.path()));
+    std::ofstream(platform::trashInfoFile(home.path(), "old.txt")) << "[Trash Info]\n";
+    std::ofstream(platform::trashInfoFile(home.path(), "other.txt")) << "[Trash Info]\n";
+
+    platform::forgetTrashInfo(home / "Downloads/other.txt", home.path());   // not a Trash entry
+    platform::forgetTrashInfo(files / "sub/other.txt", home.path());        // not a direct entry
+    EXPECT_TRUE(present(platform::trashInfoFile(home.path(), "other.txt")));
+
+    platform::forgetTrashInfo(files / "old.txt", home.path());
+    EXPECT_FALSE(present(platform::trashInfoFile(home.path(), "old.txt")));
+}
+
+TEST(TrashAction, PercentEncodesEverythingButPlainPathCharacters)
+{
+    const struct {
+        std::string raw;
+        std::string encoded;
+    } cases[] = {
+        {"/home/a/file-name_1.2~", "/home/a/file-name_1.2~"},
+        {"/a b/c%d", "/a%20b/c%25d"},
+        {"/caf\xc3\xa9", "/caf%C3%A9"},
+        {"/\xff\n#?", "/%FF%0A%23%3F"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::percentEncodedPath(c.raw), c.encoded) << c.raw;
+}
+
+} // namespace
