@@ -73,8 +73,12 @@ std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& p
 {
     if (!isUsableAbsolutePath(path))
         return std::nullopt;
-    const std::filesystem::path normal = standardized(path);
-    const std::vector<std::string> parts = components(normal);
+    // ".." stays in place: after a link it climbs out of the link's target, as the kernel
+    // reads it, which is what this function is for.
+    std::vector<std::string> parts;
+    for (const std::filesystem::path& part : path)
+        if (!part.native().empty() && part.native() != ".")
+            parts.push_back(part.native());
     // Try the whole path, then ever shorter leading parts, until one exists.
     for (std::size_t keep = parts.size(); keep >= 1; --keep) {
         std::string prefix;

@@ -24,10 +24,12 @@ bool liesInside(const std::filesystem::path& inner, const std::filesystem::path&
 // samePath or liesInside.
 bool isSameOrInside(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
-// The path with every symbolic link resolved, standardized: the longest leading part that
-// exists is resolved by the kernel and the rest appended as written, so a path that does not
-// exist yet resolves through its existing folders. Nothing when resolution fails for a reason
-// other than absence (a loop of links, no permission to look): callers treat that as unknown.
+// The path as the kernel reads it, every symbolic link resolved, then standardized: the longest
+// leading part that exists is resolved by the kernel and the rest appended as written, so a
+// path that does not exist yet resolves through its existing folders. A ".." is taken where it
+// stands, after the link before it is followed (pass a standardized path to get the resolved
+// form of its lexical reading). Nothing when resolution fails for a reason other than absence
+// (a loop of links, no permission to look): callers treat that as unknown.
 std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& path);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/FileSystemPaths.h"
 
+#include "platform/HomeFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ TEST(PathResolution, ResolvesLinksThroughTheExistingPartAndKeepsTheRest)
     TempDir dir;
     dir.makeDir("real/sub");
     fs::create_directory_symlink(dir / "real", dir / "link");
+    fs::create_directory_symlink(dir / "real/sub", dir / "deep-link");
     fs::create_symlink(dir / "nowhere", dir / "dangling");
     fs::create_symlink(dir / "loop", dir / "loop");
     dir.writeText("file", "f");
@@ -45,7 +47,9 @@ TEST(PathResolution, ResolvesLinksThroughTheExistingPartAndKeepsTheRest)
     const std::vector<Case> cases{
         {dir / "link/sub", dir / "real/sub"},
         {dir / "link/sub/not-yet/deeper", dir / "real/sub/not-yet/deeper"},
-        {dir / "link/../real/./sub", dir / "real/sub"},  // standardized before resolving
+        {dir / "link/../real/./sub", dir / "real/sub"},
+        {dir / "deep-link/../x", dir / "real/x"},  // ".." climbs out of the link's target
+        {platform::standardized(dir / "deep-link/../x"), dir / "x"},
         {dir / "dangling", dir / "dangling"},          // the link itself: its target is missing
         {dir / "file/below", dir / "file/below"},
         {dir / "loop/x", std::nullopt},

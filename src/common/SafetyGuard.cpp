@@ -1,0 +1,344 @@
+#include "common/SafetyGuard.h"
+
+#include "common/BrowserDataCatalog.h"
+#include "common/Localized.h"
+#include "models/BrowserDataKind.h"
+#include "models/BrowserKind.h"
+#include "platform/CurrentExecutable.h"
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
+#include "platform/TrashFolder.h"
+
+#include <array>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+using platform::isSameOrInside;
+using platform::liesInside;
+using platform::samePath;
+
+// One allowed root: where it is as built (`path`), and how to build it again on the resolved
+// form of its base (`base` joined with `relative`), which is what a resolved candidate is
+// compared with.
+struct SafetyGuard::Root {
+    fs::path path;
+    fs::path base;
+    fs::path relative;
+    QString name;  // the argument of "guard.root"
+
+    // `relative` joined to the resolved base; nothing when the base cannot be resolved.
+    std::optional<fs::path> onResolvedBase() const
+    {
+        const std::optional<fs::path> resolvedBase = platform::resolvedPath(base);
+        if (!resolvedBase)
+            return std::nullopt;
+        return relative.empty() ? *resolvedBase : platform::standardized(*resolvedBase / relative);
+    }
+};
+
+namespace {
+
+QString lastComponentText(const fs::path& path)
+{
+    const std::string name = path.filename().native();
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+SafetyGuard::Refusal refuse(const char* key, QString argument = {})
+{
+    return SafetyGuard::Refusal{QString::fromLatin1(key), std::move(argument)};
+}
+
+bool touches(const fs::path& a, const fs::path& b)
+{
+    return isSameOrInside(a, b) || liesInside(b, a);
+}
+
+// `path` (inside `home`) spelled on `resolvedHome` instead.
+std::optional<fs::path> rebased(const fs::path& path, const fs::path& home, const std::optional<fs::path>& resolvedHome)
+{
+    if (!resolvedHome || !isSameOrInside(path, home))
+        return std::nullopt;
+    const fs::path relative = path.lexically_relative(home);
+    if (relative.empty() || relative == ".")
+        return *resolvedHome;
+    return platform::standardized(*resolvedHome / relative);
+}
+
+} // namespace
+
+QString SafetyGuard::Refusal::message() const
+{
+    if (argument.isEmpty())
+        return localized(key);
+    return localizedFormat(key, {argument});
+}
+
+SafetyGuard::SafetyGuard(fs::path home)
+    : SafetyGuard(std::move(home), [] { return platform::currentApplicationLocation(); })
+{
+}
+
+SafetyGuard::SafetyGuard(fs::path home, ApplicationLocator currentApplication)
+    : m_home(platform::standardized(home)), m_currentApplication(std::move(currentApplication))
+{
+}
+
+std::span<const fs::path> SafetyGuard::protectedPaths()
+{
+    static const std::array<fs::path, 15> prefixes{
+        "/System",
+        "/bin",
+        "/sbin",
+        "/usr",
+        "/private/var/db",
+        "/private/etc",
+        "/etc",
+        "/var/db",
+        "/Library/Apple",
+        "/Library/Application Support/com.apple",
+        "/System/Applications",
+        "/cores",
+        "/dev",
+        "/Network",
+        "/Volumes/Recovery",
+    };
+    return prefixes;
+}
+
+std::vector<SafetyGuard::Root> SafetyGuard::rootsFor(RemovalScope scope) const
+{
+    const auto inHome = [this](const char* relative) {
+        const fs::path rel(relative);
+        return Root{platform::standardized(m_home / rel), m_home, rel, lastComponentText(rel)};
+    };
+    switch (scope) {
+    case RemovalScope::cleaning: {
+        // "~/.Trash" is the freedesktop Trash here. Its folder is called "files", which says
+        // nothing to a person, so a refusal names it "Trash".
+        const fs::path trash = platform::trashFilesDirectory(m_home);
+        Root trashRoot;
+        if (liesInside(trash, m_home)) {
+            trashRoot = Root{trash, m_home, trash.lexically_relative(m_home), QStringLiteral("Trash")};
+        } else {
+            const fs::path dataHome = platform::dataHomeDirectory(m_home);
+            trashRoot = Root{trash, dataHome, trash.lexically_relative(dataHome), QStringLiteral("Trash")};
+        }
+        return {inHome("Library/Caches"),
+                inHome("Library/Logs"),
+                trashRoot,
+                inHome("Downloads"),
+                inHome("Library/Developer/Xcode/DerivedData"),
+                inHome("Library/Developer/Xcode/Archives"),
+                inHome("Library/Developer/CoreSimulator/Caches"),
+                inHome(".gradle")};
+    }
+    case RemovalScope::userFiles:
+        return {inHome("Downloads"), inHome("Desktop"),  inHome("Documents"),
+                inHome("Movies"),    inHome("Music"),    inHome("Pictures")};
+    case RemovalScope::application:
+        return {Root{fs::path("/Applications"), fs::path("/"), fs::path("Applications"), QStringLiteral("Applications")},
+                inHome("Applications"),
+                inHome("Library/Application Support"),
+                inHome("Library/Caches"),
+                inHome("Library/Preferences"),
+                inHome("Library/Logs"),
+                inHome("Library/Containers"),
+                inHome("Library/Group Containers"),
+                inHome("Library/Saved Application State"),
+                inHome("Library/HTTPStorages"),
+                inHome("Library/WebKit"),
+                inHome("Library/Cookies"),
+                inHome("Library/LaunchAgents")};
+    case RemovalScope::browserData:
+        return {inHome("Library/Caches"),
+                inHome("Library/Application Support"),
+                inHome("Library/Containers"),
+                inHome("Library/Preferences"),
+                inHome("Library/Cookies"),
+                inHome("Library/Safari"),
+                inHome("Library/WebKit"),
+                inHome("Library/HTTPStorages"),
+                inHome("Library/Saved Application State")};
+    }
+    return {};
+}
+
+std::vector<fs::path> SafetyGuard::roots(RemovalScope scope) const
+{
+    std::vector<fs::path> out;
+    for (const Root& root : rootsFor(scope))
+        out.push_back(root.path);
+    return out;
+}
+
+std::vector<fs::path> SafetyGuard::cleaningRoots() const
+{
+    return roots(RemovalScope::cleaning);
+}
+
+std::vector<fs::path> SafetyGuard::userFileRoots() const
+{
+    return roots(RemovalScope::userFiles);
+}
+
+std::vector<fs::path> SafetyGuard::applicationRoots() const
+{
+    return roots(RemovalScope::application);
+}
+
+std::vector<fs::path> SafetyGuard::browserDataRoots() const
+{
+    return roots(RemovalScope::browserData);
+}
+
+std::optional<QString> SafetyGuard::check(const fs::path& url, RemovalScope scope) const
+{
+    if (const std::optional<Refusal> refused = refusal(url, scope))
+        return refused->message();
+    return std::nullopt;
+}
+
+std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, RemovalScope scope) const
+{
+    // 1. Only an absolute path a system call reads as written names a local file. An embedded
+    //    NUL would make the kernel act on a shorter path than the one checked.
+    if (!platform::isUsableAbsolutePath(url))
+        return refuse("guard.nonFile");
+
+    // 2. The two forms. R is unknown when resolution fails (a loop of links, a folder that may
+    //    not be looked into); refusals are then tested on S alone and nothing is allowed.
+    //    The caller's own spelling is resolved as well: "link/../x" means x beside the link's
+    //    target to the kernel but x beside the link to lexical standardization, so when the
+    //    two readings part, the kernel's reading is a third form that must pass too.
+    const fs::path S = platform::standardized(url);
+    std::vector<fs::path> resolved;
+    bool unresolved = false;
+    for (const fs::path& spelling : {S, url}) {
+        const std::optional<fs::path> form = platform::resolvedPath(spelling);
+        if (!form)
+            unresolved = true;
+        else if (resolved.empty() || !samePath(resolved.front(), *form))
+            resolved.push_back(*form);
+    }
+    std::vector<fs::path> forms{S};
+    forms.insert(forms.end(), resolved.begin(), resolved.end());
+    // R in the steps below: the resolved form(s), all of which must pass where S must.
+    const bool haveR = !unresolved && !resolved.empty();
+
+    // 3. The root of the disk and anything one name below it.
+    if (S.native() == "/" || platform::componentCount(S) <= 2)
+        return refuse("guard.shallow");
+
+    // 4. Protected places, S first, then R; the first prefix in table order names the refusal.
+    for (const fs::path& form : forms)
+        for (const fs::path& prefix : protectedPaths())
+            if (isSameOrInside(form, prefix))
+                return refuse("guard.protected", QString::fromStdString(prefix.native()));
+
+    // 5. The home folder itself, in either spelling.
+    const std::optional<fs::path> resolvedHome = platform::resolvedPath(m_home);
+    if (samePath(S, m_home))
+        return refuse("guard.home");
+    for (const fs::path& R : resolved)
+        if (resolvedHome && samePath(R, *resolvedHome))
+            return refuse("guard.home");
+
+    // 6. The running program: its bundle (or the folder of its executable here), anything in
+    //    it, and any folder that holds it.
+    if (m_currentApplication) {
+        if (const std::optional<fs::path> location = m_currentApplication(); location && location->is_absolute()) {
+            std::vector<fs::path> app{platform::standardized(*location)};
+            if (const std::optional<fs::path> resolvedApp = platform::resolvedPath(*location))
+                app.push_back(*resolvedApp);
+            for (const fs::path& form : forms)
+                for (const fs::path& bundle : app)
+                    if (touches(form, bundle))
+                        return refuse("guard.currentApp");
+        }
+    }
+
+    // 7. Under cleaning, the browsers' cache folders belong to the browser-data flow: refuse
+    //    them, anything in them and anything holding them.
+    if (scope == RemovalScope::cleaning) {
+        for (BrowserKind browser : allBrowserKinds()) {
+            for (const fs::path& entry : BrowserDataCatalog::paths(browser, BrowserDataKind::cache, m_home)) {
+                const fs::path cache = platform::standardized(entry);
+                const std::optional<fs::path> resolvedCache = rebased(cache, m_home, resolvedHome);
+                if (touches(S, cache))
+                    return refuse("guard.browserFlow");
+                for (const fs::path& R : resolved)
+                    if (touches(R, cache) || (resolvedCache && touches(R, *resolvedCache)))
+                        return refuse("guard.browserFlow");
+            }
+        }
+    }
+
+    const std::vector<Root> allowed = rootsFor(scope);
+
+    // 8. A root itself, in either form: as built, fully resolved, or built on the resolved base.
+    for (const Root& root : allowed) {
+        bool isRoot = samePath(S, root.path);
+        if (!isRoot && !resolved.empty()) {
+            const std::optional<fs::path> resolvedRoot = platform::resolvedPath(root.path);
+            const std::optional<fs::path> onResolvedBase = root.onResolvedBase();
+            for (const fs::path& R : resolved)
+                isRoot = isRoot || (resolvedRoot && samePath(R, *resolvedRoot))
+                    || (onResolvedBase && samePath(R, *onResolvedBase));
+        }
+        if (isRoot)
+            return refuse("guard.root", root.name);
+    }
+
+    // 9. Strictly inside one root in both forms: S inside the root as built, R inside the same
+    //    root built on its resolved base. A root that is a link leading elsewhere resolves R
+    //    away from it, so nothing under such a root passes.
+    bool inside = false;
+    if (haveR) {
+        for (const Root& root : allowed) {
+            if (!liesInside(S, root.path))
+                continue;
+            const std::optional<fs::path> onResolvedBase = root.onResolvedBase();
+            if (!onResolvedBase)
+                continue;
+            bool all = true;
+            for (const fs::path& R : resolved)
+                all = all && liesInside(R, *onResolvedBase);
+            if (all) {
+                inside = true;
+                break;
+            }
+        }
+    }
+    if (!inside)
+        return refuse("guard.outside");
+
+    // 10. Browser data: only an exact catalogue entry, and only when resolving changes nothing
+    //     but the home folder's own spelling.
+    if (scope == RemovalScope::browserData) {
+        const std::optional<fs::path> expectedR = rebased(S, m_home, resolvedHome);
+        bool listed = false;
+        for (BrowserKind browser : allBrowserKinds()) {
+            for (BrowserDataKind kind : allBrowserDataKinds()) {
+                for (const fs::path& entry : BrowserDataCatalog::paths(browser, kind, m_home)) {
+                    if (!samePath(platform::standardized(entry), S) || !expectedR)
+                        continue;
+                    listed = true;
+                    for (const fs::path& R : resolved)
+                        listed = listed && samePath(R, *expectedR);
+                    break;
+                }
+                if (listed)
+                    break;
+            }
+            if (listed)
+                break;
+        }
+        if (!listed)
+            return refuse("guard.outside");
+    }
+
+    // 11. Allowed.
+    return std::nullopt;
+}
