@@ -1,4 +1,5 @@
 #include "common/SettingsStore.h"
+#include "platform/PropertyListValue.h"
 
 #include "platform/UserDefaults.h"
 
@@ -33,34 +34,12 @@ const QString temperatureSource = QStringLiteral("temperatureSource");
 
 const QList<MenuBarMetric> kDefaultMetrics{MenuBarMetric::cpu, MenuBarMetric::memory, MenuBarMetric::temperature};
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The readers below follow the usual user-defaults conversions: numbers and number-like texts
 // convert, anything else reads as false, 0, or nothing.
 
 bool boolFor(const QVariant& value)
 {
-    if (isNumber(value))
+    if (platform::isPropertyListNumber(value))
         return value.toDouble() != 0;
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
@@ -80,7 +59,7 @@ qint64 integerFor(const QVariant& value)
             return 0;
         return static_cast<qint64>(std::clamp(std::trunc(d), -9.2e18, 9.2e18));
     }
-    if (isNumber(value))
+    if (platform::isPropertyListNumber(value))
         return value.toLongLong();
     if (value.typeId() == QMetaType::QString)
         return value.toString().trimmed().toLongLong();
@@ -89,7 +68,7 @@ qint64 integerFor(const QVariant& value)
 
 double doubleFor(const QVariant& value)
 {
-    if (isNumber(value))
+    if (platform::isPropertyListNumber(value))
         return value.toDouble();
     if (value.typeId() == QMetaType::QString)
         return value.toString().trimmed().toDouble();
@@ -100,7 +79,7 @@ std::optional<QString> stringFor(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QString)
         return value.toString();
-    if (isNumber(value) && value.typeId() != QMetaType::Bool)
+    if (platform::isPropertyListNumber(value) && value.typeId() != QMetaType::Bool)
         return value.toString();
     return std::nullopt;
 }

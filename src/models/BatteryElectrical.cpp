@@ -1,4 +1,5 @@
 #include "models/BatteryElectrical.h"
+#include "platform/PropertyListValue.h"
 
 #include <QVariantHash>
 
@@ -7,33 +8,10 @@
 
 namespace {
 
-// Only numbers count: a text that happens to hold digits is as good as a missing value, just as
-// the registry's own number objects are the only ones read. Booleans are numbers in a property list.
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
+// Only numbers count: a text that happens to hold digits is as good as a missing value.
 std::optional<double> doubleOf(const QVariant& value)
 {
-    if (!isNumber(value))
+    if (!platform::isPropertyListNumber(value))
         return std::nullopt;
     return value.toDouble();
 }
@@ -42,7 +20,7 @@ std::optional<double> doubleOf(const QVariant& value)
 // (non-finite, or beyond the signed range) give nothing rather than a wrapped number.
 std::optional<qint64> integerOf(const QVariant& value)
 {
-    if (!isNumber(value))
+    if (!platform::isPropertyListNumber(value))
         return std::nullopt;
     switch (value.typeId()) {
     case QMetaType::Double:
