@@ -52,7 +52,7 @@ TEST(FileScannerSize, CountsRegularFilesBelowAFolderInWholeBlocks)
     const fs::path big = dir.writeFile("elsewhere/big.bin", 3'000'000);
     fs::create_symlink(big, dir / "folder/link-to-big");
     fs::create_directory_symlink(dir / "elsewhere", dir / "folder/link-to-folder");
-    const fs::path inBundle = dir.writeFile("Tool.app/Contents/MacOS/tool", 70000);
+    const fs::path inBundle = dir.writeFile("Tool.app/Contents/bin/tool", 70000);
     const fs::path plist = dir.writeText("Tool.app/Contents/Info.plist", "<plist/>");
 
     const qint64 folderSum = blocksOf(one) + blocksOf(hidden) + blocksOf(nested);

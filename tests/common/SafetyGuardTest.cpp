@@ -45,8 +45,8 @@ public:
                                  "home/Library/Developer/Xcode/DerivedData/Proj-abc/Build/x.o", "home/.gradle/caches/x",
                                  "home/.local/share/Trash/files/old.txt", "home/.local/share/Trash/info/old.txt.trashinfo",
                                  "home/Downloads/file.zip", "home/Documents/report.txt", "home/Documents/inner/notes.txt",
-                                 "home/Applications/Fernsby.app/Contents/MacOS/fernsby",
-                                 "home/Applications/Other.app/Contents/MacOS/other", "elsewhere/movies/clip.mov"})
+                                 "home/Applications/Fernsby.app/Contents/bin/fernsby",
+                                 "home/Applications/Other.app/Contents/bin/other", "elsewhere/movies/clip.mov"})
             d.writeText(file, "x");
         d.makeDir("home/Library/Application Support/Google/Chrome/Profile 1");
         d.makeDir("home/Desktop");
@@ -114,7 +114,7 @@ TEST_P(GuardTable, DecidesAsTabled)
     ASSERT_TRUE(refusal.has_value()) << path << " was allowed";
     EXPECT_EQ(refusal->key.toStdString(), c.key) << path;
     EXPECT_EQ(refusal->argument.toStdString(), c.argument) << path;
-    // The spec-shaped check returns the same refusal as localized text.
+    // check() gives the same refusal as localized text.
     EXPECT_EQ(guard.check(path, c.scope), refusal->message());
 }
 
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Safety, GuardTable, ::testing::Values(
     GuardCase{"LinkToTheHome", "@/home-link", userFiles, "guard.home"},
     // 6. The running program, anything in it and any folder holding it, under every scope.
     GuardCase{"CurrentApp", "~/Applications/Fernsby.app", application, "guard.currentApp"},
-    GuardCase{"FileInCurrentApp", "~/Applications/Fernsby.app/Contents/MacOS/fernsby", cleaning, "guard.currentApp"},
+    GuardCase{"FileInCurrentApp", "~/Applications/Fernsby.app/Contents/bin/fernsby", cleaning, "guard.currentApp"},
     GuardCase{"FolderHoldingCurrentApp", "~/Applications", application, "guard.currentApp"},
     GuardCase{"OtherAppBesideIt", "~/Applications/Other.app", application, nullptr},
     // 7. Browser caches belong to the browser-data flow under cleaning.

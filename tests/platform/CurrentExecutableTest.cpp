@@ -8,8 +8,8 @@ TEST(CurrentExecutable, TheNearestApplicationBundleElseTheExecutablesFolder)
         const char* executable;
         const char* location;
     };
-    for (const Case& c : {Case{"/opt/Fernsby.app/Contents/MacOS/fernsby", "/opt/Fernsby.app"},
-                          Case{"/a/Outer.app/Contents/Helpers/Inner.app/Contents/MacOS/x", "/a/Outer.app/Contents/Helpers/Inner.app"},
+    for (const Case& c : {Case{"/opt/Fernsby.app/Contents/bin/fernsby", "/opt/Fernsby.app"},
+                          Case{"/a/Outer.app/Contents/Helpers/Inner.app/Contents/bin/x", "/a/Outer.app/Contents/Helpers/Inner.app"},
                           Case{"/usr/local/bin/fernsby", "/usr/local/bin"},
                           Case{"/home/u/tools.apps/fernsby", "/home/u/tools.apps"},
                           Case{"/home/u/build/./bin/../bin/fernsby", "/home/u/build/bin"}})

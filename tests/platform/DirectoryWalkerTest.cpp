@@ -25,7 +25,7 @@ namespace {
 // A small tree with the shapes the walker has to get right.
 //   a/one.txt  a/b/two.txt  a/b/c/three.txt
 //   .hidden/secret.txt  .dotfile
-//   Tool.app/Contents/MacOS/tool   Tool.app/Contents/Info.plist
+//   Tool.app/Contents/bin/tool   Tool.app/Contents/Info.plist
 //   link-to-outside -> <outside>   (holds outside/big.bin)
 //   link-to-file -> a/one.txt
 class WalkerTree : public ::testing::Test {
@@ -37,7 +37,7 @@ protected:
         dir.writeText("tree/a/b/c/three.txt", "333");
         dir.writeText("tree/.hidden/secret.txt", "s");
         dir.writeText("tree/.dotfile", "d");
-        dir.writeText("tree/Tool.app/Contents/MacOS/tool", "t");
+        dir.writeText("tree/Tool.app/Contents/bin/tool", "t");
         dir.writeText("tree/Tool.app/Contents/Info.plist", "p");
         dir.writeFile("outside/big.bin", 100000);
         fs::create_directory_symlink(dir / "outside", dir / "tree/link-to-outside");
@@ -85,7 +85,7 @@ TEST_F(WalkerTree, ReportsEveryEntryOnceFolderBeforeItsContentsWithoutFollowingL
 
     const std::set<std::string> expected{
         "a", "a/one.txt", "a/b", "a/b/two.txt", "a/b/c", "a/b/c/three.txt", ".hidden", ".hidden/secret.txt",
-        ".dotfile", "Tool.app", "Tool.app/Contents", "Tool.app/Contents/MacOS", "Tool.app/Contents/MacOS/tool",
+        ".dotfile", "Tool.app", "Tool.app/Contents", "Tool.app/Contents/bin", "Tool.app/Contents/bin/tool",
         "Tool.app/Contents/Info.plist", "link-to-outside", "link-to-file"};
     EXPECT_EQ(asSet(order), expected);
     EXPECT_EQ(order.size(), expected.size()) << "an entry was reported twice";
@@ -124,7 +124,7 @@ TEST_F(WalkerTree, OptionsAndVisitorDecideWhatIsReportedAndEntered)
     packages.skipPackageContents = true;
     const std::vector<Case> cases{
         {"SkipHidden", hidden, nullptr, {".hidden", ".hidden/secret.txt", ".dotfile"}, {"a/b/c/three.txt", "Tool.app"}},
-        {"SkipPackageContents", packages, nullptr, {"Tool.app/Contents", "Tool.app/Contents/MacOS/tool"}, {"Tool.app", ".dotfile"}},
+        {"SkipPackageContents", packages, nullptr, {"Tool.app/Contents", "Tool.app/Contents/bin/tool"}, {"Tool.app", ".dotfile"}},
         {"PruneSubtree", WalkOptions{}, "a/b", {"a/b/two.txt", "a/b/c", "a/b/c/three.txt"}, {"a/b", "a/one.txt"}},
     };
     for (const Case& c : cases) {
