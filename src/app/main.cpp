@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "common/LocalizationManager.h"
+#include "services/RemovalQueue.h"
 
 #include <QApplication>
 
@@ -15,5 +16,8 @@ int main(int argc, char** argv)
 
     MainWindow window;
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    // A confirmed removal batch is never cut short by quitting: wait for the queue to empty.
+    RemovalQueue::shared().drain();
+    return status;
 }
