@@ -1,0 +1,213 @@
+#include "services/CleanerService.h"
+
+#include "common/BrowserDataCatalog.h"
+#include "common/Localized.h"
+#include "models/BrowserDataKind.h"
+#include "models/BrowserKind.h"
+#include "platform/FileMetadata.h"
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
+#include "platform/TrashAction.h"
+#include "services/RemovalQueue.h"
+
+#include <QPromise>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+// Gone for good: the path, or a folder on it, no longer exists. Any other reason lstat gives
+// (a folder that cannot be searched, for one) says nothing about the item, which then goes on
+// to the checks and ends removed or recorded, never silently dropped.
+bool isGone(const std::filesystem::path& url)
+{
+    if (!platform::isUsableAbsolutePath(url))
+        return false;  // not a path the system can look at: the policy refuses it on record
+    int error = 0;
+    if (platform::readMetadata(url, &error))
+        return false;
+    return error == ENOENT || error == ENOTDIR;
+}
+
+} // namespace
+
+CleanerService::CleanerService(SafetyGuard safety, MoveToTrash moveToTrash)
+    : CleanerService(std::move(safety), std::move(moveToTrash), Facilities{})
+{
+}
+
+CleanerService::CleanerService(SafetyGuard safety, MoveToTrash moveToTrash, Facilities facilities)
+    : m_safety(std::move(safety)), m_moveToTrash(std::move(moveToTrash)), m_facilities(std::move(facilities))
+{
+}
+
+std::optional<platform::RemovalError> CleanerService::defaultMoveToTrash(const std::filesystem::path& url)
+{
+    return platform::moveToTrash(url);
+}
+
+QFuture<CleanOutcome> CleanerService::clean(std::vector<CleanableItem> items, RemovalMode mode, RemovalScope scope,
+                                            Progress progress) const
+{
+    auto promise = std::make_shared<QPromise<CleanOutcome>>();
+    QFuture<CleanOutcome> future = promise->future();
+    promise->start();
+    cleanOnQueue(
+        [promise](CleanOutcome outcome) {
+            promise->addResult(std::move(outcome));
+            promise->finish();
+        },
+        *this, mode, std::move(items), std::move(progress), scope);
+    return future;
+}
+
+void CleanerService::cleanOnQueue(Completion completion, const CleanerService& service, RemovalMode mode,
+                                  std::vector<CleanableItem> items, Progress progress, RemovalScope scope)
+{
+    // The batch owns copies of everything it reads: the service may be gone before it runs.
+    RemovalQueue::shared().submit([completion = std::move(completion), policy = service.m_safety,
+                                   moveToTrash = service.m_moveToTrash, facilities = service.m_facilities, mode,
+                                   items = std::move(items), progress = std::move(progress), scope] {
+        CleanOutcome outcome = removeItems(mode, items, progress, policy, scope, moveToTrash, facilities);
+        if (completion)
+            completion(std::move(outcome));
+    });
+}
+
+CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<CleanableItem>& items,
+                                         const Progress& progress, const SafetyGuard& policy, RemovalScope scope,
+                                         const MoveToTrash& moveToTrash, const Facilities& facilities)
+{
+    // An empty piece stands for the real facility, so a caller may replace one alone.
+    const MoveToTrash trash = moveToTrash ? moveToTrash : MoveToTrash(defaultMoveToTrash);
+    const RemovePermanently remove =
+        facilities.removePermanently ? facilities.removePermanently : RemovePermanently(platform::removePermanently);
+    const Measure measure = facilities.measure ? facilities.measure : Measure(FileScanner::allocatedSizeUncancellable);
+    const std::shared_ptr<const platform::RunningApplications> running =
+        facilities.runningApplications ? facilities.runningApplications : platform::systemRunningApplications();
+
+    CleanOutcome outcome;
+    outcome.mode = mode;
+    const auto fail = [&outcome](const CleanableItem& item, QString reason) {
+        outcome.failures.push_back(CleanFailure{QUuid::createUuid(), item.url, std::move(reason)});
+    };
+
+    // One item: removed, skipped as gone, or recorded with the reason it stays.
+    const auto process = [&](const CleanableItem& item) {
+        if (isGone(item.url))
+            return;
+        if (std::optional<QString> refusal = policy.check(item.url, scope)) {
+            fail(item, std::move(*refusal));
+            return;
+        }
+        const qint64 size = measure(item.url);
+        // Checked again: the item may have been replaced (by a link leading elsewhere, say)
+        // while it was measured.
+        if (std::optional<QString> refusal = policy.check(item.url, scope)) {
+            fail(item, std::move(*refusal));
+            return;
+        }
+        if (scope == RemovalScope::browserData) {
+            if (std::optional<QString> refusal = browserRunningRefusal(item.url, policy, *running)) {
+                fail(item, std::move(*refusal));
+                return;
+            }
+        }
+        std::optional<platform::RemovalError> error;
+        switch (mode) {
+        case RemovalMode::trash:
+            error = trash(item.url);
+            break;
+        case RemovalMode::permanentDelete:
+            error = remove(item.url);
+            break;
+        }
+        if (error) {
+            fail(item, error->description());
+            return;
+        }
+        ++outcome.removedCount;
+        if (size > 0)
+            outcome.processedBytes += size;
+        // An entry taken out of the Trash leaves no description of itself behind.
+        platform::forgetTrashInfo(item.url, policy.home());
+    };
+
+    const std::vector<CleanableItem> batch = topLevelItems(items);
+    const auto count = static_cast<double>(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        process(batch[i]);
+        if (progress)
+            progress(static_cast<double>(i + 1) / count);
+    }
+    return outcome;
+}
+
+std::vector<CleanableItem> CleanerService::topLevelItems(const std::vector<CleanableItem>& items)
+{
+    struct Candidate {
+        const CleanableItem* item;
+        std::filesystem::path path;
+        std::size_t depth;
+    };
+    std::vector<Candidate> sorted;
+    sorted.reserve(items.size());
+    for (const CleanableItem& item : items) {
+        std::filesystem::path path = platform::standardized(item.url);
+        const std::size_t depth = platform::componentCount(path);
+        sorted.push_back(Candidate{&item, std::move(path), depth});
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.depth < b.depth; });
+
+    std::unordered_set<std::string> seen;
+    std::vector<const Candidate*> kept;
+    for (const Candidate& candidate : sorted) {
+        if (!seen.insert(candidate.path.native()).second)
+            continue;  // the same path again
+        bool nested = false;
+        for (const Candidate* outer : kept) {
+            if (outer->depth < candidate.depth && platform::liesInside(candidate.path, outer->path)) {
+                nested = true;
+                break;
+            }
+        }
+        if (!nested)
+            kept.push_back(&candidate);
+    }
+
+    std::vector<CleanableItem> result;
+    result.reserve(kept.size());
+    for (const Candidate* candidate : kept)
+        result.push_back(*candidate->item);
+    return result;
+}
+
+std::optional<QString> CleanerService::browserRunningRefusal(const std::filesystem::path& url,
+                                                             const SafetyGuard& policy,
+                                                             const platform::RunningApplications& running)
+{
+    const QSet<QString> runningIdentifiers = runningBundleIdentifiers(running);
+    if (runningIdentifiers.isEmpty())
+        return std::nullopt;
+    const std::filesystem::path target = platform::standardized(url);
+    for (const BrowserKind browser : allBrowserKinds()) {
+        if (!runningIdentifiers.intersects(bundleIdentifiers(browser)))
+            continue;
+        for (const BrowserDataKind kind : allBrowserDataKinds()) {
+            for (const std::filesystem::path& entry : BrowserDataCatalog::paths(browser, kind, policy.home())) {
+                if (platform::samePath(platform::standardized(entry), target))
+                    return localizedFormat(QStringLiteral("browser.runningError"), {displayName(browser)});
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QSet<QString> CleanerService::runningBundleIdentifiers(const platform::RunningApplications& running)
+{
+    return running.bundleIdentifiers();
+}

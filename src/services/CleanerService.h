@@ -1,0 +1,94 @@
+#pragma once
+
+#include "common/FileScanner.h"
+#include "common/RemovalScope.h"
+#include "common/SafetyGuard.h"
+#include "models/CleanOutcome.h"
+#include "models/CleanableItem.h"
+#include "models/RemovalMode.h"
+#include "platform/PermanentRemoval.h"
+#include "platform/RemovalError.h"
+#include "platform/RunningApplications.h"
+
+#include <QFuture>
+#include <QSet>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The one place where files and folders are removed. A batch drops items nested in other items
+// and duplicates, skips items that are no longer there, tests each item against the safety
+// policy before and after measuring it, refuses data of a running browser, then deletes the
+// item or moves it to the Trash. Every item ends removed, skipped as already gone, or with a
+// failure record saying why; the outcome counts what was removed and the bytes it held.
+//
+// All batches of the process, from every instance, run one after another on the removal queue
+// (RemovalQueue), in submission order and always to their end: a confirmed batch is not
+// cancelled, whatever happens to its caller.
+class CleanerService {
+public:
+    // Called after each item with the share of the batch done (i / n), on the removal queue.
+    using Progress = std::function<void(double fraction)>;
+    // Moves one item to the Trash: nothing on success, else the system's error.
+    using MoveToTrash = std::function<std::optional<platform::RemovalError>(const std::filesystem::path&)>;
+    // Deletes one item for good: nothing on success, else the system's error.
+    using RemovePermanently = MoveToTrash;
+    // The bytes an item takes on disk; never stops early.
+    using Measure = std::function<qint64(const std::filesystem::path&)>;
+    // Receives a batch's outcome, on the removal queue, exactly once.
+    using Completion = std::function<void(CleanOutcome)>;
+
+    // What a batch uses besides the policy and the Trash action. The defaults are the real
+    // facilities; tests put seams here.
+    struct Facilities {
+        RemovePermanently removePermanently = platform::removePermanently;
+        Measure measure = FileScanner::allocatedSizeUncancellable;
+        std::shared_ptr<const platform::RunningApplications> runningApplications =
+            platform::systemRunningApplications();
+    };
+
+    CleanerService(SafetyGuard safety, MoveToTrash moveToTrash);
+    CleanerService(SafetyGuard safety, MoveToTrash moveToTrash, Facilities facilities);
+
+    const SafetyGuard& safety() const { return m_safety; }
+    const MoveToTrash& moveToTrash() const { return m_moveToTrash; }
+    const Facilities& facilities() const { return m_facilities; }
+
+    // The platform's Trash (platform::moveToTrash); a failure is passed on unchanged.
+    static std::optional<platform::RemovalError> defaultMoveToTrash(const std::filesystem::path& url);
+
+    // Runs the batch on the removal queue; the future receives its outcome. Never fails: every
+    // problem is a failure record. The batch runs to its end even if the future is dropped.
+    QFuture<CleanOutcome> clean(std::vector<CleanableItem> items, RemovalMode mode, RemovalScope scope,
+                                Progress progress = {}) const;
+
+    // Copies the service's policy, Trash action and facilities with the arguments into one work
+    // item on the removal queue; `completion` receives the outcome there, exactly once.
+    static void cleanOnQueue(Completion completion, const CleanerService& service, RemovalMode mode,
+                             std::vector<CleanableItem> items, Progress progress, RemovalScope scope);
+
+    // The batch itself, on the calling thread.
+    static CleanOutcome removeItems(RemovalMode mode, const std::vector<CleanableItem>& items,
+                                    const Progress& progress, const SafetyGuard& policy, RemovalScope scope,
+                                    const MoveToTrash& moveToTrash, const Facilities& facilities);
+
+    // The items that lie inside no other item of the list, each path once: fewest path
+    // components first, equal depths in the caller's order.
+    static std::vector<CleanableItem> topLevelItems(const std::vector<CleanableItem>& items);
+
+    // The refusal for `url` when it is data of a browser that is running now, else nothing.
+    static std::optional<QString> browserRunningRefusal(const std::filesystem::path& url, const SafetyGuard& policy,
+                                                        const platform::RunningApplications& running);
+
+    // The bundle identifiers of the running applications.
+    static QSet<QString> runningBundleIdentifiers(const platform::RunningApplications& running);
+
+private:
+    SafetyGuard m_safety;
+    MoveToTrash m_moveToTrash;
+    Facilities m_facilities;
+};

@@ -1,0 +1,457 @@
+#include "services/CleanerService.h"
+
+#include "common/FileScanner.h"
+#include "common/Localized.h"
+#include "platform/TrashAction.h"
+#include "platform/TrashFolder.h"
+#include "services/RemovalQueue.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool present(const fs::path& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+CleanableItem itemAt(const fs::path& url)
+{
+    CleanableItem item;
+    item.url = url;
+    item.displayName = QString::fromStdString(url.filename().native());
+    item.isSelected = true;
+    return item;
+}
+
+// A home folder of its own with a policy over it, and an engine whose Trash action, remover
+// and measurement are recorded (and by default do the real thing).
+class CleanerTest : public ::testing::Test {
+protected:
+    CleanerTest()
+        : policy(home.path(), [] { return std::optional<fs::path>(); })
+    {
+    }
+
+    fs::path caches() const { return home / "Library/Caches"; }
+
+    CleanerService engine()
+    {
+        CleanerService::Facilities facilities;
+        facilities.removePermanently = [this](const fs::path& url) {
+            record(removed, url);
+            return removeFails ? removeFails(url) : platform::removePermanently(url);
+        };
+        facilities.measure = [this](const fs::path& url) {
+            record(measured, url);
+            if (duringMeasure)
+                duringMeasure(url);
+            return FileScanner::allocatedSizeUncancellable(url);
+        };
+        facilities.runningApplications = running;
+        return CleanerService(policy, [this](const fs::path& url) -> std::optional<platform::RemovalError> {
+            record(trashed, url);
+            // Stands in for the Trash: the item leaves its place.
+            return platform::removePermanently(url);
+        }, facilities);
+    }
+
+    CleanOutcome run(const std::vector<CleanableItem>& items, RemovalMode mode,
+                     RemovalScope scope = RemovalScope::cleaning, CleanerService::Progress progress = {})
+    {
+        return engine().clean(items, mode, scope, std::move(progress)).result();
+    }
+
+    void record(std::vector<fs::path>& list, const fs::path& url)
+    {
+        std::lock_guard lock(mutex);
+        list.push_back(url);
+    }
+
+    TempDir home;
+    SafetyGuard policy;
+    std::shared_ptr<platform::FixedRunningApplications> running =
+        std::make_shared<platform::FixedRunningApplications>();
+    std::mutex mutex;
+    std::vector<fs::path> trashed;
+    std::vector<fs::path> removed;
+    std::vector<fs::path> measured;
+    std::function<void(const fs::path&)> duringMeasure;
+    std::function<std::optional<platform::RemovalError>(const fs::path&)> removeFails;
+};
+
+TEST_F(CleanerTest, AnEmptyBatchStillPassesThroughTheQueue)
+{
+    std::promise<std::pair<CleanOutcome, bool>> done;
+    CleanerService::cleanOnQueue(
+        [&](CleanOutcome outcome) { done.set_value({std::move(outcome), RemovalQueue::shared().isCurrentThread()}); },
+        engine(), RemovalMode::permanentDelete, {}, {}, RemovalScope::cleaning);
+    const auto [outcome, onQueue] = done.get_future().get();
+
+    EXPECT_EQ(outcome.removedCount, 0);
+    EXPECT_EQ(outcome.processedBytes, 0);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(outcome.mode, RemovalMode::permanentDelete);
+    EXPECT_TRUE(onQueue);
+}
+
+struct NestingCase {
+    const char* name;
+    std::vector<std::string> input;
+    std::vector<int> kept;  // indexes into input, in the order kept
+};
+
+class TopLevelItems : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(TopLevelItems, KeepsEachOutermostPathOnceShallowestFirst)
+{
+    std::vector<CleanableItem> items;
+    for (const std::string& path : GetParam().input)
+        items.push_back(itemAt(path));
+    std::vector<QUuid> expected;
+    for (int index : GetParam().kept)
+        expected.push_back(items[index].id);
+
+    std::vector<QUuid> kept;
+    for (const CleanableItem& item : CleanerService::topLevelItems(items))
+        kept.push_back(item.id);
+    EXPECT_EQ(kept, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CleanerService, TopLevelItems,
+    ::testing::Values(
+        NestingCase{"Empty", {}, {}},
+        NestingCase{"FileInsideFolderListedFirst", {"/h/c/app/file", "/h/c/app"}, {1}},
+        NestingCase{"DeepNesting", {"/h/c/a/b/c/d", "/h/c/a/b", "/h/c/a/b/x"}, {1}},
+        NestingCase{"SamePathTwice", {"/h/c/a", "/h/c/a"}, {0}},
+        NestingCase{"RedundantComponents", {"/h/c/./a", "/h/c/a/", "/h/c/x/../a"}, {0}},
+        NestingCase{"PrefixIsNotNesting", {"/h/c/app", "/h/c/app2", "/h/c/ap"}, {0, 1, 2}},
+        NestingCase{"EqualDepthsKeepTheCallersOrder", {"/h/c/b", "/h/z", "/h/c/a", "/h/a"}, {1, 3, 0, 2}},
+        NestingCase{"SiblingsOfANestedItemStay", {"/h/c/a/in", "/h/c/b", "/h/c/a"}, {1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CleanerTest, AFolderAndAFileInsideItCountOnce)
+{
+    home.writeText("Library/Caches/app/data.bin", "1234");
+    const std::vector<CleanableItem> items{itemAt(caches() / "app/data.bin"), itemAt(caches() / "app")};
+    std::vector<double> fractions;
+
+    const CleanOutcome outcome =
+        run(items, RemovalMode::permanentDelete, RemovalScope::cleaning, [&](double f) { fractions.push_back(f); });
+
+    EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(fractions, std::vector<double>{1.0});
+    EXPECT_EQ(removed, std::vector<fs::path>{caches() / "app"});
+    EXPECT_FALSE(present(caches() / "app"));
+}
+
+TEST_F(CleanerTest, TheSameItemSpelledSeveralWaysIsProcessedOnce)
+{
+    home.writeText("Library/Caches/app/data.bin", "1");
+    const std::vector<CleanableItem> items{itemAt(caches() / "app"), itemAt(caches() / "./app"),
+                                           itemAt(caches() / "app/"), itemAt(caches() / "app")};
+
+    const CleanOutcome outcome = run(items, RemovalMode::trash);
+
+    EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(trashed.size(), 1u);
+}
+
+TEST_F(CleanerTest, VanishedItemsAreSkippedSilentlyYetCountInTheProgress)
+{
+    home.writeText("Library/Caches/a", "1");
+    home.writeText("Library/Caches/c", "1");
+    home.writeText("Library/Caches/e", "1");
+    const std::vector<CleanableItem> items{itemAt(caches() / "a"), itemAt(caches() / "b-gone"), itemAt(caches() / "c"),
+                                           itemAt(caches() / "gone/d"), itemAt(caches() / "e")};
+    std::vector<double> fractions;
+
+    const CleanOutcome outcome =
+        run(items, RemovalMode::trash, RemovalScope::cleaning, [&](double f) { fractions.push_back(f); });
+
+    EXPECT_EQ(outcome.removedCount, 3);
+    EXPECT_TRUE(outcome.failures.empty());
+    ASSERT_EQ(fractions.size(), 5u);
+    const double expected[] = {0.2, 0.4, 0.6, 0.8, 1.0};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(fractions[i], expected[i]);
+    EXPECT_EQ(measured.size(), 3u);
+}
+
+// A link whose target is gone still exists as a link; the person selected it, so it goes.
+TEST_F(CleanerTest, ADanglingLinkIsRemovedAsALink)
+{
+    home.makeDir("Library/Caches");
+    fs::create_symlink(home / "Library/Caches/missing-target", caches() / "stale-link");
+
+    const CleanOutcome outcome = run({itemAt(caches() / "stale-link")}, RemovalMode::permanentDelete);
+
+    EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_FALSE(present(caches() / "stale-link"));
+}
+
+TEST_F(CleanerTest, CountsTheMeasuredBytesOfRemovedItems)
+{
+    home.writeFile("Library/Caches/big/one.bin", 70000);
+    home.writeFile("Library/Caches/big/two.bin", 3);
+    home.writeText("Library/Caches/empty.txt", "");
+    const qint64 bigSize = FileScanner::allocatedSizeUncancellable(caches() / "big");
+    ASSERT_GT(bigSize, 70000);
+
+    const CleanOutcome outcome =
+        run({itemAt(caches() / "big"), itemAt(caches() / "empty.txt")}, RemovalMode::permanentDelete);
+
+    EXPECT_EQ(outcome.removedCount, 2);
+    EXPECT_EQ(outcome.processedBytes, bigSize);  // the empty file adds nothing
+}
+
+TEST_F(CleanerTest, APolicyRefusalIsRecordedBeforeAnythingIsMeasured)
+{
+    const fs::path document = home.writeText("Documents/letter.txt", "keep");
+    const fs::path asGiven = home / "Documents/./letter.txt";
+    const std::optional<QString> expected = policy.check(asGiven, RemovalScope::cleaning);
+    ASSERT_TRUE(expected);
+
+    const CleanOutcome outcome = run({itemAt(asGiven)}, RemovalMode::permanentDelete);
+
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].url, asGiven);  // as the caller gave it
+    EXPECT_EQ(outcome.failures[0].reason, *expected);
+    EXPECT_FALSE(outcome.failures[0].id.isNull());
+    EXPECT_EQ(outcome.removedCount, 0);
+    EXPECT_TRUE(measured.empty());
+    EXPECT_TRUE(removed.empty());
+    EXPECT_TRUE(present(document));
+}
+
+TEST_F(CleanerTest, AnItemReplacedWhileMeasuredIsRefusedByTheSecondCheck)
+{
+    const fs::path item = home.writeFile("Library/Caches/app.cache", 9000);
+    duringMeasure = [&](const fs::path& url) {
+        fs::remove(url);
+        fs::create_directory_symlink("/usr", url);  // now leads into a protected place
+    };
+
+    const CleanOutcome outcome = run({itemAt(item)}, RemovalMode::permanentDelete);
+
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].reason, policy.check(item, RemovalScope::cleaning).value_or("?"));
+    EXPECT_EQ(outcome.removedCount, 0);
+    EXPECT_EQ(outcome.processedBytes, 0);
+    EXPECT_TRUE(removed.empty());
+    EXPECT_TRUE(fs::is_symlink(item));
+}
+
+TEST_F(CleanerTest, AFailedRemovalIsRecordedAndTheBatchGoesOn)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        home.writeText(fs::path("Library/Caches") / name, "1");
+    removeFails = [&](const fs::path& url) -> std::optional<platform::RemovalError> {
+        if (url.filename() == "b")
+            return platform::RemovalError{EACCES};
+        if (url.filename() == "d")
+            return platform::RemovalError{EBUSY};
+        return platform::removePermanently(url);
+    };
+    const std::vector<CleanableItem> items{itemAt(caches() / "a"), itemAt(caches() / "b"), itemAt(caches() / "c"),
+                                           itemAt(caches() / "d")};
+
+    const CleanOutcome outcome = run(items, RemovalMode::permanentDelete);
+
+    EXPECT_EQ(outcome.removedCount, 2);
+    ASSERT_EQ(outcome.failures.size(), 2u);
+    EXPECT_EQ(outcome.failures[0].url, caches() / "b");
+    EXPECT_EQ(outcome.failures[0].reason, platform::RemovalError{EACCES}.description());
+    EXPECT_EQ(outcome.failures[1].url, caches() / "d");
+    EXPECT_EQ(outcome.failures[1].reason, platform::RemovalError{EBUSY}.description());
+    EXPECT_FALSE(present(caches() / "c"));
+}
+
+TEST_F(CleanerTest, FailuresFollowTheOrderOfTheDenestedBatch)
+{
+    home.writeText("Documents/deep/deeper/x", "1");
+    home.writeText("Documents/y", "1");
+    const std::vector<CleanableItem> items{itemAt(home / "Documents/deep/deeper/x"), itemAt(home / "Documents/y")};
+
+    const CleanOutcome outcome = run(items, RemovalMode::trash);
+
+    ASSERT_EQ(outcome.failures.size(), 2u);
+    EXPECT_EQ(outcome.failures[0].url, home / "Documents/y");  // fewer components, first
+    EXPECT_EQ(outcome.failures[1].url, home / "Documents/deep/deeper/x");
+    EXPECT_NE(outcome.failures[0].id, outcome.failures[1].id);
+}
+
+TEST_F(CleanerTest, EachModeUsesItsOwnAction)
+{
+    for (const RemovalMode mode : allRemovalModes()) {
+        trashed.clear();
+        removed.clear();
+        const fs::path item = home.writeText("Library/Caches/mode-item", "1");
+
+        const CleanOutcome outcome = run({itemAt(item)}, mode);
+
+        EXPECT_EQ(outcome.mode, mode);
+        EXPECT_EQ(outcome.removedCount, 1);
+        EXPECT_EQ(trashed.size(), mode == RemovalMode::trash ? 1u : 0u);
+        EXPECT_EQ(removed.size(), mode == RemovalMode::permanentDelete ? 1u : 0u);
+    }
+}
+
+TEST_F(CleanerTest, ARunningBrowserRefusesOnlyItsOwnData)
+{
+    const fs::path chromeCookies = home.writeText("Library/Application Support/Google/Chrome/Default/Cookies", "c");
+    const fs::path firefoxCookies =
+        home.writeText("Library/Application Support/Firefox/Profiles/abc.default/cookies.sqlite", "f");
+    const fs::path safariHistory = home.writeText("Library/Safari/History.db", "s");
+    running = std::make_shared<platform::FixedRunningApplications>(QSet<QString>{"com.google.Chrome", "org.example.other"});
+
+    const CleanOutcome outcome = run({itemAt(chromeCookies), itemAt(firefoxCookies), itemAt(safariHistory)},
+                                     RemovalMode::trash, RemovalScope::browserData);
+
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].url, chromeCookies);
+    EXPECT_EQ(outcome.failures[0].reason, localizedFormat("browser.runningError", {"Google Chrome"}));
+    EXPECT_TRUE(outcome.failures[0].reason.contains("Google Chrome"));
+    EXPECT_EQ(outcome.removedCount, 2);
+    EXPECT_TRUE(present(chromeCookies));
+    EXPECT_FALSE(present(firefoxCookies));
+    EXPECT_FALSE(present(safariHistory));
+}
+
+TEST_F(CleanerTest, TheBrowserRefusalNamesTheRunningBrowser)
+{
+    const fs::path edgeHistory = home / "Library/Application Support/Microsoft Edge/Profile 1/History";
+    home.writeText(edgeHistory.lexically_relative(home.path()), "h");
+    const platform::FixedRunningApplications none;
+    const platform::FixedRunningApplications edge({"com.microsoft.edgemac.Beta"});
+    const platform::FixedRunningApplications chrome({"com.google.Chrome"});
+
+    EXPECT_EQ(CleanerService::browserRunningRefusal(edgeHistory, policy, none), std::nullopt);
+    EXPECT_EQ(CleanerService::browserRunningRefusal(edgeHistory, policy, chrome), std::nullopt);
+    EXPECT_EQ(CleanerService::browserRunningRefusal(edgeHistory, policy, edge),
+              localizedFormat("browser.runningError", {"Microsoft Edge"}));
+    EXPECT_EQ(CleanerService::browserRunningRefusal(home / "Library/Application Support/Microsoft Edge/./Profile 1/History",
+                                                    policy, edge),
+              localizedFormat("browser.runningError", {"Microsoft Edge"}));
+}
+
+TEST_F(CleanerTest, EmptyingTheTrashAlsoForgetsTheDescriptions)
+{
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    fs::create_directories(files / "old-folder");
+    std::ofstream(files / "old-folder/inside.txt") << "x";
+    fs::create_directories(platform::trashInfoDirectory(home.path()));
+    std::ofstream(platform::trashInfoFile(home.path(), "old-folder")) << "[Trash Info]\n";
+    std::ofstream(platform::trashInfoFile(home.path(), "other")) << "[Trash Info]\n";
+
+    const CleanOutcome outcome = run({itemAt(files / "old-folder")}, RemovalMode::permanentDelete);
+
+    EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_FALSE(present(files / "old-folder"));
+    EXPECT_FALSE(present(platform::trashInfoFile(home.path(), "old-folder")));
+    EXPECT_TRUE(present(platform::trashInfoFile(home.path(), "other")));
+}
+
+// The default action puts the item in the Trash of the test's temporary home, where a file
+// manager would offer to restore it.
+TEST_F(CleanerTest, TheDefaultTrashActionMovesIntoTheHomeTrash)
+{
+    const std::string name = "cleaner-default-trash-" + std::to_string(::getpid());
+    home.writeText(fs::path("Library/Caches") / name / "entry.txt", "restorable");
+    const CleanerService service(policy, CleanerService::defaultMoveToTrash);
+
+    const CleanOutcome outcome = service.clean({itemAt(caches() / name)}, RemovalMode::trash, RemovalScope::cleaning).result();
+
+    EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    const fs::path trashed = platform::homeTrashDirectory() / "files" / name;
+    EXPECT_TRUE(fs::is_regular_file(trashed / "entry.txt"));
+    EXPECT_TRUE(present(platform::homeTrashDirectory() / "info" / (name + ".trashinfo")));
+    fs::remove_all(trashed);
+    fs::remove(platform::homeTrashDirectory() / "info" / (name + ".trashinfo"));
+}
+
+TEST_F(CleanerTest, ABatchRunsToItsEndWhenTheCallerLetsGo)
+{
+    home.writeText("Library/Caches/first", "1");
+    home.writeText("Library/Caches/second", "2");
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    duringMeasure = [opened](const fs::path&) { opened.wait(); };
+
+    {
+        CleanerService service = engine();
+        QFuture<CleanOutcome> dropped =
+            service.clean({itemAt(caches() / "first"), itemAt(caches() / "second")}, RemovalMode::permanentDelete,
+                          RemovalScope::cleaning);
+        dropped.cancel();  // a batch is not cancellable: the caller may only stop listening
+    }
+    gate.set_value();
+    RemovalQueue::shared().drain();
+
+    EXPECT_FALSE(present(caches() / "first"));
+    EXPECT_FALSE(present(caches() / "second"));
+}
+
+TEST_F(CleanerTest, ProgressAndCompletionRunOnTheRemovalQueue)
+{
+    home.writeText("Library/Caches/p", "1");
+    std::atomic<int> offQueue{0};
+    std::atomic<int> calls{0};
+    std::promise<void> done;
+
+    CleanerService::cleanOnQueue(
+        [&](CleanOutcome) {
+            offQueue += RemovalQueue::shared().isCurrentThread() ? 0 : 1;
+            done.set_value();
+        },
+        engine(), RemovalMode::trash, {itemAt(caches() / "p")},
+        [&](double) {
+            ++calls;
+            offQueue += RemovalQueue::shared().isCurrentThread() ? 0 : 1;
+        },
+        RemovalScope::cleaning);
+    done.get_future().wait();
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(offQueue, 0);
+}
+
+// What the system cannot even look at is not "gone": it is refused or fails on record.
+TEST_F(CleanerTest, AnItemThatCannotBeExaminedIsNeverSilentlyDropped)
+{
+    const CleanOutcome relative = run({itemAt("Library/Caches/relative")}, RemovalMode::permanentDelete);
+    ASSERT_EQ(relative.failures.size(), 1u);
+    EXPECT_EQ(relative.failures[0].reason, policy.check("Library/Caches/relative", RemovalScope::cleaning).value_or("?"));
+
+    if (::geteuid() == 0)
+        return;  // the superuser can look into any folder
+    home.writeText("Library/Caches/closed/item", "1");
+    ::chmod((caches() / "closed").c_str(), 0);
+    const CleanOutcome closed = run({itemAt(caches() / "closed/item")}, RemovalMode::permanentDelete);
+    ::chmod((caches() / "closed").c_str(), 0700);
+    EXPECT_EQ(closed.removedCount, 0);
+    EXPECT_EQ(closed.failures.size(), 1u);
+}
+
+} // namespace
