@@ -58,10 +58,10 @@ TEST_F(ProcFixture, NamesBundledApplicationsAndBrowsersByIdentifier)
     writeInfoPlist(dir / "Apps/Player.APP", "com.example.player", true);
     writeInfoPlist(dir / "Apps/Outer.app/Contents/Helpers/Inner.app", "com.example.inner", false);
     writeInfoPlist(dir / "Apps/Nameless.app", nullptr, false);
-    process("100", dir / "Apps/Editor.app/Contents/MacOS/editor");
-    process("101", dir / "Apps/Player.APP/Contents/MacOS/player");
-    process("102", dir / "Apps/Outer.app/Contents/Helpers/Inner.app/Contents/MacOS/inner");
-    process("103", dir / "Apps/Nameless.app/Contents/MacOS/firefox");  // no identifier: the table
+    process("100", dir / "Apps/Editor.app/Contents/bin/editor");
+    process("101", dir / "Apps/Player.APP/Contents/bin/player");
+    process("102", dir / "Apps/Outer.app/Contents/Helpers/Inner.app/Contents/bin/inner");
+    process("103", dir / "Apps/Nameless.app/Contents/bin/firefox");  // no identifier: the table
     process("200", "/opt/google/chrome/chrome");
     process("201", "/opt/google/chrome/chrome");
     process("202", "/usr/lib/firefox-esr/firefox-esr (deleted)");  // updated while running
