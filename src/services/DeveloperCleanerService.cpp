@@ -1,0 +1,185 @@
+#include "services/DeveloperCleanerService.h"
+
+#include "common/FileScanner.h"
+#include "common/Localized.h"
+#include "models/CleanCategory.h"
+#include "platform/DirectoryWalker.h"
+#include "platform/FileMetadata.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString pathText(const fs::path& path)
+{
+    return QString::fromStdString(path.native());
+}
+
+void report(const DeveloperCleaning::Progress& progress, double fraction, const QString& phase,
+            std::optional<QString> path = std::nullopt)
+{
+    if (progress)
+        progress(ScanProgress{fraction, phase, std::move(path)});
+}
+
+// The items of one category, sorted largest first. `base` is where the category starts in the
+// whole scan's progress and `step` its share.
+std::vector<CleanableItem> listCategory(const fs::path& home, const SafetyGuard& safety, const CleanCategory& category,
+                                        const QString& phase, double base, double step, const CancellationToken& cancel,
+                                        const DeveloperCleaning::Progress& progress)
+{
+    std::vector<CleanableItem> items;
+    const std::optional<fs::path> folder = DeveloperCleanerService::root(category.id, home);
+    if (!folder)
+        return items;
+    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(*folder);
+    if (!children)
+        return items;
+
+    // Looked up once per category: the title in the language current at scan time.
+    const QString title = localized(titleKey(category.id));
+    const double d = static_cast<double>(std::max<std::size_t>(children->size(), 1));
+    for (std::size_t k = 0; k < children->size(); ++k) {
+        if (cancel.isCancelled())
+            break;
+        const platform::DirectoryEntry& child = (*children)[k];
+        if (safety.refusal(child.path, RemovalScope::cleaning))
+            continue;
+        const FileScanner::Metadata metadata =
+            child.metadata ? FileScanner::metadata(*child.metadata) : FileScanner::Metadata{};
+
+        CleanableItem item;
+        item.url = child.path;
+        item.displayName = QString::fromStdString(child.path.filename().native());
+        item.detail = title;
+        // A file's size is already in the listing's record; only folders need a walk.
+        item.sizeBytes = metadata.isDirectory ? FileScanner::allocatedSize(child.path, cancel) : metadata.sizeBytes;
+        item.modifiedDate = metadata.modified;
+        item.accessedDate = metadata.accessed;
+        item.safety = category.defaultSafety;
+        item.categoryID = category.id;
+        item.isDirectory = metadata.isDirectory;
+        item.isSelected = category.selectedByDefault;
+        items.push_back(std::move(item));
+
+        report(progress, std::min(1.0, static_cast<double>(k + 1) / d * step + base), phase, pathText(child.path));
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const CleanableItem& a, const CleanableItem& b) { return a.sizeBytes > b.sizeBytes; });
+    return items;
+}
+
+// The body of a scan, on copies only, so it outlives a discarded service safely.
+std::vector<CategoryScanResult> runScan(const fs::path& home, const SafetyGuard& safety,
+                                        std::span<const CleanCategoryID> categories, const CancellationToken& cancel,
+                                        const DeveloperCleaning::Progress& progress)
+{
+    std::vector<CategoryScanResult> results;
+    const std::size_t n = categories.size();
+    const double step = n == 0 ? 1.0 : 1.0 / static_cast<double>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cancel.isCancelled())
+            break;
+        const CleanCategory category = CleanCategory::lookup(categories[i]);
+        const QString phase =
+            localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(category.id))});
+        const double base = static_cast<double>(i) / static_cast<double>(n);
+        report(progress, base, phase);
+        std::vector<CleanableItem> items = listCategory(home, safety, category, phase, base, step, cancel, progress);
+        results.push_back(CategoryScanResult{category, std::move(items), false});
+    }
+    report(progress, 1.0, localized(QStringLiteral("progress.done")));
+    return results;
+}
+
+qint64 measureDisplayOnly(const fs::path& home, CleanCategoryID category, const CancellationToken& cancel)
+{
+    if (category != CleanCategoryID::dockerData)
+        return 0;
+    const fs::path folder = DeveloperCleanerService::dockerFolder(home);
+    if (!platform::readMetadata(folder))
+        return 0;
+    return FileScanner::allocatedSize(folder, cancel);
+}
+
+} // namespace
+
+DeveloperCleanerService::DeveloperCleanerService(fs::path home, SafetyGuard safety)
+    : m_home(std::move(home)), m_safety(std::move(safety))
+{
+}
+
+std::optional<fs::path> DeveloperCleanerService::root(CleanCategoryID category, const fs::path& home)
+{
+    switch (category) {
+    case CleanCategoryID::xcodeDerivedData:
+        return home / "Library/Developer/Xcode/DerivedData";
+    case CleanCategoryID::xcodeArchives:
+        return home / "Library/Developer/Xcode/Archives";
+    case CleanCategoryID::simulatorCache:
+        return home / "Library/Developer/CoreSimulator/Caches";
+    case CleanCategoryID::swiftPMCache:
+        return home / "Library/Caches/org.swift.swiftpm";
+    case CleanCategoryID::homebrewCache:
+        return home / "Library/Caches/Homebrew";
+    case CleanCategoryID::gradleCache:
+        return home / ".gradle/caches";
+    case CleanCategoryID::userCache:
+    case CleanCategoryID::userLogs:
+    case CleanCategoryID::trash:
+    case CleanCategoryID::downloadsLargeFiles:
+    case CleanCategoryID::dockerData:
+    case CleanCategoryID::application:
+    case CleanCategoryID::largeFile:
+    case CleanCategoryID::systemLogs:
+    case CleanCategoryID::browserCache:
+    case CleanCategoryID::mailCache:
+    case CleanCategoryID::iosBackups:
+    case CleanCategoryID::updateLeftovers:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+fs::path DeveloperCleanerService::dockerFolder(const fs::path& home)
+{
+    return home / "Library/Containers/com.docker.docker";
+}
+
+QFuture<std::vector<CategoryScanResult>> DeveloperCleanerService::scan(std::vector<CleanCategoryID> categories,
+                                                                       CancellationTokenPtr cancel, Progress progress)
+{
+    if (!cancel)
+        cancel = std::make_shared<CancellationToken>();
+    return QtConcurrent::run([home = m_home, safety = m_safety, categories = std::move(categories),
+                              cancel = std::move(cancel), progress = std::move(progress)] {
+        return runScan(home, safety, categories, *cancel, progress);
+    });
+}
+
+QFuture<qint64> DeveloperCleanerService::displayOnlySize(CleanCategoryID category, CancellationTokenPtr cancel)
+{
+    if (category != CleanCategoryID::dockerData)
+        return QtFuture::makeReadyFuture(qint64{0});
+    if (!cancel)
+        cancel = std::make_shared<CancellationToken>();
+    return QtConcurrent::run([home = m_home, category, cancel = std::move(cancel)] {
+        return measureDisplayOnly(home, category, *cancel);
+    });
+}
+
+std::vector<CategoryScanResult> DeveloperCleanerService::scanSync(std::span<const CleanCategoryID> categories,
+                                                                  const CancellationToken& cancel,
+                                                                  const Progress& progress) const
+{
+    return runScan(m_home, m_safety, categories, cancel, progress);
+}
+
+qint64 DeveloperCleanerService::displayOnlySizeSync(CleanCategoryID category, const CancellationToken& cancel) const
+{
+    return measureDisplayOnly(m_home, category, cancel);
+}

@@ -1,0 +1,213 @@
+#include "services/ScanService.h"
+
+#include "common/FileScanner.h"
+#include "common/Localized.h"
+#include "models/CleanCategory.h"
+#include "platform/DirectoryWalker.h"
+#include "platform/TrashFolder.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <array>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString nameText(std::string_view name)
+{
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QString pathText(const fs::path& path)
+{
+    return QString::fromStdString(path.native());
+}
+
+void report(const Scanning::Progress& progress, double fraction, QString phase, std::optional<QString> path = std::nullopt)
+{
+    if (progress)
+        progress(ScanProgress{fraction, std::move(phase), std::move(path)});
+}
+
+CleanableItem makeItem(const CleanCategory& category, const fs::path& url, const FileScanner::Metadata& metadata,
+                       qint64 sizeBytes)
+{
+    CleanableItem item;
+    item.url = url;
+    item.displayName = nameText(url.filename().native());
+    item.sizeBytes = sizeBytes;
+    item.modifiedDate = metadata.modified;
+    item.accessedDate = metadata.accessed;
+    item.safety = category.defaultSafety;
+    item.categoryID = category.id;
+    item.isDirectory = metadata.isDirectory;
+    item.isSelected = category.selectedByDefault;
+    return item;
+}
+
+// One item per direct child, hidden ones included, in listing order.
+std::vector<CleanableItem> listChildren(const SafetyGuard& safety, const CleanCategory& category, const fs::path& folder,
+                                        const CancellationToken& cancel)
+{
+    std::vector<CleanableItem> items;
+    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder);
+    if (!children)
+        return items;
+    for (const platform::DirectoryEntry& child : *children) {
+        if (cancel.isCancelled())
+            break;
+        if (safety.refusal(child.path, RemovalScope::cleaning))
+            continue;
+        const FileScanner::Metadata metadata =
+            child.metadata ? FileScanner::metadata(*child.metadata) : FileScanner::Metadata{};
+        // A file's size is already in the listing's record; only folders need a walk.
+        const qint64 size = metadata.isDirectory ? FileScanner::allocatedSize(child.path, cancel) : metadata.sizeBytes;
+        items.push_back(makeItem(category, child.path, metadata, size));
+    }
+    return items;
+}
+
+// One item per file of at least `threshold` bytes anywhere below `folder`. Packages are listed
+// neither themselves (they are folders) nor by their contents (never entered).
+std::vector<CleanableItem> listLargeFiles(const SafetyGuard& safety, const CleanCategory& category, const fs::path& folder,
+                                          qint64 threshold, const CancellationToken& cancel)
+{
+    std::vector<CleanableItem> items;
+    platform::WalkOptions options;
+    options.skipPackageContents = true;
+    options.cancel = &cancel;
+    platform::walkDirectory(folder, options, [&](const platform::WalkEntry& entry) {
+        const FileScanner::Metadata metadata = FileScanner::metadata(entry.metadata());
+        if (metadata.isDirectory || metadata.sizeBytes < threshold)
+            return platform::WalkAction::proceed;
+        const fs::path url = entry.path();
+        if (!safety.refusal(url, RemovalScope::cleaning))
+            items.push_back(makeItem(category, url, metadata, metadata.sizeBytes));
+        return platform::WalkAction::proceed;
+    });
+    return items;
+}
+
+void sortLargestFirst(std::vector<CleanableItem>& items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const CleanableItem& a, const CleanableItem& b) { return a.sizeBytes > b.sizeBytes; });
+}
+
+std::vector<CleanCategoryID> keptCategories(std::span<const CleanCategoryID> categories)
+{
+    std::vector<CleanCategoryID> kept;
+    std::copy_if(categories.begin(), categories.end(), std::back_inserter(kept), ScanService::isSupported);
+    return kept;
+}
+
+// The body of a scan. Takes everything by value or as a copy, never the service, so a scan
+// outlives a discarded service safely.
+std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::vector<CleanCategoryID>& categories,
+                                        qint64 threshold, const CancellationToken& cancel,
+                                        const Scanning::Progress& progress)
+{
+    std::vector<CategoryScanResult> results;
+    const std::size_t n = categories.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cancel.isCancelled())
+            break;
+        const CleanCategoryID id = categories[i];
+        const CleanCategory category = CleanCategory::lookup(id);
+        const fs::path folder = *ScanService::root(id, safety.home());
+        report(progress, static_cast<double>(i) / static_cast<double>(n),
+               localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(id))}), pathText(folder));
+
+        std::vector<CleanableItem> items = id == CleanCategoryID::downloadsLargeFiles
+                                               ? listLargeFiles(safety, category, folder, threshold, cancel)
+                                               : listChildren(safety, category, folder, cancel);
+        sortLargestFirst(items);
+        results.push_back(CategoryScanResult{category, std::move(items), false});
+    }
+    report(progress, 1.0, localized(QStringLiteral("progress.done")));
+    return results;
+}
+
+} // namespace
+
+ScanService::ScanService(SafetyGuard safety, ThresholdProvider downloadsThresholdMB)
+    : m_safety(std::move(safety)), m_downloadsThresholdMB(std::move(downloadsThresholdMB))
+{
+}
+
+std::span<const CleanCategoryID> ScanService::supportedCategories()
+{
+    static constexpr std::array<CleanCategoryID, 4> supported{
+        CleanCategoryID::userCache, CleanCategoryID::userLogs, CleanCategoryID::trash,
+        CleanCategoryID::downloadsLargeFiles};
+    return supported;
+}
+
+bool ScanService::isSupported(CleanCategoryID category)
+{
+    const std::span<const CleanCategoryID> supported = supportedCategories();
+    return std::find(supported.begin(), supported.end(), category) != supported.end();
+}
+
+std::optional<fs::path> ScanService::root(CleanCategoryID category, const fs::path& home)
+{
+    switch (category) {
+    case CleanCategoryID::userCache:
+        return home / "Library" / "Caches";
+    case CleanCategoryID::userLogs:
+        return home / "Library" / "Logs";
+    case CleanCategoryID::trash:
+        return platform::trashFilesDirectory(home);
+    case CleanCategoryID::downloadsLargeFiles:
+        return home / "Downloads";
+    case CleanCategoryID::xcodeDerivedData:
+    case CleanCategoryID::xcodeArchives:
+    case CleanCategoryID::simulatorCache:
+    case CleanCategoryID::swiftPMCache:
+    case CleanCategoryID::homebrewCache:
+    case CleanCategoryID::gradleCache:
+    case CleanCategoryID::dockerData:
+    case CleanCategoryID::application:
+    case CleanCategoryID::largeFile:
+    case CleanCategoryID::systemLogs:
+    case CleanCategoryID::browserCache:
+    case CleanCategoryID::mailCache:
+    case CleanCategoryID::iosBackups:
+    case CleanCategoryID::updateLeftovers:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+qint64 ScanService::downloadsThresholdBytes(qint64 megabytes)
+{
+    return (megabytes < 1 ? 100 : megabytes) * 1'000'000;
+}
+
+QFuture<std::vector<CategoryScanResult>> ScanService::scan(std::vector<CleanCategoryID> categories,
+                                                           CancellationTokenPtr cancel, Progress progress)
+{
+    std::vector<CleanCategoryID> kept = keptCategories(categories);
+    if (kept.empty())
+        return QtFuture::makeReadyFuture(std::vector<CategoryScanResult>{});
+    // The settings store lives on the caller's thread; the worker gets the value only.
+    const qint64 threshold = downloadsThresholdBytes(m_downloadsThresholdMB ? m_downloadsThresholdMB() : 0);
+    if (!cancel)
+        cancel = std::make_shared<CancellationToken>();
+    return QtConcurrent::run([safety = m_safety, kept = std::move(kept), threshold, cancel = std::move(cancel),
+                              progress = std::move(progress)] {
+        return runScan(safety, kept, threshold, *cancel, progress);
+    });
+}
+
+std::vector<CategoryScanResult> ScanService::scanSync(std::span<const CleanCategoryID> categories,
+                                                      qint64 downloadsThresholdBytes, const CancellationToken& cancel,
+                                                      const Progress& progress) const
+{
+    const std::vector<CleanCategoryID> kept = keptCategories(categories);
+    if (kept.empty())
+        return {};
+    return runScan(m_safety, kept, downloadsThresholdBytes, cancel, progress);
+}

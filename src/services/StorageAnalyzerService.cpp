@@ -1,0 +1,75 @@
+#include "services/StorageAnalyzerService.h"
+
+#include "common/FileScanner.h"
+#include "platform/DiskVolume.h"
+#include "platform/FileMetadata.h"
+#include "platform/TrashFolder.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+qint64 estimate(const fs::path& home, const CancellationToken& cancel)
+{
+    qint64 total = 0;
+    for (const fs::path& folder : StorageAnalyzerService::estimateFolders(home)) {
+        if (cancel.isCancelled())
+            break;
+        if (platform::readMetadata(folder))
+            total += FileScanner::allocatedSize(folder, cancel);
+    }
+    return total;
+}
+
+} // namespace
+
+StorageAnalyzerService::StorageAnalyzerService(fs::path home)
+    : StorageAnalyzerService(std::move(home), std::make_shared<platform::SystemDiskVolumes>())
+{
+}
+
+StorageAnalyzerService::StorageAnalyzerService(fs::path home, std::shared_ptr<const platform::DiskVolumes> volumes)
+    : m_home(std::move(home)), m_volumes(std::move(volumes))
+{
+}
+
+StorageAnalyzerService::~StorageAnalyzerService() = default;
+
+QString StorageAnalyzerService::defaultVolumeName()
+{
+    return QStringLiteral("Macintosh HD");
+}
+
+std::vector<fs::path> StorageAnalyzerService::estimateFolders(const fs::path& home)
+{
+    return {home / "Library/Caches", home / "Library/Logs", platform::trashFilesDirectory(home),
+            home / "Library/Developer/Xcode/DerivedData"};
+}
+
+DiskSnapshot StorageAnalyzerService::diskSnapshot() const
+{
+    const DiskSnapshot unreadable{defaultVolumeName(), 0, 0};
+    const std::optional<platform::VolumeInfo> info = m_volumes ? m_volumes->volumeInfo("/") : std::nullopt;
+    if (!info || !info->totalCapacity)
+        return unreadable;
+    const std::optional<qint64> free = info->availableCapacityForImportantUsage
+                                           ? info->availableCapacityForImportantUsage
+                                           : info->availableCapacity;
+    if (!free)
+        return unreadable;
+    return DiskSnapshot{info->name.value_or(defaultVolumeName()), *info->totalCapacity, *free};
+}
+
+QFuture<qint64> StorageAnalyzerService::estimateReclaimable(CancellationTokenPtr cancel)
+{
+    if (!cancel)
+        cancel = std::make_shared<CancellationToken>();
+    return QtConcurrent::run([home = m_home, cancel = std::move(cancel)] { return estimate(home, *cancel); });
+}
+
+qint64 StorageAnalyzerService::estimateReclaimableSync(const CancellationToken& cancel) const
+{
+    return estimate(m_home, cancel);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "services/StorageAnalyzing.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class DiskVolumes;
+} // namespace platform
+
+// Two quick answers about storage: how full the start-up volume is, and roughly how much the
+// usual cleaning targets take. The estimate measures whole folders and checks nothing against
+// the safety policy, so it may exceed what the category scans later offer. Holds nothing
+// between calls; nothing is reported as an error.
+class StorageAnalyzerService final : public StorageAnalyzing {
+public:
+    // `home` is the home folder as the system reports it; the estimate folders lie below it.
+    explicit StorageAnalyzerService(std::filesystem::path home);
+    StorageAnalyzerService(std::filesystem::path home, std::shared_ptr<const platform::DiskVolumes> volumes);
+    ~StorageAnalyzerService() override;
+
+    const std::filesystem::path& home() const { return m_home; }
+
+    // The name used when the volume's name cannot be read, and in the all-zero snapshot.
+    static QString defaultVolumeName();
+    // The user caches, the user logs, the Trash and Xcode's derived data below `home`, in that
+    // order. The Trash is the desktop's Trash folder of that home.
+    static std::vector<std::filesystem::path> estimateFolders(const std::filesystem::path& home);
+
+    // The volume holding "/". When it cannot be read, or reports no total or no free space,
+    // the snapshot is all zero with the default name; otherwise free space is the space for
+    // important usage, else the plain available space.
+    DiskSnapshot diskSnapshot() const override;
+
+    // Runs `estimateReclaimableSync` on the shared worker pool.
+    QFuture<qint64> estimateReclaimable(CancellationTokenPtr cancel) override;
+
+    // The summed allocated size of the estimate folders that exist, on the calling thread; once
+    // `cancel` trips, the sum reached so far. Never on the main thread: it walks whole trees.
+    qint64 estimateReclaimableSync(const CancellationToken& cancel) const;
+
+private:
+    std::filesystem::path m_home;
+    std::shared_ptr<const platform::DiskVolumes> m_volumes;
+};

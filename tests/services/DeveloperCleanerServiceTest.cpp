@@ -1,0 +1,225 @@
+#include "services/DeveloperCleanerService.h"
+
+#include "ScanServiceTestSupport.h"
+
+#include "models/CleanCategory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+using namespace scantest;
+using ID = CleanCategoryID;
+
+namespace {
+
+class DeveloperCleanerTest : public ::testing::Test {
+protected:
+    fs::path home() const { return m_dir.path() / "home"; }
+    fs::path write(const fs::path& relative, std::size_t bytes) const { return m_dir.writeFile(fs::path("home") / relative, bytes); }
+
+    DeveloperCleanerService service() const { return DeveloperCleanerService(home(), guardFor(home())); }
+
+    std::vector<CategoryScanResult> scan(std::vector<ID> categories,
+                                         const CancellationToken& cancel = CancellationToken::never())
+    {
+        return service().scanSync(categories, cancel, progress.callback());
+    }
+
+    TempDir m_dir;
+    ProgressRecorder progress;
+};
+
+struct FolderCase {
+    ID category;
+    const char* folder;
+    SafetyLevel safety;
+    bool selected;
+    const char* title;
+};
+
+class DeveloperCleanerFolders : public DeveloperCleanerTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(DeveloperCleanerFolders, ListsEachDirectChildWithTheCatalogueDefaultsAndTitle)
+{
+    const FolderCase& c = GetParam();
+    const fs::path child = write(fs::path(c.folder) / "entry", 5000);
+
+    const std::vector<CategoryScanResult> results = scan({c.category});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].id(), c.category);
+    EXPECT_FALSE(results[0].isExpanded);
+    ASSERT_EQ(results[0].items.size(), 1u);
+    const CleanableItem& item = results[0].items[0];
+    EXPECT_EQ(item.url, child);
+    EXPECT_EQ(item.displayName, QStringLiteral("entry"));
+    EXPECT_EQ(item.detail, QString::fromUtf8(c.title));
+    EXPECT_EQ(item.sizeBytes, allocated(child));
+    EXPECT_EQ(item.safety, c.safety);
+    EXPECT_EQ(item.isSelected, c.selected);
+    EXPECT_EQ(item.categoryID, c.category);
+    EXPECT_FALSE(item.isDirectory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Categories, DeveloperCleanerFolders,
+    ::testing::Values(
+        FolderCase{ID::xcodeDerivedData, "Library/Developer/Xcode/DerivedData", SafetyLevel::safe, true, "Xcode derived data"},
+        FolderCase{ID::xcodeArchives, "Library/Developer/Xcode/Archives", SafetyLevel::caution, false, "Xcode archives"},
+        FolderCase{ID::simulatorCache, "Library/Developer/CoreSimulator/Caches", SafetyLevel::safe, true, "Simulator caches"},
+        FolderCase{ID::swiftPMCache, "Library/Caches/org.swift.swiftpm", SafetyLevel::safe, true,
+                   "Swift Package Manager cache"},
+        FolderCase{ID::homebrewCache, "Library/Caches/Homebrew", SafetyLevel::safe, true, "Homebrew cache"},
+        FolderCase{ID::gradleCache, ".gradle/caches", SafetyLevel::safe, false, "Gradle caches"}),
+    [](const auto& info) { return rawValue(info.param.category).toStdString(); });
+
+TEST_F(DeveloperCleanerTest, CategoriesWithoutOrMissingFoldersGetEmptyResultsInRequestOrder)
+{
+    write("Library/Containers/com.docker.docker/Data/disk.raw", 5000);
+    write("Library/Caches/org.swift.swiftpm/repo", 100);
+    const std::vector<CategoryScanResult> results =
+        scan({ID::dockerData, ID::homebrewCache, ID::swiftPMCache, ID::userCache});
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].id(), ID::dockerData);
+    EXPECT_TRUE(results[0].items.empty()) << "Docker is shown, never offered";
+    EXPECT_TRUE(results[1].items.empty());
+    EXPECT_EQ(results[2].items.size(), 1u);
+    EXPECT_EQ(results[3].id(), ID::userCache);
+    EXPECT_TRUE(results[3].items.empty());
+}
+
+TEST_F(DeveloperCleanerTest, AnEmptyRequestOnlySaysDone)
+{
+    EXPECT_TRUE(scan({}).empty());
+    const std::vector<ScanProgress> expected{{1.0, QStringLiteral("Done"), std::nullopt}};
+    EXPECT_EQ(progress.reports(), expected);
+}
+
+TEST_F(DeveloperCleanerTest, FolderChildrenMeasureTheirWholeTree)
+{
+    const fs::path a = write("Library/Developer/Xcode/DerivedData/App-abc/Build/a.o", 30000);
+    const fs::path b = write("Library/Developer/Xcode/DerivedData/App-abc/Index/b.idx", 7000);
+    const fs::path file = write("Library/Developer/Xcode/DerivedData/info.plist", 200);
+
+    const std::vector<CategoryScanResult> results = scan({ID::xcodeDerivedData});
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].items.size(), 2u);
+    EXPECT_EQ(results[0].items[0].url.filename(), "App-abc");
+    EXPECT_EQ(results[0].items[0].sizeBytes, allocated(a) + allocated(b));
+    EXPECT_TRUE(results[0].items[0].isDirectory);
+    EXPECT_EQ(results[0].items[1].sizeBytes, allocated(file));
+    EXPECT_FALSE(results[0].items[1].isDirectory);
+}
+
+TEST_F(DeveloperCleanerTest, EqualSizesKeepListingOrder)
+{
+    const fs::path folder = "Library/Caches/Homebrew";
+    for (const char* name : {"wget", "curl", "jq", "git", "zstd"})
+        write(folder / name, 2000);
+    write(folder / "llvm", 80000);
+
+    const std::vector<CategoryScanResult> results = scan({ID::homebrewCache});
+    ASSERT_EQ(results.size(), 1u);
+    std::vector<std::string> got;
+    for (const CleanableItem& item : results[0].items)
+        got.push_back(item.url.filename().native());
+    std::vector<std::string> expected{"llvm"};
+    for (const std::string& name : listingOrder(home() / folder))
+        if (name != "llvm")
+            expected.push_back(name);
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(DeveloperCleanerTest, ProgressRisesThroughEachCategorysShare)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        write(fs::path("Library/Developer/Xcode/DerivedData") / name, 100);
+    const fs::path only = write("Library/Caches/Homebrew/x", 100);
+
+    scan({ID::xcodeDerivedData, ID::homebrewCache});
+    const std::vector<ScanProgress> reports = progress.reports();
+    EXPECT_EQ(progress.fractions(), (std::vector<double>{0.0, 0.125, 0.25, 0.375, 0.5, 0.5, 1.0, 1.0}));
+    ASSERT_EQ(reports.size(), 8u);
+    const QString derived = QStringLiteral("Scanning Xcode derived data…");
+    EXPECT_EQ(reports[0], (ScanProgress{0.0, derived, std::nullopt}));
+    EXPECT_EQ(reports[1].phase, derived);
+    EXPECT_TRUE(reports[1].currentPath.has_value());
+    EXPECT_EQ(reports[5], (ScanProgress{0.5, QStringLiteral("Scanning Homebrew cache…"), std::nullopt}));
+    EXPECT_EQ(reports[6].currentPath, QString::fromStdString(only.native()));
+    EXPECT_EQ(reports[7], (ScanProgress{1.0, QStringLiteral("Done"), std::nullopt}));
+}
+
+TEST_F(DeveloperCleanerTest, ARefusedChildIsSkippedAndReportsNothing)
+{
+    const fs::path folder = home() / "Library/Developer/Xcode/DerivedData";
+    for (const char* name : {"a", "b", "c"})
+        write(folder.lexically_relative(home()) / name, 100);
+    // A link leading out of the home folder: the policy refuses it.
+    fs::create_symlink(m_dir.writeFile("elsewhere/build", 100), folder / "escape");
+
+    const std::vector<CategoryScanResult> results = scan({ID::xcodeDerivedData});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].items.size(), 3u);
+
+    // Four children share the category: each kept child reports its own position.
+    std::vector<double> expected{0.0};
+    const std::vector<std::string> order = listingOrder(folder);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        if (order[k] != "escape")
+            expected.push_back(static_cast<double>(k + 1) / 4.0);
+    expected.push_back(1.0);
+    EXPECT_EQ(progress.fractions(), expected);
+}
+
+TEST_F(DeveloperCleanerTest, CancellingMidwayKeepsTheCategoryInHandAndStillSaysDone)
+{
+    for (const char* name : {"a", "b", "c"})
+        write(fs::path("Library/Developer/Xcode/DerivedData") / name, 100);
+    write("Library/Caches/Homebrew/x", 100);
+
+    // Before the first category (1), its first child (2), its second (3): the token trips there.
+    CancellationToken cancel;
+    cancel.cancelAfterChecks(3);
+    const std::vector<CategoryScanResult> results = scan({ID::xcodeDerivedData, ID::homebrewCache}, cancel);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].items.size(), 1u);
+    EXPECT_EQ(progress.fractions(), (std::vector<double>{0.0, 1.0 / 6.0, 1.0}));
+    EXPECT_EQ(progress.reports().back().phase, QStringLiteral("Done"));
+}
+
+TEST_F(DeveloperCleanerTest, DisplayOnlySizeMeasuresDockerOnly)
+{
+    const DeveloperCleanerService cleaner = service();
+    EXPECT_EQ(cleaner.displayOnlySizeSync(ID::dockerData, CancellationToken::never()), 0) << "no Docker folder yet";
+
+    const fs::path a = write("Library/Containers/com.docker.docker/Data/vms/0/disk.raw", 50000);
+    const fs::path b = write("Library/Containers/com.docker.docker/.settings", 300);
+    write(".gradle/caches/modules/m.jar", 9000);
+    EXPECT_EQ(cleaner.displayOnlySizeSync(ID::dockerData, CancellationToken::never()), allocated(a) + allocated(b));
+    for (ID other : {ID::gradleCache, ID::xcodeDerivedData, ID::userCache})
+        EXPECT_EQ(cleaner.displayOnlySizeSync(other, CancellationToken::never()), 0) << rawValue(other).toStdString();
+}
+
+TEST_F(DeveloperCleanerTest, AsyncEntriesWorkOnAWorkerAndDeliverHere)
+{
+    write("Library/Developer/Xcode/Archives/2024-01-01/App.xcarchive/Info.plist", 100);
+    const fs::path disk = write("Library/Containers/com.docker.docker/disk.raw", 8000);
+    DeveloperCleanerService cleaner = service();
+
+    const auto scanned = receive(cleaner.scan({ID::xcodeArchives}, nullptr, progress.callback()));
+    EXPECT_EQ(scanned.thread, QThread::currentThread());
+    EXPECT_TRUE(progress.allOffThread(QThread::currentThread()));
+    ASSERT_EQ(scanned.value.size(), 1u);
+    EXPECT_EQ(scanned.value[0].items.size(), 1u);
+
+    const auto size = receive(cleaner.displayOnlySize(ID::dockerData, nullptr));
+    EXPECT_EQ(size.value, allocated(disk));
+    EXPECT_EQ(size.thread, QThread::currentThread());
+
+    auto cancelled = std::make_shared<CancellationToken>();
+    cancelled->cancel();
+    EXPECT_TRUE(receive(cleaner.scan({ID::xcodeArchives}, cancelled)).value.empty());
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "services/LargeFileService.h"
+
+#include "ScanServiceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace scantest;
+
+namespace {
+
+class LargeFileServiceTest : public ::testing::Test {
+protected:
+    fs::path home() const { return m_dir.path() / "home"; }
+    fs::path write(const fs::path& relative, std::size_t bytes) const { return m_dir.writeFile(fs::path("home") / relative, bytes); }
+
+    std::vector<CleanableItem> scan(std::optional<std::vector<fs::path>> roots, qint64 minimumBytes,
+                                    const CancellationToken& cancel = CancellationToken::never())
+    {
+        return LargeFileService(home()).scanSync(roots, minimumBytes, cancel, progress.callback());
+    }
+
+    static std::vector<fs::path> urls(const std::vector<CleanableItem>& items)
+    {
+        std::vector<fs::path> out;
+        for (const CleanableItem& item : items)
+            out.push_back(item.url);
+        return out;
+    }
+
+    // The regular files below `root` in the order the walk meets them.
+    static std::vector<fs::path> walkOrder(const fs::path& root)
+    {
+        std::vector<fs::path> order;
+        platform::WalkOptions options;
+        options.skipHidden = true;
+        options.skipPackageContents = true;
+        platform::walkDirectory(root, options, [&](const platform::WalkEntry& entry) {
+            if (entry.metadata().isRegularFile())
+                order.push_back(entry.path());
+            return platform::WalkAction::proceed;
+        });
+        return order;
+    }
+
+    TempDir m_dir;
+    ProgressRecorder progress;
+};
+
+TEST_F(LargeFileServiceTest, KeepsFilesOfExactlyTheMinimumWithTheirFields)
+{
+    const fs::path file = write("Downloads/nested/deeper/video.mov", 40000);
+    const qint64 exact = allocated(file);
+
+    const std::vector<CleanableItem> at = scan(std::nullopt, exact);
+    ASSERT_EQ(at.size(), 1u);
+    const CleanableItem& item = at[0];
+    EXPECT_EQ(item.url, file);
+    EXPECT_EQ(item.displayName, QStringLiteral("video.mov"));
+    EXPECT_FALSE(item.detail.has_value());
+    EXPECT_EQ(item.sizeBytes, exact);
+    EXPECT_TRUE(item.modifiedDate.has_value());
+    EXPECT_TRUE(item.accessedDate.has_value());
+    EXPECT_EQ(item.safety, SafetyLevel::caution);
+    EXPECT_EQ(item.categoryID, CleanCategoryID::largeFile);
+    EXPECT_FALSE(item.isDirectory);
+    EXPECT_FALSE(item.isSelected);
+
+    EXPECT_TRUE(scan(std::nullopt, exact + 1).empty());
+}
+
+TEST_F(LargeFileServiceTest, NeverListsHiddenFilesPackageContentsOrLinks)
+{
+    const fs::path plain = write("Desktop/plain.bin", 20000);
+    write("Desktop/.hidden.bin", 20000);
+    write("Desktop/.stash/inside.bin", 20000);
+    write("Desktop/Tool.app/Contents/Resources/tool", 20000);
+    write("Desktop/Project.xcarchive/Products/app.bin", 20000);
+    fs::create_symlink(plain, home() / "Desktop/link-to-plain");
+
+    EXPECT_EQ(urls(scan(std::nullopt, 1)), std::vector<fs::path>{plain});
+}
+
+TEST_F(LargeFileServiceTest, SizesAreWhatTheFileTakesOnDiskNotItsLength)
+{
+    // Twenty megabytes long, one block written: a sparse file takes almost nothing.
+    const fs::path sparse = home() / "Documents/sparse.img";
+    fs::create_directories(sparse.parent_path());
+    const int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "x", 1, 20'000'000), 1);
+    ::close(fd);
+    ASSERT_LT(allocated(sparse), 1'000'000);
+
+    EXPECT_TRUE(scan(std::nullopt, 1'000'000).empty());
+    const std::vector<CleanableItem> all = scan(std::nullopt, 1);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].sizeBytes, allocated(sparse));
+}
+
+TEST_F(LargeFileServiceTest, NoExistingFolderOnlyReportsTheEnd)
+{
+    const std::vector<ScanProgress> end{{1.0, QString(), std::nullopt}};
+
+    EXPECT_TRUE(scan(std::nullopt, 1).empty());
+    EXPECT_EQ(progress.reports(), end);
+
+    ProgressRecorder given;
+    const std::vector<CleanableItem> items = LargeFileService(home()).scanSync(
+        std::vector<fs::path>{home() / "Nowhere"}, 1, CancellationToken::never(), given.callback());
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(given.reports(), end);
+}
+
+TEST_F(LargeFileServiceTest, ProgressNamesEachExistingFolder)
+{
+    write("Desktop/a", 100);
+    write("Downloads/b", 100);
+    write("Pictures", 100);  // a file where a folder is expected still counts as existing
+
+    scan(std::nullopt, 1);
+    const std::vector<ScanProgress> expected{
+        {0.0, QStringLiteral("Downloads"), QString::fromStdString((home() / "Downloads").native())},
+        {1.0 / 3.0, QStringLiteral("Desktop"), QString::fromStdString((home() / "Desktop").native())},
+        {2.0 / 3.0, QStringLiteral("Pictures"), QString::fromStdString((home() / "Pictures").native())},
+        {1.0, QString(), std::nullopt},
+    };
+    EXPECT_EQ(progress.reports(), expected);
+}
+
+TEST_F(LargeFileServiceTest, KeepsTheFiveHundredLargestAndTiesAtTheCutInWalkOrder)
+{
+    // 450 files of three blocks and 150 of two: the cut falls among the two-block files.
+    for (int i = 0; i < 600; ++i)
+        write(fs::path("Movies") / ("d" + std::to_string(i % 7)) / ("f" + std::to_string(i)), i < 450 ? 12000 : 8000);
+
+    const std::vector<CleanableItem> items = scan(std::nullopt, 1);
+    ASSERT_EQ(items.size(), LargeFileService::resultLimit);
+    const qint64 big = items.front().sizeBytes;
+    const qint64 medium = items.back().sizeBytes;
+    ASSERT_GT(big, medium);
+
+    std::vector<fs::path> expected;
+    for (const fs::path& path : walkOrder(home() / "Movies"))
+        if (allocated(path) == big)
+            expected.push_back(path);
+    for (const fs::path& path : walkOrder(home() / "Movies"))
+        if (allocated(path) == medium && expected.size() < LargeFileService::resultLimit)
+            expected.push_back(path);
+    EXPECT_EQ(urls(items), expected);
+}
+
+TEST_F(LargeFileServiceTest, OverlappingFoldersAreWalkedIndependently)
+{
+    const fs::path file = write("Documents/Taxes/2023.pdf", 9000);
+    const std::vector<CleanableItem> items =
+        scan(std::vector<fs::path>{home() / "Documents", home() / "Documents/Taxes"}, 1);
+    EXPECT_EQ(urls(items), (std::vector<fs::path>{file, file}));
+    EXPECT_NE(items[0].id, items[1].id);
+}
+
+TEST_F(LargeFileServiceTest, AnInterruptedWalkReturnsNothingAfterTheEndReport)
+{
+    for (int i = 0; i < 20; ++i)
+        write(fs::path("Downloads") / ("f" + std::to_string(i)), 5000);
+    write("Desktop/g", 5000);
+
+    CancellationToken cancel;
+    cancel.cancelAfterChecks(8);
+    EXPECT_TRUE(scan(std::nullopt, 1, cancel).empty());
+    EXPECT_EQ(progress.fractions(), (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(progress.reports().back().phase, QString());
+}
+
+TEST_F(LargeFileServiceTest, AsyncScanWorksOnAWorkerAndDeliversHere)
+{
+    const fs::path file = write("Music/album.flac", 30000);
+    LargeFileService finder(home());
+
+    const auto got = receive(finder.scan(std::nullopt, 1, nullptr, progress.callback()));
+    EXPECT_EQ(got.thread, QThread::currentThread());
+    EXPECT_TRUE(progress.allOffThread(QThread::currentThread()));
+    EXPECT_EQ(urls(got.value), std::vector<fs::path>{file});
+
+    auto cancelled = std::make_shared<CancellationToken>();
+    cancelled->cancel();
+    EXPECT_TRUE(receive(finder.scan(std::nullopt, 1, cancelled)).value.empty());
+}
+
+} // namespace

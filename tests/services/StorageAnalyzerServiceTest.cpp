@@ -1,0 +1,131 @@
+#include "services/StorageAnalyzerService.h"
+
+#include "ScanServiceTestSupport.h"
+
+#include "platform/DiskVolume.h"
+#include "platform/TrashFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace scantest;
+
+namespace {
+
+class FixedVolumes final : public platform::DiskVolumes {
+public:
+    explicit FixedVolumes(std::optional<platform::VolumeInfo> info) : m_info(std::move(info)) {}
+    std::optional<platform::VolumeInfo> volumeInfo(const fs::path& path) const override
+    {
+        asked = path;
+        return m_info;
+    }
+    mutable fs::path asked;
+
+private:
+    std::optional<platform::VolumeInfo> m_info;
+};
+
+struct SnapshotCase {
+    const char* name;
+    std::optional<platform::VolumeInfo> volume;
+    DiskSnapshot expected;
+};
+
+class StorageSnapshot : public ::testing::TestWithParam<SnapshotCase> {};
+
+TEST_P(StorageSnapshot, TakesTheVolumeOfTheRootWithItsFallbacks)
+{
+    auto volumes = std::make_shared<FixedVolumes>(GetParam().volume);
+    const StorageAnalyzerService analyzer("/nonexistent-home", volumes);
+    EXPECT_EQ(analyzer.diskSnapshot(), GetParam().expected);
+    EXPECT_EQ(volumes->asked, fs::path("/"));
+}
+
+const QString kDefault = QStringLiteral("Macintosh HD");
+const QString kData = QStringLiteral("Data");
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, StorageSnapshot,
+    ::testing::Values(
+        SnapshotCase{"Unreadable", std::nullopt, {kDefault, 0, 0}},
+        SnapshotCase{"ImportantUsagePreferred", platform::VolumeInfo{kData, 1000, 700, 400}, {kData, 1000, 700}},
+        SnapshotCase{"PlainAvailableWhenImportantMissing", platform::VolumeInfo{kData, 1000, std::nullopt, 400},
+                     {kData, 1000, 400}},
+        SnapshotCase{"NoTotalDropsEverything", platform::VolumeInfo{kData, std::nullopt, 700, 400}, {kDefault, 0, 0}},
+        SnapshotCase{"NoFreeSpaceDropsTheKnownTotal", platform::VolumeInfo{kData, 1000, std::nullopt, std::nullopt},
+                     {kDefault, 0, 0}},
+        SnapshotCase{"NamelessKeepsItsNumbers", platform::VolumeInfo{std::nullopt, 1000, std::nullopt, 0},
+                     {kDefault, 1000, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StorageSnapshotOnThisMachine, ReadsTheRootVolume)
+{
+    const DiskSnapshot snapshot = StorageAnalyzerService("/nonexistent-home").diskSnapshot();
+    EXPECT_GT(snapshot.totalBytes, 0);
+    EXPECT_GE(snapshot.freeBytes, 0);
+    EXPECT_LE(snapshot.freeBytes, snapshot.totalBytes);
+    EXPECT_FALSE(snapshot.volumeName.isEmpty());
+}
+
+class StorageEstimate : public ::testing::Test {
+protected:
+    fs::path home() const { return m_dir.path() / "home"; }
+    fs::path write(const fs::path& relative, std::size_t bytes) const { return m_dir.writeFile(fs::path("home") / relative, bytes); }
+    StorageAnalyzerService analyzer() const { return StorageAnalyzerService(home(), std::make_shared<FixedVolumes>(std::nullopt)); }
+
+    TempDir m_dir;
+};
+
+TEST_F(StorageEstimate, SumsTheFourFoldersWholeWithoutAnyFilter)
+{
+    const fs::path trash = platform::trashFilesDirectory(home());
+    const qint64 expected = allocated(write("Library/Caches/app/blob", 30000))
+        + allocated(write("Library/Caches/Firefox/cache2/entry", 7000))  // browser data counts here
+        + allocated(write("Library/Logs/app.log", 5000))
+        + allocated(m_dir.writeFile(trash.lexically_relative(m_dir.path()) / "old.zip", 12000))
+        + allocated(write("Library/Developer/Xcode/DerivedData/App/Build/a.o", 9000));
+    write("Library/Developer/Xcode/Archives/x.xcarchive/big", 90000);
+    write("Downloads/elsewhere.bin", 90000);
+
+    EXPECT_EQ(analyzer().estimateReclaimableSync(CancellationToken::never()), expected);
+}
+
+TEST_F(StorageEstimate, MissingFoldersAddNothing)
+{
+    const qint64 caches = allocated(write("Library/Caches/app/blob", 30000));
+    const qint64 logs = allocated(write("Library/Logs/app.log", 5000));
+    const qint64 derived = allocated(write("Library/Developer/Xcode/DerivedData/a.o", 9000));
+    EXPECT_EQ(analyzer().estimateReclaimableSync(CancellationToken::never()), caches + logs + derived);
+    EXPECT_EQ(StorageAnalyzerService(m_dir.path() / "nobody").estimateReclaimableSync(CancellationToken::never()), 0);
+}
+
+TEST_F(StorageEstimate, CancellingReturnsAPartialSum)
+{
+    for (int i = 0; i < 10; ++i)
+        write(fs::path("Library/Caches/app") / ("f" + std::to_string(i)), 3000);
+    write("Library/Logs/app.log", 5000);
+    const qint64 full = analyzer().estimateReclaimableSync(CancellationToken::never());
+
+    // Before the caches (1), then one check per entry of their walk: the sixth comes before
+    // the fifth entry, so the app folder and three files are counted.
+    CancellationToken cancel;
+    cancel.cancelAfterChecks(6);
+    const qint64 partial = analyzer().estimateReclaimableSync(cancel);
+    EXPECT_EQ(partial, 3 * allocated(home() / "Library/Caches/app/f0"));
+    EXPECT_LT(partial, full);
+
+    CancellationToken before;
+    before.cancel();
+    EXPECT_EQ(analyzer().estimateReclaimableSync(before), 0);
+}
+
+TEST_F(StorageEstimate, AsyncEstimateDeliversHere)
+{
+    const qint64 expected = allocated(write("Library/Logs/app.log", 5000));
+    const auto got = receive(analyzer().estimateReclaimable(nullptr));
+    EXPECT_EQ(got.value, expected);
+    EXPECT_EQ(got.thread, QThread::currentThread());
+}
+
+} // namespace
