@@ -1,0 +1,171 @@
+// Times the category scan of the user caches against `du -s` over the same folder, on a fixture
+// home holding a generated cache tree, and prints the ratio. Both run on a warm cache: each is
+// run once untimed first, then the median of several runs is taken.
+//
+//   category_scan_bench [files=200000] [folders=5000] [runs=5] [--keep]
+//
+// The fixture lives in a fresh folder under $TMPDIR (else /tmp) and is removed afterwards
+// unless --keep is given.
+
+#include "cache_tree_generator.h"
+
+#include "common/CancellationToken.h"
+#include "common/SafetyGuard.h"
+#include "services/ScanService.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs `du -s <folder>` with its output thrown away; returns the wall time, or a negative value
+// when du could not be run.
+double timeDu(const fs::path& folder)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string du = "du";
+    std::string flag = "-s";
+    std::string target = folder.native();
+    char* argv[] = {du.data(), flag.data(), target.data(), nullptr};
+
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "du", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const double elapsed = millisecondsSince(start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
+}
+
+struct ScanTiming {
+    double milliseconds = 0;
+    qint64 bytes = 0;
+    std::size_t items = 0;
+};
+
+ScanTiming timeScan(const ScanService& scanner)
+{
+    const CleanCategoryID categories[] = {CleanCategoryID::userCache};
+    const Clock::time_point start = Clock::now();
+    const std::vector<CategoryScanResult> results =
+        scanner.scanSync(categories, ScanService::downloadsThresholdBytes(100), CancellationToken::never());
+    ScanTiming timing;
+    timing.milliseconds = millisecondsSince(start);
+    for (const CategoryScanResult& result : results) {
+        timing.items += result.items.size();
+        for (const CleanableItem& item : result.items)
+            timing.bytes += item.sizeBytes;
+    }
+    return timing;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+
+    bench::CacheTreeShape shape;
+    int runs = 5;
+    bool keep = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep") == 0)
+            keep = true;
+        else
+            numbers.push_back(std::atoi(argv[i]));
+    }
+    if (numbers.size() > 0)
+        shape.files = numbers[0];
+    if (numbers.size() > 1)
+        shape.folders = numbers[1];
+    if (numbers.size() > 2)
+        runs = std::max(1, numbers[2]);
+    if (shape.files < 0 || shape.folders < shape.applicationFolders) {
+        std::fprintf(stderr, "usage: %s [files] [folders >= %d] [runs] [--keep]\n", argv[0], shape.applicationFolders);
+        return 2;
+    }
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (fs::path(tmp && tmp[0] == '/' ? tmp : "/tmp") / "fernsby-scan-bench-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path home = fs::canonical(pattern) / "home";
+    const fs::path caches = home / "Library" / "Caches";
+
+    std::printf("generating %d files in %d folders under %s …\n", shape.files, shape.folders, caches.c_str());
+    const Clock::time_point generation = Clock::now();
+    const bench::CacheTreeStats stats = bench::generateCacheTree(caches, shape);
+    std::printf("  %d files, %d folders, %.1f MB reserved, %.1f s\n", stats.files, stats.folders,
+                static_cast<double>(stats.bytes) / 1e6, millisecondsSince(generation) / 1000.0);
+
+    const ScanService scanner(SafetyGuard(home), [] { return qint64{100}; });
+
+    // Warm the caches for both.
+    const ScanTiming first = timeScan(scanner);
+    const double duWarm = timeDu(caches);
+    if (duWarm < 0) {
+        std::fprintf(stderr, "du could not be run\n");
+        return 1;
+    }
+
+    std::vector<double> scanTimes;
+    std::vector<double> duTimes;
+    for (int r = 0; r < runs; ++r) {
+        // Alternate the two so drift in the machine's load hits both alike.
+        scanTimes.push_back(timeScan(scanner).milliseconds);
+        duTimes.push_back(timeDu(caches));
+    }
+    const double scanMedian = median(scanTimes);
+    const double duMedian = median(duTimes);
+
+    std::printf("category scan (user caches): %zu items, %.1f MB allocated\n", first.items,
+                static_cast<double>(first.bytes) / 1e6);
+    std::printf("  scan   median %8.1f ms over %d runs\n", scanMedian, runs);
+    std::printf("  du -s  median %8.1f ms over %d runs\n", duMedian, runs);
+    std::printf("ratio scan / du -s: %.2f (goal: at most 1.20)\n", scanMedian / duMedian);
+
+    if (keep) {
+        std::printf("fixture kept in %s\n", pattern.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
+    }
+    return 0;
+}
