@@ -422,22 +422,25 @@ TEST_F(ProcessListTest, AsynchronousRequestDeliversTheSampleOrNothingOnceTheServ
     auto service = makeService();
     EXPECT_EQ(pids(service->topProcesses(5, true).result()), (std::vector<qint32>{10}));
 
-    // Hold the shared pool so the request cannot start before the service is released.
+    // Occupy every thread of the shared pool so the request cannot start before the service is
+    // released. The pool's limit is left alone: lowering it under running threads leaves the
+    // pool unable to finish at exit.
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int maxThreads = pool->maxThreadCount();
-    pool->setMaxThreadCount(1);
+    const int threads = pool->maxThreadCount();
     QSemaphore started;
     QSemaphore release;
-    pool->start([&] {
-        started.release();
-        release.acquire();
-    });
-    started.acquire();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
     QFuture<std::vector<ProcessSample>> pending = service->topProcesses(5, true);
     service.reset();
-    release.release();
+    release.release(threads);
     EXPECT_TRUE(pending.result().empty());
-    pool->setMaxThreadCount(maxThreads);
+    pool->waitForDone();
 }
 
 // ---------------------------------------------------------------------------------------------
