@@ -1,4 +1,5 @@
 #include "platform/NetworkCounters.h"
+#include "platform/TextScan.h"
 
 #include <charconv>
 #include <limits>
@@ -9,39 +10,7 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view whitespace = " \t\n\r\f\v";
-
-std::string_view nextLine(std::string_view& rest)
-{
-    const size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    return line;
-}
-
-std::string_view nextToken(std::string_view& rest)
-{
-    const size_t start = rest.find_first_not_of(whitespace);
-    if (start == std::string_view::npos) {
-        rest = {};
-        return {};
-    }
-    rest.remove_prefix(start);
-    const size_t end = rest.find_first_of(whitespace);
-    const std::string_view token = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
-    return token;
-}
-
-template <typename Number>
-std::optional<Number> number(std::string_view token, int base = 10)
-{
-    Number value{};
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value, base);
-    if (token.empty() || error != std::errc{} || end != token.data() + token.size())
-        return std::nullopt;
-    return value;
-}
+using namespace text;
 
 bool isInterfaceName(std::string_view name)
 {
@@ -75,8 +44,7 @@ std::vector<InterfaceCounters> parseNetDev(std::string_view netDev)
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
-        std::string_view name = line.substr(0, colon);
-        name.remove_prefix(std::min(name.find_first_not_of(whitespace), name.size()));
+        const std::string_view name = trimmed(line.substr(0, colon));
         if (!isInterfaceName(name))
             continue;
         // Receive: bytes packets errs drop fifo frame compressed multicast; then transmit bytes.

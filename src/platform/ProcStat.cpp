@@ -1,4 +1,5 @@
 #include "platform/ProcStat.h"
+#include "platform/TextScan.h"
 
 #include <charconv>
 #include <limits>
@@ -6,53 +7,7 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view whitespace = " \t\n\r\f\v";
-
-std::string_view nextLine(std::string_view& rest)
-{
-    const size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    return line;
-}
-
-constexpr bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// A plain loop: find_first_of calls memchr once per character, and this runs over every
-// process's stat line each sample.
-std::string_view nextToken(std::string_view& rest)
-{
-    const char* p = rest.data();
-    const char* const end = p + rest.size();
-    while (p != end && isSpace(*p))
-        ++p;
-    const char* const start = p;
-    while (p != end && !isSpace(*p))
-        ++p;
-    rest = std::string_view(p, std::size_t(end - p));
-    return std::string_view(start, std::size_t(p - start));
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const size_t start = text.find_first_not_of(whitespace);
-    if (start == std::string_view::npos)
-        return {};
-    return text.substr(start, text.find_last_not_of(whitespace) - start + 1);
-}
-
-template <typename Number>
-std::optional<Number> number(std::string_view token)
-{
-    Number value{};
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (error != std::errc{} || end != token.data() + token.size() || token.empty())
-        return std::nullopt;
-    return value;
-}
+using namespace text;
 
 std::int64_t kibibytesToBytes(std::int64_t kib)
 {
