@@ -13,6 +13,7 @@
 #include "models/NavItem.h"
 #include "models/RemovalMode.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -27,12 +28,37 @@ QString sourceDir()
     return dir.isEmpty() ? QStringLiteral(FERNSBY_SOURCE_DIR_FALLBACK) : QString::fromLocal8Bit(dir);
 }
 
+QStringList tableFiles(Lang lang)
+{
+    QDir folder(sourceDir() + QStringLiteral("/resources/") + rawValue(lang) + QStringLiteral(".lproj"));
+    QStringList files = folder.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name);
+    files.removeAll(QStringLiteral("InfoPlist.strings"));
+    return files;
+}
+
+// Every table of a language folder, merged; each file must parse on its own.
 std::optional<QHash<QString, QString>> loadTable(Lang lang)
 {
-    QFile file(sourceDir() + QStringLiteral("/resources/") + rawValue(lang) + QStringLiteral(".lproj/Localizable.strings"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString folder = sourceDir() + QStringLiteral("/resources/") + rawValue(lang) + QStringLiteral(".lproj/");
+    const QStringList files = tableFiles(lang);
+    if (!files.contains(QStringLiteral("Localizable.strings")))
         return std::nullopt;
-    return parseStringsFile(file.readAll());
+    QHash<QString, QString> merged;
+    for (const QString& name : files) {
+        QFile file(folder + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const auto table = parseStringsFile(file.readAll());
+        if (!table)
+            return std::nullopt;
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            if (merged.contains(it.key()))
+                ADD_FAILURE() << rawValue(lang).toStdString() << ": " << it.key().toStdString() << " twice, again in "
+                              << name.toStdString();
+            merged.insert(it.key(), it.value());
+        }
+    }
+    return merged;
 }
 
 const QHash<QString, QString>& english()
@@ -80,6 +106,7 @@ TEST(StringTables, EveryLanguageParsesWithExactlyTheEnglishKeys)
         SCOPED_TRACE(rawValue(lang).toStdString());
         const auto table = loadTable(lang);
         ASSERT_TRUE(table.has_value()) << "missing or unparsable table";
+        EXPECT_EQ(tableFiles(lang), tableFiles(Lang::en)) << "every language has the same table files";
         const QList<QString> keys = table->keys();
         const QSet<QString> actual(keys.begin(), keys.end());
         for (const QString& key : expected - actual)
