@@ -3,8 +3,7 @@
 #include "common/LanguageState.h"
 #include "common/StringsFile.h"
 #include "platform/ResourcesFolder.h"
-
-#include <QFile>
+#include "platform/SmallFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -53,15 +52,15 @@ std::string sortName(const std::filesystem::path& file)
     return name == kLocalizable ? std::string() : name.native();
 }
 
+// The shipped tables are a few hundred kilobytes; a larger file is not a string table.
+constexpr std::size_t kMaxTableBytes = 16 * 1024 * 1024;
+
 std::optional<QByteArray> readWholeFile(const std::filesystem::path& file)
 {
-    QFile in(QString::fromStdString(file.native()));
-    if (!in.open(QIODevice::ReadOnly))
+    const platform::SmallFileRead data = platform::readSmallFile(file, kMaxTableBytes);
+    if (!data)
         return std::nullopt;
-    QByteArray data = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data;
+    return QByteArray(data->data(), qsizetype(data->size()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/MountTable.h"
 
-#include <fstream>
+#include "platform/ProcFs.h"
+
 #include <iterator>
 #include <sstream>
 #include <system_error>
@@ -142,11 +143,10 @@ std::vector<MountEntry> parseMountInfo(std::string_view text)
 
 std::vector<MountEntry> readMountTable(const fs::path& systemRoot)
 {
-    std::ifstream in(systemRoot / "proc/self/mountinfo", std::ios::binary);
-    if (!in)
+    const std::optional<std::string> text = ProcFs(systemRoot).read("proc/self/mountinfo");
+    if (!text)
         return {};
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parseMountInfo(text);
+    return parseMountInfo(*text);
 }
 
 std::optional<MountEntry> mountFor(std::span<const MountEntry> table, std::uint64_t device, const fs::path& path)

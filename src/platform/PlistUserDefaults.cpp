@@ -1,6 +1,7 @@
 #include "platform/PlistUserDefaults.h"
 
 #include "platform/HomeFolder.h"
+#include "platform/SmallFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,7 +24,7 @@ namespace {
 constexpr qint64 kPlistEpochOffset = 978307200;
 
 // A settings file this large is not ours; reading it would only waste memory.
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
@@ -209,29 +210,6 @@ plist_t toPlist(const QVariant& value)
     }
 }
 
-std::optional<QByteArray> readFile(const std::filesystem::path& file)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || data.size() + n > kMaxFileSize) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, static_cast<qsizetype>(n));
-    }
-    ::close(fd);
-    return data;
-}
-
 bool writeAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
@@ -293,11 +271,11 @@ PlistUserDefaults::PlistUserDefaults(std::filesystem::path file)
 {
     // Whatever cannot be read starts out empty, but nothing is written here: a file we failed to
     // parse keeps its contents until the next change replaces it.
-    const std::optional<QByteArray> data = readFile(m_file);
-    if (!data || data->isEmpty())
+    const SmallFileRead data = readSmallFile(m_file, kMaxFileSize);
+    if (!data || data->empty())
         return;
     plist_t root = nullptr;
-    plist_from_memory(data->constData(), static_cast<uint32_t>(data->size()), &root);
+    plist_from_memory(data->data(), static_cast<uint32_t>(data->size()), &root);
     const PlistPtr owner(root);
     if (root && plist_get_node_type(root) == PLIST_DICT)
         m_stored = dictToMap(root);

@@ -1,32 +1,15 @@
 #include "platform/ProcFs.h"
 
-#include <cerrno>
+#include "platform/SmallFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
 
-bool readAll(int fd, std::string& into)
-{
-    into.clear();
-    constexpr size_t chunk = 4096;
-    for (;;) {
-        const size_t used = into.size();
-        into.resize(used + chunk);
-        const ssize_t n = ::read(fd, into.data() + used, chunk);
-        if (n < 0 && errno == EINTR) {
-            into.resize(used);
-            continue;
-        }
-        if (n <= 0) {
-            into.resize(used);
-            return n == 0;
-        }
-        into.resize(used + size_t(n));
-    }
-}
+// The largest kernel file read whole: /proc/cpuinfo of a big machine or a long mount table is
+// well below this.
+constexpr std::size_t kMaxKernelFileBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -66,12 +49,7 @@ int ProcFs::openFolder(std::string_view relative) const
 
 bool readFileAt(int folder, const char* relative, std::string& into)
 {
-    const int fd = ::openat(folder, relative, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    const bool ok = readAll(fd, into);
-    ::close(fd);
-    return ok;
+    return !readSmallFileAt(folder, relative, kMaxKernelFileBytes, into);
 }
 
 } // namespace platform

@@ -32,8 +32,8 @@ private:
     std::string m_prefix;   // the root without a trailing separator, "" for "/"
 };
 
-// Reads the whole file `relative` below the open folder `folder` into `into`. /proc files report
-// a size of 0, so this reads until the end rather than trusting the size.
+// Reads the whole file `relative` below the open folder `folder` into `into` (see readSmallFile:
+// a FIFO or device in the fake tree, or a file over 16 MB, reads as unreadable).
 bool readFileAt(int folder, const char* relative, std::string& into);
 
 } // namespace platform

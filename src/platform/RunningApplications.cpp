@@ -1,5 +1,7 @@
 #include "platform/RunningApplications.h"
 
+#include "platform/SmallFile.h"
+
 #include <plist/plist.h>
 
 #include <array>
@@ -38,7 +40,7 @@ constexpr std::array<BrowserExecutable, 9> kBrowserExecutables{{
 }};
 
 // Bundle descriptions are small; anything bigger is not one.
-constexpr std::uintmax_t kMaxInfoPlistBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxInfoPlistBytes = 4 * 1024 * 1024;
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
@@ -54,34 +56,9 @@ bool isAppBundleName(const std::string& name)
         && std::tolower(static_cast<unsigned char>(tail[3])) == 'p';
 }
 
-std::optional<std::string> readSmallFile(const std::filesystem::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kMaxInfoPlistBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string data(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    data.resize(done);
-    return data;
-}
-
 std::optional<QString> identifierInInfoPlist(const std::filesystem::path& infoPlist)
 {
-    const std::optional<std::string> data = readSmallFile(infoPlist);
+    const SmallFileRead data = readSmallFile(infoPlist, kMaxInfoPlistBytes);
     if (!data || data->empty())
         return std::nullopt;
     plist_t raw = nullptr;

@@ -2,9 +2,9 @@
 
 #include "platform/HwmonSensors.h"
 #include "platform/LibSensorsSource.h"
+#include "platform/SmallFile.h"
 #include "platform/ThermalZones.h"
 
-#include <QFile>
 
 namespace platform {
 
@@ -34,14 +34,12 @@ std::shared_ptr<const SensorSource> systemSensorSource()
 
 std::optional<QString> readSysfsAttribute(const std::filesystem::path& file)
 {
-    QFile f(QString::fromStdString(file.string()));
-    if (!f.open(QIODevice::ReadOnly))
+    // Attributes are a line or two (at most a page); the cap keeps a stray large file out.
+    constexpr std::size_t maxBytes = 64 * 1024;
+    const SmallFileRead bytes = readSmallFile(file, maxBytes);
+    if (!bytes)
         return std::nullopt;
-    // Attributes are a line or two; the cap keeps a stray large file from being slurped.
-    const QByteArray bytes = f.read(4096);
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return QString::fromUtf8(bytes).trimmed();
+    return QString::fromUtf8(bytes->data(), qsizetype(bytes->size())).trimmed();
 }
 
 QString sysfsLocation(const std::filesystem::path& root, const std::filesystem::path& path)

@@ -1,6 +1,7 @@
 #include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "platform/ResourcesFolder.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,17 @@ TEST(LocalizationTable, MergesFilesInOrderWithTheFirstDefinitionWinning)
     EXPECT_EQ(table.size(), 4);
 
     EXPECT_TRUE(loadLocalizationTable(dir / "missing.lproj").isEmpty());
+}
+
+TEST(LocalizationTable, AFifoNamedLikeATableIsPassedOverWithoutWaiting)
+{
+    TempDir dir;
+    dir.writeText("de.lproj/Localizable.strings", "\"kept\" = \"yes\";");
+    const FifoInPlaceOfFile fifo(dir / "de.lproj/Fifo.strings", "\"fromFifo\" = \"no\";");
+    const LocalizationTable table = loadLocalizationTable(dir / "de.lproj");
+    EXPECT_EQ(table.value("kept"), QStringLiteral("yes"));
+    EXPECT_FALSE(table.contains("fromFifo"));
+    EXPECT_FALSE(fifo.releasedAWaitingReader());
 }
 
 TEST(LocalizationTable, FileOrderPutsLocalizableFirstThenCodePoints)

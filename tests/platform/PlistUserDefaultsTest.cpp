@@ -1,6 +1,7 @@
 #include "platform/HomeFolder.h"
 #include "platform/PlistUserDefaults.h"
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,15 @@ TEST_F(PlistUserDefaultsTest, UnreadableFilesLoadEmptyAndStayUntilTheNextWrite)
         defaults.setValue(QStringLiteral("a"), true);
         EXPECT_EQ(PlistUserDefaults(path).value(QStringLiteral("a")), true) << c.name;
     }
+}
+
+TEST_F(PlistUserDefaultsTest, AFifoInPlaceOfTheFileLoadsEmptyWithoutWaiting)
+{
+    const FifoInPlaceOfFile fifo(file(), "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                         "<key>a</key><true/></dict></plist>");
+    const PlistUserDefaults defaults(file());
+    EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("a")));
+    EXPECT_FALSE(fifo.releasedAWaitingReader());
 }
 
 TEST_F(PlistUserDefaultsTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryBehind)

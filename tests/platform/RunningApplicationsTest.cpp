@@ -1,5 +1,6 @@
 #include "platform/RunningApplications.h"
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,17 @@ TEST_F(ProcFixture, NamesBundledApplicationsAndBrowsersByIdentifier)
 
     EXPECT_EQ(read(), (QSet<QString>{"com.example.editor", "com.example.player", "com.example.inner",
                                      "org.mozilla.firefox", "com.google.Chrome", "com.microsoft.edgemac"}));
+}
+
+TEST_F(ProcFixture, ABundleDescriptionThatIsAFifoIsPassedOverWithoutWaiting)
+{
+    const FifoInPlaceOfFile fifo(dir / "Apps/Stuck.app/Contents/Info.plist",
+                                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                                 "<string>com.example.stuck</string></dict></plist>");
+    process("100", dir / "Apps/Stuck.app/Contents/bin/stuck");
+    process("200", "/opt/google/chrome/chrome");
+    EXPECT_EQ(read(), QSet<QString>{"com.google.Chrome"});
+    EXPECT_FALSE(fifo.releasedAWaitingReader());
 }
 
 TEST_F(ProcFixture, LeavesOutOtherUsersProcesses)
