@@ -144,6 +144,7 @@ TEST(StringTables, EveryKeyTheSourcesNameExistsInEnglish)
         QStringLiteral("cpu.fill"), QStringLiteral("battery.100"), QStringLiteral("battery.0"),
         QStringLiteral("battery.25"), QStringLiteral("battery.50"), QStringLiteral("battery.75"),
         QStringLiteral("battery.100.bolt"), QStringLiteral("network.slash"),
+        QStringLiteral("menubar.dock.rectangle"),
     };
     static const QRegularExpression literal(QStringLiteral(
         R"re("((?:nav|sidebar|dash|home|tile|detail|health|pressure|thermal|hardware|smart|stor|sd|dev|apps|browser|large|dup|spacemap|speed|protect|mem|cpu|battery|network|telemetry|power|sensor|temp|menubar|menu|set|appearance|comp|common|clean|ui|cat|guard|removal|safety|progress)\.[A-Za-z0-9_.]*[A-Za-z0-9_])")re"));
