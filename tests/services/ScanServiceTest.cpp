@@ -318,8 +318,7 @@ TEST(ScanServiceInContainer, ReadsTheThresholdFromTheContainersSettings)
     AppServices& services = AppServices::shared();
     EXPECT_EQ(&services, &AppServices::shared());
     EXPECT_EQ(services.safety.home(), platform::standardizedHomeDirectory());
-    ASSERT_TRUE(services.scanService && services.developerCleanerService && services.storageAnalyzerService
-                && services.largeFileService);
+    ASSERT_TRUE(services.scanner && services.developer && services.storage && services.largeFiles);
 
     const fs::path downloads = platform::standardizedHomeDirectory() / "Downloads";
     ASSERT_FALSE(fs::exists(downloads));
@@ -337,7 +336,7 @@ TEST(ScanServiceInContainer, ReadsTheThresholdFromTheContainersSettings)
     const qint64 saved = services.settings->downloadsThresholdMB();
     for (const auto& [setting, listed] : {std::pair<qint64, std::size_t>{1, 1}, {3, 0}}) {
         services.settings->setDownloadsThresholdMB(setting);
-        const auto got = receive(services.scanService->scan({ID::downloadsLargeFiles}, nullptr));
+        const auto got = receive(services.scanner->scan({ID::downloadsLargeFiles}, nullptr));
         ASSERT_EQ(got.value.size(), 1u);
         EXPECT_EQ(got.value[0].items.size(), listed) << setting;
     }
