@@ -1,61 +1,106 @@
 #include "app/MainWindow.h"
 
+#include "app/NavigationModel.h"
+#include "app/Sidebar.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
-#include "models/NavItem.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
-#include <QListWidget>
-#include <QSignalBlocker>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
+#include <QVBoxLayout>
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(ScreenContext context, ScreenFactory factory, QWidget* parent)
     : QMainWindow(parent)
+    , m_context(context)
+    , m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Fernsby"));
-    auto* splitter = new QSplitter(this);
-    m_sidebar = new QListWidget(splitter);
-    m_sidebar->setMinimumWidth(200);
-    m_detail = new QLabel(splitter);
-    m_detail->setAlignment(Qt::AlignCenter);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kMinimumWidth + 120, kMinimumHeight + 60);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->setHandleWidth(1);
+    m_sidebar = new Sidebar(m_context.services, m_context.navigation, splitter);
+    m_detail = new QWidget(splitter);
+    m_detailLayout = new QVBoxLayout(m_detail);
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    m_detailLayout->setSpacing(0);
+    m_header = new QLabel(m_detail);
+    m_detailLayout->addWidget(m_header);
     splitter->addWidget(m_sidebar);
     splitter->addWidget(m_detail);
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({Sidebar::kIdealWidth, width() - Sidebar::kIdealWidth});
     setCentralWidget(splitter);
-    resize(1000, 680);
 
-    connect(m_sidebar, &QListWidget::currentRowChanged, m_detail, [this](int row) {
-        if (auto* item = m_sidebar->item(row))
-            m_detail->setText(item->text());
-    });
+    buildMenu();
+    connect(&m_context.navigation, &NavigationModel::selectionChanged, this, [this] { showDestination(false); });
+    connect(&m_context.localization, &LocalizationManager::languageChanged, this, &MainWindow::applyLanguage);
     applyLanguage();
-    m_sidebar->setCurrentRow(0);
-    connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this,
-            &MainWindow::applyLanguage);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenu()
+{
+    // The desktop has no application menu of its own, so the window carries one.
+    m_appMenu = menuBar()->addMenu(QStringLiteral("Fernsby"));
+    m_aboutAction = m_appMenu->addAction(QString(), this, &MainWindow::showAbout);
+    m_aboutAction->setMenuRole(QAction::AboutRole);
+    m_appMenu->addSeparator();
+    m_quitAction = m_appMenu->addAction(QString(), qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    m_quitAction->setMenuRole(QAction::QuitRole);
+}
+
+void MainWindow::showDestination(bool rebuild)
+{
+    const NavItem destination = m_context.navigation.destination();
+    // Choosing the destination already shown changes nothing: its screen keeps its results.
+    if (!rebuild && m_screen && destination == m_shown)
+        return;
+
+    if (QWidget* old = m_screen) {
+        // Deferred: the old screen may be the one whose button asked for this navigation.
+        m_detailLayout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_shown = destination;
+    m_header->setText(localized(titleKey(destination)));
+    std::unique_ptr<QWidget> screen = m_factory(destination, m_context);
+    m_screen = screen.release();
+    m_screen->setParent(m_detail);
+    m_detailLayout->addWidget(m_screen, 1);
+    m_screen->show();
+    emit screenChanged(destination);
 }
 
 void MainWindow::applyLanguage()
 {
-    const LocalizationManager& manager = LocalizationManager::shared();
+    const LocalizationManager& manager = m_context.localization;
     setLayoutDirection(manager.layoutDirection());
     setLocale(manager.locale());
-    retranslate();
+    m_aboutAction->setText(localized(QStringLiteral("menu.about")));
+    m_quitAction->setText(localized(QStringLiteral("menubar.quit")));
+    m_sidebar->retranslate();
+    // The shown screen and its view model are built again in the new language.
+    showDestination(true);
 }
 
-void MainWindow::retranslate()
+void MainWindow::showAbout()
 {
-    // Rows are rebuilt in place so the selection survives a change of language.
-    const int row = m_sidebar->currentRow();
-    {
-        const QSignalBlocker blocker(m_sidebar);
-        m_sidebar->clear();
-        for (NavItem item : allNavItems()) {
-            auto* entry = new QListWidgetItem(localized(titleKey(item)), m_sidebar);
-            entry->setData(Qt::UserRole, rawValue(item));
-        }
-        if (row >= 0)
-            m_sidebar->setCurrentRow(row);
-    }
-    if (auto* item = m_sidebar->currentItem())
-        m_detail->setText(item->text());
+    const QString version = QCoreApplication::applicationVersion().isEmpty()
+        ? QStringLiteral("1.0")
+        : QCoreApplication::applicationVersion();
+    QMessageBox::about(this, localized(QStringLiteral("menu.about")),
+                       QStringLiteral("<b>Fernsby</b> %1<br>%2").arg(version.toHtmlEscaped(),
+                                                                    localized(QStringLiteral("ui.subtitle")).toHtmlEscaped()));
 }

@@ -1,23 +1,52 @@
 #pragma once
 
+#include "app/ScreenFactory.h"
+#include "models/NavItem.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
-class QListWidget;
+class QVBoxLayout;
+class Sidebar;
 
-// The main window: the destinations in a sidebar, the selected screen beside it. Follows the
-// language choice: texts, layout direction and locale change with it.
+// The one main window: the sidebar beside the detail column, which shows the navigation's
+// destination under the common screen header. Each navigation builds the destination's screen
+// (and so its view model) anew and discards the one it replaces; a change of language rebuilds
+// the shown screen and retitles everything else. Its menu offers About and Quit.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    static constexpr int kMinimumWidth = 1080;
+    static constexpr int kMinimumHeight = 720;
 
-    QListWidget* sidebar() const { return m_sidebar; }
+    explicit MainWindow(ScreenContext context, ScreenFactory factory = &makeScreen, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Sidebar* sidebar() const { return m_sidebar; }
+    // The screen shown now, and its destination.
+    QWidget* screen() const { return m_screen; }
+    NavItem shownDestination() const { return m_shown; }
+
+signals:
+    // The screen of the destination has been built and put in place.
+    void screenChanged(NavItem item);
 
 private:
+    void buildMenu();
+    void showDestination(bool rebuild);
     void applyLanguage();
-    void retranslate();
+    void showAbout();
 
-    QListWidget* m_sidebar = nullptr;
-    QLabel* m_detail = nullptr;
+    ScreenContext m_context;
+    ScreenFactory m_factory;
+    Sidebar* m_sidebar = nullptr;
+    QWidget* m_detail = nullptr;
+    QVBoxLayout* m_detailLayout = nullptr;
+    QLabel* m_header = nullptr;
+    QPointer<QWidget> m_screen;
+    NavItem m_shown = NavItem::dashboard;
+    QMenu* m_appMenu = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QAction* m_quitAction = nullptr;
 };

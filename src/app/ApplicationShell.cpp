@@ -1,0 +1,57 @@
+#include "app/ApplicationShell.h"
+
+#include "app/MainWindow.h"
+#include "app/NavigationModel.h"
+#include "common/LocalizationManager.h"
+#include "common/SettingsStore.h"
+#include "services/AppServices.h"
+#include "services/RemovalQueue.h"
+
+#include <QApplication>
+
+ApplicationShell::ApplicationShell(AppServices& services, LocalizationManager& localization, ScreenFactory factory,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_localization(localization)
+    , m_navigation(std::make_unique<NavigationModel>())
+{
+    applyLanguage();
+    m_window = std::make_unique<MainWindow>(
+        ScreenContext{m_services, *m_navigation, m_localization, true}, std::move(factory));
+    connect(&m_localization, &LocalizationManager::languageChanged, this, &ApplicationShell::applyLanguage);
+    connect(m_services.settings.get(), &SettingsStore::menuBarMonitorChanged, this,
+            &ApplicationShell::applyClosePolicy);
+    applyClosePolicy();
+}
+
+ApplicationShell::~ApplicationShell() = default;
+
+void ApplicationShell::showWindow()
+{
+    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void ApplicationShell::shutdown()
+{
+    m_window.reset();
+    // A confirmed batch is never cut short by quitting.
+    RemovalQueue::shared().drain();
+}
+
+void ApplicationShell::applyLanguage()
+{
+    // Application-wide, so menus, dialogs and message boxes follow as well as the window.
+    QApplication::setLayoutDirection(m_localization.layoutDirection());
+    QLocale::setDefault(m_localization.locale());
+}
+
+void ApplicationShell::applyClosePolicy()
+{
+    // With the monitor on, the status item is the way back to the window; without it, a process
+    // with no window would be unreachable.
+    QApplication::setQuitOnLastWindowClosed(!m_services.settings->menuBarMonitor());
+}

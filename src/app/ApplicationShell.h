@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/ScreenFactory.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AppServices;
+class LocalizationManager;
+class MainWindow;
+class NavigationModel;
+
+// The running application around its one window: the navigation (starting at the dashboard),
+// the window, the language and appearance it is drawn in, and the life-cycle rules. Closing the
+// last window quits unless the menu-bar monitor is on (then the process stays with its status
+// item); quitting from anywhere waits for the removal batches already confirmed.
+class ApplicationShell : public QObject {
+    Q_OBJECT
+public:
+    ApplicationShell(AppServices& services, LocalizationManager& localization,
+                     ScreenFactory factory = &makeScreen, QObject* parent = nullptr);
+    ~ApplicationShell() override;
+
+    NavigationModel& navigation() const { return *m_navigation; }
+    MainWindow& window() const { return *m_window; }
+
+    // Shows the window, restoring it from the minimized state, and brings it to the front as the
+    // active window. A second launch of the program ends up here.
+    void showWindow();
+
+    // Ends the window (and with it every sampler and screen), then waits until the removal
+    // queue has run every batch submitted so far. Called once the event loop has ended.
+    void shutdown();
+
+private:
+    void applyLanguage();
+    void applyClosePolicy();
+
+    AppServices& m_services;
+    LocalizationManager& m_localization;
+    std::unique_ptr<NavigationModel> m_navigation;
+    std::unique_ptr<MainWindow> m_window;
+};

@@ -1,0 +1,33 @@
+#include "app/ScreenFactory.h"
+
+#include "app/PlaceholderScreen.h"
+
+#include <QWidget>
+
+std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
+{
+    // One case per destination, so each screen replaces its placeholder here when it lands. The
+    // three hardware destinations stay separate cases: moving between them builds a new screen.
+    switch (item) {
+    case NavItem::dashboard:
+    case NavItem::smartScan:
+    case NavItem::storage:
+    case NavItem::memory:
+    case NavItem::cpu:
+    case NavItem::temperature:
+    case NavItem::battery:
+    case NavItem::network:
+    case NavItem::developer:
+    case NavItem::applications:
+    case NavItem::largeFiles:
+    case NavItem::browser:
+    case NavItem::speed:
+    case NavItem::protection:
+    case NavItem::spaceMap:
+    case NavItem::duplicates:
+    case NavItem::settings:
+        return std::make_unique<PlaceholderScreen>(item);
+    }
+    (void)context;
+    return std::make_unique<PlaceholderScreen>(item);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/NavItem.h"
+
+#include <QWidget>
+
+#include <map>
+
+class AppServices;
+class NavigationModel;
+class QLabel;
+class SidebarDiskCard;
+class SidebarRow;
+class SidebarStatusBar;
+
+// The window's leading column: the brand header, the destinations in their five groups, and at
+// the foot the disk card, the settings row and the status strip. Its rows show the navigation's
+// destination and set the navigation when clicked; its live widgets run whatever is selected.
+class Sidebar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 230;
+    static constexpr int kIdealWidth = 244;
+    static constexpr int kMaximumWidth = 320;
+
+    Sidebar(AppServices& services, NavigationModel& navigation, QWidget* parent = nullptr);
+
+    // The row of a destination; settings' row is the one in the footer.
+    SidebarRow* row(NavItem item) const;
+    SidebarDiskCard* diskCard() const { return m_diskCard; }
+    SidebarStatusBar* statusBar() const { return m_statusBar; }
+
+    // Texts again in the current language.
+    void retranslate();
+
+private:
+    void showSelection();
+
+    NavigationModel& m_navigation;
+    std::map<NavItem, SidebarRow*> m_rows;
+    std::vector<std::pair<QLabel*, QString>> m_sectionTitles;   // label, title key
+    QLabel* m_localMode = nullptr;
+    SidebarDiskCard* m_diskCard = nullptr;
+    SidebarStatusBar* m_statusBar = nullptr;
+};

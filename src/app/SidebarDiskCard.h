@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/DiskSnapshot.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class StorageAnalyzing;
+
+// How full the start-up volume is: used and total size, a bar and the free space. Reads the
+// volume when shown and every 30 s while it stays shown; never while hidden.
+class SidebarDiskCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kIntervalMs = 30'000;
+
+    explicit SidebarDiskCard(std::shared_ptr<StorageAnalyzing> storage, QWidget* parent = nullptr);
+
+    const DiskSnapshot& disk() const { return m_disk; }
+    void setDisk(const DiskSnapshot& disk);
+    bool isRefreshing() const { return m_timer.isActive(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    std::shared_ptr<StorageAnalyzing> m_storage;
+    // Until the first read: sizes 0, so the card shows "—" and the bar's minimum.
+    DiskSnapshot m_disk;
+    QTimer m_timer;
+};

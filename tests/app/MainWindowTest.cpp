@@ -1,0 +1,192 @@
+#include "app/MainWindow.h"
+#include "app/NavigationModel.h"
+#include "app/PlaceholderScreen.h"
+#include "app/Sidebar.h"
+#include "app/SidebarRow.h"
+#include "common/LocalizationManager.h"
+#include "common/Localized.h"
+#include "common/ResultGuard.h"
+
+#include "ShellTestSupport.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPromise>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace shelltest;
+
+namespace {
+
+// Deferred deletions of discarded screens happen here, as they would in the event loop.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { localization.setLanguage(AppLanguage::english); }
+
+    MainWindow& window(ScreenFactory factory = &makeScreen)
+    {
+        m_window = std::make_unique<MainWindow>(ScreenContext{*fake.services, navigation, localization, false},
+                                                std::move(factory));
+        return *m_window;
+    }
+
+    std::vector<NavItem> checkedRows() const
+    {
+        std::vector<NavItem> checked;
+        for (NavItem item : allNavItems())
+            if (m_window->sidebar()->row(item)->isChecked())
+                checked.push_back(item);
+        return checked;
+    }
+
+    FakeServices fake;
+    platform::MemoryUserDefaults languageDefaults;
+    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+    NavigationModel navigation;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowTest, OpensTitledAtTheDashboardWithItsMenu)
+{
+    MainWindow& w = window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Fernsby"));
+    EXPECT_EQ(w.minimumSize(), QSize(1080, 720));
+    EXPECT_EQ(navigation.selection(), NavItem::dashboard);
+    EXPECT_EQ(w.shownDestination(), NavItem::dashboard);
+    EXPECT_EQ(checkedRows(), std::vector<NavItem>{NavItem::dashboard});
+
+    QStringList actions;
+    for (QAction* menu : w.menuBar()->actions())
+        for (QAction* action : menu->menu()->actions())
+            if (!action->isSeparator())
+                actions << action->text() + QLatin1Char('|') + action->shortcut().toString();
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("About Fernsby|"), QStringLiteral("Quit Fernsby|Ctrl+Q")}));
+}
+
+TEST_F(MainWindowTest, ExactlyOneRowIsCheckedForEveryDestination)
+{
+    MainWindow& w = window();
+    for (NavItem item : allNavItems()) {
+        navigation.setSelection(item);
+        EXPECT_EQ(checkedRows(), std::vector<NavItem>{item}) << rawValue(item).toStdString();
+        EXPECT_EQ(w.shownDestination(), item);
+        auto* placeholder = qobject_cast<PlaceholderScreen*>(w.screen());
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(placeholder->item(), item);
+    }
+    // No selection counts as the dashboard everywhere.
+    navigation.setSelection(std::nullopt);
+    EXPECT_EQ(checkedRows(), std::vector<NavItem>{NavItem::dashboard});
+    EXPECT_EQ(w.shownDestination(), NavItem::dashboard);
+}
+
+TEST_F(MainWindowTest, ClickingARowNavigatesAndRebuildsOnlyOnAChange)
+{
+    MainWindow& w = window();
+    QPointer<QWidget> dashboard = w.screen();
+    w.sidebar()->row(NavItem::dashboard)->click();   // the destination already shown
+    settle();
+    EXPECT_EQ(w.screen(), dashboard.data());
+
+    w.sidebar()->row(NavItem::settings)->click();
+    EXPECT_EQ(navigation.selection(), NavItem::settings);
+    settle();
+    EXPECT_TRUE(dashboard.isNull());
+
+    // Coming back builds a new screen; nothing of the old one survives.
+    QPointer<QWidget> settings = w.screen();
+    navigation.setSelection(NavItem::dashboard);
+    settle();
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_EQ(w.shownDestination(), NavItem::dashboard);
+
+    // The three hardware destinations are separate screens.
+    navigation.setSelection(NavItem::temperature);
+    QPointer<QWidget> temperature = w.screen();
+    navigation.setSelection(NavItem::battery);
+    settle();
+    EXPECT_TRUE(temperature.isNull());
+}
+
+// A screen whose view model waits for a slow scan, as the cleaning screens will.
+class SlowScanScreen : public QWidget {
+public:
+    SlowScanScreen(QFuture<int> scan, int& delivered)
+    {
+        whenReady(std::move(scan), this, [this, &delivered](int found) {
+            delivered = found;
+            setWindowTitle(QString::number(found));   // touches the widget
+        });
+    }
+};
+
+TEST_F(MainWindowTest, AScanFinishingAfterTheScreenWasLeftTouchesNothing)
+{
+    QPromise<int> scan;
+    int delivered = -1;
+    MainWindow& w = window([&](NavItem item, const ScreenContext&) -> std::unique_ptr<QWidget> {
+        if (item == NavItem::smartScan)
+            return std::make_unique<SlowScanScreen>(scan.future(), delivered);
+        return std::make_unique<PlaceholderScreen>(item);
+    });
+    navigation.setSelection(NavItem::smartScan);
+    QPointer<QWidget> scanning = w.screen();
+    scan.start();
+
+    navigation.setSelection(NavItem::storage);
+    settle();
+    ASSERT_TRUE(scanning.isNull());
+    scan.addResult(7);
+    scan.finish();
+    settle();
+    EXPECT_EQ(delivered, -1);
+
+    // The same delivery to a screen still shown does arrive.
+    QPromise<int> second;
+    SlowScanScreen shown(second.future(), delivered);
+    second.start();
+    second.addResult(3);
+    second.finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered == 3; }, 5000));
+}
+
+TEST(ResultGuard, OnlyTheCurrentTicketApplies)
+{
+    ResultGuard guard;
+    const ResultGuard::Ticket first = guard.next();
+    const ResultGuard::Ticket second = guard.next();
+    EXPECT_FALSE(guard.isCurrent(first));
+    EXPECT_TRUE(guard.isCurrent(second));
+    guard.invalidate();
+    EXPECT_FALSE(guard.isCurrent(second));
+}
+
+TEST_F(MainWindowTest, ALanguageChangeRebuildsTheScreenAndTurnsTheWindow)
+{
+    MainWindow& w = window();
+    navigation.setSelection(NavItem::spaceMap);
+    QPointer<QWidget> before = w.screen();
+
+    localization.setLanguage(AppLanguage::arabic);
+    settle();
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(w.shownDestination(), NavItem::spaceMap);
+    EXPECT_EQ(w.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w.sidebar()->row(NavItem::spaceMap)->text(), localized(QStringLiteral("nav.spaceMap")));
+    EXPECT_NE(w.sidebar()->row(NavItem::spaceMap)->text(), QStringLiteral("Space map"));
+    EXPECT_EQ(checkedRows(), std::vector<NavItem>{NavItem::spaceMap});
+
+    localization.setLanguage(AppLanguage::english);
+    EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(w.sidebar()->row(NavItem::spaceMap)->text(), QStringLiteral("Space map"));
+}
+
+} // namespace
