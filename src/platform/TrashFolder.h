@@ -8,7 +8,8 @@
 // policy, removal of trashed entries) it asks here, so all of them agree.
 namespace platform {
 
-// $XDG_DATA_HOME when it holds an absolute path and `home` is the current user's home folder
+// DesktopLocations::forHome(home).dataHome(): $XDG_DATA_HOME when it holds an acceptable
+// absolute path and `home` is the current user's home folder
 // (the variable describes that user's session, not a fixture or another user's home);
 // otherwise home/.local/share. Standardized.
 std::filesystem::path dataHomeDirectory(const std::filesystem::path& home);

@@ -47,10 +47,11 @@ TEST(TrashFolder, AnotherHomeKeepsItsTrashInsideItself)
 
 TEST(TrashFolder, TheUsersOwnHomeFollowsTheDataHomeVariable)
 {
-    TempDir data;
+    TempDir tmp;
+    const fs::path data = tmp / "share";
     const fs::path home = platform::homeDirectory();
     {
-        ScopedEnv env("XDG_DATA_HOME", data.path().native());
+        ScopedEnv env("XDG_DATA_HOME", data.native());
         EXPECT_EQ(platform::trashFilesDirectory(home), data / "Trash/files");
         EXPECT_EQ(platform::trashInfoDirectory(home), data / "Trash/info");
     }
