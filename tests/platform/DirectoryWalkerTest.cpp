@@ -2,6 +2,7 @@
 
 #include "common/CancellationToken.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -193,24 +194,24 @@ TEST_F(WalkerTree, RootThatCannotBeOpenedIsReportedNotWalked)
 
 TEST_F(WalkerTree, UnreadableFolderIsCountedAndTheWalkGoesOnUnlessAskedToStop)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    ASSERT_EQ(::chmod((root() / "a/b").c_str(), 0), 0);
-    std::vector<fs::path> failed;
-    WalkResult result = platform::walkDirectory(
-        root(), WalkOptions{}, [](const WalkEntry&) { return WalkAction::proceed; },
-        [&](const platform::WalkError& error) { failed.push_back(error.path); });
-    EXPECT_EQ(result.errors, 1);
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0], root() / "a/b");
-    EXPECT_FALSE(result.stopped);
-    EXPECT_GE(result.entries, 12) << "siblings of the unreadable folder are still walked";
+    runUnprivileged({dir.path()}, [&] {
+        ASSERT_EQ(::chmod((root() / "a/b").c_str(), 0), 0);
+        std::vector<fs::path> failed;
+        WalkResult result = platform::walkDirectory(
+            root(), WalkOptions{}, [](const WalkEntry&) { return WalkAction::proceed; },
+            [&](const platform::WalkError& error) { failed.push_back(error.path); });
+        EXPECT_EQ(result.errors, 1);
+        ASSERT_EQ(failed.size(), 1u);
+        EXPECT_EQ(failed[0], root() / "a/b");
+        EXPECT_FALSE(result.stopped);
+        EXPECT_GE(result.entries, 12) << "siblings of the unreadable folder are still walked";
 
-    WalkOptions strict;
-    strict.continueOnError = false;
-    result = platform::walkDirectory(root(), strict, [](const WalkEntry&) { return WalkAction::proceed; });
-    EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(result.errors, 1);
+        WalkOptions strict;
+        strict.continueOnError = false;
+        result = platform::walkDirectory(root(), strict, [](const WalkEntry&) { return WalkAction::proceed; });
+        EXPECT_TRUE(result.stopped);
+        EXPECT_EQ(result.errors, 1);
+    });
 }
 
 TEST_F(WalkerTree, NamesThatAreNotUtf8SurviveAndTheParentDescriptorOpensEntries)

@@ -1,6 +1,7 @@
 #include "platform/PermanentRemoval.h"
 
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -91,22 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PermanentRemoval, ReportsWhatCannotBeRemovedAndRemovesTheRest)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     TempDir dir;
     dir.writeText("item/locked/inside.txt", "stays");
     dir.writeText("item/a.txt", "goes");
     dir.writeText("item/z/b.txt", "goes");
-    ::chmod((dir / "item/locked").c_str(), 0500);
+    runUnprivileged({dir.path()}, [&] {
+        ::chmod((dir / "item/locked").c_str(), 0500);
 
-    const std::optional<platform::RemovalError> error = platform::removePermanently(dir / "item");
+        const std::optional<platform::RemovalError> error = platform::removePermanently(dir / "item");
 
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, EACCES);
-    EXPECT_FALSE(error->description().isEmpty());
-    EXPECT_TRUE(present(dir / "item/locked/inside.txt"));
-    EXPECT_FALSE(present(dir / "item/a.txt"));
-    EXPECT_FALSE(present(dir / "item/z"));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, EACCES);
+        EXPECT_FALSE(error->description().isEmpty());
+        EXPECT_TRUE(present(dir / "item/locked/inside.txt"));
+        EXPECT_FALSE(present(dir / "item/a.txt"));
+        EXPECT_FALSE(present(dir / "item/z"));
+    });
 }
 
 TEST(PermanentRemoval, RefusesWhatNamesNoRemovableEntry)

@@ -6,6 +6,7 @@
 #include "platform/TrashFolder.h"
 #include "services/RemovalQueue.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -444,14 +445,19 @@ TEST_F(CleanerTest, AnItemThatCannotBeExaminedIsNeverSilentlyDropped)
     ASSERT_EQ(relative.failures.size(), 1u);
     EXPECT_EQ(relative.failures[0].reason, policy.check("Library/Caches/relative", RemovalScope::cleaning).value_or("?"));
 
-    if (::geteuid() == 0)
-        return;  // the superuser can look into any folder
     home.writeText("Library/Caches/closed/item", "1");
-    ::chmod((caches() / "closed").c_str(), 0);
-    const CleanOutcome closed = run({itemAt(caches() / "closed/item")}, RemovalMode::permanentDelete);
-    ::chmod((caches() / "closed").c_str(), 0700);
-    EXPECT_EQ(closed.removedCount, 0);
-    EXPECT_EQ(closed.failures.size(), 1u);
+    const CleanerService service = engine();
+    runUnprivileged({home.path()}, [&] {
+        ::chmod((caches() / "closed").c_str(), 0);
+        // The batch itself, in this process: the removal queue's thread is not in the child.
+        const CleanOutcome closed =
+            CleanerService::removeItems(RemovalMode::permanentDelete, {itemAt(caches() / "closed/item")}, {},
+                                        service.safety(), RemovalScope::cleaning, service.moveToTrash(),
+                                        service.facilities());
+        EXPECT_EQ(closed.removedCount, 0);
+        EXPECT_EQ(closed.failures.size(), 1u);
+    });
+    EXPECT_TRUE(present(caches() / "closed/item"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/TrashAction.h"
 #include "services/RemovalQueue.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -218,25 +219,25 @@ TEST_P(EachMode, AFailingItemIsRecordedAndTheBatchGoesOn)
 INSTANTIATE_TEST_SUITE_P(Hostile, EachMode, ::testing::Values(RemovalMode::trash, RemovalMode::permanentDelete),
                          [](const auto& info) { return rawValue(info.param).toStdString(); });
 
-// Where the permission bits do bind, a real read-only folder fails on record as well.
+// Where the permission bits bind, a real read-only folder fails on record as well.
 TEST_F(HostileTest, AReadOnlyFolderFailsOnRecordWithoutStoppingTheBatch)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser (the injected refusal covers it)";
     home.writeText("Library/Caches/locked/inside/file.txt", "stays");
     home.writeText("Library/Caches/after.txt", "goes");
-    ::chmod((caches() / "locked/inside").c_str(), 0500);
+    const CleanerService service = engine();
+    runUnprivileged({home.path()}, [&] {
+        ::chmod((caches() / "locked/inside").c_str(), 0500);
 
-    const CleanOutcome outcome = engine()
-                                     .clean({itemAt(caches() / "locked"), itemAt(caches() / "after.txt")},
-                                            RemovalMode::permanentDelete, RemovalScope::cleaning)
-                                     .result();
-    ::chmod((caches() / "locked/inside").c_str(), 0700);
+        // The batch itself, in this process: the removal queue's thread is not in the child.
+        const CleanOutcome outcome = CleanerService::removeItems(
+            RemovalMode::permanentDelete, {itemAt(caches() / "locked"), itemAt(caches() / "after.txt")}, {},
+            service.safety(), RemovalScope::cleaning, service.moveToTrash(), service.facilities());
 
-    EXPECT_EQ(outcome.removedCount, 1);
-    ASSERT_EQ(outcome.failures.size(), 1u);
-    EXPECT_EQ(outcome.failures[0].reason, platform::RemovalError{EACCES}.description());
-    EXPECT_TRUE(present(caches() / "locked/inside/file.txt"));
+        EXPECT_EQ(outcome.removedCount, 1);
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_EQ(outcome.failures[0].reason, platform::RemovalError{EACCES}.description());
+        EXPECT_TRUE(present(caches() / "locked/inside/file.txt"));
+    });
 }
 
 // Another thread keeps swapping a subfolder for a link to the sentinel and back while the tree
