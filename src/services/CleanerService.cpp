@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <string>
+#include <system_error>
 #include <unordered_set>
 
 namespace {
@@ -30,6 +32,22 @@ bool isGone(const std::filesystem::path& url)
     if (platform::readMetadata(url, &error))
         return false;
     return error == ENOENT || error == ENOTDIR;
+}
+
+// The failure record's reason for an exception thrown by a step of the batch (a seam, the
+// measurement, the system's allocator): the system's wording where it carries an errno.
+QString reasonForException(std::exception_ptr thrown)
+{
+    try {
+        std::rethrow_exception(std::move(thrown));
+    } catch (const std::bad_alloc&) {
+        return platform::RemovalError{ENOMEM}.description();
+    } catch (const std::system_error& error) {
+        if (error.code().category() == std::generic_category() || error.code().category() == std::system_category())
+            return platform::RemovalError{error.code().value()}.description();
+    } catch (...) {
+    }
+    return localized(QStringLiteral("removal.unexpectedError"));
 }
 
 } // namespace
@@ -71,7 +89,22 @@ void CleanerService::cleanOnQueue(Completion completion, const CleanerService& s
     RemovalQueue::shared().submit([completion = std::move(completion), policy = service.m_safety,
                                    moveToTrash = service.m_moveToTrash, facilities = service.m_facilities, mode,
                                    items = std::move(items), progress = std::move(progress), scope] {
-        CleanOutcome outcome = removeItems(mode, items, progress, policy, scope, moveToTrash, facilities);
+        // Whatever happens inside, the completion runs once and with an outcome: a promise left
+        // without a result would make its future unreadable.
+        CleanOutcome outcome;
+        outcome.mode = mode;
+        try {
+            outcome = removeItems(mode, items, progress, policy, scope, moveToTrash, facilities);
+        } catch (...) {
+            // Only the batch's own bookkeeping gets here (items fail one by one inside); no item
+            // is known to be gone, so each is reported as not removed.
+            const QString reason = reasonForException(std::current_exception());
+            try {
+                for (const CleanableItem& item : items)
+                    outcome.failures.push_back(CleanFailure{QUuid::createUuid(), item.url, reason});
+            } catch (...) {
+            }
+        }
         if (completion)
             completion(std::move(outcome));
     });
@@ -129,19 +162,28 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             fail(item, error->description());
             return;
         }
+        // An entry taken out of the Trash leaves no description of itself behind.
+        platform::forgetTrashInfo(item.url, policy.home());
         ++outcome.removedCount;
         if (size > 0)
             outcome.processedBytes += size;
-        // An entry taken out of the Trash leaves no description of itself behind.
-        platform::forgetTrashInfo(item.url, policy.home());
     };
 
     const std::vector<CleanableItem> batch = topLevelItems(items);
     const auto count = static_cast<double>(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        process(batch[i]);
-        if (progress)
-            progress(static_cast<double>(i + 1) / count);
+        // A step that throws costs its own item, never the rest of a confirmed batch.
+        try {
+            process(batch[i]);
+        } catch (...) {
+            fail(batch[i], reasonForException(std::current_exception()));
+        }
+        if (progress) {
+            try {
+                progress(static_cast<double>(i + 1) / count);
+            } catch (...) {
+            }
+        }
     }
     return outcome;
 }

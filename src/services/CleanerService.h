@@ -62,7 +62,7 @@ public:
     static std::optional<platform::RemovalError> defaultMoveToTrash(const std::filesystem::path& url);
 
     // Runs the batch on the removal queue; the future receives its outcome. Never fails: every
-    // problem is a failure record. The batch runs to its end even if the future is dropped.
+    // problem is a failure record, an exception thrown by a step (a seam, the measurement) too. The batch runs to its end even if the future is dropped.
     QFuture<CleanOutcome> clean(std::vector<CleanableItem> items, RemovalMode mode, RemovalScope scope,
                                 Progress progress = {}) const;
 
@@ -71,7 +71,8 @@ public:
     static void cleanOnQueue(Completion completion, const CleanerService& service, RemovalMode mode,
                              std::vector<CleanableItem> items, Progress progress, RemovalScope scope);
 
-    // The batch itself, on the calling thread.
+    // The batch itself, on the calling thread. An exception from a step of one item becomes that
+    // item's failure record (one from the progress callback is ignored) and the batch goes on.
     static CleanOutcome removeItems(RemovalMode mode, const std::vector<CleanableItem>& items,
                                     const Progress& progress, const SafetyGuard& policy, RemovalScope scope,
                                     const MoveToTrash& moveToTrash, const Facilities& facilities);

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,61 @@ TEST_F(CleanerTest, AFailedRemovalIsRecordedAndTheBatchGoesOn)
     EXPECT_EQ(outcome.failures[1].url, caches() / "d");
     EXPECT_EQ(outcome.failures[1].reason, platform::RemovalError{EBUSY}.description());
     EXPECT_FALSE(present(caches() / "c"));
+}
+
+// Whatever a step throws, its item fails on record, the rest of the batch goes on, and the
+// completion runs once with the outcome.
+TEST_F(CleanerTest, AThrowingStepFailsItsItemAndTheBatchStillCompletesOnce)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        home.writeText(fs::path("Library/Caches") / name, "1");
+    duringMeasure = [](const fs::path& url) {
+        if (url.filename() == "b")
+            throw std::runtime_error("measurement broke");
+    };
+    removeFails = [](const fs::path& url) -> std::optional<platform::RemovalError> {
+        if (url.filename() == "c")
+            throw std::bad_alloc();
+        return platform::removePermanently(url);
+    };
+    const std::vector<CleanableItem> items{itemAt(caches() / "a"), itemAt(caches() / "b"), itemAt(caches() / "c"),
+                                           itemAt(caches() / "d")};
+    std::atomic<int> completions{0};
+    std::promise<CleanOutcome> done;
+    std::vector<double> fractions;
+
+    CleanerService::cleanOnQueue(
+        [&](CleanOutcome outcome) {
+            if (++completions == 1)
+                done.set_value(std::move(outcome));
+        },
+        engine(), RemovalMode::permanentDelete, items,
+        [&](double fraction) {
+            fractions.push_back(fraction);
+            if (fractions.size() == 1)
+                throw std::logic_error("progress broke");
+        },
+        RemovalScope::cleaning);
+    const CleanOutcome outcome = done.get_future().get();
+    RemovalQueue::shared().drain();
+
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(fractions.size(), 4u);
+    EXPECT_EQ(outcome.removedCount, 2);
+    ASSERT_EQ(outcome.failures.size(), 2u);
+    EXPECT_EQ(outcome.failures[0].url, caches() / "b");
+    EXPECT_EQ(outcome.failures[0].reason, localized("removal.unexpectedError"));
+    EXPECT_EQ(outcome.failures[1].url, caches() / "c");
+    EXPECT_EQ(outcome.failures[1].reason, platform::RemovalError{ENOMEM}.description());
+    EXPECT_TRUE(present(caches() / "b"));
+    EXPECT_TRUE(present(caches() / "c"));
+    EXPECT_FALSE(present(caches() / "d"));
+
+    // Through the future as well: it always holds a result.
+    QFuture<CleanOutcome> future = engine().clean({itemAt(caches() / "b")}, RemovalMode::trash, RemovalScope::cleaning);
+    future.waitForFinished();
+    ASSERT_EQ(future.resultCount(), 1);
+    EXPECT_EQ(future.result().failures.size(), 1u);
 }
 
 TEST_F(CleanerTest, FailuresFollowTheOrderOfTheDenestedBatch)
