@@ -1,0 +1,231 @@
+#include "platform/KeyFile.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct GKeyFileDeleter {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+
+QString takeText(gchar* text)
+{
+    QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+QStringList takeList(gchar** items, gsize count)
+{
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(count));
+    for (gsize i = 0; i < count; ++i)
+        result.append(QString::fromUtf8(items[i]));
+    g_strfreev(items);
+    return result;
+}
+
+QByteArray utf8(const QString& text) { return text.toUtf8(); }
+
+} // namespace
+
+struct KeyFile::Parsed {
+    std::unique_ptr<GKeyFile, GKeyFileDeleter> file;
+    // GKeyFile's getters take a non-const pointer, but none of the ones used here change it.
+    GKeyFile* get() const { return file.get(); }
+};
+
+KeyFile::KeyFile(std::shared_ptr<const Parsed> parsed) : m_parsed(std::move(parsed)) {}
+
+std::optional<KeyFile> KeyFile::parse(const QByteArray& bytes)
+{
+    // The parser stops at a NUL byte as if the file ended there; a key file is text.
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    auto parsed = std::make_shared<Parsed>();
+    parsed->file.reset(g_key_file_new());
+    // Every translation is kept: the language is chosen when a value is read, not at load time.
+    GError* error = nullptr;
+    const gboolean loaded = g_key_file_load_from_data(parsed->get(), bytes.constData(),
+                                                      static_cast<gsize>(bytes.size()),
+                                                      G_KEY_FILE_KEEP_TRANSLATIONS, &error);
+    if (error)
+        g_error_free(error);
+    if (!loaded)
+        return std::nullopt;
+    return KeyFile(std::move(parsed));
+}
+
+KeyFileBytes readKeyFileBytes(const std::filesystem::path& file, bool followLinks)
+{
+    KeyFileBytes result;
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(file.c_str(), flags);
+    if (fd < 0) {
+        result.errnoValue = errno;
+        result.error = errno == ENOENT || errno == ENOTDIR ? KeyFile::ReadError::Missing
+                     : errno == ELOOP                      ? KeyFile::ReadError::NotRegularFile
+                                                           : KeyFile::ReadError::Unreadable;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.errnoValue = errno;
+        result.error = KeyFile::ReadError::NotRegularFile;
+        ::close(fd);
+        return result;
+    }
+    result.mode = info.st_mode & 07777;
+    if (info.st_size >= KeyFile::kMaxBytes) {
+        result.error = KeyFile::ReadError::TooLarge;
+        ::close(fd);
+        return result;
+    }
+    // Read to the end rather than trusting the size: the file may grow while it is read.
+    result.bytes.resize(static_cast<qsizetype>(info.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == result.bytes.size()) {
+            if (filled >= KeyFile::kMaxBytes) {
+                result.bytes.clear();
+                result.error = KeyFile::ReadError::TooLarge;
+                break;
+            }
+            result.bytes.resize(std::min<qsizetype>(filled * 2 + 4096, KeyFile::kMaxBytes));
+        }
+        const ssize_t n = ::read(fd, result.bytes.data() + filled, static_cast<size_t>(result.bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.errnoValue = errno;
+            result.bytes.clear();
+            result.error = KeyFile::ReadError::Unreadable;
+            break;
+        }
+        if (n == 0) {
+            result.bytes.truncate(filled);
+            break;
+        }
+        filled += n;
+    }
+    ::close(fd);
+    return result;
+}
+
+KeyFile::Read KeyFile::read(const std::filesystem::path& file)
+{
+    KeyFileBytes bytes = readKeyFileBytes(file, true);
+    if (bytes.error != ReadError::None)
+        return Read{std::nullopt, bytes.error, bytes.errnoValue};
+    std::optional<KeyFile> parsed = parse(bytes.bytes);
+    if (!parsed)
+        return Read{std::nullopt, ReadError::Malformed, 0};
+    return Read{std::move(parsed), ReadError::None, 0};
+}
+
+QStringList KeyFile::groups() const
+{
+    gsize count = 0;
+    gchar** groups = g_key_file_get_groups(m_parsed->get(), &count);
+    return takeList(groups, count);
+}
+
+bool KeyFile::hasGroup(const QString& group) const
+{
+    return g_key_file_has_group(m_parsed->get(), utf8(group).constData());
+}
+
+QStringList KeyFile::keys(const QString& group) const
+{
+    gsize count = 0;
+    gchar** keys = g_key_file_get_keys(m_parsed->get(), utf8(group).constData(), &count, nullptr);
+    if (!keys)
+        return {};
+    QStringList result = takeList(keys, count);
+    result.removeDuplicates();   // a key written twice is listed twice by the parser
+    return result;
+}
+
+bool KeyFile::hasKey(const QString& group, const QString& key) const
+{
+    return g_key_file_has_key(m_parsed->get(), utf8(group).constData(), utf8(key).constData(), nullptr);
+}
+
+std::optional<QString> KeyFile::rawValue(const QString& group, const QString& key) const
+{
+    gchar* value = g_key_file_get_value(m_parsed->get(), utf8(group).constData(), utf8(key).constData(), nullptr);
+    if (!value)
+        return std::nullopt;
+    return takeText(value);
+}
+
+std::optional<QString> KeyFile::string(const QString& group, const QString& key) const
+{
+    gchar* value = g_key_file_get_string(m_parsed->get(), utf8(group).constData(), utf8(key).constData(), nullptr);
+    if (!value)
+        return std::nullopt;
+    return takeText(value);
+}
+
+std::optional<QString> KeyFile::localizedString(const QString& group, const QString& key, const QString& locale) const
+{
+    // An empty locale would make the parser fall back to the process's own language.
+    const QByteArray wanted = utf8(locale.isEmpty() ? QStringLiteral("C") : locale);
+    gchar* value = g_key_file_get_locale_string(m_parsed->get(), utf8(group).constData(), utf8(key).constData(),
+                                                wanted.constData(), nullptr);
+    if (!value)
+        return std::nullopt;
+    return takeText(value);
+}
+
+std::optional<bool> KeyFile::boolean(const QString& group, const QString& key) const
+{
+    GError* error = nullptr;
+    const gboolean value = g_key_file_get_boolean(m_parsed->get(), utf8(group).constData(), utf8(key).constData(), &error);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return value != FALSE;
+}
+
+std::optional<QStringList> KeyFile::stringList(const QString& group, const QString& key) const
+{
+    gsize count = 0;
+    gchar** items = g_key_file_get_string_list(m_parsed->get(), utf8(group).constData(), utf8(key).constData(), &count, nullptr);
+    if (!items)
+        return std::nullopt;
+    return takeList(items, count);
+}
+
+std::optional<QStringList> KeyFile::localizedStringList(const QString& group, const QString& key, const QString& locale) const
+{
+    const QByteArray wanted = utf8(locale.isEmpty() ? QStringLiteral("C") : locale);
+    gsize count = 0;
+    gchar** items = g_key_file_get_locale_string_list(m_parsed->get(), utf8(group).constData(), utf8(key).constData(),
+                                                      wanted.constData(), &count, nullptr);
+    if (!items)
+        return std::nullopt;
+    return takeList(items, count);
+}
+
+QString desktopLocaleFor(const QString& languageCode)
+{
+    if (languageCode.compare(QLatin1String("zh-Hans"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("zh_CN");
+    if (languageCode.compare(QLatin1String("zh-Hant"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("zh_TW");
+    QString locale = languageCode;
+    locale.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return locale;
+}
+
+} // namespace platform
