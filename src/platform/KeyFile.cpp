@@ -1,10 +1,10 @@
 #include "platform/KeyFile.h"
 
+#include "platform/SmallFile.h"
+
 #include <glib.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,56 +67,34 @@ std::optional<KeyFile> KeyFile::parse(const QByteArray& bytes)
 KeyFileBytes readKeyFileBytes(const std::filesystem::path& file, bool followLinks)
 {
     KeyFileBytes result;
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
-    const int fd = ::open(file.c_str(), flags);
-    if (fd < 0) {
-        result.errnoValue = errno;
-        result.error = errno == ENOENT || errno == ENOTDIR ? KeyFile::ReadError::Missing
-                     : errno == ELOOP                      ? KeyFile::ReadError::NotRegularFile
-                                                           : KeyFile::ReadError::Unreadable;
-        return result;
-    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.errnoValue = errno;
+    const int statResult = followLinks ? ::stat(file.c_str(), &info) : ::lstat(file.c_str(), &info);
+    if (statResult == 0 && S_ISLNK(info.st_mode)) {
         result.error = KeyFile::ReadError::NotRegularFile;
-        ::close(fd);
         return result;
     }
-    result.mode = info.st_mode & 07777;
-    if (info.st_size >= KeyFile::kMaxBytes) {
+    result.mode = statResult == 0 ? unsigned(info.st_mode & 07777) : 0600u;
+    const SmallFileRead read = readSmallFile(file, std::size_t(KeyFile::kMaxBytes - 1));
+    if (read) {
+        result.bytes = QByteArray(read->data(), static_cast<qsizetype>(read->size()));
+        return result;
+    }
+    result.errnoValue = read.failure.errorNumber;
+    switch (read.failure.reason) {
+    case SmallFileError::CannotOpen:
+        result.error = read.failure.errorNumber == ENOENT || read.failure.errorNumber == ENOTDIR
+            ? KeyFile::ReadError::Missing : KeyFile::ReadError::Unreadable;
+        break;
+    case SmallFileError::NotRegular:
+        result.error = KeyFile::ReadError::NotRegularFile;
+        break;
+    case SmallFileError::TooLarge:
         result.error = KeyFile::ReadError::TooLarge;
-        ::close(fd);
-        return result;
+        break;
+    case SmallFileError::ReadFailed:
+        result.error = KeyFile::ReadError::Unreadable;
+        break;
     }
-    // Read to the end rather than trusting the size: the file may grow while it is read.
-    result.bytes.resize(static_cast<qsizetype>(info.st_size) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == result.bytes.size()) {
-            if (filled >= KeyFile::kMaxBytes) {
-                result.bytes.clear();
-                result.error = KeyFile::ReadError::TooLarge;
-                break;
-            }
-            result.bytes.resize(std::min<qsizetype>(filled * 2 + 4096, KeyFile::kMaxBytes));
-        }
-        const ssize_t n = ::read(fd, result.bytes.data() + filled, static_cast<size_t>(result.bytes.size() - filled));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result.errnoValue = errno;
-            result.bytes.clear();
-            result.error = KeyFile::ReadError::Unreadable;
-            break;
-        }
-        if (n == 0) {
-            result.bytes.truncate(filled);
-            break;
-        }
-        filled += n;
-    }
-    ::close(fd);
     return result;
 }
 

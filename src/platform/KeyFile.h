@@ -61,9 +61,10 @@ struct KeyFile::Read {
     int errnoValue = 0;   // when Unreadable
 };
 
-// The bytes of a key file before parsing: only a regular file below KeyFile::kMaxBytes, opened
-// without blocking (a pipe put in an entry's place cannot hang the reader). `mode` receives the
-// file's permission bits. With `followLinks` false a symbolic link is refused as NotRegularFile.
+// The bytes of a key file before parsing, through the small-file reader: only a regular file
+// below KeyFile::kMaxBytes, opened without blocking (a pipe put in an entry's place cannot hang
+// the reader). `mode` receives the file's permission bits. With `followLinks` false a symbolic
+// link is refused as NotRegularFile.
 struct KeyFileBytes {
     QByteArray bytes;
     KeyFile::ReadError error = KeyFile::ReadError::None;
