@@ -1,5 +1,7 @@
 #include "common/StringsFile.h"
 
+#include "platform/PropertyListDepth.h"
+
 #include <QStringDecoder>
 
 #include <plist/plist.h>
@@ -53,6 +55,8 @@ std::optional<Table> tableFromPlist(plist_t root)
 
 std::optional<Table> parseBinaryPlist(const QByteArray& data)
 {
+    if (!platform::propertyListNestingWithin(std::string_view(data.constData(), std::size_t(data.size()))))
+        return std::nullopt;
     plist_t root = nullptr;
     plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &root);
     const PlistPtr owner(root);
@@ -61,6 +65,8 @@ std::optional<Table> parseBinaryPlist(const QByteArray& data)
 
 std::optional<Table> parseXmlPlist(const QByteArray& utf8)
 {
+    if (!platform::propertyListNestingWithin(std::string_view(utf8.constData(), std::size_t(utf8.size()))))
+        return std::nullopt;
     plist_t root = nullptr;
     plist_from_xml(utf8.constData(), static_cast<uint32_t>(utf8.size()), &root);
     const PlistPtr owner(root);

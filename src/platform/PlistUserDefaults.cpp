@@ -1,6 +1,7 @@
 #include "platform/PlistUserDefaults.h"
 
 #include "platform/HomeFolder.h"
+#include "platform/PropertyListDepth.h"
 #include "platform/SmallFile.h"
 
 #include <QByteArray>
@@ -38,16 +39,16 @@ QString takeString(char* text)
     return result;
 }
 
-QVariant toVariant(plist_t node);
+QVariant toVariant(plist_t node, int depth);
 
-QVariant arrayToVariant(plist_t node)
+QVariant arrayToVariant(plist_t node, int depth)
 {
     const uint32_t count = plist_array_get_size(node);
     QVariantList items;
     items.reserve(static_cast<qsizetype>(count));
     bool allStrings = true;
     for (uint32_t i = 0; i < count; ++i) {
-        const QVariant item = toVariant(plist_array_get_item(node, i));
+        const QVariant item = toVariant(plist_array_get_item(node, i), depth);
         if (!item.isValid())
             continue;
         allStrings = allStrings && item.typeId() == QMetaType::QString;
@@ -56,7 +57,7 @@ QVariant arrayToVariant(plist_t node)
     return allStrings ? QVariant(QVariant(items).toStringList()) : QVariant(items);
 }
 
-QVariantMap dictToMap(plist_t node)
+QVariantMap dictToMap(plist_t node, int depth)
 {
     QVariantMap map;
     plist_dict_iter iter = nullptr;
@@ -70,7 +71,7 @@ QVariantMap dictToMap(plist_t node)
         if (!key)
             break;
         const QString name = takeString(key);
-        if (const QVariant converted = toVariant(value); converted.isValid())
+        if (const QVariant converted = toVariant(value, depth); converted.isValid())
             map.insert(name, converted);
         if (!value)
             break;
@@ -79,7 +80,9 @@ QVariantMap dictToMap(plist_t node)
     return map;
 }
 
-QVariant toVariant(plist_t node)
+// `depth` counts the containers around `node`; deeper values are left out, which keeps the
+// recursion bounded whatever the parser let through.
+QVariant toVariant(plist_t node, int depth)
 {
     if (!node)
         return {};
@@ -121,9 +124,13 @@ QVariant toVariant(plist_t node)
         return QVariant(QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc()));
     }
     case PLIST_ARRAY:
-        return arrayToVariant(node);
+        if (depth >= kMaxPropertyListNesting)
+            return {};
+        return arrayToVariant(node, depth + 1);
     case PLIST_DICT:
-        return QVariant(dictToMap(node));
+        if (depth >= kMaxPropertyListNesting)
+            return {};
+        return QVariant(dictToMap(node, depth + 1));
     case PLIST_KEY:
     case PLIST_UID:
     case PLIST_NONE:
@@ -272,13 +279,13 @@ PlistUserDefaults::PlistUserDefaults(std::filesystem::path file)
     // Whatever cannot be read starts out empty, but nothing is written here: a file we failed to
     // parse keeps its contents until the next change replaces it.
     const SmallFileRead data = readSmallFile(m_file, kMaxFileSize);
-    if (!data || data->empty())
+    if (!data || data->empty() || !propertyListNestingWithin(*data))
         return;
     plist_t root = nullptr;
     plist_from_memory(data->data(), static_cast<uint32_t>(data->size()), &root);
     const PlistPtr owner(root);
     if (root && plist_get_node_type(root) == PLIST_DICT)
-        m_stored = dictToMap(root);
+        m_stored = dictToMap(root, 1);
 }
 
 int PlistUserDefaults::lastWriteError() const

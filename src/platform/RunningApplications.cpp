@@ -1,5 +1,6 @@
 #include "platform/RunningApplications.h"
 
+#include "platform/PropertyListDepth.h"
 #include "platform/SmallFile.h"
 
 #include <plist/plist.h>
@@ -59,7 +60,7 @@ bool isAppBundleName(const std::string& name)
 std::optional<QString> identifierInInfoPlist(const std::filesystem::path& infoPlist)
 {
     const SmallFileRead data = readSmallFile(infoPlist, kMaxInfoPlistBytes);
-    if (!data || data->empty())
+    if (!data || data->empty() || !propertyListNestingWithin(*data))
         return std::nullopt;
     plist_t raw = nullptr;
     plist_from_memory(data->data(), static_cast<uint32_t>(data->size()), &raw);

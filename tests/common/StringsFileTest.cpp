@@ -1,5 +1,7 @@
 #include "common/StringsFile.h"
 
+#include "support/BinaryPlistFixture.h"
+
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -86,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(StringsFile, StringsFileRejects, ::testing::Values(
     RejectCase{"BinaryNumberValue",
                QByteArray::fromHex("62706c6973743030d101025762696e2e6b65791001080b1300000000000001010000"
                                    "00000000000300000000000000000000000000000015")},
-    RejectCase{"TruncatedBinary", QByteArray("bplist00\xd1\x01", 10)}),
+    RejectCase{"TruncatedBinary", QByteArray("bplist00\xd1\x01", 10)},
+    RejectCase{"HostileXmlNesting", QByteArray::fromStdString(xmlPlistChain(150000))},
+    RejectCase{"HostileBinaryNesting", QByteArray::fromStdString(binaryPlistChain(150000))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StringsFile, ReadsUtf16AndByteOrderMarks)

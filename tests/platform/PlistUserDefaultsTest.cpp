@@ -1,6 +1,7 @@
 #include "platform/HomeFolder.h"
 #include "platform/PlistUserDefaults.h"
 
+#include "support/BinaryPlistFixture.h"
 #include "support/Fifo.h"
 #include "support/TempDir.h"
 
@@ -140,6 +141,28 @@ TEST_F(PlistUserDefaultsTest, UnreadableFilesLoadEmptyAndStayUntilTheNextWrite)
         PlistUserDefaults defaults(path);
         defaults.setValue(QStringLiteral("a"), true);
         EXPECT_EQ(PlistUserDefaults(path).value(QStringLiteral("a")), true) << c.name;
+    }
+}
+
+TEST_F(PlistUserDefaultsTest, HostileNestingLoadsEmptyAndTheFileIsKept)
+{
+    // About a megabyte of nested arrays under a key, in either format, and a binary cycle.
+    const std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"
+                            + xmlPlistChain(150000).substr(std::string_view("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">").size())
+                            + "</dict></plist>";
+    const struct {
+        const char* name;
+        std::string contents;
+    } cases[] = {
+        {"xml", xml},
+        {"binary", binaryPlistChain(150000)},
+        {"binaryCycle", binaryPlist({{1}, {0}})},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = m_dir.writeText(std::string(c.name) + "/settings.plist", c.contents);
+        const PlistUserDefaults defaults(path);
+        EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("a"))) << c.name;
+        EXPECT_EQ(contentsOf(path), QByteArray::fromStdString(c.contents)) << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/RunningApplications.h"
 
+#include "support/BinaryPlistFixture.h"
 #include "support/Fifo.h"
 #include "support/TempDir.h"
 
@@ -86,6 +87,16 @@ TEST_F(ProcFixture, ABundleDescriptionThatIsAFifoIsPassedOverWithoutWaiting)
     process("200", "/opt/google/chrome/chrome");
     EXPECT_EQ(read(), QSet<QString>{"com.google.Chrome"});
     EXPECT_FALSE(fifo.releasedAWaitingReader());
+}
+
+TEST_F(ProcFixture, AHostilelyNestedBundleDescriptionIsPassedOver)
+{
+    const std::string nested = binaryPlistChain(150000);
+    fs::create_directories(dir / "Apps/Deep.app/Contents");
+    std::ofstream(dir / "Apps/Deep.app/Contents/Info.plist", std::ios::binary).write(nested.data(), std::streamsize(nested.size()));
+    process("100", dir / "Apps/Deep.app/Contents/bin/deep");
+    process("200", "/opt/google/chrome/chrome");
+    EXPECT_EQ(read(), QSet<QString>{"com.google.Chrome"});
 }
 
 TEST_F(ProcFixture, LeavesOutOtherUsersProcesses)
