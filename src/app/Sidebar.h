@@ -8,7 +8,8 @@
 
 class AppServices;
 class NavigationModel;
-class QLabel;
+class SidebarBrand;
+class SidebarSectionHeader;
 class SidebarDiskCard;
 class SidebarRow;
 class SidebarStatusBar;
@@ -33,13 +34,16 @@ public:
     // Texts again in the current language.
     void retranslate();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void showSelection();
 
     NavigationModel& m_navigation;
     std::map<NavItem, SidebarRow*> m_rows;
-    std::vector<std::pair<QLabel*, QString>> m_sectionTitles;   // label, title key
-    QLabel* m_localMode = nullptr;
+    SidebarBrand* m_brand = nullptr;
+    std::vector<SidebarSectionHeader*> m_sectionHeaders;
     SidebarDiskCard* m_diskCard = nullptr;
     SidebarStatusBar* m_statusBar = nullptr;
 };

@@ -18,6 +18,8 @@ public:
 
     const DiskSnapshot& disk() const { return m_disk; }
     void setDisk(const DiskSnapshot& disk);
+    // Texts again in the current language.
+    void retranslate();
     bool isRefreshing() const { return m_timer.isActive(); }
 
     QSize sizeHint() const override;

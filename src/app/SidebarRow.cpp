@@ -1,8 +1,40 @@
 #include "app/SidebarRow.h"
 
 #include "common/Localized.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kInsetV = 1;     // between rows
+constexpr int kPadH = 10;
+constexpr int kPadV = 7;
+constexpr int kSymbolFrame = 20;
+constexpr int kSpacing = 10;
+constexpr int kTextSize = 13;
+
+QFont titleFont(bool selected)
+{
+    return Theme::font(kTextSize, selected ? QFont::DemiBold : QFont::Medium);
+}
+
+// The row's shadow, a few widening translucent outlines: cheap enough to paint on every frame.
+void paintSoftShadow(QPainter& p, const QRectF& shape, qreal radius, QColor color, qreal blur, qreal dy)
+{
+    const int steps = 4;
+    for (int i = steps; i >= 1; --i) {
+        const qreal grow = blur * i / steps / 2;
+        QColor layer = color;
+        layer.setAlphaF(color.alphaF() / steps);
+        p.setBrush(layer);
+        p.drawRoundedRect(shape.adjusted(-grow, -grow + dy, grow, grow + dy), radius + grow, radius + grow);
+    }
+}
+
+} // namespace
 
 SidebarRow::SidebarRow(NavItem item, QWidget* parent)
     : QAbstractButton(parent)
@@ -11,6 +43,7 @@ SidebarRow::SidebarRow(NavItem item, QWidget* parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setObjectName(rawValue(item));
+    setFocusPolicy(Qt::TabFocus);
     retranslate();
 }
 
@@ -24,23 +57,51 @@ void SidebarRow::retranslate()
 
 QSize SidebarRow::sizeHint() const
 {
-    return {200, 32};
+    const QFontMetrics metrics(titleFont(true));
+    const int height = kInsetV * 2 + kPadV * 2 + metrics.height();
+    return {kPadH * 2 + kSymbolFrame + kSpacing + metrics.horizontalAdvance(text()), height};
 }
 
 QSize SidebarRow::minimumSizeHint() const
 {
-    return {80, 32};
+    return {kPadH * 2 + kSymbolFrame + kSpacing + 40, sizeHint().height()};
 }
 
 void SidebarRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isChecked()) {
+    const ColorScheme scheme = schemeOf(*this);
+    const bool selected = isChecked();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF body = QRectF(rect()).adjusted(0, kInsetV, 0, -kInsetV);
+
+    if (selected) {
         p.setPen(Qt::NoPen);
-        p.setBrush(palette().base());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 1, -0.5, -1), 10, 10);
+        paintSoftShadow(p, body, 10, withOpacity(colorFromHex(u"3B2F8F"), 0.1), 6, 2);
+        p.setBrush(Theme::surface().resolve(scheme));
+        p.drawRoundedRect(body, 10, 10);
     }
-    p.setPen(palette().text().color());
-    p.drawText(rect().adjusted(40, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeading, text());
+    if (hasFocus()) {
+        p.setPen(QPen(Theme::accent().resolve(scheme, 0.6), 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(body.adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
+    }
+
+    // Laid out left to right, then mirrored for right-to-left text.
+    QRectF symbol(kPadH, body.top(), kSymbolFrame, body.height());
+    QRectF title(symbol.right() + kSpacing, body.top(), body.width() - kPadH * 2 - kSymbolFrame - kSpacing,
+                 body.height());
+    if (rtl) {
+        symbol.moveLeft(width() - symbol.right());
+        title.moveLeft(width() - title.right());
+    }
+    const QColor symbolColor = selected ? Theme::accent().resolve(scheme) : Theme::textSecondary().resolve(scheme);
+    Symbols::draw(p, symbol, ::icon(m_item), symbolColor, Symbols::glyphSizeForText(12), layoutDirection());
+
+    const QFont font = titleFont(selected);
+    p.setFont(font);
+    p.setPen(Theme::textPrimary().resolve(scheme));
+    const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(title.width()));
+    p.drawText(title, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
 }
