@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One security setting as the protection screen shows it.
+struct ProtectionCheck {
+    enum class State { on, off, unknown };
+
+    QString id;          // "filevault", "firewall", "gatekeeper", "sip", "updates", "screenlock", "xprotect"
+    QString titleKey;    // resolved by the screen, so titles follow a change of language at once
+    QString detail;      // already localized when the check was built
+    State state = State::unknown;
+    int weight = 0;      // 0: shown for information, never scored
+    std::optional<QString> settingsURL;
+
+    friend bool operator==(const ProtectionCheck&, const ProtectionCheck&) = default;
+};
+
+QString rawValue(ProtectionCheck::State state);
+std::optional<ProtectionCheck::State> protectionStateFromRawValue(const QString& raw);

@@ -1,0 +1,500 @@
+#include "services/SecurityChecks.h"
+
+#include "common/Localized.h"
+#include "platform/DesktopLocations.h"
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
+#include "platform/KeyFile.h"
+#include "platform/SmallFile.h"
+
+#include <QFuture>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace SecurityChecks {
+
+namespace {
+
+// Settings files and kernel attributes are a few bytes; anything near this is not one of them.
+constexpr std::size_t kMaxSettingsBytes = 256 * 1024;
+// Device-mapper stacks are a few levels deep; a loop in a damaged tree must not recurse forever.
+constexpr int kMaxDeviceDepth = 16;
+
+fs::path under(const fs::path& root, std::string_view absolute)
+{
+    while (!absolute.empty() && absolute.front() == '/')
+        absolute.remove_prefix(1);
+    return root / fs::path(std::string(absolute));
+}
+
+std::optional<std::string> readUnder(const fs::path& root, std::string_view absolute)
+{
+    platform::SmallFileRead read = platform::readSmallFile(under(root, absolute), kMaxSettingsBytes);
+    if (!read)
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool answered(const ToolResult& result) { return result && !result->timedOut; }
+
+QString lowerOutput(const ToolResult& result) { return result->output.toLower(); }
+
+std::optional<bool> encryptedAt(const fs::path& device, int depth)
+{
+    std::error_code error;
+    if (depth > kMaxDeviceDepth || !fs::is_directory(device, error))
+        return std::nullopt;
+    if (platform::SmallFileRead uuid = platform::readSmallFile(device / "dm" / "uuid", 4096)) {
+        if (trimmed(*uuid).starts_with("CRYPT-"))
+            return true;
+    }
+    bool anySlave = false;
+    for (const auto& slave : fs::directory_iterator(device / "slaves", error)) {
+        anySlave = true;
+        const std::optional<bool> below = encryptedAt(slave.path(), depth + 1);
+        if (below != true)
+            return below;   // one plain (or unreadable) device under it is enough
+    }
+    return anySlave;
+}
+
+std::optional<std::string> readHead(const fs::path& file, std::size_t bytes)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> head;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string buffer(bytes, '\0');
+        std::size_t filled = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data() + filled, bytes - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            filled += std::size_t(n);
+            if (filled == bytes)
+                break;
+        }
+        buffer.resize(filled);
+        head = std::move(buffer);
+    }
+    ::close(fd);
+    return head;
+}
+
+bool isDecimal(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+Sources Sources::forThisMachine()
+{
+    Sources sources;
+    const platform::DesktopLocations locations = platform::DesktopLocations::current();
+    sources.home = locations.home();
+    sources.configHome = locations.configHome();
+    if (const char* desktops = std::getenv("XDG_CURRENT_DESKTOP"))
+        sources.currentDesktops = QString::fromUtf8(desktops).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return sources;
+}
+
+// ---- disk encryption ----
+
+std::optional<bool> blockDeviceEncrypted(const fs::path& systemRoot, unsigned major, unsigned minor)
+{
+    return encryptedAt(under(systemRoot, "sys/dev/block") / (std::to_string(major) + ":" + std::to_string(minor)), 0);
+}
+
+std::optional<bool> mountEncrypted(const fs::path& systemRoot, const platform::MountEntry& mount)
+{
+    if (mount.fileSystemType == "ecryptfs")
+        return true;
+    const auto device = static_cast<dev_t>(mount.device);
+    if (major(device) != 0)
+        return blockDeviceEncrypted(systemRoot, major(device), minor(device));
+    // btrfs and friends report an anonymous device: follow the source's name instead.
+    if (!mount.source.starts_with("/dev/"))
+        return std::nullopt;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(under(systemRoot, mount.source), error);
+    if (error || resolved.filename().empty())
+        return std::nullopt;
+    return encryptedAt(under(systemRoot, "sys/class/block") / resolved.filename(), 0);
+}
+
+std::optional<platform::MountEntry> mountHolding(std::span<const platform::MountEntry> table, const fs::path& path)
+{
+    const fs::path wanted = platform::standardized(path);
+    std::optional<platform::MountEntry> best;
+    std::size_t bestDepth = 0;
+    for (const platform::MountEntry& entry : table) {
+        const fs::path point = platform::standardized(entry.mountPoint);
+        if (!platform::isSameOrInside(wanted, point))
+            continue;
+        const std::size_t depth = platform::componentCount(point);
+        if (!best || depth >= bestDepth) {
+            best = entry;
+            bestDepth = depth;
+        }
+    }
+    return best;
+}
+
+State diskEncryptionState(std::optional<bool> rootEncrypted, std::optional<bool> homeEncrypted)
+{
+    if (rootEncrypted == false || homeEncrypted == false)
+        return State::off;
+    if (rootEncrypted == true && homeEncrypted == true)
+        return State::on;
+    return State::unknown;
+}
+
+// ---- firewall ----
+
+std::optional<State> parseUfwConfig(std::string_view text)
+{
+    std::optional<State> state;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.starts_with("ENABLED="))
+            continue;
+        line.remove_prefix(8);
+        if (line.size() >= 2 && (line.front() == '"' || line.front() == '\'') && line.back() == line.front())
+            line = line.substr(1, line.size() - 2);
+        const QString value = QString::fromUtf8(line.data(), qsizetype(line.size())).toLower();
+        if (value == QLatin1String("yes"))
+            state = State::on;
+        else if (value == QLatin1String("no"))
+            state = State::off;
+    }
+    return state;
+}
+
+std::optional<State> parseFirewalldState(const ToolResult& result)
+{
+    if (!answered(result))
+        return std::nullopt;
+    const QString output = lowerOutput(result);
+    if (output.contains(QLatin1String("not running")))
+        return State::off;
+    if (output.contains(QLatin1String("running")))
+        return State::on;
+    return std::nullopt;
+}
+
+std::optional<State> parseNftRuleset(const ToolResult& result)
+{
+    if (!answered(result) || result->status != 0)
+        return std::nullopt;   // without the right to read the rules the tool refuses
+    const QString output = result->output.trimmed();
+    if (output.isEmpty())
+        return State::off;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("table ")))
+            return State::on;
+    }
+    return std::nullopt;
+}
+
+State firewallState(std::optional<State> ufw, std::optional<State> firewalld, std::optional<State> nftables)
+{
+    if (ufw == State::on || firewalld == State::on || nftables == State::on)
+        return State::on;
+    if (ufw == State::off || firewalld == State::off || nftables == State::off)
+        return State::off;
+    return State::unknown;
+}
+
+// ---- mandatory access control ----
+
+std::optional<bool> parseAppArmorEnabled(std::string_view text)
+{
+    const std::string_view value = trimmed(text);
+    if (value == "Y")
+        return true;
+    if (value == "N")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<bool> parseSelinuxEnforce(std::string_view text)
+{
+    const std::string_view value = trimmed(text);
+    if (value == "1")
+        return true;
+    if (value == "0")
+        return false;
+    return std::nullopt;
+}
+
+State accessControlState(std::optional<bool> appArmorEnabled, std::optional<bool> selinuxEnforcing)
+{
+    if (appArmorEnabled == true || selinuxEnforcing == true)
+        return State::on;
+    if (appArmorEnabled || selinuxEnforcing)
+        return State::off;
+    return State::unknown;
+}
+
+// ---- Secure Boot ----
+
+State parseSecureBootVariable(std::string_view bytes)
+{
+    if (bytes.size() != 5)
+        return State::unknown;
+    switch (bytes[4]) {
+    case 0:
+        return State::off;
+    case 1:
+        return State::on;
+    default:
+        return State::unknown;
+    }
+}
+
+State secureBootState(const fs::path& systemRoot)
+{
+    const fs::path efivars = under(systemRoot, "sys/firmware/efi/efivars");
+    const platform::SmallFileRead variable =
+        platform::readSmallFile(efivars / "SecureBoot-8be4df61-93ca-11d0-9aec-00a0c90f608c", 64);
+    if (variable)
+        return parseSecureBootVariable(*variable);
+    if (variable.failure.reason != platform::SmallFileError::CannotOpen || variable.failure.errorNumber != ENOENT)
+        return State::unknown;
+    std::error_code error;
+    // Variables are listed but this one is not: the firmware has no Secure Boot.
+    if (fs::is_directory(efivars, error) && fs::directory_iterator(efivars, error) != fs::directory_iterator())
+        return State::off;
+    // Firmware information without EFI: the machine started the old way, with nothing checked.
+    if (fs::is_directory(under(systemRoot, "sys/firmware"), error) && !fs::exists(under(systemRoot, "sys/firmware/efi"), error))
+        return State::off;
+    return State::unknown;
+}
+
+// ---- automatic updates ----
+
+std::optional<bool> parseAptUnattendedUpgrade(const ToolResult& result)
+{
+    if (!answered(result) || result->status != 0)
+        return std::nullopt;
+    std::optional<bool> answer;
+    for (const QString& line : result->output.split(QLatin1Char('\n'))) {
+        const QString entry = line.trimmed();
+        if (!entry.startsWith(QLatin1String("APT::Periodic::Unattended-Upgrade ")))
+            continue;
+        const qsizetype open = entry.indexOf(QLatin1Char('"'));
+        const qsizetype close = entry.lastIndexOf(QLatin1Char('"'));
+        if (open < 0 || close <= open)
+            continue;
+        const QString value = entry.mid(open + 1, close - open - 1).trimmed().toLower();
+        const std::string digits = value.toStdString();
+        if (isDecimal(digits))
+            answer = value.toLongLong() != 0;   // an interval in days; 0 switches it off
+        else
+            answer = value == QLatin1String("always") || value == QLatin1String("true") || value == QLatin1String("yes");
+    }
+    return answer;
+}
+
+bool parseTimersEnabled(const ToolResult& result)
+{
+    if (!answered(result))
+        return false;
+    for (const QString& line : result->output.split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("enabled"))
+            return true;
+    }
+    return false;
+}
+
+State updatesState(std::optional<bool> aptUnattended, bool automaticTimerEnabled)
+{
+    if (aptUnattended)
+        return *aptUnattended ? State::on : State::off;
+    return automaticTimerEnabled ? State::on : State::unknown;
+}
+
+// ---- screen lock ----
+
+std::optional<State> parseGsettingsLockEnabled(const ToolResult& result)
+{
+    if (!answered(result) || result->status != 0)
+        return std::nullopt;
+    const QString value = result->output.trimmed().toLower();
+    if (value == QLatin1String("true"))
+        return State::on;
+    if (value == QLatin1String("false"))
+        return State::off;
+    return std::nullopt;
+}
+
+std::optional<State> parseKdeScreenLocker(const std::optional<std::string>& fileBytes)
+{
+    if (!fileBytes)
+        return State::on;
+    const auto file = platform::KeyFile::parse(QByteArray(fileBytes->data(), qsizetype(fileBytes->size())));
+    if (!file)
+        return std::nullopt;
+    const QString daemon = QStringLiteral("Daemon");
+    const bool afterIdle = file->boolean(daemon, QStringLiteral("Autolock")).value_or(true);
+    const bool afterSleep = file->boolean(daemon, QStringLiteral("LockOnResume")).value_or(true);
+    return afterIdle || afterSleep ? State::on : State::off;
+}
+
+// ---- malware signatures ----
+
+std::optional<QString> parseClamDatabaseHeader(std::string_view header)
+{
+    if (!header.starts_with("ClamAV-VDB:"))
+        return std::nullopt;
+    header.remove_prefix(11);
+    const std::size_t dateEnd = header.find(':');
+    if (dateEnd == std::string_view::npos)
+        return std::nullopt;
+    header.remove_prefix(dateEnd + 1);
+    const std::string_view version = header.substr(0, header.find(':'));
+    if (!isDecimal(version) || version.size() > 12)
+        return std::nullopt;
+    return QString::fromLatin1(version.data(), qsizetype(version.size()));
+}
+
+std::optional<QString> clamDatabaseVersion(const fs::path& systemRoot)
+{
+    std::optional<QString> newest;
+    for (const char* name : {"daily.cld", "daily.cvd"}) {
+        const std::optional<std::string> head = readHead(under(systemRoot, "var/lib/clamav") / name, 512);
+        if (!head)
+            continue;
+        const std::optional<QString> version = parseClamDatabaseHeader(*head);
+        if (version && (!newest || version->toLongLong() > newest->toLongLong()))
+            newest = version;
+    }
+    return newest;
+}
+
+// ---- the report ----
+
+QString detailText(const QString& baseKey, State state)
+{
+    switch (state) {
+    case State::on:
+        return localized(baseKey + QStringLiteral(".on"));
+    case State::off:
+        return localized(baseKey + QStringLiteral(".off"));
+    case State::unknown:
+        return localized(QStringLiteral("protect.check.unknown"));
+    }
+    return {};
+}
+
+ProtectionCheck check(const QString& id, int weight, State state)
+{
+    const QString base = QStringLiteral("protect.check.") + id;
+    // No desktop-independent way to open a settings page exists, so no check carries a link.
+    return ProtectionCheck{id, base + QStringLiteral(".title"), detailText(base, state), state, weight, std::nullopt};
+}
+
+ProtectionCheck malwareSignatureCheck(const std::optional<QString>& version)
+{
+    ProtectionCheck result;
+    result.id = QStringLiteral("xprotect");
+    result.titleKey = QStringLiteral("protect.check.xprotect.title");
+    result.state = version ? State::on : State::unknown;
+    result.detail = version ? localizedFormat(QStringLiteral("protect.check.xprotect.version"), {*version})
+                            : localized(QStringLiteral("protect.check.unknown"));
+    result.weight = 0;
+    return result;
+}
+
+ProtectionReport collect(const Sources& sources)
+{
+    const auto tool = [&](std::string_view path, const QStringList& arguments) {
+        return CommandRunner::run(QString::fromStdString(under(sources.toolRoot, path).string()), arguments,
+                                  sources.toolTimeout);
+    };
+    QFuture<ToolResult> firewalld = tool("/usr/bin/firewall-cmd", {QStringLiteral("--state")});
+    QFuture<ToolResult> nftables = tool("/usr/sbin/nft", {QStringLiteral("list"), QStringLiteral("ruleset")});
+    QFuture<ToolResult> apt = tool("/usr/bin/apt-config", {QStringLiteral("dump")});
+    QFuture<ToolResult> timers = tool("/usr/bin/systemctl", {QStringLiteral("is-enabled"),
+                                                             QStringLiteral("dnf-automatic.timer"),
+                                                             QStringLiteral("dnf-automatic-install.timer")});
+    QFuture<ToolResult> gsettings = tool("/usr/bin/gsettings", {QStringLiteral("get"),
+                                                               QStringLiteral("org.gnome.desktop.screensaver"),
+                                                               QStringLiteral("lock-enabled")});
+
+    ProtectionReport report;
+
+    const std::vector<platform::MountEntry> mounts = platform::readMountTable(sources.systemRoot);
+    const auto encrypted = [&](const fs::path& path) -> std::optional<bool> {
+        const std::optional<platform::MountEntry> mount = mountHolding(mounts, path);
+        return mount ? mountEncrypted(sources.systemRoot, *mount) : std::nullopt;
+    };
+    report.checks.push_back(check(QStringLiteral("filevault"), 25,
+                                  diskEncryptionState(encrypted("/"), encrypted(sources.home))));
+
+    const std::optional<std::string> ufwConfig = readUnder(sources.systemRoot, "/etc/ufw/ufw.conf");
+    report.checks.push_back(check(QStringLiteral("firewall"), 20,
+                                  firewallState(ufwConfig ? parseUfwConfig(*ufwConfig) : std::nullopt,
+                                                parseFirewalldState(firewalld.result()),
+                                                parseNftRuleset(nftables.result()))));
+
+    const auto appArmor = readUnder(sources.systemRoot, "/sys/module/apparmor/parameters/enabled");
+    const auto selinux = readUnder(sources.systemRoot, "/sys/fs/selinux/enforce");
+    report.checks.push_back(check(QStringLiteral("gatekeeper"), 20,
+                                  accessControlState(appArmor ? parseAppArmorEnabled(*appArmor) : std::nullopt,
+                                                     selinux ? parseSelinuxEnforce(*selinux) : std::nullopt)));
+
+    report.checks.push_back(check(QStringLiteral("sip"), 20, secureBootState(sources.systemRoot)));
+
+    report.checks.push_back(check(QStringLiteral("updates"), 15,
+                                  updatesState(parseAptUnattendedUpgrade(apt.result()),
+                                               parseTimersEnabled(timers.result()))));
+
+    // Every tool has been waited for before the report is returned, whichever answer is used.
+    const ToolResult lockAnswer = gsettings.result();
+    std::optional<State> screenLock;
+    if (sources.currentDesktops.contains(QStringLiteral("KDE"), Qt::CaseInsensitive)) {
+        platform::SmallFileRead file = platform::readSmallFile(sources.configHome / "kscreenlockerrc", kMaxSettingsBytes);
+        if (file)
+            screenLock = parseKdeScreenLocker(std::move(file.bytes));
+        else if (file.failure.reason == platform::SmallFileError::CannotOpen && file.failure.errorNumber == ENOENT)
+            screenLock = parseKdeScreenLocker(std::nullopt);
+    } else {
+        screenLock = parseGsettingsLockEnabled(lockAnswer);
+    }
+    if (screenLock)
+        report.checks.push_back(check(QStringLiteral("screenlock"), 10, *screenLock));
+
+    report.checks.push_back(malwareSignatureCheck(clamDatabaseVersion(sources.systemRoot)));
+
+    report.score = protectionScore(report.checks);
+    report.checkedAt = QDateTime::currentDateTime();
+    return report;
+}
+
+} // namespace SecurityChecks

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "models/ProtectionReport.h"
+#include "platform/MountTable.h"
+#include "services/CommandRunner.h"
+
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The seven security checks of the protection screen, read from a Linux desktop without root:
+//   filevault  disk encryption: the root and home file systems on dm-crypt (mount table, /sys)
+//   firewall   ufw's configuration, firewalld's state, the nftables ruleset
+//   gatekeeper mandatory access control: AppArmor enabled or SELinux enforcing (/sys)
+//   sip        Secure Boot (the EFI variable)
+//   updates    unattended upgrades (APT's periodic settings), else the dnf-automatic timers
+//   screenlock the desktop's lock setting (GNOME through gsettings, KDE's screen-locker file)
+//   xprotect   the ClamAV signature database version, for information only
+// Each parser below is a pure function of a tool's answer or a file's bytes.
+namespace SecurityChecks {
+
+using State = ProtectionCheck::State;
+using ToolResult = std::optional<CommandRunner::Result>;
+
+// Where the checks read. Tests point both roots at fixture trees and scripts.
+struct Sources {
+    std::filesystem::path systemRoot = "/";   // /proc, /sys, /etc and /var/lib are read below it
+    std::filesystem::path toolRoot = "/";     // the tools run from below it, never through PATH
+    std::filesystem::path home;               // whose file system the encryption check follows
+    std::filesystem::path configHome;         // the desktop's own settings files
+    QStringList currentDesktops;              // $XDG_CURRENT_DESKTOP, split at ':'
+    double toolTimeout = 5.0;
+
+    // The running machine and the current user.
+    static Sources forThisMachine();
+};
+
+// ---- disk encryption ----
+// Whether the block device MAJ:MIN (as in /sys/dev/block) sits on dm-crypt: a device-mapper
+// node whose uuid begins with "CRYPT-", or one whose every underlying device does (LVM on LUKS).
+// Nothing when the device is not in the tree.
+std::optional<bool> blockDeviceEncrypted(const std::filesystem::path& systemRoot, unsigned major, unsigned minor);
+// Whether the file system mounted there is encrypted: its device as above, or a device named by
+// its source ("/dev/mapper/…") for file systems with anonymous devices (btrfs); an ecryptfs
+// mount counts as encrypted. Nothing for what cannot be traced to a device (overlay, tmpfs, …).
+std::optional<bool> mountEncrypted(const std::filesystem::path& systemRoot, const platform::MountEntry& mount);
+// The mount holding `path`: the last of those with the longest mount point that holds it.
+std::optional<platform::MountEntry> mountHolding(std::span<const platform::MountEntry> table,
+                                                 const std::filesystem::path& path);
+// on when both are encrypted, off when either is known not to be, else unknown.
+State diskEncryptionState(std::optional<bool> rootEncrypted, std::optional<bool> homeEncrypted);
+
+// ---- firewall ----
+// /etc/ufw/ufw.conf: ENABLED=yes on, ENABLED=no off, else nothing.
+std::optional<State> parseUfwConfig(std::string_view text);
+// "firewall-cmd --state": "running" on, "not running" off.
+std::optional<State> parseFirewalldState(const ToolResult& result);
+// "nft list ruleset": a table on, an empty ruleset off; refused (no root) nothing.
+std::optional<State> parseNftRuleset(const ToolResult& result);
+// on when any source is on, off when some source answered and none is on, else unknown.
+State firewallState(std::optional<State> ufw, std::optional<State> firewalld, std::optional<State> nftables);
+
+// ---- mandatory access control ----
+// /sys/module/apparmor/parameters/enabled: "Y" true, "N" false.
+std::optional<bool> parseAppArmorEnabled(std::string_view text);
+// /sys/fs/selinux/enforce: "1" true (enforcing), "0" false (permissive).
+std::optional<bool> parseSelinuxEnforce(std::string_view text);
+State accessControlState(std::optional<bool> appArmorEnabled, std::optional<bool> selinuxEnforcing);
+
+// ---- Secure Boot ----
+// The SecureBoot EFI variable: four attribute bytes, then 1 (on) or 0 (off).
+State parseSecureBootVariable(std::string_view bytes);
+// The variable from the tree; a machine started without EFI, or firmware without the variable,
+// has no Secure Boot (off); nothing readable at all is unknown.
+State secureBootState(const std::filesystem::path& systemRoot);
+
+// ---- automatic updates ----
+// "apt-config dump": the value of APT::Periodic::Unattended-Upgrade as an answer: a number
+// gives whether it is not 0, "always" true, a text true when it is 1, true or yes (any case).
+std::optional<bool> parseAptUnattendedUpgrade(const ToolResult& result);
+// "systemctl is-enabled <timers>": true when any line reads "enabled".
+bool parseTimersEnabled(const ToolResult& result);
+// The APT answer decides when there is one; without it an enabled dnf-automatic timer gives
+// on, and nothing gives off.
+State updatesState(std::optional<bool> aptUnattended, bool automaticTimerEnabled);
+
+// ---- screen lock ----
+// "gsettings get org.gnome.desktop.screensaver lock-enabled": "true" on, "false" off; anything
+// else, a failed run or a time-out leaves the check out.
+std::optional<State> parseGsettingsLockEnabled(const ToolResult& result);
+// KDE's kscreenlockerrc ([Daemon] Autolock, LockOnResume; both true when absent); no file
+// means the defaults (on); a file that is not a key file leaves the check out.
+std::optional<State> parseKdeScreenLocker(const std::optional<std::string>& fileBytes);
+
+// ---- malware signatures ----
+// The header of a ClamAV database ("ClamAV-VDB:date:version:…"): the version.
+std::optional<QString> parseClamDatabaseHeader(std::string_view header);
+// The newest version among daily.cld and daily.cvd under <root>/var/lib/clamav.
+std::optional<QString> clamDatabaseVersion(const std::filesystem::path& systemRoot);
+
+// ---- the report ----
+// localized(base + ".on" / ".off"), or the text of "protect.check.unknown".
+QString detailText(const QString& baseKey, State state);
+ProtectionCheck check(const QString& id, int weight, State state);
+ProtectionCheck malwareSignatureCheck(const std::optional<QString>& version);
+
+// Runs the five tools at once (firewall-cmd, nft, apt-config, systemctl, gsettings), each with
+// the time-out of `sources`, reads the files, and builds the report. Blocks its thread for at
+// most the time-out plus three seconds; never fails.
+ProtectionReport collect(const Sources& sources);
+
+} // namespace SecurityChecks

@@ -1,0 +1,370 @@
+#include "services/ProtectionViewModel.h"
+#include "services/SecurityChecks.h"
+
+#include "common/Localized.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using SecurityChecks::State;
+using SecurityChecks::ToolResult;
+
+namespace {
+
+ToolResult ran(qint32 status, const char* output) { return CommandRunner::Result{status, QString::fromUtf8(output), false}; }
+ToolResult timedOut(const char* output) { return CommandRunner::Result{-1, QString::fromUtf8(output), true}; }
+const ToolResult notStarted = std::nullopt;
+
+QString name(std::optional<State> state) { return state ? rawValue(*state) : QStringLiteral("none"); }
+QString name(std::optional<bool> value) { return value ? (*value ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("none"); }
+
+// ---- tool answers ----
+
+struct ToolCase {
+    const char* name;
+    std::function<QString(const ToolResult&)> parse;
+    ToolResult answer;
+    const char* expected;
+};
+
+const auto firewalld = [](const ToolResult& r) { return name(SecurityChecks::parseFirewalldState(r)); };
+const auto nft = [](const ToolResult& r) { return name(SecurityChecks::parseNftRuleset(r)); };
+const auto apt = [](const ToolResult& r) { return name(SecurityChecks::parseAptUnattendedUpgrade(r)); };
+const auto timers = [](const ToolResult& r) { return name(std::optional<bool>(SecurityChecks::parseTimersEnabled(r))); };
+const auto gsettings = [](const ToolResult& r) { return name(SecurityChecks::parseGsettingsLockEnabled(r)); };
+
+class ToolAnswers : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolAnswers, BecomeStates)
+{
+    EXPECT_EQ(GetParam().parse(GetParam().answer).toStdString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecurityChecks, ToolAnswers, ::testing::Values(
+    ToolCase{"FirewalldRunning",        firewalld, ran(0, "running\n"), "on"},
+    ToolCase{"FirewalldNotRunning",     firewalld, ran(252, "not running\n"), "off"},
+    ToolCase{"FirewalldCapitals",       firewalld, ran(0, "RUNNING"), "on"},
+    ToolCase{"FirewalldGarbage",        firewalld, ran(0, "\xff\xfe"), "none"},
+    ToolCase{"FirewalldTimedOut",       firewalld, timedOut("running"), "none"},
+    ToolCase{"FirewalldMissing",        firewalld, notStarted, "none"},
+    ToolCase{"NftTables",               nft, ran(0, "table inet filter {\n\tchain input {\n\t}\n}\n"), "on"},
+    ToolCase{"NftEmptyRuleset",         nft, ran(0, "\n"), "off"},
+    ToolCase{"NftWithoutRoot",          nft, ran(1, "Operation not permitted (you must be root)\n"), "none"},
+    ToolCase{"NftGarbage",              nft, ran(0, "something else"), "none"},
+    ToolCase{"AptUnattendedOn",         apt, ran(0, "APT::Periodic \"\";\nAPT::Periodic::Unattended-Upgrade \"1\";\n"), "true"},
+    ToolCase{"AptUnattendedOff",        apt, ran(0, "APT::Periodic::Unattended-Upgrade \"0\";\n"), "false"},
+    ToolCase{"AptIntervalInDays",       apt, ran(0, "APT::Periodic::Unattended-Upgrade \"7\";\n"), "true"},
+    ToolCase{"AptAlways",               apt, ran(0, "APT::Periodic::Unattended-Upgrade \"always\";\n"), "true"},
+    ToolCase{"AptYesInCapitals",        apt, ran(0, "APT::Periodic::Unattended-Upgrade \"YES\";\n"), "true"},
+    ToolCase{"AptOtherText",            apt, ran(0, "APT::Periodic::Unattended-Upgrade \"never\";\n"), "false"},
+    ToolCase{"AptLastLineWins",         apt, ran(0, "APT::Periodic::Unattended-Upgrade \"1\";\nAPT::Periodic::Unattended-Upgrade \"0\";\n"), "false"},
+    ToolCase{"AptOnlyListsUpdated",     apt, ran(0, "APT::Periodic::Update-Package-Lists \"1\";\n"), "none"},
+    ToolCase{"AptSimilarKey",           apt, ran(0, "APT::Periodic::Unattended-Upgrade-Extra \"1\";\n"), "none"},
+    ToolCase{"AptEmpty",                apt, ran(0, ""), "none"},
+    ToolCase{"AptTimedOut",             apt, timedOut("APT::Periodic::Unattended-Upgrade \"1\";\n"), "none"},
+    ToolCase{"TimerEnabled",            timers, ran(0, "disabled\nenabled\n"), "true"},
+    ToolCase{"TimersUnknown",           timers, ran(1, "Failed to get unit file state for dnf-automatic.timer: No such file\n"), "false"},
+    ToolCase{"TimersMissingTool",       timers, notStarted, "false"},
+    ToolCase{"LockEnabled",             gsettings, ran(0, "true\n"), "on"},
+    ToolCase{"LockDisabled",            gsettings, ran(0, "false\n"), "off"},
+    ToolCase{"NoSuchSchema",            gsettings, ran(1, "No such schema \xe2\x80\x9corg.gnome.desktop.screensaver\xe2\x80\x9d\n"), "none"},
+    ToolCase{"LockGarbage",             gsettings, ran(0, "@mb nothing\n"), "none"},
+    ToolCase{"LockTimedOut",            gsettings, timedOut("true"), "none"},
+    ToolCase{"LockMissingTool",         gsettings, notStarted, "none"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- file contents ----
+
+struct FileCase {
+    const char* name;
+    std::function<QString(std::string_view)> parse;
+    std::string bytes;
+    const char* expected;
+};
+
+const auto ufw = [](std::string_view t) { return name(SecurityChecks::parseUfwConfig(t)); };
+const auto apparmor = [](std::string_view t) { return name(SecurityChecks::parseAppArmorEnabled(t)); };
+const auto selinux = [](std::string_view t) { return name(SecurityChecks::parseSelinuxEnforce(t)); };
+const auto secureBoot = [](std::string_view t) { return rawValue(SecurityChecks::parseSecureBootVariable(t)); };
+const auto clam = [](std::string_view t) { return SecurityChecks::parseClamDatabaseHeader(t).value_or(QStringLiteral("none")); };
+const auto kde = [](std::string_view t) { return name(SecurityChecks::parseKdeScreenLocker(std::string(t))); };
+
+class FileAnswers : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(FileAnswers, BecomeStates)
+{
+    EXPECT_EQ(GetParam().parse(GetParam().bytes).toStdString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecurityChecks, FileAnswers, ::testing::Values(
+    FileCase{"UfwEnabled",            ufw, "# comment\nENABLED=yes\nLOGLEVEL=low\n", "on"},
+    FileCase{"UfwDisabled",           ufw, "ENABLED=no\n", "off"},
+    FileCase{"UfwQuoted",             ufw, "ENABLED=\"YES\"\n", "on"},
+    FileCase{"UfwCommentedOut",       ufw, "#ENABLED=yes\n", "none"},
+    FileCase{"UfwEmpty",              ufw, "", "none"},
+    FileCase{"AppArmorYes",           apparmor, "Y\n", "true"},
+    FileCase{"AppArmorNo",            apparmor, "N\n", "false"},
+    FileCase{"AppArmorGarbage",       apparmor, "maybe", "none"},
+    FileCase{"SelinuxEnforcing",      selinux, "1", "true"},
+    FileCase{"SelinuxPermissive",     selinux, "0", "false"},
+    FileCase{"SecureBootOn",          secureBoot, std::string("\x06\0\0\0\x01", 5), "on"},
+    FileCase{"SecureBootOff",         secureBoot, std::string("\x06\0\0\0\0", 5), "off"},
+    FileCase{"SecureBootShort",       secureBoot, std::string("\x06\0\0\0", 4), "unknown"},
+    FileCase{"SecureBootOddValue",    secureBoot, std::string("\x06\0\0\0\x07", 5), "unknown"},
+    FileCase{"ClamHeader",            clam, "ClamAV-VDB:15 Dec 2026 07-13 +0000:27125:2071000:90:X:X:raynman:1765782815", "27125"},
+    FileCase{"ClamNotAHeader",        clam, "PK\x03\x04 something", "none"},
+    FileCase{"ClamVersionNotNumber",  clam, "ClamAV-VDB:date:abc:1", "none"},
+    FileCase{"KdeDefaults",           kde, "[Greeter]\nTheme=x\n", "on"},
+    FileCase{"KdeNeverLocks",         kde, "[Daemon]\nAutolock=false\nLockOnResume=false\n", "off"},
+    FileCase{"KdeLocksOnResumeOnly",  kde, "[Daemon]\nAutolock=false\n", "on"},
+    FileCase{"KdeBrokenFile",         kde, std::string("\0\1", 2), "none"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SecurityChecks, CombinesSourcesAsEachCheckSays)
+{
+    EXPECT_EQ(SecurityChecks::firewallState(State::off, std::nullopt, State::on), State::on);
+    EXPECT_EQ(SecurityChecks::firewallState(State::off, std::nullopt, std::nullopt), State::off);
+    EXPECT_EQ(SecurityChecks::firewallState(std::nullopt, std::nullopt, std::nullopt), State::unknown);
+    EXPECT_EQ(SecurityChecks::accessControlState(false, true), State::on);
+    EXPECT_EQ(SecurityChecks::accessControlState(std::nullopt, false), State::off);
+    EXPECT_EQ(SecurityChecks::accessControlState(std::nullopt, std::nullopt), State::unknown);
+    // APT's answer decides; without it a timer can only turn the check on.
+    EXPECT_EQ(SecurityChecks::updatesState(false, true), State::off);
+    EXPECT_EQ(SecurityChecks::updatesState(std::nullopt, true), State::on);
+    EXPECT_EQ(SecurityChecks::updatesState(std::nullopt, false), State::unknown);
+    EXPECT_EQ(SecurityChecks::diskEncryptionState(true, std::nullopt), State::unknown);
+    EXPECT_EQ(SecurityChecks::diskEncryptionState(std::nullopt, false), State::off);
+    EXPECT_EQ(SecurityChecks::parseKdeScreenLocker(std::nullopt), State::on);   // no file: the defaults
+}
+
+// ---- /sys trees ----
+
+class SystemTree : public ::testing::Test {
+protected:
+    fs::path root() const { return m_dir.path(); }
+    void text(const std::string& relative, const std::string& content) const { m_dir.writeText(relative, content); }
+    // A block device folder as /sys/class/block shows it, reachable as /sys/dev/block/MAJ:MIN.
+    void device(const std::string& name, const std::string& number, const std::string& uuid,
+                std::initializer_list<const char*> slaves = {}) const
+    {
+        const fs::path folder = m_dir.makeDir("sys/class/block/" + name);
+        if (!uuid.empty())
+            text("sys/class/block/" + name + "/dm/uuid", uuid + "\n");
+        for (const char* slave : slaves) {
+            fs::create_directories(folder / "slaves");
+            fs::create_directory_symlink("../../" + std::string(slave), folder / "slaves" / slave);
+        }
+        fs::create_directories(root() / "sys/dev/block");
+        fs::create_directory_symlink("../../class/block/" + name, root() / "sys/dev/block" / number);
+    }
+    void mounts(const std::string& lines) const { text("proc/self/mountinfo", lines); }
+
+    TempDir m_dir;
+};
+
+TEST_F(SystemTree, FollowsTheRootAndHomeFileSystemsDownToDmCrypt)
+{
+    device("sda2", "8:2", "");
+    device("dm-0", "254:0", "CRYPT-LUKS2-0123-cryptroot");
+    device("dm-1", "254:1", "LVM-abc", {"dm-0"});
+    device("dm-2", "254:2", "LVM-def", {"dm-0", "sda2"});
+    text("dev/mapper/luks-home", "");   // replaced by a link below
+    fs::remove(root() / "dev/mapper/luks-home");
+    fs::create_symlink("../dm-0", root() / "dev/mapper/luks-home");
+    text("dev/dm-0", "");
+
+    const auto encrypted = [&](const std::string& line, const fs::path& path) {
+        mounts(line);
+        const auto table = platform::readMountTable(root());
+        const auto mount = SecurityChecks::mountHolding(table, path);
+        return mount ? SecurityChecks::mountEncrypted(root(), *mount) : std::nullopt;
+    };
+    EXPECT_EQ(encrypted("20 1 254:1 / / rw - ext4 /dev/mapper/vg-root rw\n", "/home/ann"), true);   // LVM on LUKS
+    EXPECT_EQ(encrypted("20 1 254:2 / / rw - ext4 /dev/mapper/vg-root rw\n", "/"), false);   // one plain member
+    EXPECT_EQ(encrypted("20 1 8:2 / / rw - ext4 /dev/sda2 rw\n", "/"), false);
+    EXPECT_EQ(encrypted("20 1 0:31 / / rw - btrfs /dev/mapper/luks-home rw\n", "/"), true);   // anonymous device
+    EXPECT_EQ(encrypted("20 1 0:40 / / rw - overlay overlay rw\n", "/"), std::nullopt);
+    EXPECT_EQ(encrypted("20 1 254:9 / / rw - ext4 /dev/dm-9 rw\n", "/"), std::nullopt);   // not in the tree
+    // The home folder's own mount wins over the root's.
+    EXPECT_EQ(encrypted("20 1 254:1 / / rw - ext4 /dev/mapper/vg-root rw\n"
+                        "21 20 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+                        "22 20 8:2 / /homework rw - ext4 /dev/sda2 rw\n", "/home/ann"), false);
+    EXPECT_EQ(encrypted("20 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                        "21 20 0:50 /home/.ecryptfs/ann/.Private /home/ann rw - ecryptfs /home/ann/.Private rw\n",
+                        "/home/ann/Documents"), true);
+}
+
+TEST_F(SystemTree, ReadsSecureBootFromTheEfiVariable)
+{
+    EXPECT_EQ(SecurityChecks::secureBootState(root()), State::unknown);   // nothing to read
+    m_dir.makeDir("sys/firmware/acpi");
+    EXPECT_EQ(SecurityChecks::secureBootState(root()), State::off);       // started without EFI
+    text("sys/firmware/efi/efivars/BootOrder-8be4df61-93ca-11d0-9aec-00a0c90f608c", std::string("\x07\0\0\0\1\0", 6));
+    EXPECT_EQ(SecurityChecks::secureBootState(root()), State::off);       // no such variable
+    text("sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d0-9aec-00a0c90f608c", std::string("\x06\0\0\0\x01", 5));
+    EXPECT_EQ(SecurityChecks::secureBootState(root()), State::on);
+}
+
+TEST_F(SystemTree, TakesTheNewestClamDatabase)
+{
+    EXPECT_EQ(SecurityChecks::clamDatabaseVersion(root()), std::nullopt);
+    text("var/lib/clamav/daily.cvd", "ClamAV-VDB:01 Dec 2026:27100:1:90:x:x:x:1" + std::string(2000, 'z'));
+    text("var/lib/clamav/daily.cld", "ClamAV-VDB:15 Dec 2026:27125:1:90:x:x:x:1" + std::string(2000, 'z'));
+    EXPECT_EQ(SecurityChecks::clamDatabaseVersion(root()), QStringLiteral("27125"));
+}
+
+// ---- the score ----
+
+ProtectionCheck scored(const char* id, int weight, State state) { return SecurityChecks::check(id, weight, state); }
+
+TEST(ProtectionScore, WeighsOnlyKnownScoredChecks)
+{
+    const auto report = [](State disk, State updates, std::optional<State> lock, State signatures) {
+        ProtectionReport r;
+        r.checks = {scored("filevault", 25, disk), scored("firewall", 20, State::on), scored("gatekeeper", 20, State::on),
+                    scored("sip", 20, State::on), scored("updates", 15, updates)};
+        if (lock)
+            r.checks.push_back(scored("screenlock", 10, *lock));
+        r.checks.push_back(SecurityChecks::malwareSignatureCheck(signatures == State::on ? std::optional<QString>("1") : std::nullopt));
+        r.score = protectionScore(r.checks);
+        return r;
+    };
+    EXPECT_EQ(report(State::on, State::on, State::on, State::on).score, 100);
+    EXPECT_EQ(report(State::off, State::on, State::on, State::on).score, 77);          // 85 of 110
+    EXPECT_EQ(report(State::off, State::unknown, std::nullopt, State::on).score, 71);  // 60 of 85
+    EXPECT_EQ(report(State::off, State::unknown, std::nullopt, State::unknown).score, 71);
+    const ProtectionReport r = report(State::off, State::unknown, State::off, State::on);
+    EXPECT_EQ(r.passedCount(), 3);
+    EXPECT_EQ(r.failedCount(), 2);
+    EXPECT_EQ(r.knownCount(), 5);
+    EXPECT_EQ(r.scoredChecks().size(), 6u);
+
+    std::vector<ProtectionCheck> allOff, allUnknown;
+    for (const char* id : {"filevault", "firewall", "gatekeeper", "sip", "updates", "screenlock"}) {
+        allOff.push_back(scored(id, 10, State::off));
+        allUnknown.push_back(scored(id, 10, State::unknown));
+    }
+    EXPECT_EQ(protectionScore(allOff), 0);
+    EXPECT_EQ(protectionScore(allUnknown), 0);
+    // Halves round away from zero: 1 of 8 is 12.5.
+    EXPECT_EQ(protectionScore({scored("a", 1, State::on), scored("b", 7, State::off)}), 13);
+}
+
+TEST(ProtectionScore, DetailsAreLocalizedWhenBuilt)
+{
+    EXPECT_EQ(scored("filevault", 25, State::off).detail, localized("protect.check.filevault.off"));
+    EXPECT_EQ(scored("firewall", 20, State::unknown).detail, localized("protect.check.unknown"));
+    EXPECT_EQ(scored("sip", 20, State::on).titleKey, QStringLiteral("protect.check.sip.title"));
+    EXPECT_EQ(SecurityChecks::malwareSignatureCheck(QStringLiteral("27125")).detail,
+              localizedFormat("protect.check.xprotect.version", {QStringLiteral("27125")}));
+}
+
+// ---- one whole collection over fixtures ----
+
+class Collection : public SystemTree {
+protected:
+    void tool(const std::string& path, const std::string& body) const
+    {
+        const fs::path file = m_tools.writeText(path.substr(1), "#!/bin/sh\n" + body + "\n");
+        ::chmod(file.c_str(), 0755);
+    }
+    SecurityChecks::Sources sources(QStringList desktops = {}) const
+    {
+        SecurityChecks::Sources s;
+        s.systemRoot = root();
+        s.toolRoot = m_tools.path();
+        s.home = "/home/ann";
+        s.configHome = m_dir.path() / "config";
+        s.currentDesktops = std::move(desktops);
+        s.toolTimeout = 0.5;
+        return s;
+    }
+    TempDir m_tools;
+};
+
+std::vector<std::string> idsAndStates(const ProtectionReport& report)
+{
+    std::vector<std::string> result;
+    for (const ProtectionCheck& c : report.checks)
+        result.push_back(c.id.toStdString() + "=" + rawValue(c.state).toStdString());
+    return result;
+}
+
+TEST_F(Collection, RunsTheToolsAndReadsTheTrees)
+{
+    device("sda2", "8:2", "");
+    mounts("20 1 8:2 / / rw - ext4 /dev/sda2 rw\n");
+    text("etc/ufw/ufw.conf", "ENABLED=yes\n");
+    text("sys/module/apparmor/parameters/enabled", "Y\n");
+    text("var/lib/clamav/daily.cvd", "ClamAV-VDB:01 Dec 2026:27100:1:90:x:x:x:1");
+    tool("/usr/sbin/nft", "echo 'Operation not permitted' >&2; exit 1");
+    tool("/usr/bin/apt-config", "printf 'APT::Periodic::Unattended-Upgrade \"1\";\\n'");
+    tool("/usr/bin/systemctl", "exit 1");
+    tool("/usr/bin/gsettings", "echo false");
+    // firewall-cmd is not installed.
+
+    const ProtectionReport report = SecurityChecks::collect(sources());
+    EXPECT_EQ(idsAndStates(report), (std::vector<std::string>{
+        "filevault=off", "firewall=on", "gatekeeper=on", "sip=unknown", "updates=on", "screenlock=off", "xprotect=on"}));
+    EXPECT_EQ(report.score, 61);   // 55 of 90 known
+    EXPECT_TRUE(report.checkedAt.isValid());
+}
+
+TEST_F(Collection, LeavesTheScreenLockOutAndWaitsOutATimedOutTool)
+{
+    tool("/usr/bin/apt-config", "exec sleep 5");
+    tool("/usr/bin/gsettings", "echo 'No such schema' >&2; exit 1");
+    const ProtectionReport report = SecurityChecks::collect(sources());
+    EXPECT_EQ(idsAndStates(report), (std::vector<std::string>{
+        "filevault=unknown", "firewall=unknown", "gatekeeper=unknown", "sip=unknown", "updates=unknown", "xprotect=unknown"}));
+    EXPECT_EQ(report.score, 0);
+    EXPECT_EQ(report.knownCount(), 0);
+
+    // KDE reads its own file instead of asking GNOME's settings.
+    text("config/kscreenlockerrc", "[Daemon]\nAutolock=false\nLockOnResume=false\n");
+    EXPECT_EQ(idsAndStates(SecurityChecks::collect(sources({"KDE"})))[5], "screenlock=off");
+}
+
+TEST(ProtectionViewModel, KeepsOneCollectionAtATimeAndTheOldReportMeanwhile)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> calls{0};
+    ProtectionViewModel model([&] {
+        released.wait();
+        ProtectionReport report;
+        report.score = ++calls;
+        return report;
+    });
+    QSignalSpy loading(&model, &ProtectionViewModel::isLoadingChanged);
+    EXPECT_FALSE(model.report());
+
+    model.refresh();
+    model.refresh();   // ignored: one is running
+    EXPECT_TRUE(model.isLoading());
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10'000));
+    ASSERT_TRUE(model.report());
+    EXPECT_EQ(model.report()->score, 1);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(loading.count(), 2);
+
+    model.refresh();
+    EXPECT_TRUE(model.isLoading());
+    EXPECT_EQ(model.report()->score, 1);   // still shown while the next one runs
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10'000));
+    EXPECT_EQ(model.report()->score, 2);
+}
+
+} // namespace
