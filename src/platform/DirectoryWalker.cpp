@@ -124,6 +124,7 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
     std::string folderPath = *text;
     std::vector<Frame> stack;
     stack.push_back(Frame{rootStream, folderPath.size(), 1});
+    std::int64_t met = 0;
 
     while (!stack.empty()) {
         const Frame frame = stack.back();
@@ -150,6 +151,12 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
             continue;
         if (options.cancel && options.cancel->isCancelled()) {
             result.cancelled = true;
+            break;
+        }
+        ++met;
+        if (options.checkpoint && options.checkpointInterval > 0 && met % options.checkpointInterval == 0
+            && !options.checkpoint(met)) {
+            result.stopped = true;
             break;
         }
 

@@ -35,6 +35,12 @@ struct WalkOptions {
     bool continueOnError = true;
     // Checked before each entry; once it trips the walk ends, marked cancelled.
     const CancellationToken* cancel = nullptr;
+    // Asked whether to go on each time the count of entries met (counted before each is read,
+    // so unreadable ones count too) reaches a multiple of `checkpointInterval`; false ends the
+    // walk before that entry, marked stopped. Where a shared entry budget is charged, or a
+    // coarse cancellation check made, once per slice instead of once per entry.
+    std::function<bool(std::int64_t entriesMet)> checkpoint;
+    std::int64_t checkpointInterval = 1024;
 };
 
 // What the visitor wants next.

@@ -2,6 +2,8 @@
 
 #include "common/PermissionManager.h"
 #include "common/SettingsStore.h"
+#include "platform/DesktopLocations.h"
+#include "platform/DiskVolume.h"
 #include "platform/HomeFolder.h"
 #include "platform/UserDefaults.h"
 #include "services/BatteryService.h"
@@ -11,6 +13,7 @@
 #include "services/NetworkService.h"
 #include "services/ProcessMonitorService.h"
 #include "services/ScanService.h"
+#include "services/SpaceMapService.h"
 #include "services/StorageAnalyzerService.h"
 #include "services/TemperatureService.h"
 
@@ -59,6 +62,8 @@ AppServices::Parts AppServices::standardParts(const std::filesystem::path& home,
     auto network = std::make_shared<NetworkService>();
     auto temperature = std::make_shared<TemperatureService>();
     auto largeFiles = std::make_shared<LargeFileService>(home);
+    auto spaceMap = std::make_shared<SpaceMapService>(SpaceMapService::reclaimableFolders(platform::DesktopLocations::forHome(home)),
+                                                      std::make_shared<platform::SystemDiskVolumes>());
     return Parts{
         .safety = std::move(safety),
         .settings = std::move(settings),
@@ -72,6 +77,7 @@ AppServices::Parts AppServices::standardParts(const std::filesystem::path& home,
         .network = std::move(network),
         .temperature = std::move(temperature),
         .largeFiles = std::move(largeFiles),
+        .spaceMap = std::move(spaceMap),
     };
 }
 
@@ -87,7 +93,8 @@ AppServices::AppServices(Parts parts)
       battery(std::move(parts.battery)),
       network(std::move(parts.network)),
       temperature(std::move(parts.temperature)),
-      largeFiles(std::move(parts.largeFiles))
+      largeFiles(std::move(parts.largeFiles)),
+      spaceMap(std::move(parts.spaceMap))
 {
     if (settings)
         adoptIntoMainThread(settings.get());

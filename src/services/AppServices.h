@@ -18,6 +18,7 @@ class LargeFileScanning;
 class NetworkMonitoring;
 class ProcessMonitoring;
 class Scanning;
+class SpaceMapping;
 class StorageAnalyzing;
 class TemperatureMonitoring;
 
@@ -44,6 +45,7 @@ public:
         std::shared_ptr<NetworkMonitoring> network;
         std::shared_ptr<TemperatureMonitoring> temperature;
         std::shared_ptr<LargeFileScanning> largeFiles;
+        std::shared_ptr<SpaceMapping> spaceMap;
     };
 
     // The one container of the application, built on first use. Safe to reach first from any
@@ -83,4 +85,5 @@ public:
     const std::shared_ptr<NetworkMonitoring> network;
     const std::shared_ptr<TemperatureMonitoring> temperature;
     const std::shared_ptr<LargeFileScanning> largeFiles;
+    const std::shared_ptr<SpaceMapping> spaceMap;
 };

@@ -1,0 +1,303 @@
+#include "services/SpaceMapService.h"
+
+#include "platform/DesktopLocations.h"
+#include "platform/DirectoryWalker.h"
+#include "platform/DiskVolume.h"
+#include "platform/FileMetadata.h"
+#include "platform/HomeFolder.h"
+#include "services/EntryBudget.h"
+#include "services/StorageAnalyzerService.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString nameText(const std::string& name)
+{
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Code points of the canonically decomposed text, so "é" typed either way sorts the same.
+std::u32string sortKey(const QString& name)
+{
+    const QList<uint> points = name.normalized(QString::NormalizationForm_D).toUcs4();
+    return std::u32string(points.begin(), points.end());
+}
+
+struct Measured {
+    SpaceNode node;
+    bool complete = true;
+};
+
+// Measures the children on at most `concurrentWalks` threads and hands the results back to the
+// listing's own thread in the order they finish. A child is started only when the listing
+// allows it: the first ones up front, then one for each result it takes, so a listing that
+// stops starting after a result leaves every later child untouched. The listing alone touches
+// the results, the partial mark and the progress callback.
+class ChildMeasurements {
+public:
+    using Measure = std::function<Measured(const SpaceMapService::ChildEntry&)>;
+
+    ChildMeasurements(const std::vector<SpaceMapService::ChildEntry>& entries, Measure measure)
+        : m_entries(entries), m_measure(std::move(measure))
+    {
+        const std::size_t workers = std::min<std::size_t>(entries.size(), SpaceMapService::concurrentWalks);
+        m_allowed = workers;
+        m_running = workers;
+        for (std::size_t i = 0; i < workers; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    ~ChildMeasurements()
+    {
+        stopStarting();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    // The next finished child; nothing once every started child has been handed back.
+    std::optional<Measured> next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_finished.empty() || m_running == 0; });
+        if (m_finished.empty())
+            return std::nullopt;
+        Measured measured = std::move(m_finished.front());
+        m_finished.pop_front();
+        return measured;
+    }
+
+    // Lets one more child start, if any is left.
+    void startNext()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_allowed;
+        m_changed.notify_all();
+    }
+
+    // Children not yet started are never started.
+    void stopStarting()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopStarting = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_changed.wait(lock, [&] { return m_stopStarting || m_nextIndex >= m_entries.size() || m_nextIndex < m_allowed; });
+            if (m_stopStarting || m_nextIndex >= m_entries.size())
+                break;
+            const std::size_t index = m_nextIndex++;
+            lock.unlock();
+            Measured measured = m_measure(m_entries[index]);
+            lock.lock();
+            m_finished.push_back(std::move(measured));
+            m_changed.notify_all();
+        }
+        --m_running;
+        m_changed.notify_all();
+    }
+
+    const std::vector<SpaceMapService::ChildEntry>& m_entries;
+    Measure m_measure;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Measured> m_finished;
+    std::size_t m_nextIndex = 0;
+    std::size_t m_allowed = 0;
+    std::size_t m_running = 0;
+    bool m_stopStarting = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
+
+SpaceMapService::SpaceMapService(std::vector<fs::path> reclaimableFolders,
+                                 std::shared_ptr<const platform::DiskVolumes> volumes)
+    : m_volumes(std::move(volumes))
+{
+    for (const fs::path& folder : reclaimableFolders)
+        m_reclaimableFolders.push_back(platform::standardized(folder));
+}
+
+SpaceMapService::~SpaceMapService() = default;
+
+std::vector<fs::path> SpaceMapService::reclaimableFolders(const platform::DesktopLocations& locations)
+{
+    return {locations.trashFiles(), locations.cacheHome()};
+}
+
+std::optional<SpaceMapService::ChildEntry> SpaceMapService::classify(const platform::DirectoryEntry& child,
+                                                                     std::uint64_t folderDevice)
+{
+    if (!child.metadata)
+        return std::nullopt;
+    const platform::FileMetadata& values = *child.metadata;
+    if (values.isSymbolicLink())
+        return std::nullopt;
+    const bool folder = values.isDirectory();
+    if (folder && values.device != folderDevice)
+        return std::nullopt;
+    ChildEntry entry;
+    entry.url = child.path;
+    entry.isDrillable = folder && !values.isPackage;
+    entry.needsWalk = folder;
+    entry.flatBytes = folder ? 0 : values.sizeOnDisk();
+    return entry;
+}
+
+SpaceMapService::TreeSize SpaceMapService::directorySize(const fs::path& folder, EntryBudget& budget,
+                                                         const CancellationToken& cancel)
+{
+    TreeSize size;
+    platform::WalkOptions options;
+    // Mount points are reported but never entered.
+    options.sameDevice = true;
+    options.checkpointInterval = budgetSlice;
+    options.checkpoint = [&](std::int64_t) { return !cancel.isCancelled() && budget.charge(budgetSlice) >= 0; };
+    const platform::WalkResult result = platform::walkDirectory(folder, options, [&](const platform::WalkEntry& entry) {
+        if (entry.metadata().isRegularFile())
+            size.bytes += entry.metadata().sizeOnDisk();
+        return platform::WalkAction::proceed;
+    });
+    size.complete = result.complete();
+    return size;
+}
+
+QString SpaceMapService::displayName(const fs::path& url)
+{
+    const fs::path leaf = url.filename();
+    // Exactly "app": a bundle written "Tool.APP" keeps its full name.
+    if (leaf.extension().native() == ".app")
+        return nameText(leaf.stem().native());
+    return nameText(leaf.native());
+}
+
+std::optional<qint64> SpaceMapService::reclaimableBytes(const fs::path& parent, const fs::path& name,
+                                                        qint64 bytes) const
+{
+    if (bytes <= 0)
+        return std::nullopt;
+    const fs::path entry = parent / name;
+    for (const fs::path& folder : m_reclaimableFolders)
+        if (entry.native() == folder.native())
+            return bytes;
+    return std::nullopt;
+}
+
+void SpaceMapService::sortNodes(std::vector<SpaceNode>& nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(), [](const SpaceNode& a, const SpaceNode& b) {
+        if (a.bytes != b.bytes)
+            return a.bytes > b.bytes;
+        if (a.name == b.name)
+            return false;
+        return sortKey(a.name) < sortKey(b.name);
+    });
+}
+
+SpaceListing SpaceMapService::makeListing(std::vector<SpaceNode> nodes, int limit, bool partial)
+{
+    sortNodes(nodes);
+    SpaceListing listing;
+    listing.isPartial = partial;
+    const std::size_t shown = std::min(nodes.size(), static_cast<std::size_t>(std::max(limit, 0)));
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        listing.totalBytes += nodes[i].bytes;
+        if (i >= shown) {
+            ++listing.remainderCount;
+            listing.remainderBytes += nodes[i].bytes;
+        }
+    }
+    nodes.resize(shown);
+    listing.nodes = std::move(nodes);
+    return listing;
+}
+
+SpaceListing SpaceMapService::listing(const fs::path& folder, int limit, qint64 budget, const CancellationToken& cancel,
+                                      const Progress& progress) const
+{
+    limit = std::max(limit, 1);
+    budget = std::max<qint64>(budget, 1);
+
+    SpaceListing unreadable;
+    unreadable.isPartial = true;
+    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder);
+    const std::optional<platform::FileMetadata> folderValues = platform::readMetadata(folder);
+    if (!children || !folderValues)
+        return unreadable;
+
+    std::vector<ChildEntry> entries;
+    for (const platform::DirectoryEntry& child : *children)
+        if (std::optional<ChildEntry> entry = classify(child, folderValues->device))
+            entries.push_back(std::move(*entry));
+
+    EntryBudget shared(budget);
+    const fs::path parent = platform::standardized(folder);
+    const auto measure = [&](const ChildEntry& entry) {
+        const TreeSize size = entry.needsWalk ? directorySize(entry.url, shared, cancel) : TreeSize{entry.flatBytes, true};
+        Measured measured;
+        measured.complete = size.complete;
+        measured.node.url = entry.url;
+        measured.node.name = displayName(entry.url);
+        measured.node.bytes = size.bytes;
+        measured.node.isDirectory = entry.isDrillable;
+        measured.node.reclaimableBytes = reclaimableBytes(parent, entry.url.filename(), size.bytes);
+        return measured;
+    };
+
+    std::vector<SpaceNode> measured;
+    bool partial = false;
+    {
+        ChildMeasurements running(entries, measure);
+        while (std::optional<Measured> next = running.next()) {
+            measured.push_back(std::move(next->node));
+            partial = partial || !next->complete;
+            if (progress)
+                progress(SpaceMapProgress{static_cast<int>(measured.size()), static_cast<int>(entries.size()),
+                                          makeListing(measured, limit, true)});
+            if (cancel.isCancelled()) {
+                partial = true;
+                running.stopStarting();
+            } else {
+                running.startNext();
+            }
+        }
+    }
+    if (measured.size() < entries.size() || cancel.isCancelled())
+        partial = true;
+    return makeListing(std::move(measured), limit, partial);
+}
+
+QFuture<SpaceListing> SpaceMapService::listingInBackground(fs::path folder, int limit, CancellationTokenPtr cancel) const
+{
+    if (!cancel)
+        cancel = std::make_shared<CancellationToken>();
+    return QtConcurrent::run([service = *this, folder = std::move(folder), limit, cancel = std::move(cancel)] {
+        return service.listing(folder, limit, standardBudget, *cancel);
+    });
+}
+
+std::optional<VolumeSummary> SpaceMapService::volumeSummary(const fs::path& path) const
+{
+    const std::optional<platform::VolumeInfo> info = m_volumes ? m_volumes->volumeInfo(path) : std::nullopt;
+    if (!info || !info->totalCapacity || *info->totalCapacity <= 0)
+        return std::nullopt;
+    qint64 available = info->availableCapacityForImportantUsage.value_or(0);
+    if (available < 1)
+        available = info->availableCapacity.value_or(0);
+    return VolumeSummary{info->name.value_or(StorageAnalyzerService::defaultVolumeName()), *info->totalCapacity,
+                         std::max<qint64>(available, 0)};
+}

@@ -1,0 +1,391 @@
+#include "services/SpaceMapService.h"
+
+#include "ScanServiceTestSupport.h"
+
+#include "platform/DirectoryWalker.h"
+#include "platform/DiskVolume.h"
+#include "services/EntryBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace scantest;
+
+namespace {
+
+SpaceNode node(const char* name, qint64 bytes)
+{
+    SpaceNode n;
+    n.url = fs::path("/x") / name;
+    n.name = QString::fromUtf8(name);
+    n.bytes = bytes;
+    return n;
+}
+
+std::vector<QString> names(const std::vector<SpaceNode>& nodes)
+{
+    std::vector<QString> out;
+    for (const SpaceNode& n : nodes)
+        out.push_back(n.name);
+    return out;
+}
+
+std::map<QString, SpaceNode> byName(const SpaceListing& listing)
+{
+    std::map<QString, SpaceNode> out;
+    for (const SpaceNode& n : listing.nodes)
+        out[n.name] = n;
+    return out;
+}
+
+// Allocated bytes of every regular file below `folder`, as the walk should add them up.
+qint64 filesBelow(const fs::path& folder)
+{
+    qint64 sum = 0;
+    platform::walkDirectory(folder, platform::WalkOptions{}, [&](const platform::WalkEntry& entry) {
+        if (entry.metadata().isRegularFile())
+            sum += entry.metadata().sizeOnDisk();
+        return platform::WalkAction::proceed;
+    });
+    return sum;
+}
+
+void writeFiles(const TempDir& dir, const fs::path& folder, int count)
+{
+    for (int i = 0; i < count; ++i)
+        dir.writeText(folder / ("f" + std::to_string(i)), "x");
+}
+
+class SpaceMapListing : public ::testing::Test {
+protected:
+    fs::path home() const { return m_dir / "home"; }
+    fs::path trash() const { return home() / ".local/share/Trash/files"; }
+    fs::path cache() const { return home() / ".cache"; }
+    SpaceMapService service() const { return SpaceMapService({trash(), cache()}, nullptr); }
+
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SpaceMapListing, MeasuresEachChildAndLeavesLinksOut)
+{
+    m_dir.writeFile("home/Videos/film.mkv", 300000);
+    m_dir.writeFile("home/Videos/.hidden/clip", 50000);
+    m_dir.writeFile("home/notes.txt", 10000);
+    m_dir.writeFile("home/Tool.app/Contents/bin/tool", 20000);
+    m_dir.writeFile("home/Shout.APP/payload", 1000);
+    m_dir.writeFile("home/.hiddenfile", 3000);
+    m_dir.makeDir("home/Empty");
+    fs::create_directory_symlink(home() / "Videos", home() / "VideosLink");
+    fs::create_symlink(home() / "notes.txt", home() / "notes-link");
+
+    std::vector<SpaceMapProgress> reports;
+    std::vector<QThread*> threads;
+    const SpaceListing listing = service().listing(home(), 12, SpaceMapService::standardBudget,
+                                                   CancellationToken::never(), [&](const SpaceMapProgress& p) {
+                                                       reports.push_back(p);
+                                                       threads.push_back(QThread::currentThread());
+                                                   });
+
+    EXPECT_FALSE(listing.isPartial);
+    const std::map<QString, SpaceNode> nodes = byName(listing);
+    ASSERT_EQ(nodes.size(), 6u) << "the two links are left out";
+    EXPECT_EQ(nodes.at("Videos").bytes, filesBelow(home() / "Videos"));
+    EXPECT_GT(nodes.at("Videos").bytes, 350000) << "hidden contents count";
+    EXPECT_TRUE(nodes.at("Videos").isDirectory);
+    EXPECT_EQ(nodes.at("notes.txt").bytes, allocated(home() / "notes.txt"));
+    EXPECT_FALSE(nodes.at("notes.txt").isDirectory);
+    // A package is measured whole but not opened; only exactly ".app" is dropped from its name.
+    EXPECT_EQ(nodes.at("Tool").bytes, filesBelow(home() / "Tool.app"));
+    EXPECT_FALSE(nodes.at("Tool").isDirectory);
+    EXPECT_EQ(nodes.at("Tool").url, home() / "Tool.app");
+    EXPECT_EQ(nodes.count("Shout.APP"), 1u);
+    EXPECT_EQ(nodes.at("Empty").bytes, 0);
+    EXPECT_TRUE(nodes.at("Empty").isDirectory);
+
+    qint64 total = 0;
+    for (const auto& [name, n] : nodes)
+        total += n.bytes;
+    EXPECT_EQ(listing.totalBytes, total);
+    EXPECT_EQ(listing.remainderCount, 0);
+    EXPECT_EQ(listing.remainderBytes, 0);
+    EXPECT_EQ(listing.nodes.front().name, "Videos");
+
+    // One report per child, on the caller's thread, each partial; the last covers them all.
+    ASSERT_EQ(reports.size(), 6u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].measuredChildren, static_cast<int>(i + 1));
+        EXPECT_EQ(reports[i].totalChildren, 6);
+        EXPECT_TRUE(reports[i].partial.isPartial);
+        EXPECT_EQ(threads[i], QThread::currentThread());
+    }
+    EXPECT_EQ(reports.back().partial.nodes, listing.nodes);
+}
+
+TEST_F(SpaceMapListing, MarksOnlyTheTrashAndTheCacheFolderReclaimable)
+{
+    m_dir.writeFile("home/.local/share/Trash/files/old.iso", 40000);
+    m_dir.writeFile("home/.cache/thumbs/a.png", 20000);
+    m_dir.writeFile("home/Documents/.cache/x", 20000);
+    m_dir.makeDir("home/elsewhere/.local/share/Trash/files");
+
+    const SpaceListing top = service().listing(home(), 12, 1000, CancellationToken::never());
+    EXPECT_EQ(byName(top).at(".cache").reclaimableBytes, byName(top).at(".cache").bytes);
+    EXPECT_FALSE(byName(top).at("Documents").reclaimableBytes);
+    EXPECT_FALSE(byName(top).at(".local").reclaimableBytes);
+
+    const SpaceListing trashParent = service().listing(home() / ".local/share/Trash", 12, 1000, CancellationToken::never());
+    EXPECT_GT(byName(trashParent).at("files").bytes, 0);
+    EXPECT_EQ(byName(trashParent).at("files").reclaimableBytes, byName(trashParent).at("files").bytes);
+
+    // A folder named like a reclaimable one elsewhere is not; an empty Trash carries nothing.
+    const SpaceListing documents = service().listing(home() / "Documents", 12, 1000, CancellationToken::never());
+    EXPECT_FALSE(byName(documents).at(".cache").reclaimableBytes);
+    fs::remove(trash() / "old.iso");
+    const SpaceListing emptied = service().listing(home() / ".local/share/Trash/", 12, 1000, CancellationToken::never());
+    EXPECT_EQ(byName(emptied).at("files").bytes, 0);
+    EXPECT_FALSE(byName(emptied).at("files").reclaimableBytes);
+}
+
+TEST_F(SpaceMapListing, AFolderThatCannotBeListedGivesAnEmptyPartialListingWithoutProgress)
+{
+    m_dir.writeText("home/plain-file", "x");
+    fs::create_directory_symlink(m_dir / "home", m_dir / "home-link");
+    for (const fs::path& folder : {m_dir / "missing", m_dir / "home/plain-file", m_dir / "home-link"}) {
+        int reports = 0;
+        const SpaceListing listing = service().listing(folder, 12, 1000, CancellationToken::never(),
+                                                       [&](const SpaceMapProgress&) { ++reports; });
+        EXPECT_TRUE(listing.nodes.empty()) << folder;
+        EXPECT_EQ(listing.totalBytes, 0);
+        EXPECT_TRUE(listing.isPartial) << folder;
+        EXPECT_EQ(reports, 0);
+    }
+}
+
+TEST_F(SpaceMapListing, AnUnreadableSubfolderLeavesTheRestCountedAndThePartialMark)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    m_dir.writeFile("home/Data/keep.bin", 8000);
+    m_dir.writeFile("home/Data/locked/secret.bin", 8000);
+    ASSERT_EQ(::chmod((home() / "Data/locked").c_str(), 0), 0);
+    const SpaceListing listing = service().listing(home(), 12, 1000, CancellationToken::never());
+    ::chmod((home() / "Data/locked").c_str(), 0755);
+    EXPECT_TRUE(listing.isPartial);
+    EXPECT_EQ(byName(listing).at("Data").bytes, allocated(home() / "Data/keep.bin"));
+}
+
+// Needs a mount point below a readable folder; /dev/shm below /dev is the usual one.
+TEST(SpaceMapMounts, AMountPointAmongTheChildrenIsLeftOut)
+{
+    struct stat dev;
+    struct stat shm;
+    if (::stat("/dev", &dev) != 0 || ::lstat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) || dev.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no separate file system mounted at /dev/shm";
+    const SpaceListing listing = SpaceMapService({}, nullptr).listing("/dev", 1000, 1000, CancellationToken::never());
+    EXPECT_EQ(byName(listing).count("shm"), 0u);
+    EXPECT_GT(listing.nodes.size(), 0u);
+}
+
+TEST(SpaceMapClassify, LeavesOutUnreadableChildrenLinksAndOtherDevices)
+{
+    platform::FileMetadata folder;
+    folder.kind = platform::FileKind::directory;
+    folder.device = 7;
+    platform::FileMetadata package = folder;
+    package.isPackage = true;
+    platform::FileMetadata mounted = folder;
+    mounted.device = 8;
+    platform::FileMetadata link;
+    link.kind = platform::FileKind::symbolicLink;
+    link.device = 7;
+    platform::FileMetadata file;
+    file.kind = platform::FileKind::regular;
+    file.device = 9;  // a file's device never matters
+    file.fileSize = 10;
+    file.allocatedSize = 4096;
+
+    using Entry = platform::DirectoryEntry;
+    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/gone", std::nullopt}, 7));
+    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/link", link}, 7));
+    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/mnt", mounted}, 7));
+
+    const auto plain = SpaceMapService::classify(Entry{"/p/dir", folder}, 7);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->isDrillable);
+    EXPECT_TRUE(plain->needsWalk);
+    EXPECT_EQ(plain->flatBytes, 0);
+    const auto bundle = SpaceMapService::classify(Entry{"/p/x.app", package}, 7);
+    ASSERT_TRUE(bundle);
+    EXPECT_FALSE(bundle->isDrillable);
+    EXPECT_TRUE(bundle->needsWalk);
+    const auto single = SpaceMapService::classify(Entry{"/p/f", file}, 7);
+    ASSERT_TRUE(single);
+    EXPECT_FALSE(single->needsWalk);
+    EXPECT_EQ(single->flatBytes, 4096);
+    file.allocatedSize.reset();
+    EXPECT_EQ(SpaceMapService::classify(Entry{"/p/f", file}, 7)->flatBytes, 10) << "no blocks: the length";
+}
+
+TEST(SpaceMapBudget, ASliceIsChargedPerThousandTwentyFourEntriesAndAnOverdrawnBudgetStopsTheNextWalk)
+{
+    TempDir dir;
+    writeFiles(dir, "big", 2100);
+    writeFiles(dir, "small", 1023);
+    const qint64 one = allocated(dir / "big/f0");
+
+    // 1024 entries: the first charge leaves 0 and the walk goes on; the second, at entry 2048,
+    // overdraws it and the walk ends before reading that entry.
+    EntryBudget budget(1024);
+    const SpaceMapService::TreeSize big = SpaceMapService::directorySize(dir / "big", budget, CancellationToken::never());
+    EXPECT_FALSE(big.complete);
+    EXPECT_EQ(big.bytes, 2047 * one);
+    EXPECT_EQ(budget.remaining(), -1024);
+
+    // Below one slice a walk never draws on the budget, overdrawn or not.
+    const SpaceMapService::TreeSize small = SpaceMapService::directorySize(dir / "small", budget, CancellationToken::never());
+    EXPECT_TRUE(small.complete);
+    EXPECT_EQ(small.bytes, 1023 * one);
+    EXPECT_EQ(budget.remaining(), -1024);
+
+    // A budget below 1 acts as 1: the first slice already overdraws it.
+    const SpaceListing listing = SpaceMapService({}, nullptr).listing(dir.path(), 0, 0, CancellationToken::never());
+    EXPECT_TRUE(listing.isPartial);
+    ASSERT_EQ(listing.nodes.size(), 1u) << "a limit below 1 acts as 1";
+    EXPECT_EQ(listing.remainderCount, 1);
+    EXPECT_EQ(listing.totalBytes, 1023 * one + 1023 * one);
+}
+
+TEST(SpaceMapCancellation, AWalkStopsAtItsNextSliceAndTheListingStartsNoMoreChildren)
+{
+    TempDir dir;
+    writeFiles(dir, "big", 1500);
+    const qint64 one = allocated(dir / "big/f0");
+    CancellationToken cancelled;
+    cancelled.cancel();
+    EntryBudget budget(SpaceMapService::standardBudget);
+    const SpaceMapService::TreeSize cut = SpaceMapService::directorySize(dir / "big", budget, cancelled);
+    EXPECT_FALSE(cut.complete);
+    EXPECT_EQ(cut.bytes, 1023 * one);
+    EXPECT_EQ(budget.remaining(), SpaceMapService::standardBudget) << "a cancelled walk charges nothing";
+
+    // Ten small children; the caller cancels on the first report. The four children started
+    // before it are still collected, no other is started.
+    for (int i = 0; i < 10; ++i)
+        dir.writeText(fs::path("many") / ("c" + std::to_string(i)) / "f", "x");
+    CancellationToken cancel;
+    std::vector<SpaceMapProgress> reports;
+    const SpaceListing listing = SpaceMapService({}, nullptr).listing(dir / "many", 12, 1000, cancel,
+                                                                      [&](const SpaceMapProgress& p) {
+                                                                          reports.push_back(p);
+                                                                          cancel.cancel();
+                                                                      });
+    EXPECT_TRUE(listing.isPartial);
+    EXPECT_EQ(listing.nodes.size(), static_cast<std::size_t>(SpaceMapService::concurrentWalks));
+    ASSERT_EQ(reports.size(), listing.nodes.size());
+    EXPECT_EQ(reports.back().totalChildren, 10);
+    for (const SpaceMapProgress& report : reports)
+        EXPECT_TRUE(report.partial.isPartial);
+}
+
+TEST(SpaceMapOrder, MakeListingSortsCutsAndSums)
+{
+    std::vector<SpaceNode> twenty;
+    qint64 all = 0;
+    qint64 rest = 0;
+    for (int i = 0; i < 20; ++i) {
+        twenty.push_back(node(("n" + std::to_string(i)).c_str(), (i + 1) * 100));
+        all += (i + 1) * 100;
+        if (i < 8)
+            rest += (i + 1) * 100;
+    }
+    const SpaceListing cut = SpaceMapService::makeListing(twenty, 12, false);
+    ASSERT_EQ(cut.nodes.size(), 12u);
+    EXPECT_EQ(cut.nodes.front().bytes, 2000);
+    EXPECT_EQ(cut.nodes.back().bytes, 900);
+    EXPECT_EQ(cut.remainderCount, 8);
+    EXPECT_EQ(cut.remainderBytes, rest);
+    EXPECT_EQ(cut.totalBytes, all);
+    EXPECT_FALSE(cut.isPartial);
+
+    const SpaceListing few = SpaceMapService::makeListing({node("a", 5), node("b", 7)}, 12, true);
+    EXPECT_EQ(few.nodes.size(), 2u);
+    EXPECT_EQ(few.remainderCount, 0);
+    EXPECT_EQ(few.remainderBytes, 0);
+    EXPECT_TRUE(few.isPartial);
+    EXPECT_EQ(SpaceMapService::makeListing({}, 12, false), SpaceListing::empty());
+
+    // Equal sizes by name, case-sensitive ("B" before "a"), composed and decomposed accents
+    // alike; full ties keep their order.
+    std::vector<SpaceNode> ties{node("b", 10), node("a", 10), node("B", 10), node("big", 99),
+                                node("\xc3\xa9t\xc3\xa9", 10), node("e\xcc\x81" "a", 10)};
+    SpaceNode twin = node("a", 10);
+    twin.url = "/y/a";
+    ties.push_back(twin);
+    SpaceMapService::sortNodes(ties);
+    EXPECT_EQ(names(ties), (std::vector<QString>{"big", "B", "a", "a", "b", QString::fromUtf8("e\xcc\x81" "a"),
+                                                  QString::fromUtf8("\xc3\xa9t\xc3\xa9")}));
+    EXPECT_EQ(ties[2].url, fs::path("/x/a"));
+    EXPECT_EQ(ties[3].url, fs::path("/y/a"));
+}
+
+namespace {
+
+class FixedVolumes final : public platform::DiskVolumes {
+public:
+    explicit FixedVolumes(std::optional<platform::VolumeInfo> info) : m_info(std::move(info)) {}
+    std::optional<platform::VolumeInfo> volumeInfo(const fs::path&) const override { return m_info; }
+
+private:
+    std::optional<platform::VolumeInfo> m_info;
+};
+
+struct SummaryCase {
+    const char* name;
+    std::optional<platform::VolumeInfo> volume;
+    std::optional<VolumeSummary> expected;
+};
+
+class SpaceMapVolume : public ::testing::TestWithParam<SummaryCase> {};
+
+TEST_P(SpaceMapVolume, ReadsTotalsWithTheirFallbacks)
+{
+    const SpaceMapService service({}, std::make_shared<FixedVolumes>(GetParam().volume));
+    EXPECT_EQ(service.volumeSummary("/home"), GetParam().expected);
+}
+
+const QString kHome = QStringLiteral("home");
+const QString kDefault = QStringLiteral("Macintosh HD");
+
+INSTANTIATE_TEST_SUITE_P(
+    Volumes, SpaceMapVolume,
+    ::testing::Values(
+        SummaryCase{"Unreadable", std::nullopt, std::nullopt},
+        SummaryCase{"NoTotal", platform::VolumeInfo{kHome, std::nullopt, 5, 5}, std::nullopt},
+        SummaryCase{"ZeroTotal", platform::VolumeInfo{kHome, 0, 5, 5}, std::nullopt},
+        SummaryCase{"ImportantUsagePreferred", platform::VolumeInfo{kHome, 1000, 700, 400}, VolumeSummary{kHome, 1000, 700}},
+        SummaryCase{"ZeroImportantFallsBack", platform::VolumeInfo{kHome, 1000, 0, 400}, VolumeSummary{kHome, 1000, 400}},
+        SummaryCase{"NothingAvailableIsZero", platform::VolumeInfo{kHome, 1000, std::nullopt, -3}, VolumeSummary{kHome, 1000, 0}},
+        SummaryCase{"Nameless", platform::VolumeInfo{std::nullopt, 1000, std::nullopt, 10}, VolumeSummary{kDefault, 1000, 10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(SpaceMapBackground, DeliversTheListingToTheCallersThread)
+{
+    TempDir dir;
+    dir.writeFile("a/file", 5000);
+    const SpaceMapService service({}, nullptr);
+    const Delivered<SpaceListing> delivered =
+        receive(service.listingInBackground(dir.path(), 7, std::make_shared<CancellationToken>()));
+    EXPECT_EQ(delivered.thread, QThread::currentThread());
+    ASSERT_EQ(delivered.value.nodes.size(), 1u);
+    EXPECT_EQ(delivered.value.nodes[0].bytes, allocated(dir / "a/file"));
+    EXPECT_FALSE(delivered.value.isPartial);
+}
