@@ -5,6 +5,7 @@
 #include "platform/DirectoryWalker.h"
 #include "platform/DiskVolume.h"
 #include "services/EntryBudget.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -168,17 +169,24 @@ TEST_F(SpaceMapListing, AFolderThatCannotBeListedGivesAnEmptyPartialListingWitho
     }
 }
 
-TEST_F(SpaceMapListing, AnUnreadableSubfolderLeavesTheRestCountedAndThePartialMark)
+TEST_F(SpaceMapListing, UnreadableFoldersGiveThePartialMarkAndTheRestIsStillCounted)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     m_dir.writeFile("home/Data/keep.bin", 8000);
     m_dir.writeFile("home/Data/locked/secret.bin", 8000);
-    ASSERT_EQ(::chmod((home() / "Data/locked").c_str(), 0), 0);
-    const SpaceListing listing = service().listing(home(), 12, 1000, CancellationToken::never());
-    ::chmod((home() / "Data/locked").c_str(), 0755);
-    EXPECT_TRUE(listing.isPartial);
-    EXPECT_EQ(byName(listing).at("Data").bytes, allocated(home() / "Data/keep.bin"));
+    m_dir.writeFile("home/Closed/inside.bin", 8000);
+    const qint64 kept = allocated(home() / "Data/keep.bin");
+    runUnprivileged({m_dir.path()}, [&] {
+        ::chmod((home() / "Data/locked").c_str(), 0);
+        ::chmod((home() / "Closed").c_str(), 0);
+        // The walk alone: the listing's own threads would not belong in this child process.
+        EntryBudget budget(SpaceMapService::standardBudget);
+        const SpaceMapService::TreeSize data = SpaceMapService::directorySize(home() / "Data", budget, CancellationToken::never());
+        EXPECT_FALSE(data.complete);
+        EXPECT_EQ(data.bytes, kept);
+        const SpaceListing closed = service().listing(home() / "Closed", 12, 1000, CancellationToken::never());
+        EXPECT_TRUE(closed.isPartial);
+        EXPECT_TRUE(closed.nodes.empty());
+    });
 }
 
 // Needs a mount point below a readable folder; /dev/shm below /dev is the usual one.
