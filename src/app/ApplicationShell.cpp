@@ -6,6 +6,7 @@
 #include "common/SettingsStore.h"
 #include "services/AppServices.h"
 #include "services/RemovalQueue.h"
+#include "ui/Appearance.h"
 
 #include <QApplication>
 
@@ -17,6 +18,8 @@ ApplicationShell::ApplicationShell(AppServices& services, LocalizationManager& l
     , m_navigation(std::make_unique<NavigationModel>())
 {
     applyLanguage();
+    // Light, dark or the desktop's choice, from the appearance setting, before the first paint.
+    Appearance::shared().follow(*m_services.settings);
     m_window = std::make_unique<MainWindow>(
         ScreenContext{m_services, *m_navigation, m_localization, true}, std::move(factory));
     connect(&m_localization, &LocalizationManager::languageChanged, this, &ApplicationShell::applyLanguage);

@@ -1,10 +1,45 @@
 #include "app/ApplicationShell.h"
 #include "app/MainWindow.h"
+#include "app/Sidebar.h"
 #include "app/SingleInstance.h"
 #include "common/LocalizationManager.h"
 #include "services/AppServices.h"
 
+#include "ui/Appearance.h"
+
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// For the launch benchmark (FERNSBY_REPORT_FIRST_PAINT set): prints one line on standard output
+// once the window's first frame has been painted.
+class FirstPaintReporter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_reported) {
+            m_reported = true;
+            watched->removeEventFilter(this);
+            // After this paint pass has been flushed to the window.
+            QTimer::singleShot(0, this, [] {
+                std::fputs("first-paint\n", stdout);
+                std::fflush(stdout);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_reported = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,7 +61,10 @@ int main(int argc, char** argv)
     // Before any window: the stored language choice decides every text from here on.
     LocalizationManager& localization = LocalizationManager::shared();
 
+    Appearance::shared().followDesktop();
     ApplicationShell shell(services, localization);
+    if (qEnvironmentVariableIsSet("FERNSBY_REPORT_FIRST_PAINT"))
+        shell.window().sidebar()->installEventFilter(new FirstPaintReporter(&shell));
     QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &ApplicationShell::showWindow);
     shell.showWindow();
     const int status = app.exec();
