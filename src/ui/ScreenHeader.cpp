@@ -1,0 +1,99 @@
+#include "ui/ScreenHeader.h"
+
+#include "common/Localized.h"
+#include "ui/CapsuleBadge.h"
+#include "ui/IconTile.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+CapsuleStyle badgeStyle()
+{
+    CapsuleStyle style;
+    style.foreground = Theme::textSecondary();
+    style.fill = Theme::surface();
+    style.fillOpacity = 0.8;
+    style.border = Theme::stroke();
+    style.borderOpacity = 0.6;
+    style.borderWidth = 0.6;
+    style.font = Theme::font(11, QFont::Medium);
+    style.horizontalPadding = 12;
+    style.verticalPadding = 6;
+    style.spacing = 5;
+    return style;
+}
+
+} // namespace
+
+ScreenHeader::ScreenHeader(NavItem item, QWidget* parent)
+    : QWidget(parent)
+    , m_item(item)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(28, 18, 28, 12);
+    row->setSpacing(14);
+
+    m_tile = new IconTile(icon(item), Theme::accent(), 38);
+    row->addWidget(m_tile, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    m_title = new ThemedLabel({}, Theme::font(24, QFont::ExtraBold), Theme::textPrimary());
+    m_title->setWordWrap(true);   // a long title takes more lines, never gets cut
+    m_subtitle = new ThemedLabel({}, Theme::fontCallout(), Theme::textSecondary());
+    m_subtitle->setWordWrap(true);
+    // Stretch above and below keeps the two lines together when the row is taller.
+    column->addStretch(1);
+    column->addWidget(m_title);
+    column->addWidget(m_subtitle);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+
+    row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    m_badge = new CapsuleBadge(badgeStyle(), u"lock.shield.fill"_sym, {});
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    retranslate();
+}
+
+void ScreenHeader::setItem(NavItem item)
+{
+    m_item = item;
+    m_tile->setSymbol(icon(item));
+    retranslate();
+}
+
+void ScreenHeader::retranslate()
+{
+    m_title->setText(localized(titleKey(m_item)));
+    m_subtitle->setText(localized(QStringLiteral("ui.subtitle")));
+    m_badge->setContent(u"lock.shield.fill"_sym, localized(QStringLiteral("sidebar.localMode")));
+}
+
+QString ScreenHeader::title() const { return m_title->text(); }
+QString ScreenHeader::subtitle() const { return m_subtitle->text(); }
+QString ScreenHeader::badgeText() const { return m_badge->text(); }
+
+void ScreenHeader::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void ScreenHeader::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = schemeOf(*this);
+    QPainter p(this);
+    // A translucent band in place of the blurring material.
+    p.fillRect(rect(), Theme::surface().resolve(scheme, scheme == ColorScheme::dark ? 0.55 : 0.6));
+    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), Theme::stroke().resolve(scheme, 0.4));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// What a shadow looks like at this moment: colour with its opacity, blur radius and offset.
+struct ShadowSpec {
+    QColor color;          // alpha 0 means no shadow
+    qreal blurRadius = 0;
+    QPointF offset;
+    qreal cornerRadius = 0;   // of the rounded rectangle casting it; < 0 for a capsule
+};
+
+// The alpha mask of a rounded rectangle of `size` blurred by `blurRadius`, padded by the
+// radius on every side. Built once per size and kept in a small process-wide cache, so cards
+// never blur while painting.
+QImage blurredShadowMask(QSize size, qreal cornerRadius, qreal blurRadius, qreal devicePixelRatio);
+
+// Paints a shadow under `target` without taking part in layout: a sibling widget just below
+// the target in stacking order that follows its geometry and visibility. The spec is asked
+// for at every paint, so it can follow the scheme and the target's state.
+class SoftShadow : public QWidget {
+    Q_OBJECT
+public:
+    SoftShadow(QWidget* target, std::function<ShadowSpec()> spec);
+
+    // Call when the spec's answer changed (enabled state, scheme).
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void attach();
+    void follow();
+
+    QPointer<QWidget> m_target;
+    std::function<ShadowSpec()> m_spec;
+};

@@ -1,0 +1,175 @@
+#include "common/Localized.h"
+#include "ui/Appearance.h"
+#include "ui/Card.h"
+#include "ui/IconTile.h"
+#include "ui/PrimaryGradientButton.h"
+#include "ui/ScreenHeader.h"
+#include "ui/SectionTitle.h"
+#include "ui/SoftCapsuleButton.h"
+#include "ui/StatusEyebrow.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage renderOf(QWidget& widget)
+{
+    widget.resize(widget.sizeHint());
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+class ReducedMotion : public ::testing::Test {
+protected:
+    void SetUp() override { Appearance::setReduceMotion(true); }
+    void TearDown() override { Appearance::setReduceMotion(false); }
+};
+
+TEST(Surfaces, CardShadowBySchemeAndElevation)
+{
+    const ShadowSpec dark = Card::shadowSpec(ColorScheme::dark, true);
+    EXPECT_EQ(dark.color.alpha(), 0);
+    const ShadowSpec plain = Card::shadowSpec(ColorScheme::light, false);
+    const ShadowSpec elevated = Card::shadowSpec(ColorScheme::light, true);
+    EXPECT_NEAR(plain.color.alphaF(), 0.05, 0.005);
+    EXPECT_NEAR(elevated.color.alphaF(), 0.1, 0.005);
+    EXPECT_EQ(plain.offset, QPointF(0, 6));
+    EXPECT_EQ(elevated.offset, QPointF(0, 10));
+    EXPECT_EQ(plain.blurRadius, 14);
+    EXPECT_EQ(elevated.blurRadius, 22);
+}
+
+TEST(Surfaces, ShadowMaskIsCachedAndSoft)
+{
+    const QImage mask = blurredShadowMask(QSize(100, 60), 18, 14, 1.0);
+    EXPECT_EQ(mask.size(), QSize(128, 88));
+    // Solid in the middle, fading towards the padding, nothing at the far corner.
+    EXPECT_GT(qAlpha(mask.pixel(64, 44)), 250);
+    const int edge = qAlpha(mask.pixel(14, 44));
+    EXPECT_GT(edge, 60);
+    EXPECT_LT(edge, 200);
+    EXPECT_EQ(qAlpha(mask.pixel(0, 0)), 0);
+    EXPECT_EQ(blurredShadowMask(QSize(100, 60), 18, 14, 1.0).constBits(), mask.constBits());
+}
+
+TEST_F(ReducedMotion, HoverLiftShowsTheOutlineAtOnce)
+{
+    Card card;
+    card.setHoverLift(true);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&card, &enter);
+    EXPECT_DOUBLE_EQ(card.hoverOutlineOpacity(), 0.4);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&card, &leave);
+    EXPECT_DOUBLE_EQ(card.hoverOutlineOpacity(), 0.0);
+}
+
+TEST(Surfaces, HoverLiftFadesWhenMotionIsAllowed)
+{
+    Card card;
+    card.setHoverLift(true);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&card, &enter);
+    EXPECT_LT(card.hoverOutlineOpacity(), 0.4);
+    // Without the lift, hovering changes nothing.
+    Card still;
+    QCoreApplication::sendEvent(&still, &enter);
+    EXPECT_DOUBLE_EQ(still.hoverOutlineOpacity(), 0.0);
+}
+
+// A point inside the capsule's leading end, left of the label.
+int capsuleAlpha(const QImage& image)
+{
+    return qAlpha(image.pixel(5, image.height() / 2));
+}
+
+TEST_F(ReducedMotion, PrimaryButtonDimsWhenDisabledAndPressed)
+{
+    PrimaryGradientButton button(QStringLiteral("Clean"));
+    EXPECT_EQ(capsuleAlpha(renderOf(button)), 255);
+    button.setEnabled(false);
+    EXPECT_NEAR(capsuleAlpha(renderOf(button)), 0.45 * 255, 2);
+    button.setEnabled(true);
+    button.resize(button.sizeHint());
+    QTest::mousePress(&button, Qt::LeftButton);
+    const QImage pressed = renderOf(button);
+    EXPECT_NEAR(capsuleAlpha(pressed), 0.88 * 255, 2);
+    // No shrinking under reduced motion: the capsule still reaches the edge.
+    EXPECT_GT(qAlpha(pressed.pixel(pressed.width() / 2, 1)), 100);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    EXPECT_EQ(capsuleAlpha(renderOf(button)), 255);
+}
+
+TEST(Surfaces, PrimaryButtonShrinksWhilePressed)
+{
+    PrimaryGradientButton button(QStringLiteral("Clean"));
+    const int resting = qAlpha(renderOf(button).pixel(button.width() / 2, 0));
+    QTest::mousePress(&button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.pressProgress() == 1.0; }, 5000));
+    const QImage pressed = renderOf(button);
+    // 97 % about the centre: the top row is left partly uncovered.
+    EXPECT_LT(qAlpha(pressed.pixel(pressed.width() / 2, 0)), resting - 60);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+}
+
+TEST(Surfaces, SoftButtonDimsWhenDisabled)
+{
+    SoftCapsuleButton button(QStringLiteral("Refresh"), {}, true);
+    const int enabled = capsuleAlpha(renderOf(button));
+    button.setEnabled(false);
+    EXPECT_NEAR(capsuleAlpha(renderOf(button)), 0.45 * enabled, 3);
+}
+
+TEST(Surfaces, IconTileWithColoursIgnoresTheTint)
+{
+    IconTile red(u"trash.fill"_sym, QColor(Qt::red), 40, Theme::gradientBlue());
+    IconTile green(u"trash.fill"_sym, QColor(Qt::green), 40, Theme::gradientBlue());
+    EXPECT_EQ(renderOf(red), renderOf(green));
+    // Without colours the fill is the tint at 12 %.
+    IconTile tinted(u"trash.fill"_sym, QColor(Qt::red), 40);
+    const QImage image = renderOf(tinted);
+    EXPECT_NEAR(qAlpha(image.pixel(4, 20)), 0.12 * 255, 2);
+}
+
+TEST(Surfaces, EyebrowShowsUpperCase)
+{
+    StatusEyebrow eyebrow(QStringLiteral("all clear"), Theme::danger());
+    EXPECT_EQ(eyebrow.shownText(), QStringLiteral("ALL CLEAR"));
+}
+
+TEST(Surfaces, HeaderNamesTheDestination)
+{
+    ScreenHeader header(NavItem::spaceMap);
+    EXPECT_EQ(header.title(), localized(QStringLiteral("nav.spaceMap")));
+    EXPECT_EQ(header.subtitle(), localized(QStringLiteral("ui.subtitle")));
+    EXPECT_EQ(header.badgeText(), localized(QStringLiteral("sidebar.localMode")));
+    header.setItem(NavItem::cpu);
+    EXPECT_EQ(header.title(), localized(QStringLiteral("nav.cpu")));
+    EXPECT_EQ(header.subtitle(), localized(QStringLiteral("ui.subtitle")));
+}
+
+TEST(Surfaces, SectionTitleKeepsTheTitleAtTheLeadingEdge)
+{
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SectionTitle title(QStringLiteral("Categories"));
+        title.setLayoutDirection(direction);
+        title.resize(400, 40);
+        title.show();
+        QWidget* label = title.findChild<QWidget*>();
+        ASSERT_NE(label, nullptr);
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(label->geometry().left(), 0);
+        else
+            EXPECT_EQ(label->geometry().right(), 399);
+    }
+}
+
+} // namespace
