@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHashFunctions>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+// One file of a duplicate group, as the scan saw it. Identity is the path; equality and the
+// hash cover every field, so a file re-read with another size or date is a different value.
+struct DuplicateFile {
+    // As the walk spelled it (the root standardized, then the names as listed).
+    std::filesystem::path url;
+    // Bytes, when collected.
+    qint64 size = 0;
+    // Content modification and creation dates when collected; absent when the system gave none.
+    std::optional<QDateTime> modified;
+    std::optional<QDateTime> created;
+
+    const std::filesystem::path& id() const { return url; }
+
+    friend bool operator==(const DuplicateFile&, const DuplicateFile&) = default;
+};
+
+inline size_t qHash(const DuplicateFile& file, size_t seed = 0) noexcept
+{
+    const auto msecs = [](const std::optional<QDateTime>& date) { return date ? date->toMSecsSinceEpoch() : -1; };
+    return qHashMulti(seed, QByteArray::fromStdString(file.url.native()), file.size, msecs(file.modified),
+                      msecs(file.created), file.modified.has_value(), file.created.has_value());
+}
+
+template <>
+struct std::hash<DuplicateFile> {
+    size_t operator()(const DuplicateFile& file) const noexcept { return qHash(file); }
+};

@@ -1,0 +1,641 @@
+#include "services/DuplicateFinder.h"
+
+#include "platform/AvailableProcessors.h"
+#include "platform/DirectoryWalker.h"
+#include "platform/FileMetadata.h"
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
+#include "platform/TrashFolder.h"
+
+#include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Digest = platform::Sha256Digest;
+
+// A collected file. Paths live in one shared buffer: a scan may hold 200,000 of them.
+struct Candidate {
+    std::size_t pathOffset = 0;
+    std::size_t pathLength = 0;
+    qint64 size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::optional<platform::FileTime> modified;
+    std::optional<platform::FileTime> created;
+};
+
+struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& id) const noexcept
+    {
+        return std::hash<std::uint64_t>()(id.inode * 0x9e3779b97f4a7c15ULL ^ id.device);
+    }
+};
+
+struct Collection {
+    std::vector<Candidate> candidates;
+    std::string paths;
+    bool truncated = false;
+    bool cancelled = false;
+
+    fs::path pathOf(const Candidate& c) const { return fs::path(paths.substr(c.pathOffset, c.pathLength)); }
+};
+
+// Sends progress to the caller: stage reports always, the others at most once per interval.
+class Reporter {
+public:
+    explicit Reporter(const DuplicateFinder::Progress& callback) : m_callback(callback) {}
+
+    DuplicateScanProgress state;
+
+    void start()
+    {
+        if (m_callback)
+            stage();
+    }
+    void stage()
+    {
+        m_last = Clock::now();
+        send();
+    }
+    void throttled()
+    {
+        if (!m_callback)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (std::chrono::duration<double>(now - m_last).count() > DuplicateFinder::reportInterval) {
+            m_last = now;
+            send();
+        }
+    }
+
+private:
+    void send()
+    {
+        if (m_callback)
+            m_callback(state);
+    }
+
+    const DuplicateFinder::Progress& m_callback;
+    Clock::time_point m_last{};
+};
+
+std::optional<FileIdentity> identityOf(const fs::path& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool isExistingFolder(const fs::path& path)
+{
+    struct stat st;  // follows links: a link to a folder passes here and is dropped below
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The roots worth walking: existing folders, not links, outside the skipped folders, each
+// walked once and never also from inside another.
+std::vector<fs::path> walkableRoots(const std::vector<fs::path>& given, const std::vector<fs::path>& skipped)
+{
+    std::vector<fs::path> kept;
+    for (const fs::path& raw : given) {
+        const fs::path root = platform::standardized(raw);
+        if (!platform::isUsableAbsolutePath(root) || !isExistingFolder(root))
+            continue;
+        const bool inSkipped = std::any_of(skipped.begin(), skipped.end(), [&](const fs::path& folder) {
+            return DuplicateFinder::isInside(root, folder);
+        });
+        if (inSkipped)
+            continue;
+        const std::optional<platform::FileMetadata> own = platform::readMetadata(root);
+        if (own && own->isSymbolicLink())
+            continue;
+        kept.push_back(root);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const fs::path& a, const fs::path& b) {
+        return platform::componentCount(a) < platform::componentCount(b);
+    });
+    std::vector<fs::path> taken;
+    for (const fs::path& root : kept) {
+        const bool nested = std::any_of(taken.begin(), taken.end(),
+                                        [&](const fs::path& outer) { return DuplicateFinder::isInside(root, outer); });
+        if (!nested)
+            taken.push_back(root);
+    }
+    return taken;
+}
+
+Collection collect(const std::vector<fs::path>& roots, const DuplicateFinder::Places& places, qint64 minimumSize,
+                   qint64 maximumCandidates, const CancellationToken& cancel, Reporter& reporter)
+{
+    Collection out;
+    std::vector<fs::path> skipped;
+    for (const fs::path& folder : places.skipped)
+        skipped.push_back(platform::standardized(folder));
+    // A skipped folder is also recognised by what it is, so another spelling of it (a bind
+    // mount, a second path to the same disk) is not walked either.
+    std::vector<FileIdentity> skippedIdentities;
+    for (const fs::path& folder : skipped)
+        if (const std::optional<FileIdentity> id = identityOf(folder))
+            skippedIdentities.push_back(*id);
+
+    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    qint64 entries = 0;
+    bool stop = false;
+
+    platform::WalkOptions options;
+    options.skipHidden = true;
+    options.skipPackageContents = true;
+    options.continueOnError = true;  // an unreadable folder is passed over
+
+    for (const fs::path& root : walkableRoots(roots, skipped)) {
+        if (stop)
+            break;
+        if (const std::optional<FileIdentity> id = identityOf(root);
+            id && std::find(skippedIdentities.begin(), skippedIdentities.end(), *id) != skippedIdentities.end())
+            continue;
+        platform::walkDirectory(root, options, [&](const platform::WalkEntry& entry) {
+            ++entries;
+            if (entries % DuplicateFinder::cancelCheckInterval == 0 && cancel.isCancelled()) {
+                out.cancelled = true;
+                stop = true;
+                return platform::WalkAction::stop;
+            }
+            if (entries > DuplicateFinder::entryLimit
+                || static_cast<qint64>(out.candidates.size()) >= maximumCandidates) {
+                out.truncated = true;
+                stop = true;
+                return platform::WalkAction::stop;
+            }
+            const platform::FileMetadata& metadata = entry.metadata();
+            switch (metadata.kind) {
+            case platform::FileKind::directory: {
+                const FileIdentity id{metadata.device, metadata.inode};
+                if (std::find(skippedIdentities.begin(), skippedIdentities.end(), id) != skippedIdentities.end())
+                    return platform::WalkAction::skipChildren;
+                return platform::WalkAction::proceed;
+            }
+            case platform::FileKind::symbolicLink:
+            case platform::FileKind::other:
+                return platform::WalkAction::proceed;
+            case platform::FileKind::regular:
+                break;
+            }
+            if (metadata.fileSize < minimumSize || !seen.insert(FileIdentity{metadata.device, metadata.inode}).second)
+                return platform::WalkAction::proceed;
+
+            Candidate candidate;
+            const std::string& parent = entry.parentPath();
+            candidate.pathOffset = out.paths.size();
+            out.paths.append(parent);
+            if (out.paths.empty() || out.paths.back() != '/')
+                out.paths.push_back('/');
+            out.paths.append(entry.name());
+            candidate.pathLength = out.paths.size() - candidate.pathOffset;
+            candidate.size = metadata.fileSize;
+            candidate.device = metadata.device;
+            candidate.inode = metadata.inode;
+            candidate.modified = metadata.modified;
+            candidate.created = metadata.created;
+            out.candidates.push_back(candidate);
+            reporter.state.filesFound = static_cast<qint64>(out.candidates.size());
+            reporter.throttled();
+            return platform::WalkAction::proceed;
+        });
+    }
+    return out;
+}
+
+// One hashing stage: the digest (or nothing) of every listed candidate, in list order.
+struct StageResult {
+    std::vector<std::optional<Digest>> digests;
+    bool cancelled = false;
+};
+
+int workerCount(int requested, std::size_t items)
+{
+    int count = requested > 0 ? requested : std::min(platform::availableProcessors(), DuplicateFinder::maxThreads);
+    count = std::max(count, 1);
+    return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(count), std::max<std::size_t>(items, 1)));
+}
+
+// Hashes the listed candidates (the first `limit` bytes of each) on `threads` threads. Each
+// result lands in the slot of its list position, so the outcome is the same whatever thread
+// took which file and in what order: `order` only says which files are started first.
+StageResult hashStage(const Collection& collection, const std::vector<std::uint32_t>& list,
+                      const std::vector<std::uint32_t>& order, qint64 limit, bool countBytes, int threads,
+                      const CancellationToken& cancel, Reporter& reporter)
+{
+    StageResult result;
+    result.digests.resize(list.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<qint64> filesHashed{0};
+    std::atomic<qint64> bytesHashed{0};
+    std::atomic<bool> cancelled{false};
+
+    const auto work = [&](platform::FileHasher& hasher, const platform::FileHasher::ChunkRead& onChunk,
+                          const std::function<void()>& afterFile) {
+        while (true) {
+            const std::size_t position = next.fetch_add(1, std::memory_order_relaxed);
+            if (position >= order.size())
+                return;
+            if (cancelled.load(std::memory_order_relaxed) || cancel.isCancelled()) {
+                cancelled.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const std::uint32_t slot = order[position];
+            const Candidate& candidate = collection.candidates[list[slot]];
+            const platform::ExpectedFile expected{candidate.device, candidate.inode, candidate.size, candidate.modified};
+            const platform::HashResult hashed =
+                hasher.hash(collection.pathOf(candidate), expected, limit, cancel, onChunk);
+            switch (hashed.status) {
+            case platform::HashStatus::hashed:
+                result.digests[slot] = hashed.digest;
+                break;
+            case platform::HashStatus::cancelled:
+                cancelled.store(true, std::memory_order_relaxed);
+                break;
+            case platform::HashStatus::unreadable:
+            case platform::HashStatus::changed:
+                break;
+            }
+            filesHashed.fetch_add(1, std::memory_order_relaxed);
+            if (afterFile)
+                afterFile();
+        }
+    };
+    const auto publish = [&] {
+        reporter.state.filesHashed = filesHashed.load(std::memory_order_relaxed);
+        if (countBytes)
+            reporter.state.bytesHashed = bytesHashed.load(std::memory_order_relaxed);
+    };
+    const auto countChunk = [&](std::int64_t bytes) { bytesHashed.fetch_add(bytes, std::memory_order_relaxed); };
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;
+    std::vector<std::thread> workers;
+    const int count = workerCount(threads, list.size());
+    if (count > 1) {
+        for (int i = 0; i < count; ++i) {
+            try {
+                {
+                    std::lock_guard lock(mutex);
+                    ++running;
+                }
+                workers.emplace_back([&] {
+                    platform::FileHasher hasher;
+                    work(hasher, countChunk, {});
+                    std::lock_guard lock(mutex);
+                    --running;
+                    finished.notify_all();
+                });
+            } catch (const std::system_error&) {
+                std::lock_guard lock(mutex);
+                --running;  // fewer threads than asked; those started carry the stage
+                break;
+            }
+        }
+    }
+    if (workers.empty()) {
+        // On the calling thread, reporting between reads as the files go by.
+        platform::FileHasher hasher;
+        work(
+            hasher,
+            [&](std::int64_t bytes) {
+                countChunk(bytes);
+                if (countBytes) {
+                    publish();
+                    reporter.throttled();
+                }
+            },
+            [&] {
+                publish();
+                reporter.throttled();
+            });
+    } else {
+        // The calling thread only reports, waking when the interval has passed.
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(DuplicateFinder::reportInterval));
+        std::unique_lock lock(mutex);
+        while (running > 0) {
+            finished.wait_for(lock, interval, [&] { return running == 0; });
+            publish();
+            reporter.throttled();
+        }
+        lock.unlock();
+        for (std::thread& worker : workers)
+            worker.join();
+        publish();
+    }
+    result.cancelled = cancelled.load() || cancel.isCancelled();
+    return result;
+}
+
+bool lessDigest(const std::optional<Digest>& a, const std::optional<Digest>& b)
+{
+    return *a < *b;
+}
+
+// Splits `list` (runs of equal sizes) by digest: the runs of two or more files with equal size
+// and digest, as lists of positions in `list`, in a fixed order.
+std::vector<std::vector<std::uint32_t>> bucketsOf(const Collection& collection, const std::vector<std::uint32_t>& list,
+                                                  const std::vector<std::optional<Digest>>& digests)
+{
+    std::vector<std::uint32_t> hashed;
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+        if (digests[i])
+            hashed.push_back(i);
+    const auto sizeOf = [&](std::uint32_t i) { return collection.candidates[list[i]].size; };
+    std::stable_sort(hashed.begin(), hashed.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (sizeOf(a) != sizeOf(b))
+            return sizeOf(a) > sizeOf(b);
+        return lessDigest(digests[a], digests[b]);
+    });
+    std::vector<std::vector<std::uint32_t>> buckets;
+    for (std::size_t begin = 0; begin < hashed.size();) {
+        std::size_t end = begin + 1;
+        while (end < hashed.size() && sizeOf(hashed[end]) == sizeOf(hashed[begin])
+               && *digests[hashed[end]] == *digests[hashed[begin]])
+            ++end;
+        if (end - begin >= 2)
+            buckets.emplace_back(hashed.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 hashed.begin() + static_cast<std::ptrdiff_t>(end));
+        begin = end;
+    }
+    return buckets;
+}
+
+// ---- keeper order ----
+
+// The four keys of a file, computed once per file rather than once per comparison.
+struct KeeperKey {
+    bool inDownloads = false;
+    qint64 date = std::numeric_limits<qint64>::max();  // undated: after every real date
+    qsizetype graphemes = 0;
+    std::vector<char32_t> canonical;
+    std::string raw;
+};
+
+QString displayText(const fs::path& path)
+{
+    const std::string& bytes = path.native();
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+qsizetype graphemeCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+std::vector<char32_t> canonicalForm(const QString& text)
+{
+    const QList<uint> points = text.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::vector<char32_t>(points.begin(), points.end());
+}
+
+bool pathLess(const std::vector<char32_t>& a, const std::string& rawA, const std::vector<char32_t>& b,
+              const std::string& rawB)
+{
+    if (a != b)
+        return a < b;
+    return rawA < rawB;
+}
+
+KeeperKey keeperKey(const DuplicateFile& file, const fs::path& downloads)
+{
+    KeeperKey key;
+    key.inDownloads = DuplicateFinder::isInside(platform::standardized(file.url), downloads);
+    if (file.created)
+        key.date = file.created->toMSecsSinceEpoch();
+    else if (file.modified)
+        key.date = file.modified->toMSecsSinceEpoch();
+    const QString text = displayText(file.url);
+    key.graphemes = graphemeCount(text);
+    key.canonical = canonicalForm(text);
+    key.raw = file.url.native();
+    return key;
+}
+
+bool keeperLess(const KeeperKey& a, const KeeperKey& b)
+{
+    if (a.inDownloads != b.inDownloads)
+        return !a.inDownloads;
+    if (a.date != b.date)
+        return a.date < b.date;
+    if (a.graphemes != b.graphemes)
+        return a.graphemes < b.graphemes;
+    return pathLess(a.canonical, a.raw, b.canonical, b.raw);
+}
+
+std::optional<QDateTime> dateOf(const std::optional<platform::FileTime>& time)
+{
+    if (!time)
+        return std::nullopt;
+    return time->toDateTime();
+}
+
+DuplicateGroup makeGroup(const Collection& collection, const std::vector<std::uint32_t>& list,
+                         const std::vector<std::uint32_t>& bucket, const Digest& digest, const fs::path& downloads)
+{
+    struct Member {
+        DuplicateFile file;
+        KeeperKey key;
+    };
+    std::vector<Member> members;
+    for (std::uint32_t position : bucket) {
+        const Candidate& c = collection.candidates[list[position]];
+        DuplicateFile file{collection.pathOf(c), c.size, dateOf(c.modified), dateOf(c.created)};
+        KeeperKey key = keeperKey(file, downloads);
+        members.push_back(Member{std::move(file), std::move(key)});
+    }
+    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return keeperLess(a.key, b.key); });
+    DuplicateGroup group;
+    group.id = DuplicateFinder::hexString(digest);
+    group.size = members.front().file.size;
+    for (Member& member : members)
+        group.files.push_back(std::move(member.file));
+    return group;
+}
+
+} // namespace
+
+DuplicateFinder::Places DuplicateFinder::placesFor(const fs::path& home)
+{
+    Places places;
+    places.skipped = {home / ".config", platform::dataHomeDirectory(home), home / ".cache", home / ".local/state",
+                      home / ".var/app"};
+    places.downloads = platform::standardized(home / "Downloads");
+    return places;
+}
+
+std::vector<fs::path> DuplicateFinder::defaultRoots(const fs::path& home)
+{
+    return {home / "Downloads", home / "Documents", home / "Desktop", home / "Pictures", home / "Videos", home / "Music"};
+}
+
+QFuture<DuplicateScanResult> DuplicateFinder::scan(std::vector<fs::path> roots, fs::path home, qint64 minimumSize,
+                                                   qint64 maximumCandidates, CancellationTokenPtr cancel,
+                                                   Progress progress)
+{
+    if (!cancel)
+        cancel = std::make_shared<CancellationToken>();
+    return QtConcurrent::run([roots = std::move(roots), home = std::move(home), minimumSize, maximumCandidates,
+                              cancel = std::move(cancel), progress = std::move(progress)] {
+        return findDuplicates(roots, placesFor(home), minimumSize, maximumCandidates, *cancel, progress);
+    });
+}
+
+DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>& roots, const Places& places,
+                                                    qint64 minimumSize, qint64 maximumCandidates,
+                                                    const CancellationToken& cancel, const Progress& progress,
+                                                    int threads)
+{
+    minimumSize = std::max<qint64>(minimumSize, 1);
+    maximumCandidates = std::max<qint64>(maximumCandidates, 1);
+    const DuplicateScanResult cancelledResult{{}, 0, false, true};
+
+    Reporter reporter(progress);
+    reporter.start();
+
+    const Collection collection = collect(roots, places, minimumSize, maximumCandidates, cancel, reporter);
+    if (collection.cancelled || cancel.isCancelled())
+        return cancelledResult;
+
+    // Size stage: files whose size no other file shares are never opened. Equal sizes end up
+    // next to each other, the largest first.
+    std::vector<std::uint32_t> bySize(collection.candidates.size());
+    std::iota(bySize.begin(), bySize.end(), 0u);
+    std::stable_sort(bySize.begin(), bySize.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return collection.candidates[a].size > collection.candidates[b].size;
+    });
+    std::vector<std::uint32_t> quickList;
+    for (std::size_t begin = 0; begin < bySize.size();) {
+        std::size_t end = begin + 1;
+        const qint64 size = collection.candidates[bySize[begin]].size;
+        while (end < bySize.size() && collection.candidates[bySize[end]].size == size)
+            ++end;
+        if (end - begin >= 2)
+            quickList.insert(quickList.end(), bySize.begin() + static_cast<std::ptrdiff_t>(begin),
+                             bySize.begin() + static_cast<std::ptrdiff_t>(end));
+        begin = end;
+    }
+
+    reporter.state.phase = DuplicateScanProgress::Phase::quickHash;
+    reporter.state.filesToHash = static_cast<qint64>(quickList.size());
+    reporter.state.filesHashed = 0;
+    reporter.stage();
+
+    std::vector<std::uint32_t> quickOrder(quickList.size());
+    std::iota(quickOrder.begin(), quickOrder.end(), 0u);
+    const StageResult quick =
+        hashStage(collection, quickList, quickOrder, quickHashBytes, false, threads, cancel, reporter);
+    if (quick.cancelled)
+        return cancelledResult;
+
+    std::vector<std::uint32_t> fullList;
+    for (const std::vector<std::uint32_t>& bucket : bucketsOf(collection, quickList, quick.digests))
+        for (std::uint32_t position : bucket)
+            fullList.push_back(quickList[position]);
+
+    reporter.state.phase = DuplicateScanProgress::Phase::fullHash;
+    reporter.state.filesToHash = static_cast<qint64>(fullList.size());
+    reporter.state.filesHashed = 0;
+    reporter.state.bytesToHash = 0;
+    for (std::uint32_t index : fullList)
+        reporter.state.bytesToHash += collection.candidates[index].size;
+    reporter.state.bytesHashed = 0;
+    reporter.stage();
+
+    // The largest files are started first, so a big file does not begin last and hold up the
+    // end of the stage alone. The list is already largest first.
+    std::vector<std::uint32_t> fullOrder(fullList.size());
+    std::iota(fullOrder.begin(), fullOrder.end(), 0u);
+    const StageResult full = hashStage(collection, fullList, fullOrder, std::numeric_limits<qint64>::max(), true,
+                                       threads, cancel, reporter);
+    if (full.cancelled || cancel.isCancelled())
+        return cancelledResult;
+
+    DuplicateScanResult result;
+    for (const std::vector<std::uint32_t>& bucket : bucketsOf(collection, fullList, full.digests)) {
+        std::vector<std::uint32_t> sorted = bucket;
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return fullList[a] < fullList[b]; });
+        result.groups.push_back(makeGroup(collection, fullList, sorted, *full.digests[bucket.front()], places.downloads));
+    }
+    // Most wasted space first; equal waste by the first file's path.
+    std::vector<std::pair<std::vector<char32_t>, std::string>> firstPaths;
+    std::vector<std::size_t> order(result.groups.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    for (const DuplicateGroup& group : result.groups)
+        firstPaths.emplace_back(canonicalForm(displayText(group.files.front().url)), group.files.front().url.native());
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const qint64 wasteA = result.groups[a].wastedBytes();
+        const qint64 wasteB = result.groups[b].wastedBytes();
+        if (wasteA != wasteB)
+            return wasteA > wasteB;
+        return pathLess(firstPaths[a].first, firstPaths[a].second, firstPaths[b].first, firstPaths[b].second);
+    });
+    std::vector<DuplicateGroup> ordered;
+    ordered.reserve(order.size());
+    for (std::size_t index : order)
+        ordered.push_back(std::move(result.groups[index]));
+    result.groups = std::move(ordered);
+    result.filesScanned = static_cast<qint64>(collection.candidates.size());
+    result.truncated = collection.truncated;
+
+    reporter.state.phase = DuplicateScanProgress::Phase::done;
+    reporter.stage();
+    return result;
+}
+
+bool DuplicateFinder::isInside(const fs::path& path, const fs::path& folder)
+{
+    return platform::isSameOrInside(path, folder);
+}
+
+bool DuplicateFinder::keeperOrder(const DuplicateFile& a, const DuplicateFile& b, const fs::path& downloads)
+{
+    return keeperLess(keeperKey(a, downloads), keeperKey(b, downloads));
+}
+
+QString DuplicateFinder::hexString(const platform::Sha256Digest& digest)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    QString text;
+    text.reserve(static_cast<qsizetype>(digest.size() * 2));
+    for (unsigned char byte : digest) {
+        text.append(QLatin1Char(digits[byte >> 4]));
+        text.append(QLatin1Char(digits[byte & 0x0f]));
+    }
+    return text;
+}
