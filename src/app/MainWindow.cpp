@@ -5,13 +5,40 @@
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 
+#include "ui/PastelBackdrop.h"
+#include "ui/ScreenHeader.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+namespace {
+
+// The detail column: the pastel backdrop behind the header and the screen. The backdrop is a
+// sibling under them rather than their parent, because it lets every pointer event through and
+// would take its children's along.
+class DetailColumn : public QWidget {
+public:
+    explicit DetailColumn(QWidget* parent) : QWidget(parent), m_backdrop(new PastelBackdrop(this))
+    {
+        m_backdrop->lower();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_backdrop->setGeometry(rect());
+    }
+
+private:
+    PastelBackdrop* m_backdrop;
+};
+
+} // namespace
 
 MainWindow::MainWindow(ScreenContext context, ScreenFactory factory, QWidget* parent)
     : QMainWindow(parent)
@@ -26,11 +53,11 @@ MainWindow::MainWindow(ScreenContext context, ScreenFactory factory, QWidget* pa
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(1);
     m_sidebar = new Sidebar(m_context.services, m_context.navigation, splitter);
-    m_detail = new QWidget(splitter);
+    m_detail = new DetailColumn(splitter);
     m_detailLayout = new QVBoxLayout(m_detail);
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
     m_detailLayout->setSpacing(0);
-    m_header = new QLabel(m_detail);
+    m_header = new ScreenHeader(m_context.navigation.destination(), m_detail);
     m_detailLayout->addWidget(m_header);
     splitter->addWidget(m_sidebar);
     splitter->addWidget(m_detail);
@@ -74,7 +101,7 @@ void MainWindow::showDestination(bool rebuild)
         old->deleteLater();
     }
     m_shown = destination;
-    m_header->setText(localized(titleKey(destination)));
+    m_header->setItem(destination);
     std::unique_ptr<QWidget> screen = m_factory(destination, m_context);
     m_screen = screen.release();
     m_screen->setParent(m_detail);

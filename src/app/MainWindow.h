@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-class QLabel;
+class ScreenHeader;
 class QVBoxLayout;
 class Sidebar;
 
@@ -24,6 +24,7 @@ public:
     ~MainWindow() override;
 
     Sidebar* sidebar() const { return m_sidebar; }
+    ScreenHeader* header() const { return m_header; }
     // The screen shown now, and its destination.
     QWidget* screen() const { return m_screen; }
     NavItem shownDestination() const { return m_shown; }
@@ -43,7 +44,7 @@ private:
     Sidebar* m_sidebar = nullptr;
     QWidget* m_detail = nullptr;
     QVBoxLayout* m_detailLayout = nullptr;
-    QLabel* m_header = nullptr;
+    ScreenHeader* m_header = nullptr;
     QPointer<QWidget> m_screen;
     NavItem m_shown = NavItem::dashboard;
     QMenu* m_appMenu = nullptr;

@@ -6,6 +6,7 @@
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "common/ResultGuard.h"
+#include "ui/ScreenHeader.h"
 
 #include "ShellTestSupport.h"
 
@@ -78,6 +79,7 @@ TEST_F(MainWindowTest, ExactlyOneRowIsCheckedForEveryDestination)
         navigation.setSelection(item);
         EXPECT_EQ(checkedRows(), std::vector<NavItem>{item}) << rawValue(item).toStdString();
         EXPECT_EQ(w.shownDestination(), item);
+        EXPECT_EQ(w.header()->item(), item);
         auto* placeholder = qobject_cast<PlaceholderScreen*>(w.screen());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->item(), item);
@@ -86,6 +88,7 @@ TEST_F(MainWindowTest, ExactlyOneRowIsCheckedForEveryDestination)
     navigation.setSelection(std::nullopt);
     EXPECT_EQ(checkedRows(), std::vector<NavItem>{NavItem::dashboard});
     EXPECT_EQ(w.shownDestination(), NavItem::dashboard);
+    EXPECT_EQ(w.header()->item(), NavItem::dashboard);
 }
 
 TEST_F(MainWindowTest, ClickingARowNavigatesAndRebuildsOnlyOnAChange)
@@ -181,6 +184,7 @@ TEST_F(MainWindowTest, ALanguageChangeRebuildsTheScreenAndTurnsTheWindow)
     EXPECT_EQ(w.shownDestination(), NavItem::spaceMap);
     EXPECT_EQ(w.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(w.sidebar()->row(NavItem::spaceMap)->text(), localized(QStringLiteral("nav.spaceMap")));
+    EXPECT_EQ(w.header()->title(), localized(QStringLiteral("nav.spaceMap")));
     EXPECT_NE(w.sidebar()->row(NavItem::spaceMap)->text(), QStringLiteral("Space map"));
     EXPECT_EQ(checkedRows(), std::vector<NavItem>{NavItem::spaceMap});
 
