@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+#include <span>
+
+// One program that starts with the session or the machine: an autostart entry of the user or of
+// the system, or an enabled system service.
+struct StartupItem {
+    // userAgent: the user's autostart entries; globalAgent: the system's autostart entries;
+    // globalDaemon: system services.
+    enum class Scope { userAgent, globalAgent, globalDaemon };
+
+    QString label;                          // the entry's id (file name without ".desktop") or the unit's name
+    QString displayName;
+    std::filesystem::path plistURL;         // the entry or unit file as it lies in its folder (a link stays a link)
+    std::optional<QString> programPath;
+    Scope scope = Scope::userAgent;
+    bool isEnabled = true;
+    std::optional<bool> isRunning;          // nothing when the running state is not known
+    std::optional<QString> vendor;
+    bool isLinkedOutside = false;           // a symbolic link whose target lies outside the folder
+
+    // The scope's raw value, ":" and the file's path.
+    QString id() const;
+
+    friend bool operator==(const StartupItem&, const StartupItem&) = default;
+};
+
+QString rawValue(StartupItem::Scope scope);
+std::optional<StartupItem::Scope> startupScopeFromRawValue(const QString& raw);
+std::span<const StartupItem::Scope> allStartupScopes();
+// "speed.scope." followed by the raw value, and its text.
+QString titleKey(StartupItem::Scope scope);
+QString title(StartupItem::Scope scope);
+
+// Not empty, at most 255 characters, no leading "-", and only letters, marks and digits of any
+// script or ".", "_", "-". An id that breaks it is never used in a path or handed to a tool.
+bool isValidStartupLabel(const QString& label);

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "models/StartupItem.h"
+#include "services/StartupItems.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Why a startup item could not be switched.
+struct StartupToggleError {
+    enum class Kind {
+        commandFailed,   // the user's copy could not be written; `text` says why when it can
+        notUserScope,    // not one of the user's own autostart entries
+        linkedOutside,   // the entry is a link leading out of its folder
+        invalidLabel,    // the id breaks the label rule
+    };
+    Kind kind = Kind::commandFailed;
+    QString text;   // commandFailed only
+
+    // The text shown for the error: localized, except a non-empty failure text, shown as it is.
+    QString message() const;
+
+    friend bool operator==(const StartupToggleError& a, const StartupToggleError& b)
+    {
+        return a.kind == b.kind && (a.kind != Kind::commandFailed || a.text == b.text);
+    }
+};
+
+// What the startup-items screen shows: the listed items, whether a listing runs, which items are
+// being switched and the last error. Main thread only; listing and switching run off it.
+class SpeedViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(int enabledCount READ enabledCount NOTIFY itemsChanged)
+    Q_PROPERTY(int switchableCount READ switchableCount NOTIFY itemsChanged)
+public:
+    using Scan = std::function<std::vector<StartupItem>()>;
+    using Perform = std::function<std::optional<StartupToggleError>(bool on, const StartupItem& item)>;
+
+    // Lists and switches over `sources` (StartupItems::scan, performToggle).
+    explicit SpeedViewModel(StartupItems::Sources sources = StartupItems::Sources::forThisMachine(),
+                            QObject* parent = nullptr);
+    // Tests replace the listing or the switch.
+    SpeedViewModel(StartupItems::Sources sources, Scan scan, Perform perform, QObject* parent = nullptr);
+
+    const std::vector<StartupItem>& items() const { return m_items; }
+    bool isLoading() const { return m_isLoading; }
+    const QSet<QString>& busyIDs() const { return m_busyIDs; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+
+    int enabledCount() const;
+    int switchableCount() const;
+    std::vector<StartupItem> itemsInScope(StartupItem::Scope scope) const;
+
+    // Nothing when the item may be switched, else the first reason it may not.
+    std::optional<StartupToggleError> validateToggle(const StartupItem& item) const;
+
+    // Lists again off the main thread; the current items stay meanwhile. Asked while a listing
+    // runs, it lists once more when that one ends, so a switch that ends mid-listing still shows.
+    Q_INVOKABLE void refresh();
+    // Switches an item on or off, then lists again. Items that may not be switched, or whose
+    // switch is under way, are left alone without a message.
+    Q_INVOKABLE void toggle(const StartupItem& item, bool on);
+
+signals:
+    void itemsChanged();
+    void isLoadingChanged();
+    void busyIDsChanged();
+    void errorMessageChanged();
+
+private:
+    void refreshThen(std::function<void()> done);
+    void startListing();
+    void setLoading(bool loading);
+    void setErrorMessage(std::optional<QString> message);
+
+    StartupItems::Sources m_sources;
+    Scan m_scan;
+    Perform m_perform;
+    std::vector<StartupItem> m_items;
+    bool m_isLoading = false;
+    QSet<QString> m_busyIDs;
+    std::optional<QString> m_errorMessage;
+    bool m_listAgain = false;
+    std::vector<std::function<void()>> m_waitingForThisListing;
+    std::vector<std::function<void()>> m_waitingForNextListing;
+};
+
+// Validation as SpeedViewModel::validateToggle does it, for the user's autostart folder:
+// system scopes, then links leading out, then the label rule, then the entry's folder.
+std::optional<StartupToggleError> validateStartupToggle(const StartupItem& item, const std::filesystem::path& userAutostart);
+
+// Switches one of the user's autostart entries: off writes Hidden=true into the user's own
+// copy, on removes Hidden (and turns a false X-GNOME-Autostart-enabled true), each as one atomic
+// replacement of the file; nothing else in it changes and no system file is ever written. A
+// link inside the folder is written through to its target there. Validates again first.
+std::optional<StartupToggleError> performStartupToggle(bool on, const StartupItem& item,
+                                                        const std::filesystem::path& userAutostart);
