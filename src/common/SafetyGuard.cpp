@@ -342,3 +342,19 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     // 11. Allowed.
     return std::nullopt;
 }
+
+std::optional<QString> SafetyGuard::checkResolved(const fs::path& realPath, RemovalScope scope) const
+{
+    if (!platform::isUsableAbsolutePath(realPath))
+        return refuse("guard.nonFile").message();
+    // The roots are built on the home folder as given; a home reached through a link (/home ->
+    // /var/home) has real paths on its target, spelled back on the home folder here.
+    const fs::path real = platform::standardized(realPath);
+    fs::path spelled = real;
+    if (const std::optional<fs::path> resolvedHome = platform::resolvedPath(m_home);
+        resolvedHome && !samePath(*resolvedHome, m_home)) {
+        if (const std::optional<fs::path> onHome = rebased(real, *resolvedHome, m_home))
+            spelled = *onHome;
+    }
+    return check(spelled, scope);
+}

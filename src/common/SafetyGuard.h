@@ -52,6 +52,12 @@ public:
     // The same decision as a value: nothing, or the refusal's key and argument.
     std::optional<Refusal> refusal(const std::filesystem::path& url, RemovalScope scope) const;
 
+    // The decision for a real path: the real path of an open folder (platform::PinnedItem) joined
+    // with an entry's name, which is what a removal relative to that folder acts on. Spelled on
+    // the home folder as given where it lies in the home folder's resolved form, then judged as
+    // check() judges any path.
+    std::optional<QString> checkResolved(const std::filesystem::path& realPath, RemovalScope scope) const;
+
     // The allowed roots of each scope, built from the home folder now.
     std::vector<std::filesystem::path> cleaningRoots() const;
     std::vector<std::filesystem::path> userFileRoots() const;

@@ -2,8 +2,11 @@
 
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
+#include "platform/MountBoundary.h"
+#include "platform/PinnedItem.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,7 @@ struct Entry {
 
 struct Level {
     int fd = -1;  // -1 while closed to save descriptors
-    dev_t device = 0;
-    ino_t inode = 0;
+    FolderIdentity identity;
     std::string name;  // its name in the folder above
     std::vector<Entry> entries;
     std::size_t next = 0;
@@ -81,7 +83,8 @@ int reopenParent(int childFd, const Level& expected, int& error)
         return -1;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_dev != expected.device || st.st_ino != expected.inode) {
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != expected.identity.device
+        || static_cast<std::uint64_t>(st.st_ino) != expected.identity.inode) {
         error = ENOENT;
         ::close(fd);
         return -1;
@@ -101,13 +104,18 @@ int removeFolderAt(int parentFd, const char* name)
         }
         return error;
     }
-    struct stat rootStat;
-    if (::fstat(rootFd, &rootStat) != 0) {
-        const int error = errno;
+    int identifyError = 0;
+    const std::optional<FolderIdentity> holder = identifyFolder(parentFd, &identifyError);
+    const std::optional<FolderIdentity> root = holder ? identifyFolder(rootFd, &identifyError) : std::nullopt;
+    if (!root) {
         ::close(rootFd);
-        return error;
+        return identifyError;
     }
-    const dev_t device = rootStat.st_dev;
+    if (startsAnotherMount(*root, *holder)) {
+        // The item itself is a mount point: what is mounted there is not ours to empty.
+        ::close(rootFd);
+        return EXDEV;
+    }
 
     int firstError = 0;
     const auto note = [&firstError](int error) {
@@ -116,7 +124,7 @@ int removeFolderAt(int parentFd, const char* name)
     };
 
     std::vector<Level> stack;
-    stack.push_back(Level{rootFd, rootStat.st_dev, rootStat.st_ino, name, {}, 0});
+    stack.push_back(Level{rootFd, *root, name, {}, 0});
     note(readEntries(rootFd, stack.back().entries));
     std::size_t firstOpen = 0;  // levels below this index have their descriptor closed
 
@@ -150,19 +158,20 @@ int removeFolderAt(int parentFd, const char* name)
                 note(error);
                 continue;
             }
-            struct stat childStat;
-            if (::fstat(childFd, &childStat) != 0) {
-                note(errno);
+            int identifyError = 0;
+            const std::optional<FolderIdentity> identity = identifyFolder(childFd, &identifyError);
+            if (!identity) {
+                note(identifyError);
                 ::close(childFd);
                 continue;
             }
-            if (childStat.st_dev != device) {
-                // Another file system mounted here: not ours to empty.
+            if (startsAnotherMount(*identity, top.identity)) {
+                // Another file system, or a folder bound here from elsewhere: never entered.
                 note(EXDEV);
                 ::close(childFd);
                 continue;
             }
-            Level level{childFd, childStat.st_dev, childStat.st_ino, entry.name, {}, 0};
+            Level level{childFd, *identity, entry.name, {}, 0};
             note(readEntries(childFd, level.entries));
             stack.push_back(std::move(level));
             if (stack.size() - firstOpen > kOpenLevels) {
@@ -206,7 +215,7 @@ int removeFolderAt(int parentFd, const char* name)
 
 std::optional<RemovalError> removePermanentlyAt(int parentFd, const char* name)
 {
-    if (!name || name[0] == '\0' || isDotOrDotDot(name))
+    if (!name || name[0] == '\0' || isDotOrDotDot(name) || std::strchr(name, '/'))
         return RemovalError{EINVAL};
     // Most items are files or links: one unlink and done. A folder answers EISDIR (Linux) or
     // EPERM (POSIX).
@@ -222,6 +231,11 @@ std::optional<RemovalError> removePermanentlyAt(int parentFd, const char* name)
     if (const int error = removeFolderAt(parentFd, name); error != 0)
         return RemovalError{error};
     return std::nullopt;
+}
+
+std::optional<RemovalError> removePermanently(const PinnedItem& item)
+{
+    return removePermanentlyAt(item.folder(), item.name().c_str());
 }
 
 std::optional<RemovalError> removePermanently(const std::filesystem::path& path)

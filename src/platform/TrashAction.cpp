@@ -2,6 +2,8 @@
 
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
+#include "platform/MountBoundary.h"
+#include "platform/PinnedItem.h"
 #include "platform/TrashFolder.h"
 
 #include <cerrno>
@@ -90,7 +92,7 @@ int openOwnedFolder(int dirFd, const char* name, Descriptor& out)
 struct TrashTarget {
     Descriptor files;
     Descriptor info;
-    dev_t device = 0;
+    FolderIdentity identity;  // of files/
     // The folder the description's path is relative to; empty for the home Trash, whose
     // descriptions hold absolute paths.
     std::filesystem::path topdir;
@@ -103,11 +105,20 @@ int openTrashFolders(int trashFd, TrashTarget& target)
         return error;
     if (const int error = openOwnedFolder(trashFd, "info", target.info); error != 0)
         return error;
-    struct stat st;
-    if (::fstat(target.files.get(), &st) != 0)
-        return errno;
-    target.device = st.st_dev;
+    int error = 0;
+    const std::optional<FolderIdentity> identity = identifyFolder(target.files.get(), &error);
+    if (!identity)
+        return error;
+    target.identity = *identity;
     return 0;
+}
+
+// Whether a rename from the folder `from` into the Trash `target` stays on one mount. A bind
+// mount keeps the device number, yet the kernel refuses renames across it.
+bool sameMount(const FolderIdentity& from, const TrashTarget& target)
+{
+    return from.device == target.identity.device
+        && (!from.mountId || !target.identity.mountId || *from.mountId == *target.identity.mountId);
 }
 
 int openHomeTrash(const std::filesystem::path& homeTrash, TrashTarget& target)
@@ -122,19 +133,27 @@ int openHomeTrash(const std::filesystem::path& homeTrash, TrashTarget& target)
     return openTrashFolders(trash.get(), target);
 }
 
-// The top folder of the file system that holds `folder` (which lies on `device`).
-std::optional<std::filesystem::path> mountPointOf(const std::filesystem::path& folder, dev_t device)
+// The top folder of the mount that holds `folder`, a real path (no links in it).
+std::optional<std::filesystem::path> mountPointOf(const std::filesystem::path& folder)
 {
-    const std::optional<std::filesystem::path> resolved = resolvedPath(folder);
-    if (!resolved)
-        return std::nullopt;
-    std::filesystem::path current = *resolved;
-    while (current.has_relative_path()) {
-        struct stat st;
-        if (::stat(current.parent_path().c_str(), &st) != 0 || st.st_dev != device)
+    std::filesystem::path current = folder;
+    Descriptor fd(::open(current.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::optional<FolderIdentity> identity = fd.valid() ? identifyFolder(fd.get()) : std::nullopt;
+    while (identity && !identity->mountRoot && current.has_relative_path()) {
+        const std::filesystem::path parent = current.parent_path();
+        Descriptor parentFd(::openat(fd.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const std::optional<FolderIdentity> parentIdentity =
+            parentFd.valid() ? identifyFolder(parentFd.get()) : std::nullopt;
+        if (!parentIdentity)
+            return std::nullopt;
+        if (startsAnotherMount(*identity, *parentIdentity))
             break;
-        current = current.parent_path();
+        current = parent;
+        fd = std::move(parentFd);
+        identity = parentIdentity;
     }
+    if (!identity)
+        return std::nullopt;
     return current;
 }
 
@@ -290,44 +309,55 @@ std::optional<RemovalError> moveToTrash(const std::filesystem::path& path)
 
 std::optional<RemovalError> moveToTrash(const std::filesystem::path& path, const std::filesystem::path& homeTrash)
 {
-    if (!isUsableAbsolutePath(path))
+    int error = 0;
+    const std::optional<PinnedItem> item = PinnedItem::pin(path, &error);
+    if (!item)
+        return RemovalError{error};
+    return moveToTrash(*item, homeTrash);
+}
+
+std::optional<RemovalError> moveToTrash(const PinnedItem& item)
+{
+    return moveToTrash(item, homeTrashDirectory());
+}
+
+std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::filesystem::path& homeTrash)
+{
+    const std::string& name = item.name();
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return RemovalError{EINVAL};
-    const std::filesystem::path item = standardized(path);
-    const std::string name = item.filename().native();
-    if (name.empty() || name == "." || name == "..")
-        return RemovalError{EINVAL};
-    const std::filesystem::path parent = item.parent_path();
-    const Descriptor parentFd(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!parentFd.valid())
-        return RemovalError{errno};
     struct stat st;
-    if (::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(item.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return RemovalError{errno};
+    // A mount point is not the folder's to give away: the rename would fail as busy at best.
+    if (isMountPointAt(item.folder(), name.c_str()))
+        return RemovalError{EXDEV};
+    int error = 0;
+    const std::optional<FolderIdentity> from = identifyFolder(item.folder(), &error);
+    if (!from)
+        return RemovalError{error};
 
     TrashTarget target;
-    if (const int error = openHomeTrash(homeTrash, target); error != 0)
-        return RemovalError{error};
-    if (target.device == st.st_dev) {
-        if (const int error = moveIntoTrash(parentFd.get(), name, item.native(), target); error != 0)
-            return RemovalError{error};
+    if (const int openError = openHomeTrash(homeTrash, target); openError != 0)
+        return RemovalError{openError};
+    if (sameMount(*from, target)) {
+        if (const int moveError = moveIntoTrash(item.folder(), name, item.path().native(), target); moveError != 0)
+            return RemovalError{moveError};
         return std::nullopt;
     }
 
-    // Another file system: its own Trash, never a copy across.
-    const std::optional<std::filesystem::path> topdir = mountPointOf(parent, st.st_dev);
+    // Another mount: its own Trash, never a copy across.
+    const std::optional<std::filesystem::path> topdir = mountPointOf(item.folderPath());
     if (!topdir)
         return RemovalError{EXDEV};
     TrashTarget other;
-    if (const int error = openTopdirTrash(*topdir, other); error != 0)
-        return RemovalError{error};
-    if (other.device != st.st_dev)
+    if (const int openError = openTopdirTrash(*topdir, other); openError != 0)
+        return RemovalError{openError};
+    if (!sameMount(*from, other))
         return RemovalError{EXDEV};
-    const std::optional<std::filesystem::path> resolvedParent = resolvedPath(parent);
-    if (!resolvedParent)
-        return RemovalError{EXDEV};
-    const std::filesystem::path relative = (*resolvedParent / name).lexically_relative(*topdir);
-    if (const int error = moveIntoTrash(parentFd.get(), name, relative.native(), other); error != 0)
-        return RemovalError{error};
+    const std::filesystem::path relative = item.path().lexically_relative(*topdir);
+    if (const int moveError = moveIntoTrash(item.folder(), name, relative.native(), other); moveError != 0)
+        return RemovalError{moveError};
     return std::nullopt;
 }
 

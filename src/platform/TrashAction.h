@@ -21,6 +21,8 @@
 //   move with its errno and leaves the item where it was; nothing is logged.
 namespace platform {
 
+class PinnedItem;
+
 // The current user's home Trash: <data home>/Trash (platform/TrashFolder.h).
 std::filesystem::path homeTrashDirectory();
 
@@ -30,6 +32,13 @@ std::optional<RemovalError> moveToTrash(const std::filesystem::path& path);
 // The same with `homeTrash` standing for the home Trash (tests).
 std::optional<RemovalError> moveToTrash(const std::filesystem::path& path,
                                         const std::filesystem::path& homeTrash);
+
+// Moves the item held by its open folder: renamed from that very folder, whatever its path spells
+// by now, and recorded under the folder's real path. An item where a mount begins is refused
+// (EXDEV); an item on another mount than the home Trash (a bind mount of the same file system
+// included) goes to that mount's own Trash.
+std::optional<RemovalError> moveToTrash(const PinnedItem& item);
+std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::filesystem::path& homeTrash);
 
 // After an entry of the home Trash of `home` has been removed from it, by deletion or by being
 // trashed anew: removes its description, info/<name>.trashinfo, which would otherwise describe

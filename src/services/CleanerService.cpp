@@ -62,9 +62,14 @@ CleanerService::CleanerService(SafetyGuard safety, MoveToTrash moveToTrash, Faci
 {
 }
 
-std::optional<platform::RemovalError> CleanerService::defaultMoveToTrash(const std::filesystem::path& url)
+std::optional<platform::RemovalError> CleanerService::defaultMoveToTrash(const platform::PinnedItem& item)
 {
-    return platform::moveToTrash(url);
+    return platform::moveToTrash(item);
+}
+
+std::optional<platform::RemovalError> CleanerService::defaultRemovePermanently(const platform::PinnedItem& item)
+{
+    return platform::removePermanently(item);
 }
 
 QFuture<CleanOutcome> CleanerService::clean(std::vector<CleanableItem> items, RemovalMode mode, RemovalScope scope,
@@ -117,7 +122,7 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
     // An empty piece stands for the real facility, so a caller may replace one alone.
     const MoveToTrash trash = moveToTrash ? moveToTrash : MoveToTrash(defaultMoveToTrash);
     const RemovePermanently remove =
-        facilities.removePermanently ? facilities.removePermanently : RemovePermanently(platform::removePermanently);
+        facilities.removePermanently ? facilities.removePermanently : RemovePermanently(defaultRemovePermanently);
     const Measure measure = facilities.measure ? facilities.measure : Measure(FileScanner::allocatedSizeUncancellable);
     const std::shared_ptr<const platform::RunningApplications> running =
         facilities.runningApplications ? facilities.runningApplications : platform::systemRunningApplications();
@@ -149,13 +154,28 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
                 return;
             }
         }
+        // The folder that holds the item is opened once and judged again by its real path: a
+        // folder above the item swapped for a link after the checks cannot move the removal,
+        // which acts inside that open folder from here on.
+        int pinError = 0;
+        const std::optional<platform::PinnedItem> pinned = platform::PinnedItem::pin(item.url, &pinError);
+        if (!pinned) {
+            if (pinError == ENOENT || pinError == ENOTDIR)
+                return;  // gone meanwhile
+            fail(item, platform::RemovalError{pinError}.description());
+            return;
+        }
+        if (std::optional<QString> refusal = policy.checkResolved(pinned->path(), scope)) {
+            fail(item, std::move(*refusal));
+            return;
+        }
         std::optional<platform::RemovalError> error;
         switch (mode) {
         case RemovalMode::trash:
-            error = trash(item.url);
+            error = trash(*pinned);
             break;
         case RemovalMode::permanentDelete:
-            error = remove(item.url);
+            error = remove(*pinned);
             break;
         }
         if (error) {

@@ -7,6 +7,7 @@
 #include "models/CleanableItem.h"
 #include "models/RemovalMode.h"
 #include "platform/PermanentRemoval.h"
+#include "platform/PinnedItem.h"
 #include "platform/RemovalError.h"
 #include "platform/RunningApplications.h"
 
@@ -33,19 +34,25 @@ class CleanerService {
 public:
     // Called after each item with the share of the batch done (i / n), on the removal queue.
     using Progress = std::function<void(double fraction)>;
-    // Moves one item to the Trash: nothing on success, else the system's error.
-    using MoveToTrash = std::function<std::optional<platform::RemovalError>(const std::filesystem::path&)>;
-    // Deletes one item for good: nothing on success, else the system's error.
+    // Moves one item to the Trash: nothing on success, else the system's error. The item comes
+    // held by its open folder, which the policy has judged by its real path: act relative to it.
+    using MoveToTrash = std::function<std::optional<platform::RemovalError>(const platform::PinnedItem&)>;
+    // Deletes one item for good, the same way.
     using RemovePermanently = MoveToTrash;
     // The bytes an item takes on disk; never stops early.
     using Measure = std::function<qint64(const std::filesystem::path&)>;
     // Receives a batch's outcome, on the removal queue, exactly once.
     using Completion = std::function<void(CleanOutcome)>;
 
+    // The platform's Trash (platform::moveToTrash); a failure is passed on unchanged.
+    static std::optional<platform::RemovalError> defaultMoveToTrash(const platform::PinnedItem& item);
+    // The platform's permanent removal (platform::removePermanently).
+    static std::optional<platform::RemovalError> defaultRemovePermanently(const platform::PinnedItem& item);
+
     // What a batch uses besides the policy and the Trash action. The defaults are the real
     // facilities; tests put seams here.
     struct Facilities {
-        RemovePermanently removePermanently = platform::removePermanently;
+        RemovePermanently removePermanently = defaultRemovePermanently;
         Measure measure = FileScanner::allocatedSizeUncancellable;
         std::shared_ptr<const platform::RunningApplications> runningApplications =
             platform::systemRunningApplications();
@@ -57,9 +64,6 @@ public:
     const SafetyGuard& safety() const { return m_safety; }
     const MoveToTrash& moveToTrash() const { return m_moveToTrash; }
     const Facilities& facilities() const { return m_facilities; }
-
-    // The platform's Trash (platform::moveToTrash); a failure is passed on unchanged.
-    static std::optional<platform::RemovalError> defaultMoveToTrash(const std::filesystem::path& url);
 
     // Runs the batch on the removal queue; the future receives its outcome. Never fails: every
     // problem is a failure record, an exception thrown by a step (a seam, the measurement) too. The batch runs to its end even if the future is dropped.

@@ -1,5 +1,6 @@
 #include "platform/PermanentRemoval.h"
 
+#include "support/PrivateMounts.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -108,6 +109,33 @@ TEST(PermanentRemoval, ReportsWhatCannotBeRemovedAndRemovesTheRest)
         EXPECT_FALSE(present(dir / "item/a.txt"));
         EXPECT_FALSE(present(dir / "item/z"));
     });
+}
+
+// A folder bound from elsewhere keeps the device number of the file system it lies on; the
+// removal must still see where the mount begins and leave what is mounted there alone.
+TEST(PermanentRemoval, NeverEntersABindMountInsideOrAtTheItem)
+{
+    TempDir dir;
+    dir.writeText("documents/letter.txt", "keep me");
+    dir.writeText("item/own.txt", "goes");
+    dir.makeDir("item/sub/bound");
+    dir.makeDir("item-bound");
+    runWithPrivateMounts([&] {
+        bindMount(dir / "documents", dir / "item/sub/bound");
+        bindMount(dir / "documents", dir / "item-bound");
+
+        const std::optional<platform::RemovalError> inside = platform::removePermanently(dir / "item");
+        ASSERT_TRUE(inside);
+        EXPECT_EQ(inside->code, EXDEV);
+        EXPECT_FALSE(present(dir / "item/own.txt")) << "the rest of the item still goes";
+        EXPECT_TRUE(present(dir / "item/sub/bound/letter.txt"));
+
+        const std::optional<platform::RemovalError> itself = platform::removePermanently(dir / "item-bound");
+        ASSERT_TRUE(itself);
+        EXPECT_EQ(itself->code, EXDEV);
+        EXPECT_TRUE(present(dir / "item-bound/letter.txt"));
+    });
+    EXPECT_TRUE(present(dir / "documents/letter.txt"));
 }
 
 TEST(PermanentRemoval, RefusesWhatNamesNoRemovableEntry)

@@ -2,6 +2,7 @@
 
 #include "platform/HomeFolder.h"
 #include "platform/TrashFolder.h"
+#include "support/PrivateMounts.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,30 @@ TEST_F(TrashMove, ReportsAMissingItem)
     EXPECT_EQ(error->code, ENOENT);
     EXPECT_EQ(platform::moveToTrash("relative.txt", trash())->code, EINVAL);
     EXPECT_EQ(platform::moveToTrash("/", trash())->code, EINVAL);
+}
+
+// A bind mount keeps the device number, yet nothing can be renamed across it: an item on one goes
+// to that mount's own Trash, and a mount point itself stays where it is.
+TEST_F(TrashMove, BindMountsAreToldApartFromTheHomeTrashsMount)
+{
+    dir.writeText("documents/letter.txt", "keep me");
+    dir.writeText("documents/old.txt", "old");
+    dir.makeDir("mounted");
+    dir.makeDir("data");
+    runWithPrivateMounts([&] {
+        bindMount(dir / "documents", dir / "mounted");
+
+        const std::optional<platform::RemovalError> itself = platform::moveToTrash(dir / "mounted", trash());
+        ASSERT_TRUE(itself);
+        EXPECT_EQ(itself->code, EXDEV);
+        EXPECT_TRUE(present(dir / "mounted/letter.txt"));
+
+        ASSERT_EQ(platform::moveToTrash(dir / "mounted/old.txt", trash()), std::nullopt);
+        const fs::path ownTrash = dir / "mounted" / (".Trash-" + std::to_string(::getuid()));
+        EXPECT_EQ(contents(ownTrash / "files/old.txt"), "old");
+        EXPECT_TRUE(present(ownTrash / "info/old.txt.trashinfo"));
+        EXPECT_FALSE(present(files() / "old.txt"));
+    });
 }
 
 // The test executable's home is a temporary folder; the one-argument form uses its Trash.

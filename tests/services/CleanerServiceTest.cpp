@@ -57,9 +57,9 @@ protected:
     CleanerService engine()
     {
         CleanerService::Facilities facilities;
-        facilities.removePermanently = [this](const fs::path& url) {
-            record(removed, url);
-            return removeFails ? removeFails(url) : platform::removePermanently(url);
+        facilities.removePermanently = [this](const platform::PinnedItem& item) {
+            record(removed, item.path());
+            return removeFails ? removeFails(item.path()) : platform::removePermanently(item);
         };
         facilities.measure = [this](const fs::path& url) {
             record(measured, url);
@@ -68,10 +68,10 @@ protected:
             return FileScanner::allocatedSizeUncancellable(url);
         };
         facilities.runningApplications = running;
-        return CleanerService(policy, [this](const fs::path& url) -> std::optional<platform::RemovalError> {
-            record(trashed, url);
+        return CleanerService(policy, [this](const platform::PinnedItem& item) -> std::optional<platform::RemovalError> {
+            record(trashed, item.path());
             // Stands in for the Trash: the item leaves its place.
-            return platform::removePermanently(url);
+            return platform::removePermanently(item);
         }, facilities);
     }
 

@@ -51,7 +51,8 @@ protected:
     {
         CleanerService::Facilities facilities;
         facilities.runningApplications = std::make_shared<platform::FixedRunningApplications>();
-        return CleanerService(scantest::guardFor(home()), [this](const fs::path& url) -> std::optional<platform::RemovalError> {
+        return CleanerService(scantest::guardFor(home()), [this](const platform::PinnedItem& item) -> std::optional<platform::RemovalError> {
+            const fs::path url = item.path();
             std::lock_guard lock(mutex);
             trashed.push_back(url);
             if (failTrash.count(url))

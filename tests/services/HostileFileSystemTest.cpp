@@ -7,6 +7,7 @@
 #include "platform/PermanentRemoval.h"
 #include "platform/TrashAction.h"
 #include "services/RemovalQueue.h"
+#include "support/PrivateMounts.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -93,7 +94,7 @@ protected:
     // The real removal facilities, with a seam in the measurement; the Trash is one of the
     // fixture's own.
     CleanerService engine(std::function<void(const fs::path&)> duringMeasure = {},
-                          CleanerService::RemovePermanently remover = platform::removePermanently)
+                          CleanerService::RemovePermanently remover = CleanerService::defaultRemovePermanently)
     {
         CleanerService::Facilities facilities;
         facilities.removePermanently = std::move(remover);
@@ -104,8 +105,9 @@ protected:
         };
         facilities.runningApplications = std::make_shared<platform::FixedRunningApplications>();
         const fs::path trashFolder = trash();
-        return CleanerService(policy, [trashFolder](const fs::path& url) { return platform::moveToTrash(url, trashFolder); },
-                              facilities);
+        return CleanerService(
+            policy, [trashFolder](const platform::PinnedItem& item) { return platform::moveToTrash(item, trashFolder); },
+            facilities);
     }
 
     TempDir home;
@@ -157,6 +159,34 @@ TEST_P(EachMode, AFolderOfLinksGoesWithoutWhatTheyPointAt)
     }
 }
 
+// Someone binds a folder of theirs (the sentinel) inside a cache folder. Deleting the cache folder
+// must leave it whole, and say so; a Trash move takes the mount along untouched.
+TEST_P(EachMode, AFolderBoundInsideTheItemIsNeverEmptied)
+{
+    home.writeText("Library/Caches/victim/data.bin", "cache");
+    home.makeDir("Library/Caches/victim/inner/bound");
+    const CleanerService service = engine();
+    runWithPrivateMounts([&] {
+        bindMount(sentinel(), caches() / "victim/inner/bound");
+
+        // The batch itself, in this process: the removal queue's thread is not in the child.
+        const CleanOutcome outcome = CleanerService::removeItems(GetParam(), {itemAt(caches() / "victim")}, {},
+                                                                 service.safety(), RemovalScope::cleaning,
+                                                                 service.moveToTrash(), service.facilities());
+
+        EXPECT_EQ(snapshot(sentinel()), before);
+        if (GetParam() == RemovalMode::permanentDelete) {
+            EXPECT_EQ(outcome.removedCount, 0);
+            ASSERT_EQ(outcome.failures.size(), 1u);
+            EXPECT_EQ(outcome.failures[0].reason, platform::RemovalError{EXDEV}.description());
+            EXPECT_FALSE(present(caches() / "victim/data.bin"));
+        } else {
+            EXPECT_EQ(outcome.removedCount, 1);
+            EXPECT_EQ(snapshot(trash() / "files/victim/inner/bound"), before);
+        }
+    });
+}
+
 TEST_P(EachMode, NamesThatAreNotUtf8AndNamesAsLongAsAllowed)
 {
     std::string longName(255, 'L');
@@ -189,16 +219,17 @@ TEST_P(EachMode, AFailingItemIsRecordedAndTheBatchGoesOn)
     home.writeText("Library/Caches/z.txt", "z");
     // The superuser is not stopped by permission bits, so the refusal is injected where the
     // system would give it: the remover, or the Trash's own folder.
-    const auto failing = [](const fs::path& url) -> std::optional<platform::RemovalError> {
-        if (url.filename() == "read-only")
+    const auto failing = [](const platform::PinnedItem& item) -> std::optional<platform::RemovalError> {
+        if (item.name() == "read-only")
             return platform::RemovalError{EACCES};
-        return platform::removePermanently(url);
+        return platform::removePermanently(item);
     };
     const fs::path trashFolder = trash();
-    const CleanerService::MoveToTrash trashAction = [trashFolder](const fs::path& url) -> std::optional<platform::RemovalError> {
-        if (url.filename() == "read-only")
+    const CleanerService::MoveToTrash trashAction =
+        [trashFolder](const platform::PinnedItem& item) -> std::optional<platform::RemovalError> {
+        if (item.name() == "read-only")
             return platform::RemovalError{EACCES};
-        return platform::moveToTrash(url, trashFolder);
+        return platform::moveToTrash(item, trashFolder);
     };
     const CleanerService service(policy, trashAction, engine({}, failing).facilities());
 
@@ -275,6 +306,65 @@ TEST_F(HostileTest, ASubfolderSwappedForALinkDuringTheWalkLeadsNowhere)
         fs::remove_all(victim);
         ASSERT_EQ(snapshot(sentinel()), before) << "round " << round;
     }
+}
+
+// Another thread keeps swapping a folder above the item for a link to the sentinel, which holds an
+// entry of the same name, while batches run. The checks see one folder and the removal could
+// see another: however the two interleave, nothing outside is ever removed or moved.
+TEST_P(EachMode, AFolderAboveTheItemSwappedForALinkDuringTheBatchLeadsNowhere)
+{
+    outside.writeText("sentinel/victim.txt", "the decoy");
+    before = snapshot(sentinel());
+    const fs::path middle = caches() / "middle";
+    const fs::path aside = caches() / "middle-aside";
+    const fs::path item = middle / "victim.txt";
+    const CleanerService service = engine();
+
+    std::atomic<bool> swapping{false};
+    std::atomic<bool> idle{true};
+    std::atomic<bool> quit{false};
+    std::thread swapper([&] {
+        while (!quit.load()) {
+            if (!swapping.load()) {
+                idle = true;
+                std::this_thread::yield();
+                continue;
+            }
+            idle = false;
+            if (::rename(middle.c_str(), aside.c_str()) != 0)
+                continue;
+            ::symlink(sentinel().c_str(), middle.c_str());
+            ::unlink(middle.c_str());
+            ::rename(aside.c_str(), middle.c_str());
+        }
+    });
+
+    int outsideRemovals = 0;
+    int removed = 0;
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        if (!present(item))
+            home.writeText(item.lexically_relative(home.path()), "cache");
+        swapping = true;
+        // The batch itself, on this thread, so thousands of them stay quick.
+        const CleanOutcome outcome = CleanerService::removeItems(GetParam(), {itemAt(item)}, {}, service.safety(),
+                                                                 RemovalScope::cleaning, service.moveToTrash(),
+                                                                 service.facilities());
+        swapping = false;
+        while (!idle.load())
+            std::this_thread::yield();
+        removed += outcome.removedCount;
+        if (!present(sentinel() / "victim.txt")) {
+            ++outsideRemovals;
+            outside.writeText("sentinel/victim.txt", "the decoy");
+        }
+        fs::remove(trash() / "files/victim.txt");
+        fs::remove(trash() / "info/victim.txt.trashinfo");
+    }
+    quit = true;
+    swapper.join();
+
+    EXPECT_EQ(outsideRemovals, 0);
+    EXPECT_GT(removed, 0) << "the swaps left no room for a single removal";
 }
 
 // Two engines (the container's and the system-data section's) submit batches at the same time.
