@@ -21,7 +21,10 @@ class CancellationToken;
 //   a folder before its contents; the root itself is not reported;
 // - every reported entry carries its metadata, read without following links;
 // - no path is built for an entry unless the visitor asks for it (WalkEntry::path);
-// - no exception escapes; failures are counted and handed to the error handler.
+// - no exception escapes; failures are counted and handed to the error handler;
+// - at most a fixed number of folders are held open at once, however deep the tree: past that
+//   depth an upper folder reads the rest of its names ahead and closes, and is opened again
+//   through ".." (checked by device and inode) when the walk comes back to it.
 namespace platform {
 
 struct WalkOptions {
@@ -29,7 +32,8 @@ struct WalkOptions {
     bool skipHidden = false;
     // Packages are reported but not entered.
     bool skipPackageContents = false;
-    // Folders on another device than the root (mount points) are reported but not entered.
+    // Mount points are reported but not entered: folders on another device than the root, and
+    // folders where a mount of the same file system begins (bind mounts; platform/MountBoundary.h).
     bool sameDevice = false;
     // When false, the first failure ends the walk.
     bool continueOnError = true;

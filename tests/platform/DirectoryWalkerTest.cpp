@@ -1,12 +1,15 @@
 #include "platform/DirectoryWalker.h"
 
 #include "common/CancellationToken.h"
+#include "platform/PermanentRemoval.h"
+#include "support/PrivateMounts.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -253,6 +256,61 @@ TEST(DirectoryWalker, WalksDeepTreesToTheBottom)
     EXPECT_EQ(deepest, 201);
 }
 
+// One open folder per level would hold 1,500 descriptors here, and run out of them where the
+// limit is 1,024: the walk would stop short and other code in the process fail meanwhile.
+TEST(DirectoryWalker, AnyDepthWalksWithinAFixedNumberOfOpenFolders)
+{
+    TempDir dir;
+    constexpr int depth = 1500;
+    int fd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < depth; ++level) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0700), 0) << level;
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(next, 0);
+        ::close(fd);
+        fd = next;
+        if (level % 100 == 0) {
+            const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_GE(file, 0);
+            ::close(file);
+        }
+    }
+    ::close(fd);
+    // A second long branch: whichever comes first, the walk goes deep again below folders it
+    // had to open anew.
+    fs::path branch = dir / "d";
+    for (int level = 0; level < 200; ++level)
+        branch /= "x";
+    fs::create_directories(branch);
+    const auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = openDescriptors();
+
+    long deepestOpen = 0;
+    int deepest = 0;
+    std::int64_t files = 0;
+    const WalkResult result = platform::walkDirectory(dir / "d", WalkOptions{}, [&](const WalkEntry& entry) {
+        files += entry.metadata().isRegularFile() ? 1 : 0;
+        if (entry.depth() > deepest) {
+            deepest = entry.depth();
+            if (deepest == depth - 1)
+                deepestOpen = openDescriptors() - before;
+        }
+        return WalkAction::proceed;
+    });
+
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.entries, (depth - 1) + depth / 100 + 200);
+    EXPECT_EQ(deepest, depth - 1);
+    EXPECT_EQ(files, depth / 100);
+    EXPECT_LE(deepestOpen, 100) << "folders held open at the bottom";
+    EXPECT_EQ(openDescriptors(), before);
+    // Deeper than the temporary folder's own clean-up reaches within the descriptor limit.
+    EXPECT_EQ(platform::removePermanently(dir / "d"), std::nullopt);
+}
+
 // Needs a mount point below a readable folder; /dev/shm below /dev is the usual one.
 TEST(DirectoryWalker, SameDeviceReportsMountPointsWithoutEnteringThem)
 {
@@ -273,6 +331,22 @@ TEST(DirectoryWalker, SameDeviceReportsMountPointsWithoutEnteringThem)
     });
     EXPECT_TRUE(sawMountPoint);
     EXPECT_FALSE(entered);
+}
+
+// A bind mount of the same file system keeps the device number: the mount itself tells.
+TEST_F(WalkerTree, SameDeviceLeavesBindMountsOfTheSameFileSystemOut)
+{
+    dir.makeDir("tree/a/bound");
+    runWithPrivateMounts([&] {
+        bindMount(dir / "outside", dir / "tree/a/bound");
+        WalkOptions options;
+        options.sameDevice = true;
+        const auto once = asSet(walk(options));
+        EXPECT_TRUE(once.count("a/bound"));
+        EXPECT_FALSE(once.count("a/bound/big.bin"));
+        EXPECT_TRUE(once.count("a/b/c/three.txt"));
+        EXPECT_TRUE(asSet(walk(WalkOptions{})).count("a/bound/big.bin")) << "entered without the option";
+    });
 }
 
 TEST(DirectoryListing, ListsDirectChildrenWithTheirMetadata)
