@@ -4,7 +4,7 @@
 #include "common/ResultGuard.h"
 #include "common/SettingsStore.h"
 #include "services/AppServices.h"
-#include "services/ProcessMonitorService.h"
+#include "services/ProcessMonitoring.h"
 #include "services/TemperatureMonitoring.h"
 
 #include <QTimer>
@@ -19,7 +19,7 @@ SidebarStatusViewModel::SidebarStatusViewModel(AppServices* services, std::share
                                                QObject* parent)
     : QObject(parent)
     , m_services(services ? *services : AppServices::shared())
-    , m_monitor(monitor ? std::move(monitor) : std::make_shared<ProcessMonitorService>())
+    , m_monitor(monitor ? std::move(monitor) : m_services.makeProcessMonitor())
 {
 }
 

@@ -27,7 +27,7 @@ class SidebarStatusViewModel : public QObject {
 public:
     static constexpr int kIntervalMs = 2500;
 
-    // `monitor` is the model's own sampler (a new ProcessMonitorService when none is given);
+    // `monitor` is the model's own sampler (a new one from the container when none is given);
     // `services` the container (the shared one when none is given).
     explicit SidebarStatusViewModel(AppServices* services = nullptr,
                                     std::shared_ptr<ProcessMonitoring> monitor = nullptr,

@@ -78,6 +78,7 @@ AppServices::Parts AppServices::standardParts(const std::filesystem::path& home,
         .temperature = std::move(temperature),
         .largeFiles = std::move(largeFiles),
         .spaceMap = std::move(spaceMap),
+        .makeProcessMonitor = [] { return std::make_shared<ProcessMonitorService>(); },
     };
 }
 
@@ -94,7 +95,8 @@ AppServices::AppServices(Parts parts)
       network(std::move(parts.network)),
       temperature(std::move(parts.temperature)),
       largeFiles(std::move(parts.largeFiles)),
-      spaceMap(std::move(parts.spaceMap))
+      spaceMap(std::move(parts.spaceMap)),
+      makeProcessMonitor(std::move(parts.makeProcessMonitor))
 {
     if (settings)
         adoptIntoMainThread(settings.get());

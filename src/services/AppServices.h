@@ -5,6 +5,7 @@
 #include "common/SettingsStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -31,6 +32,10 @@ class TemperatureMonitoring;
 // one more field in Parts and here, and one more step in standardParts().
 class AppServices {
 public:
+    // Makes a new, independent processor and memory sampler, for owners that keep their own
+    // baseline (the sidebar's status strip, the menu-bar monitor).
+    using ProcessMonitorFactory = std::function<std::shared_ptr<ProcessMonitoring>()>;
+
     // Everything the container holds, in the order the standard container builds it.
     struct Parts {
         SafetyGuard safety;
@@ -46,6 +51,7 @@ public:
         std::shared_ptr<TemperatureMonitoring> temperature;
         std::shared_ptr<LargeFileScanning> largeFiles;
         std::shared_ptr<SpaceMapping> spaceMap;
+        ProcessMonitorFactory makeProcessMonitor;
     };
 
     // The one container of the application, built on first use. Safe to reach first from any
@@ -86,4 +92,5 @@ public:
     const std::shared_ptr<TemperatureMonitoring> temperature;
     const std::shared_ptr<LargeFileScanning> largeFiles;
     const std::shared_ptr<SpaceMapping> spaceMap;
+    const ProcessMonitorFactory makeProcessMonitor;
 };

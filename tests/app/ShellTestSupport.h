@@ -84,6 +84,7 @@ struct FakeServices {
         AppServices::Parts parts = AppServices::standardParts(home.path(), defaults);
         parts.storage = storage;
         parts.processMonitor = monitor;
+        parts.makeProcessMonitor = [monitor = monitor] { return monitor; };
         parts.temperature = temperature;
         services = std::make_unique<AppServices>(std::move(parts));
     }

@@ -59,4 +59,16 @@ TEST(AppServices, SafetyGetsTheStandardizedHomeAndTheServicesTheReportedOne)
                 && services.network && services.temperature && services.largeFiles);
 }
 
+// Owners that keep their own processor baseline get a sampler of their own, never the shared one.
+TEST(AppServices, EachOwnProcessMonitorIsANewInstance)
+{
+    TempDir home;
+    const AppServices services(AppServices::standardParts(home.path()));
+    const auto first = services.makeProcessMonitor();
+    const auto second = services.makeProcessMonitor();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, services.processMonitor);
+}
+
 } // namespace
