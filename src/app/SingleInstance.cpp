@@ -1,9 +1,13 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,9 +18,12 @@ constexpr char kReply[] = "ok\n";
 
 QString SingleInstance::defaultName()
 {
+    // The runtime folder is the user's own (mode 0700), so nobody else can reach the socket.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        folder = QDir::tempPath() + QStringLiteral("/fernsby-") + QString::number(::getuid());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
     return folder + QStringLiteral("/fernsby.instance");
 }
 
@@ -49,12 +56,18 @@ bool SingleInstance::listen()
     if (isListening())
         return true;
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with them the socket is made elsewhere and renamed into place, which
+    // would silently take the name from a running instance. Without them binding fails while the
+    // name is taken, so of two launches at the same moment only one can win.
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     if (m_server->listen(m_name))
         return true;
-    // A socket left behind by an instance that ended without cleaning up; nobody answered on it
-    // (the caller asked first), so it can go.
+    // Taken: by an instance that started a moment ago (two launches at once), or by a socket
+    // left behind by one that ended without cleaning up. Only the latter may be removed.
+    QLocalSocket probe;
+    probe.connectToServer(m_name);
+    if (probe.waitForConnected(500))
+        return false;
     QLocalServer::removeServer(m_name);
     return m_server->listen(m_name);
 }

@@ -7,9 +7,8 @@ class QLocalServer;
 
 // Keeps Fernsby to one process per user. The first instance listens on a local socket in the
 // user's private runtime folder; a later launch finds it there, asks it to show its window and
-// exits. Only the user can connect (the folder is the user's own and the socket is made
-// user-only), and the one request carries no data, so a connection can do nothing but raise
-// the window.
+// exits. Only the user can connect (the socket lies in the user's private runtime folder), and
+// the one request carries no data, so a connection can do nothing but raise the window.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +25,8 @@ public:
     // when nobody listens (also when only a stale socket of a crashed instance is left).
     bool activateRunningInstance(int timeoutMs = 2000) const;
 
-    // Starts listening, replacing a stale socket. False when the socket cannot be made; the
-    // program then runs without the guard.
+    // Starts listening, replacing a stale socket. False when another instance listens already
+    // (it started in the meantime) or the socket cannot be made.
     bool listen();
     bool isListening() const;
 

@@ -54,7 +54,10 @@ int main(int argc, char** argv)
     SingleInstance instance(SingleInstance::defaultName());
     if (instance.activateRunningInstance())
         return 0;
-    instance.listen();
+    // Losing the race to a launch of the same moment makes this the second one after all. When
+    // the socket cannot be made at all, the program runs without the guard.
+    if (!instance.listen() && instance.activateRunningInstance())
+        return 0;
 
     // Built here, on the main thread, before any worker could reach for it.
     AppServices& services = AppServices::shared();

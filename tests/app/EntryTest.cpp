@@ -68,6 +68,8 @@ TEST_F(EntryTest, OnlyTheKnownRequestActivatesAndAStaleSocketIsReplaced)
     SingleInstance instance(name);
     EXPECT_FALSE(instance.activateRunningInstance(500));
     ASSERT_TRUE(instance.listen());
+    // A launch that lost the race to listen leaves the socket to the winner.
+    EXPECT_FALSE(SingleInstance(name).listen());
 
     QSignalSpy raised(&instance, &SingleInstance::activationRequested);
     QLocalSocket stranger;

@@ -60,6 +60,10 @@ TEST_F(MainWindowTest, OpensTitledAtTheDashboardWithItsMenu)
     MainWindow& w = window();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Fernsby"));
     EXPECT_EQ(w.minimumSize(), QSize(1080, 720));
+    w.show();
+    EXPECT_EQ(w.sidebar()->width(), 244);
+    EXPECT_EQ(w.sidebar()->minimumWidth(), 230);
+    EXPECT_EQ(w.sidebar()->maximumWidth(), 320);
     EXPECT_EQ(navigation.selection(), NavItem::dashboard);
     EXPECT_EQ(w.shownDestination(), NavItem::dashboard);
     EXPECT_EQ(checkedRows(), std::vector<NavItem>{NavItem::dashboard});
