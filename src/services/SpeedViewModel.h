@@ -48,6 +48,9 @@ public:
     // Tests replace the listing or the switch.
     SpeedViewModel(StartupItems::Sources sources, Scan scan, Perform perform, QObject* parent = nullptr);
 
+    // The folder shown with each scope's section.
+    std::filesystem::path directory(StartupItem::Scope scope) const { return m_sources.directory(scope); }
+
     const std::vector<StartupItem>& items() const { return m_items; }
     bool isLoading() const { return m_isLoading; }
     const QSet<QString>& busyIDs() const { return m_busyIDs; }

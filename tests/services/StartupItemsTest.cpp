@@ -479,12 +479,15 @@ TEST_F(StartupFolders, ASwitchEndingDuringAListingIsShownByTheListingAfterIt)
 
 TEST_F(StartupFolders, CountsWhatIsEnabledAndWhatMayBeSwitched)
 {
-    SpeedViewModel empty(m_sources);
-    EXPECT_EQ(empty.switchableCount(), 0);
+    system("c.desktop", entry("Name=C\nExec=c\n"));
+    SpeedViewModel systemOnly(m_sources);
+    systemOnly.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !systemOnly.isLoading(); }, 10'000));
+    EXPECT_EQ(systemOnly.items().size(), 1u);
+    EXPECT_EQ(systemOnly.switchableCount(), 0);
 
     user("a.desktop", entry("Name=A\nExec=a\n"));
     user("b.desktop", entry("Name=B\nExec=b\nHidden=true\n"));
-    system("c.desktop", entry("Name=C\nExec=c\n"));
     SpeedViewModel model(m_sources);
     QSignalSpy itemsChanged(&model, &SpeedViewModel::itemsChanged);
     model.refresh();
