@@ -1,6 +1,7 @@
 #include "platform/ProcStatFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +15,25 @@ namespace platform {
 namespace {
 
 constexpr std::size_t largestKeepOpenLimit = 512;
+
+// Kept files of every reader in the process.
+std::atomic<std::size_t> g_keptFiles{0};
+
+// Counts one more kept file unless the process's budget is spent.
+bool takeKeptFile(std::size_t budget)
+{
+    std::size_t current = g_keptFiles.load(std::memory_order_relaxed);
+    while (current < budget) {
+        if (g_keptFiles.compare_exchange_weak(current, current + 1, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+void giveBackKeptFiles(std::size_t count)
+{
+    g_keptFiles.fetch_sub(count, std::memory_order_relaxed);
+}
 
 std::optional<std::int32_t> pidFromName(const char* name)
 {
@@ -70,10 +90,16 @@ std::size_t ProcStatFiles::defaultKeepOpenLimit()
     return std::min<std::size_t>(largestKeepOpenLimit, std::size_t(limit.rlim_cur / 4));
 }
 
+std::size_t ProcStatFiles::keptFilesInProcess()
+{
+    return g_keptFiles.load(std::memory_order_relaxed);
+}
+
 void ProcStatFiles::closeAll()
 {
     for (const OpenFile& file : m_open)
         ::close(file.fd);
+    giveBackKeptFiles(m_open.size());
     m_open.clear();
     if (m_listing)
         ::closedir(m_listing);   // closes the listing's own descriptor
@@ -120,6 +146,10 @@ std::vector<PidStat> ProcStatFiles::read()
     std::sort(m_pids.begin(), m_pids.end());
     m_pids.erase(std::unique(m_pids.begin(), m_pids.end()), m_pids.end());
 
+    // This reader's kept files go back to the shared budget and are drawn again below, so
+    // readers share it by what each keeps now.
+    giveBackKeptFiles(m_open.size());
+    const std::size_t budget = defaultKeepOpenLimit();
     std::vector<OpenFile> kept;
     kept.reserve(std::min(m_pids.size(), m_limit));
     result.reserve(m_pids.size());
@@ -149,7 +179,7 @@ std::vector<PidStat> ProcStatFiles::read()
             text = readFromStart(fd, m_buffer);
         }
         std::optional<PidStat> stat = text ? parsePidStat(*text) : std::nullopt;
-        if (stat && stat->pid == pid && kept.size() < m_limit)
+        if (stat && stat->pid == pid && kept.size() < m_limit && takeKeptFile(budget))
             kept.push_back(OpenFile{pid, fd});
         else
             ::close(fd);

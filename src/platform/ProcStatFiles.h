@@ -15,8 +15,10 @@ namespace platform {
 // one read to the next. The process list reads every process every second or two, and finding and
 // opening each file again costs the kernel more than printing its text: kept open, a full list
 // costs less than half as much. A kept file of a process that ended fails to read and is closed;
-// a pid the listing no longer shows has its file closed. Not thread-safe: one owner, one thread at
-// a time.
+// a pid the listing no longer shows has its file closed. Every reader of the process draws on one
+// shared budget of kept files (defaultKeepOpenLimit), so several samplers together keep no more
+// than one would. Not thread-safe: one owner, one thread at a time (readers on different threads
+// share the budget safely).
 class ProcStatFiles {
 public:
     explicit ProcStatFiles(ProcFs fs = ProcFs{}, std::size_t keepOpenLimit = defaultKeepOpenLimit());
@@ -30,9 +32,11 @@ public:
 
     std::size_t openFileCount() const { return m_open.size(); }
 
-    // A quarter of the descriptors the process may open, at most 512, so the rest of the program
-    // always has plenty left.
+    // The budget of kept files for the whole process: a quarter of the descriptors the process
+    // may open, at most 512, so the rest of the program always has plenty left.
     static std::size_t defaultKeepOpenLimit();
+    // Kept files of every reader of the process together.
+    static std::size_t keptFilesInProcess();
 
 private:
     struct OpenFile {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -85,10 +86,29 @@ TEST(ProcStatFiles, KeptFilesShowNewValuesAndNoDescriptorOutlivesItsProcess)
     EXPECT_EQ(ownDescriptorCount(), before);
 }
 
-TEST(ProcStatFiles, KeepsOnlyAShareOfTheDescriptorLimit)
+// Every sampler of the process draws on one budget: two process lists open at once keep no more
+// files between samples than one would, and what one lets go the other may keep.
+TEST(ProcStatFiles, AllReadersOfTheProcessShareOneBudgetOfKeptFiles)
 {
-    EXPECT_GT(ProcStatFiles::defaultKeepOpenLimit(), 0u);
-    EXPECT_LE(ProcStatFiles::defaultKeepOpenLimit(), 512u);
+    const std::size_t budget = ProcStatFiles::defaultKeepOpenLimit();
+    ASSERT_GT(budget, 0u);
+    ASSERT_LE(budget, 512u);
+    TempDir root;
+    for (std::size_t pid = 1; pid <= budget; ++pid)
+        root.writeText("proc/" + std::to_string(pid) + "/stat", statLine(int(pid), 1));
+    const std::size_t before = ownDescriptorCount();
+
+    auto first = std::make_unique<ProcStatFiles>(ProcFs{root.path()});
+    ProcStatFiles second{ProcFs{root.path()}};
+    EXPECT_EQ(first->read().size(), budget);
+    EXPECT_EQ(second.read().size(), budget);
+    EXPECT_EQ(first->read().size(), budget);
+    EXPECT_LE(first->openFileCount() + second.openFileCount(), budget);
+    EXPECT_LE(ownDescriptorCount(), before + budget + 4) << "kept files and two listings";
+
+    first.reset();
+    second.read();
+    EXPECT_EQ(second.openFileCount(), budget);
 }
 
 TEST(ProcStatFiles, ReadsTheRealProcessList)
