@@ -11,6 +11,7 @@
 
 #include "common/CancellationToken.h"
 #include "common/SafetyGuard.h"
+#include "platform/DesktopLocations.h"
 #include "services/ScanService.h"
 
 #include <QCoreApplication>
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path home = fs::canonical(pattern) / "home";
-    const fs::path caches = home / "Library" / "Caches";
+    const fs::path caches = platform::DesktopLocations::forHome(home).cacheHome();
 
     std::printf("generating %d files in %d folders under %s …\n", shape.files, shape.folders, caches.c_str());
     const Clock::time_point generation = Clock::now();

@@ -6,22 +6,44 @@
 #include <filesystem>
 #include <vector>
 
-// The one place that says where each browser keeps each kind of data in a home folder. Pure:
-// it keeps nothing between calls and lists profile folders afresh on every call. Entries are
-// listed whether or not they exist; only profile folders are looked for on disk. Safe from any
-// thread.
+namespace platform {
+class DesktopLocations;
+}
+
+// The one place that says where each browser keeps each kind of data in a home folder, on the
+// folders of the desktop's locations table (platform::DesktopLocations). Pure: it keeps nothing
+// between calls and lists profile folders afresh on every call. Entries are listed whether or
+// not they exist; only profile folders are looked for on disk. Safe from any thread.
+//
+// Each browser may be installed natively, as a Flatpak or as a Snap; the entries of every form
+// are listed, native first, then Flatpak, then Snap (Chrome and Edge: native and Flatpak;
+// Firefox: all three). The desktop browser without a Linux build has no entries at all.
+//
+//   kind       Chrome / Edge (per profile: "Default", "Profile N")        Firefox (per profile: every folder)
+//   cache      each form's cache folder                                    each form's cache folder
+//   cookies    "Cookies"+, then "Network/Cookies"+                         "cookies.sqlite"+
+//   history    "History"+                                                  none
+//   session    Chrome: "Sessions", "Current Session", "Current Tabs";      "sessionstore-backups"
+//              Edge: "Sessions"
+//   downloads  none                                                        none
+//   loginData  "Login Data"+                                               none
+//
+// "+" marks a database followed by its "-wal" and "-shm" companions. Chrome and Edge make one
+// pass over all profiles (of every form, in form order) per name; Firefox walks profile by
+// profile, form by form.
 namespace BrowserDataCatalog {
 
-// The files and folders of `kind` for `browser` under `home`, in a fixed order: fixed entries
-// are `home` joined with their relative path; per-profile entries follow the profiles in
-// listing order; a database entry is followed by its "-wal" and "-shm" companions.
+// The files and folders of `kind` for `browser` on the folders of `locations`, in the order
+// above: per-profile entries follow the profiles in listing order.
+std::vector<std::filesystem::path> paths(BrowserKind browser, BrowserDataKind kind,
+                                         const platform::DesktopLocations& locations);
+// The same on the locations table of `home` (platform::DesktopLocations::forHome).
 std::vector<std::filesystem::path> paths(BrowserKind browser, BrowserDataKind kind,
                                          const std::filesystem::path& home);
 
-// The Chromium profile folders in `home`/`parent`: non-hidden folders (not links to folders)
-// named exactly "Default" or beginning with "Profile ", in listing order. Empty when the
-// folder cannot be listed.
-std::vector<std::filesystem::path> chromiumProfiles(const std::filesystem::path& parent,
-                                                    const std::filesystem::path& home);
+// The Chromium profile folders in `folder` (a browser's profile parent): non-hidden folders
+// (not links to folders) named exactly "Default" or beginning with "Profile ", in listing
+// order. Empty when the folder cannot be listed.
+std::vector<std::filesystem::path> chromiumProfiles(const std::filesystem::path& folder);
 
 } // namespace BrowserDataCatalog

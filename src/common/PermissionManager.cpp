@@ -1,5 +1,6 @@
 #include "common/PermissionManager.h"
 
+#include "platform/DesktopLocations.h"
 #include "platform/HomeFolder.h"
 
 #include <cerrno>
@@ -15,6 +16,21 @@ PermissionManager::PermissionManager(std::filesystem::path home, FolderLister li
     , m_home(std::move(home))
     , m_lister(std::move(lister))
 {
+}
+
+std::filesystem::path PermissionManager::downloadsFolder() const
+{
+    return platform::DesktopLocations::forHome(m_home).downloads();
+}
+
+std::filesystem::path PermissionManager::desktopFolder() const
+{
+    return platform::DesktopLocations::forHome(m_home).desktop();
+}
+
+std::filesystem::path PermissionManager::documentsFolder() const
+{
+    return platform::DesktopLocations::forHome(m_home).documents();
 }
 
 void PermissionManager::setDownloads(Access access)

@@ -41,10 +41,11 @@ public:
     void setDesktop(Access access);
     void setDocuments(Access access);
 
-    // The three folders probed by refresh().
-    std::filesystem::path downloadsFolder() const { return m_home / "Downloads"; }
-    std::filesystem::path desktopFolder() const { return m_home / "Desktop"; }
-    std::filesystem::path documentsFolder() const { return m_home / "Documents"; }
+    // The three folders probed by refresh(): the home's XDG user folders, read afresh from the
+    // desktop's locations table (user-dirs.dirs) on each call.
+    std::filesystem::path downloadsFolder() const;
+    std::filesystem::path desktopFolder() const;
+    std::filesystem::path documentsFolder() const;
 
     // Lists the folder once: granted on success; denied when refused for permission (EACCES,
     // EPERM) or on a plain read error (EIO); unknown otherwise, e.g. when the folder is missing

@@ -5,9 +5,9 @@
 #include "models/BrowserDataKind.h"
 #include "models/BrowserKind.h"
 #include "platform/CurrentExecutable.h"
+#include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
-#include "platform/TrashFolder.h"
 
 #include <array>
 #include <utility>
@@ -81,94 +81,99 @@ SafetyGuard::SafetyGuard(fs::path home)
 }
 
 SafetyGuard::SafetyGuard(fs::path home, ApplicationLocator currentApplication)
-    : m_home(platform::standardized(home)), m_currentApplication(std::move(currentApplication))
+    : SafetyGuard(std::move(home), std::move(currentApplication), &platform::DesktopLocations::forHome)
 {
+}
+
+SafetyGuard::SafetyGuard(fs::path home, ApplicationLocator currentApplication, LocationsSource locations)
+    : m_home(platform::standardized(home)),
+      m_currentApplication(std::move(currentApplication)),
+      m_locations(std::move(locations))
+{
+}
+
+platform::DesktopLocations SafetyGuard::locations() const
+{
+    return m_locations(m_home);
 }
 
 std::span<const fs::path> SafetyGuard::protectedPaths()
 {
-    static const std::array<fs::path, 15> prefixes{
-        "/System",
-        "/bin",
-        "/sbin",
-        "/usr",
-        "/private/var/db",
-        "/private/etc",
-        "/etc",
-        "/var/db",
-        "/Library/Apple",
-        "/Library/Application Support/com.apple",
-        "/System/Applications",
-        "/cores",
-        "/dev",
-        "/Network",
-        "/Volumes/Recovery",
-    };
-    return prefixes;
+    return platform::protectedSystemPrefixes();
 }
 
-std::vector<SafetyGuard::Root> SafetyGuard::rootsFor(RemovalScope scope) const
+std::vector<SafetyGuard::Root> SafetyGuard::rootsFor(RemovalScope scope, const platform::DesktopLocations& locations) const
 {
-    const auto inHome = [this](const char* relative) {
-        const fs::path rel(relative);
-        return Root{platform::standardized(m_home / rel), m_home, rel, lastComponentText(rel)};
-    };
-    switch (scope) {
-    case RemovalScope::cleaning: {
-        // "~/.Trash" is the freedesktop Trash here. Its folder is called "files", which says
-        // nothing to a person, so a refusal names it "Trash".
-        const fs::path trash = platform::trashFilesDirectory(m_home);
-        Root trashRoot;
-        if (liesInside(trash, m_home)) {
-            trashRoot = Root{trash, m_home, trash.lexically_relative(m_home), QStringLiteral("Trash")};
+    // A root inside the home is rebuilt on the resolved home. A root elsewhere (an XDG folder or
+    // a user folder on another disk) is rebuilt on the resolved parent of the table's folder it
+    // belongs to, so a link at that folder or below it still leads out of the root.
+    std::vector<fs::path> outsideHome;
+    for (const fs::path& folder : {locations.cacheHome(), locations.configHome(), locations.dataHome(), locations.stateHome()})
+        outsideHome.push_back(folder);
+    for (const fs::path& folder : locations.userFolders())
+        outsideHome.push_back(folder);
+    std::erase_if(outsideHome, [this](const fs::path& folder) { return liesInside(folder, m_home); });
+
+    std::vector<Root> roots;
+    const auto add = [&](const fs::path& folder, QString name = {}) {
+        const fs::path path = platform::standardized(folder);
+        for (const Root& root : roots)
+            if (samePath(root.path, path))
+                return;
+        if (name.isEmpty())
+            name = lastComponentText(path);
+        fs::path base = path.parent_path();
+        if (liesInside(path, m_home)) {
+            base = m_home;
         } else {
-            const fs::path dataHome = platform::dataHomeDirectory(m_home);
-            trashRoot = Root{trash, dataHome, trash.lexically_relative(dataHome), QStringLiteral("Trash")};
+            for (const fs::path& anchor : outsideHome)
+                if (isSameOrInside(path, anchor)
+                    && platform::componentCount(anchor.parent_path()) < platform::componentCount(base))
+                    base = anchor.parent_path();
         }
-        return {inHome("Library/Caches"),
-                inHome("Library/Logs"),
-                trashRoot,
-                inHome("Downloads"),
-                inHome("Library/Developer/Xcode/DerivedData"),
-                inHome("Library/Developer/Xcode/Archives"),
-                inHome("Library/Developer/CoreSimulator/Caches"),
-                inHome(".gradle")};
-    }
+        roots.push_back(Root{path, base, path.lexically_relative(base), std::move(name)});
+    };
+
+    switch (scope) {
+    case RemovalScope::cleaning:
+        // Caches, logs, Trash, Downloads, then the developer folders with a Linux counterpart:
+        // only Gradle's (the IDE's build products, archives and simulator caches have none).
+        add(locations.cacheHome());
+        add(locations.userLogs());
+        // The Trash's folder is called "files", which says nothing to a person, so a refusal
+        // names it "Trash".
+        add(locations.trashFiles(), QStringLiteral("Trash"));
+        add(locations.downloads());
+        add(locations.gradleHome());
+        break;
     case RemovalScope::userFiles:
-        return {inHome("Downloads"), inHome("Desktop"),  inHome("Documents"),
-                inHome("Movies"),    inHome("Music"),    inHome("Pictures")};
+        for (const fs::path& folder : locations.userFolders())
+            add(folder);
+        break;
     case RemovalScope::application:
-        return {Root{fs::path("/Applications"), fs::path("/"), fs::path("Applications"), QStringLiteral("Applications")},
-                inHome("Applications"),
-                inHome("Library/Application Support"),
-                inHome("Library/Caches"),
-                inHome("Library/Preferences"),
-                inHome("Library/Logs"),
-                inHome("Library/Containers"),
-                inHome("Library/Group Containers"),
-                inHome("Library/Saved Application State"),
-                inHome("Library/HTTPStorages"),
-                inHome("Library/WebKit"),
-                inHome("Library/Cookies"),
-                inHome("Library/LaunchAgents")};
+        // System-wide applications belong to the package tools, so only the user's own folder of
+        // hand-installed applications stands for the applications folders.
+        add(locations.userApplications());
+        add(locations.configHome());
+        add(locations.dataHome());
+        add(locations.cacheHome());
+        add(locations.userLogs());
+        add(locations.stateHome());
+        add(locations.flatpakAppData());
+        add(locations.userAutostart());
+        break;
     case RemovalScope::browserData:
-        return {inHome("Library/Caches"),
-                inHome("Library/Application Support"),
-                inHome("Library/Containers"),
-                inHome("Library/Preferences"),
-                inHome("Library/Cookies"),
-                inHome("Library/Safari"),
-                inHome("Library/WebKit"),
-                inHome("Library/HTTPStorages"),
-                inHome("Library/Saved Application State")};
+        for (const fs::path& folder : locations.browserDataFolders())
+            add(folder);
+        break;
     }
-    return {};
+    return roots;
 }
 
 std::vector<fs::path> SafetyGuard::roots(RemovalScope scope) const
 {
     std::vector<fs::path> out;
-    for (const Root& root : rootsFor(scope))
+    for (const Root& root : rootsFor(scope, locations()))
         out.push_back(root.path);
     return out;
 }
@@ -261,9 +266,10 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
 
     // 7. Under cleaning, the browsers' cache folders belong to the browser-data flow: refuse
     //    them, anything in them and anything holding them.
+    const platform::DesktopLocations locations = this->locations();
     if (scope == RemovalScope::cleaning) {
         for (BrowserKind browser : allBrowserKinds()) {
-            for (const fs::path& entry : BrowserDataCatalog::paths(browser, BrowserDataKind::cache, m_home)) {
+            for (const fs::path& entry : BrowserDataCatalog::paths(browser, BrowserDataKind::cache, locations)) {
                 const fs::path cache = platform::standardized(entry);
                 const std::optional<fs::path> resolvedCache = rebased(cache, m_home, resolvedHome);
                 if (touches(S, cache))
@@ -275,7 +281,7 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
         }
     }
 
-    const std::vector<Root> allowed = rootsFor(scope);
+    const std::vector<Root> allowed = rootsFor(scope, locations);
 
     // 8. A root itself, in either form: as built, fully resolved, or built on the resolved base.
     for (const Root& root : allowed) {
@@ -317,11 +323,13 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     // 10. Browser data: only an exact catalogue entry, and only when resolving changes nothing
     //     but the home folder's own spelling.
     if (scope == RemovalScope::browserData) {
-        const std::optional<fs::path> expectedR = rebased(S, m_home, resolvedHome);
+        // An entry outside the home (a cache home on another disk) must resolve to itself.
+        const std::optional<fs::path> expectedR
+            = liesInside(S, m_home) ? rebased(S, m_home, resolvedHome) : std::optional<fs::path>(S);
         bool listed = false;
         for (BrowserKind browser : allBrowserKinds()) {
             for (BrowserDataKind kind : allBrowserDataKinds()) {
-                for (const fs::path& entry : BrowserDataCatalog::paths(browser, kind, m_home)) {
+                for (const fs::path& entry : BrowserDataCatalog::paths(browser, kind, locations)) {
                     if (!samePath(platform::standardized(entry), S) || !expectedR)
                         continue;
                     listed = true;

@@ -10,11 +10,17 @@
 #include <span>
 #include <vector>
 
+namespace platform {
+class DesktopLocations;
+}
+
 // The removal safety policy: for every path the program offers to remove or removes, it says
 // whether the path may go or why not. A path may go only when it lies strictly inside one of
 // the allowed roots of the removal scope, in its written form and with its symbolic links
-// resolved, and touches nothing protected. Every list is rebuilt from the home folder on each
-// call, so the answer follows the disk as it is now. Pure apart from reading the file system;
+// resolved, and touches nothing protected. The roots are folders of the desktop's locations
+// table (platform::DesktopLocations), rebuilt for the home folder on each call, so the answer
+// follows the disk (and the user's user-dirs.dirs) as it is now, and a scan that reads the same
+// table can never offer what the policy refuses. Pure apart from reading the file system;
 // safe on any thread.
 //
 // Two forms of a candidate are tested: S, the standardized path, and R, S with its symbolic
@@ -38,14 +44,22 @@ public:
 
     // Where the running program lies, or nothing when unknown (the rule is then skipped).
     using ApplicationLocator = std::function<std::optional<std::filesystem::path>()>;
+    // The locations table for the policy's home folder, built afresh for every check.
+    using LocationsSource = std::function<platform::DesktopLocations(const std::filesystem::path& home)>;
 
     // The policy for `home` (standardized here), protecting the running program as the platform
     // reports it (platform::currentApplicationLocation).
     explicit SafetyGuard(std::filesystem::path home);
     // The same with another notion of the running program, for tests.
     SafetyGuard(std::filesystem::path home, ApplicationLocator currentApplication);
+    // The same with another locations table (the default is platform::DesktopLocations::forHome),
+    // for tests that set XDG variables.
+    SafetyGuard(std::filesystem::path home, ApplicationLocator currentApplication, LocationsSource locations);
 
     const std::filesystem::path& home() const { return m_home; }
+    // The locations table the policy builds its roots from, built now. Scans that feed this
+    // policy read their folders here.
+    platform::DesktopLocations locations() const;
 
     // Nothing when `url` may be removed under `scope`, else the localized refusal.
     std::optional<QString> check(const std::filesystem::path& url, RemovalScope scope) const;
@@ -58,20 +72,28 @@ public:
     // check() judges any path.
     std::optional<QString> checkResolved(const std::filesystem::path& realPath, RemovalScope scope) const;
 
-    // The allowed roots of each scope, built from the home folder now.
+    // The allowed roots of each scope, built from the locations table now, in the order of the
+    // other desktop's lists with each folder replaced by its Linux counterpart; a folder with no
+    // counterpart is left out and a folder named twice is listed once:
+    //   cleaning:    cache home, user logs, Trash files, Downloads, ~/.gradle
+    //   userFiles:   Downloads, Desktop, Documents, Videos, Music, Pictures (user-dirs.dirs)
+    //   application: ~/Applications, config home, data home, cache home, user logs, state home,
+    //                ~/.var/app, the user's autostart folder
+    //   browserData: cache home, config home, ~/.mozilla, ~/.var/app, ~/snap
     std::vector<std::filesystem::path> cleaningRoots() const;
     std::vector<std::filesystem::path> userFileRoots() const;
     std::vector<std::filesystem::path> applicationRoots() const;
     std::vector<std::filesystem::path> browserDataRoots() const;
     std::vector<std::filesystem::path> roots(RemovalScope scope) const;
 
-    // The fifteen protected prefixes, in the order they are tested.
+    // The protected prefixes, in the order they are tested (platform::protectedSystemPrefixes).
     static std::span<const std::filesystem::path> protectedPaths();
 
 private:
     struct Root;
-    std::vector<Root> rootsFor(RemovalScope scope) const;
+    std::vector<Root> rootsFor(RemovalScope scope, const platform::DesktopLocations& locations) const;
 
     std::filesystem::path m_home;
     ApplicationLocator m_currentApplication;
+    LocationsSource m_locations;
 };

@@ -2,10 +2,10 @@
 
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
+#include "platform/SmallFile.h"
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <utility>
 
 #include <sys/stat.h>
@@ -20,7 +20,7 @@ constexpr std::array<UserFolder, 6> kUserFolders{UserFolder::download, UserFolde
                                                  UserFolder::videos,   UserFolder::music,   UserFolder::pictures};
 
 // user-dirs.dirs is a few hundred bytes; anything much bigger is not one.
-constexpr std::streamsize kMaxUserDirsBytes = 64 * 1024;
+constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
 
 const char* defaultUserFolderName(UserFolder folder)
 {
@@ -57,17 +57,6 @@ bool isProtected(const fs::path& path)
         if (isSameOrInside(path, prefix))
             return true;
     return false;
-}
-
-std::optional<std::string> readUserDirs(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(kMaxUserDirsBytes), '\0');
-    in.read(text.data(), kMaxUserDirsBytes);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
 }
 
 // One line of user-dirs.dirs: XDG_<KEY>_DIR="<value>", where the value is "$HOME/…", "$HOME"
@@ -215,7 +204,8 @@ DesktopLocations::DesktopLocations(fs::path home, const Environment& environment
 
     for (UserFolder folder : kUserFolders)
         m_userFolders.push_back(m_home / defaultUserFolderName(folder));
-    if (const std::optional<std::string> text = readUserDirs(m_configHome / "user-dirs.dirs"))
+    // A missing, oversized or odd file (a FIFO, a folder) leaves every default in place.
+    if (const SmallFileRead text = readSmallFile(m_configHome / "user-dirs.dirs", kMaxUserDirsBytes))
         for (const auto& [folder, path] : parseUserDirs(*text, m_home))
             m_userFolders[static_cast<std::size_t>(folder)] = path;
 }

@@ -4,6 +4,7 @@
 #include "common/Localized.h"
 #include "models/BrowserDataKind.h"
 #include "models/BrowserKind.h"
+#include "platform/DesktopLocations.h"
 #include "platform/FileMetadata.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
@@ -256,11 +257,12 @@ std::optional<QString> CleanerService::browserRunningRefusal(const std::filesyst
     if (runningIdentifiers.isEmpty())
         return std::nullopt;
     const std::filesystem::path target = platform::standardized(url);
+    const platform::DesktopLocations locations = policy.locations();
     for (const BrowserKind browser : allBrowserKinds()) {
         if (!runningIdentifiers.intersects(bundleIdentifiers(browser)))
             continue;
         for (const BrowserDataKind kind : allBrowserDataKinds()) {
-            for (const std::filesystem::path& entry : BrowserDataCatalog::paths(browser, kind, policy.home())) {
+            for (const std::filesystem::path& entry : BrowserDataCatalog::paths(browser, kind, locations)) {
                 if (platform::samePath(platform::standardized(entry), target))
                     return localizedFormat(QStringLiteral("browser.runningError"), {displayName(browser)});
             }

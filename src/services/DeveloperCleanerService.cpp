@@ -3,6 +3,7 @@
 #include "common/FileScanner.h"
 #include "common/Localized.h"
 #include "models/CleanCategory.h"
+#include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/FileMetadata.h"
 
@@ -28,12 +29,13 @@ void report(const DeveloperCleaning::Progress& progress, double fraction, const 
 
 // The items of one category, sorted largest first. `base` is where the category starts in the
 // whole scan's progress and `step` its share.
-std::vector<CleanableItem> listCategory(const fs::path& home, const SafetyGuard& safety, const CleanCategory& category,
+std::vector<CleanableItem> listCategory(const platform::DesktopLocations& locations, const SafetyGuard& safety,
+                                        const CleanCategory& category,
                                         const QString& phase, double base, double step, const CancellationToken& cancel,
                                         const DeveloperCleaning::Progress& progress)
 {
     std::vector<CleanableItem> items;
-    const std::optional<fs::path> folder = DeveloperCleanerService::root(category.id, home);
+    const std::optional<fs::path> folder = DeveloperCleanerService::root(category.id, locations);
     if (!folder)
         return items;
     const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(*folder);
@@ -78,18 +80,22 @@ std::vector<CategoryScanResult> runScan(const fs::path& home, const SafetyGuard&
                                         std::span<const CleanCategoryID> categories, const CancellationToken& cancel,
                                         const DeveloperCleaning::Progress& progress)
 {
+    // Categories with no counterpart here are left out before anything is reported.
+    std::vector<CleanCategoryID> kept;
+    std::copy_if(categories.begin(), categories.end(), std::back_inserter(kept), &DeveloperCleanerService::isAvailable);
+    const platform::DesktopLocations locations = platform::DesktopLocations::forHome(home);
     std::vector<CategoryScanResult> results;
-    const std::size_t n = categories.size();
+    const std::size_t n = kept.size();
     const double step = n == 0 ? 1.0 : 1.0 / static_cast<double>(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (cancel.isCancelled())
             break;
-        const CleanCategory category = CleanCategory::lookup(categories[i]);
+        const CleanCategory category = CleanCategory::lookup(kept[i]);
         const QString phase =
             localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(category.id))});
         const double base = static_cast<double>(i) / static_cast<double>(n);
         report(progress, base, phase);
-        std::vector<CleanableItem> items = listCategory(home, safety, category, phase, base, step, cancel, progress);
+        std::vector<CleanableItem> items = listCategory(locations, safety, category, phase, base, step, cancel, progress);
         results.push_back(CategoryScanResult{category, std::move(items), false});
     }
     report(progress, 1.0, localized(QStringLiteral("progress.done")));
@@ -100,10 +106,14 @@ qint64 measureDisplayOnly(const fs::path& home, CleanCategoryID category, const 
 {
     if (category != CleanCategoryID::dockerData)
         return 0;
-    const fs::path folder = DeveloperCleanerService::dockerFolder(home);
-    if (!platform::readMetadata(folder))
-        return 0;
-    return FileScanner::allocatedSize(folder, cancel);
+    qint64 total = 0;
+    for (const fs::path& folder : DeveloperCleanerService::dockerFolders(home)) {
+        if (cancel.isCancelled())
+            break;
+        if (platform::readMetadata(folder))
+            total += FileScanner::allocatedSize(folder, cancel);
+    }
+    return total;
 }
 
 } // namespace
@@ -113,21 +123,19 @@ DeveloperCleanerService::DeveloperCleanerService(fs::path home, SafetyGuard safe
 {
 }
 
-std::optional<fs::path> DeveloperCleanerService::root(CleanCategoryID category, const fs::path& home)
+std::optional<fs::path> DeveloperCleanerService::root(CleanCategoryID category,
+                                                      const platform::DesktopLocations& locations)
 {
     switch (category) {
-    case CleanCategoryID::xcodeDerivedData:
-        return home / "Library/Developer/Xcode/DerivedData";
-    case CleanCategoryID::xcodeArchives:
-        return home / "Library/Developer/Xcode/Archives";
-    case CleanCategoryID::simulatorCache:
-        return home / "Library/Developer/CoreSimulator/Caches";
     case CleanCategoryID::swiftPMCache:
-        return home / "Library/Caches/org.swift.swiftpm";
+        return locations.swiftPMCache();
     case CleanCategoryID::homebrewCache:
-        return home / "Library/Caches/Homebrew";
+        return locations.homebrewCache();
     case CleanCategoryID::gradleCache:
-        return home / ".gradle/caches";
+        return locations.gradleCaches();
+    case CleanCategoryID::xcodeDerivedData:
+    case CleanCategoryID::xcodeArchives:
+    case CleanCategoryID::simulatorCache:
     case CleanCategoryID::userCache:
     case CleanCategoryID::userLogs:
     case CleanCategoryID::trash:
@@ -145,9 +153,41 @@ std::optional<fs::path> DeveloperCleanerService::root(CleanCategoryID category, 
     return std::nullopt;
 }
 
-fs::path DeveloperCleanerService::dockerFolder(const fs::path& home)
+std::optional<fs::path> DeveloperCleanerService::root(CleanCategoryID category, const fs::path& home)
 {
-    return home / "Library/Containers/com.docker.docker";
+    return root(category, platform::DesktopLocations::forHome(home));
+}
+
+bool DeveloperCleanerService::isAvailable(CleanCategoryID category)
+{
+    switch (category) {
+    case CleanCategoryID::xcodeDerivedData:
+    case CleanCategoryID::xcodeArchives:
+    case CleanCategoryID::simulatorCache:
+        return false;
+    case CleanCategoryID::swiftPMCache:
+    case CleanCategoryID::homebrewCache:
+    case CleanCategoryID::gradleCache:
+    case CleanCategoryID::dockerData:
+    case CleanCategoryID::userCache:
+    case CleanCategoryID::userLogs:
+    case CleanCategoryID::trash:
+    case CleanCategoryID::downloadsLargeFiles:
+    case CleanCategoryID::application:
+    case CleanCategoryID::largeFile:
+    case CleanCategoryID::systemLogs:
+    case CleanCategoryID::browserCache:
+    case CleanCategoryID::mailCache:
+    case CleanCategoryID::iosBackups:
+    case CleanCategoryID::updateLeftovers:
+        return true;
+    }
+    return true;
+}
+
+std::vector<fs::path> DeveloperCleanerService::dockerFolders(const fs::path& home)
+{
+    return platform::DesktopLocations::forHome(home).containerData();
 }
 
 QFuture<std::vector<CategoryScanResult>> DeveloperCleanerService::scan(std::vector<CleanCategoryID> categories,

@@ -1,5 +1,7 @@
 #include "services/LargeFileService.h"
 
+#include "platform/DesktopLocations.h"
+
 #include "platform/DirectoryWalker.h"
 #include "platform/FileMetadata.h"
 
@@ -85,8 +87,7 @@ LargeFileService::LargeFileService(fs::path home) : m_home(std::move(home)) {}
 
 std::vector<fs::path> LargeFileService::defaultFolders(const fs::path& home)
 {
-    return {home / "Downloads", home / "Desktop", home / "Documents",
-            home / "Movies",    home / "Music",   home / "Pictures"};
+    return platform::DesktopLocations::forHome(home).userFolders();
 }
 
 QFuture<std::vector<CleanableItem>> LargeFileService::scan(std::optional<std::vector<fs::path>> roots, qint64 minimumBytes,

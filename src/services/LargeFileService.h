@@ -21,7 +21,8 @@ public:
 
     const std::filesystem::path& home() const { return m_home; }
 
-    // Downloads, Desktop, Documents, Movies, Music and Pictures below `home`, in that order.
+    // The XDG user folders of `home` (user-dirs.dirs, else ~/Downloads, …): Downloads, Desktop,
+    // Documents, Videos, Music and Pictures, in that order (platform::DesktopLocations).
     static std::vector<std::filesystem::path> defaultFolders(const std::filesystem::path& home);
 
     // Runs `scanSync` on the shared worker pool.

@@ -4,7 +4,7 @@
 #include "common/Localized.h"
 #include "models/CleanCategory.h"
 #include "platform/DirectoryWalker.h"
-#include "platform/TrashFolder.h"
+#include "platform/DesktopLocations.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -109,6 +109,8 @@ std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::ve
                                         qint64 threshold, const CancellationToken& cancel,
                                         const Scanning::Progress& progress)
 {
+    // The policy's own table, so every folder listed here lies in one of its cleaning roots.
+    const platform::DesktopLocations locations = safety.locations();
     std::vector<CategoryScanResult> results;
     const std::size_t n = categories.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -116,7 +118,7 @@ std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::ve
             break;
         const CleanCategoryID id = categories[i];
         const CleanCategory category = CleanCategory::lookup(id);
-        const fs::path folder = *ScanService::root(id, safety.home());
+        const fs::path folder = *ScanService::root(id, locations);
         report(progress, static_cast<double>(i) / static_cast<double>(n),
                localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(id))}), pathText(folder));
 
@@ -153,15 +155,20 @@ bool ScanService::isSupported(CleanCategoryID category)
 
 std::optional<fs::path> ScanService::root(CleanCategoryID category, const fs::path& home)
 {
+    return root(category, platform::DesktopLocations::forHome(home));
+}
+
+std::optional<fs::path> ScanService::root(CleanCategoryID category, const platform::DesktopLocations& locations)
+{
     switch (category) {
     case CleanCategoryID::userCache:
-        return home / "Library" / "Caches";
+        return locations.cacheHome();
     case CleanCategoryID::userLogs:
-        return home / "Library" / "Logs";
+        return locations.userLogs();
     case CleanCategoryID::trash:
-        return platform::trashFilesDirectory(home);
+        return locations.trashFiles();
     case CleanCategoryID::downloadsLargeFiles:
-        return home / "Downloads";
+        return locations.downloads();
     case CleanCategoryID::xcodeDerivedData:
     case CleanCategoryID::xcodeArchives:
     case CleanCategoryID::simulatorCache:

@@ -8,6 +8,10 @@
 #include <optional>
 #include <span>
 
+namespace platform {
+class DesktopLocations;
+}
+
 // Finds the removable items of the four storage categories: one item per direct child of the
 // user's caches, logs and Trash, and one per large file anywhere below Downloads. Every child
 // is checked with the safety policy under the cleaning scope; what it refuses (the browsers'
@@ -22,7 +26,7 @@ public:
     // on the thread that starts it, never on the worker.
     using ThresholdProvider = std::function<qint64()>;
 
-    // `safety`'s home folder (standardized) is the base of every category folder.
+    // `safety`'s locations table (for its standardized home) gives every category folder.
     ScanService(SafetyGuard safety, ThresholdProvider downloadsThresholdMB);
 
     const SafetyGuard& safety() const { return m_safety; }
@@ -31,8 +35,12 @@ public:
     // userCache, userLogs, trash and downloadsLargeFiles, in that order.
     static std::span<const CleanCategoryID> supportedCategories();
     static bool isSupported(CleanCategoryID category);
-    // The folder a supported category lists, below `home`; nothing for any other category.
-    // The Trash is the desktop's Trash folder of that home.
+    // The folder a supported category lists, from the desktop's locations table: the cache home,
+    // the session logs (<data home>/xorg), the Trash's files folder and the XDG Downloads
+    // folder; nothing for any other category. A scan reads the policy's own table
+    // (SafetyGuard::locations), so every folder it lists lies in a cleaning root.
+    static std::optional<std::filesystem::path> root(CleanCategoryID category, const platform::DesktopLocations& locations);
+    // The same in the table of `home` (platform::DesktopLocations::forHome).
     static std::optional<std::filesystem::path> root(CleanCategoryID category, const std::filesystem::path& home);
     // The size a download must reach to be listed: the setting in megabytes of 1,000,000 bytes,
     // 100 MB when the setting is below 1.

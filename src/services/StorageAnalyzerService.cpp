@@ -3,7 +3,7 @@
 #include "common/FileScanner.h"
 #include "platform/DiskVolume.h"
 #include "platform/FileMetadata.h"
-#include "platform/TrashFolder.h"
+#include "platform/DesktopLocations.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -44,8 +44,9 @@ QString StorageAnalyzerService::defaultVolumeName()
 
 std::vector<fs::path> StorageAnalyzerService::estimateFolders(const fs::path& home)
 {
-    return {home / "Library/Caches", home / "Library/Logs", platform::trashFilesDirectory(home),
-            home / "Library/Developer/Xcode/DerivedData"};
+    // The IDE build products the other desktop adds as a fourth folder have no counterpart here.
+    const platform::DesktopLocations locations = platform::DesktopLocations::forHome(home);
+    return {locations.cacheHome(), locations.userLogs(), locations.trashFiles()};
 }
 
 DiskSnapshot StorageAnalyzerService::diskSnapshot() const

@@ -25,8 +25,8 @@ public:
 
     // The name used when the volume's name cannot be read, and in the all-zero snapshot.
     static QString defaultVolumeName();
-    // The user caches, the user logs, the Trash and Xcode's derived data below `home`, in that
-    // order. The Trash is the desktop's Trash folder of that home.
+    // The cache home, the session logs and the Trash's files folder of `home`, in that order,
+    // from the desktop's locations table.
     static std::vector<std::filesystem::path> estimateFolders(const std::filesystem::path& home);
 
     // The volume holding "/". When it cannot be read, or reports no total or no free space,

@@ -1,5 +1,6 @@
 #include "common/BrowserDataCatalog.h"
 
+#include "platform/DesktopLocations.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kChrome = "Library/Application Support/Google/Chrome";
-constexpr const char* kEdge = "Library/Application Support/Microsoft Edge";
-constexpr const char* kFirefox = "Library/Application Support/Firefox/Profiles";
+// Profile parents of a fixture home with no XDG variables set.
+constexpr const char* kChrome = ".config/google-chrome";
+constexpr const char* kChromeFlatpak = ".var/app/com.google.Chrome/config/google-chrome";
+constexpr const char* kEdge = ".config/microsoft-edge";
+constexpr const char* kFirefox = ".mozilla/firefox";
+constexpr const char* kFirefoxFlatpak = ".var/app/org.mozilla.firefox/.mozilla/firefox";
+constexpr const char* kFirefoxSnap = "snap/firefox/common/.mozilla/firefox";
 
 std::vector<std::string> relativeTo(const fs::path& home, const std::vector<fs::path>& paths)
 {
@@ -21,6 +26,12 @@ std::vector<std::string> relativeTo(const fs::path& home, const std::vector<fs::
     for (const fs::path& path : paths)
         out.push_back(path.lexically_relative(home).native());
     return out;
+}
+
+// `base`/`tail` as text, for the expected lists.
+std::string r(const fs::path& base, const char* tail)
+{
+    return (base / tail).native();
 }
 
 std::vector<std::string> names(const std::vector<fs::path>& folders)
@@ -33,44 +44,38 @@ std::vector<std::string> names(const std::vector<fs::path>& folders)
 
 } // namespace
 
-// With no profile folders on disk: every fixed entry, exactly, and nothing per profile.
-TEST(BrowserDataCatalog, FixedEntriesWithoutProfiles)
+// With no profile folders on disk: every cache folder, exactly, and nothing per profile.
+TEST(BrowserDataCatalog, CacheFoldersOfEveryFormWithoutProfiles)
 {
     TempDir home;
-    struct Case {
-        BrowserKind browser;
-        BrowserDataKind kind;
-        std::vector<std::string> expected;
-    };
     using K = BrowserDataKind;
-    const std::vector<Case> cases{
-        {BrowserKind::safari, K::cache, {"Library/Caches/com.apple.Safari", "Library/Containers/com.apple.Safari/Data/Library/Caches"}},
-        {BrowserKind::safari, K::cookies, {"Library/Containers/com.apple.Safari/Data/Library/Cookies"}},
-        {BrowserKind::safari, K::history, {"Library/Safari/History.db", "Library/Safari/History.db-wal", "Library/Safari/History.db-shm"}},
-        {BrowserKind::safari, K::session, {"Library/Safari/LastSession.plist", "Library/Safari/SessionState"}},
-        {BrowserKind::safari, K::downloads, {"Library/Safari/Downloads.plist"}},
-        {BrowserKind::safari, K::loginData, {}},
-        {BrowserKind::chrome, K::cache, {"Library/Caches/Google/Chrome", "Library/Caches/com.google.Chrome"}},
-        {BrowserKind::edge, K::cache, {"Library/Caches/Microsoft Edge", "Library/Caches/com.microsoft.edgemac"}},
-        {BrowserKind::firefox, K::cache, {"Library/Caches/Firefox", "Library/Caches/org.mozilla.firefox"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(c.browser, c.kind, home.path())), c.expected)
-            << rawValue(c.browser).toStdString() << "." << rawValue(c.kind).toStdString();
-
-    for (BrowserKind browser : {BrowserKind::chrome, BrowserKind::edge, BrowserKind::firefox}) {
-        for (BrowserDataKind kind : allBrowserDataKinds()) {
-            if (kind == K::cache)
-                continue;
+    EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, K::cache, home.path())),
+              (std::vector<std::string>{".cache/google-chrome", ".var/app/com.google.Chrome/cache/google-chrome"}));
+    EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::edge, K::cache, home.path())),
+              (std::vector<std::string>{".cache/microsoft-edge", ".var/app/com.microsoft.Edge/cache/microsoft-edge"}));
+    EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::firefox, K::cache, home.path())),
+              (std::vector<std::string>{".cache/mozilla/firefox", ".var/app/org.mozilla.firefox/cache/mozilla/firefox",
+                                        "snap/firefox/common/.cache/mozilla/firefox"}));
+    for (BrowserDataKind kind : allBrowserDataKinds()) {
+        EXPECT_TRUE(BrowserDataCatalog::paths(BrowserKind::safari, kind, home.path()).empty());
+        if (kind == K::cache)
+            continue;
+        for (BrowserKind browser : {BrowserKind::chrome, BrowserKind::edge, BrowserKind::firefox})
             EXPECT_TRUE(BrowserDataCatalog::paths(browser, kind, home.path()).empty())
                 << rawValue(browser).toStdString() << "." << rawValue(kind).toStdString();
-        }
     }
+}
 
-    // Entries are the home joined with the relative path, whatever the home's spelling.
-    const fs::path spelled(home.path().native() + "/");
-    EXPECT_EQ(BrowserDataCatalog::paths(BrowserKind::safari, K::downloads, spelled).front(),
-              home / "Library/Safari/Downloads.plist");
+TEST(BrowserDataCatalog, CachesFollowTheCacheHomeOfTheTable)
+{
+    TempDir tmp;
+    const platform::DesktopLocations table(tmp / "home", [&](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "XDG_CACHE_HOME")
+            return (tmp / "elsewhere/cache").native();
+        return std::nullopt;
+    });
+    EXPECT_EQ(BrowserDataCatalog::paths(BrowserKind::chrome, BrowserDataKind::cache, table).front(),
+              tmp / "elsewhere/cache/google-chrome");
 }
 
 TEST(BrowserDataCatalog, ChromiumProfilesAreDefaultAndProfileSpaceFoldersOnly)
@@ -79,73 +84,81 @@ TEST(BrowserDataCatalog, ChromiumProfilesAreDefaultAndProfileSpaceFoldersOnly)
     for (const char* folder : {"Default", "Profile 1", "Profile 2", "System Profile", "Guest Profile", "Profiles", "default"})
         home.makeDir(fs::path(kChrome) / folder);
     home.writeText(fs::path(kChrome) / "Profile 3", "a file, not a profile");
+    home.writeText(fs::path(kChrome) / "Local State", "{}");
     fs::create_directory_symlink(home / kChrome / "Default", home / kChrome / "Profile 9");
 
-    std::vector<std::string> found = names(BrowserDataCatalog::chromiumProfiles(kChrome, home.path()));
+    std::vector<std::string> found = names(BrowserDataCatalog::chromiumProfiles(home / kChrome));
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"Default", "Profile 1", "Profile 2"}));
-    for (const fs::path& profile : BrowserDataCatalog::chromiumProfiles(kChrome, home.path()))
+    for (const fs::path& profile : BrowserDataCatalog::chromiumProfiles(home / kChrome))
         EXPECT_EQ(profile.parent_path(), home / kChrome);
 
-    EXPECT_TRUE(BrowserDataCatalog::chromiumProfiles(kEdge, home.path()).empty());
+    EXPECT_TRUE(BrowserDataCatalog::chromiumProfiles(home / kEdge).empty());
 }
 
-TEST(BrowserDataCatalog, PerProfileEntriesRunOnePassPerNameWithCompanions)
+TEST(BrowserDataCatalog, PerProfileEntriesRunOnePassPerNameOverEveryForm)
 {
     TempDir home;
     home.makeDir(fs::path(kChrome) / "Default");
     home.makeDir(fs::path(kChrome) / "Profile 2");
+    home.makeDir(fs::path(kChromeFlatpak) / "Default");
     home.makeDir(fs::path(kEdge) / "Default");
     // Listing order, which the catalogue keeps.
-    const std::vector<std::string> p = names(BrowserDataCatalog::chromiumProfiles(kChrome, home.path()));
+    const std::vector<std::string> p = names(BrowserDataCatalog::chromiumProfiles(home / kChrome));
     ASSERT_EQ(p.size(), 2u);
-    const std::string A = std::string(kChrome) + "/" + p[0];
-    const std::string B = std::string(kChrome) + "/" + p[1];
+    const fs::path A = fs::path(kChrome) / p[0];
+    const fs::path B = fs::path(kChrome) / p[1];
+    const fs::path F = fs::path(kChromeFlatpak) / "Default";
 
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, BrowserDataKind::cookies, home.path())),
-              (std::vector<std::string>{A + "/Cookies", A + "/Cookies-wal", A + "/Cookies-shm",
-                                        B + "/Cookies", B + "/Cookies-wal", B + "/Cookies-shm",
-                                        A + "/Network/Cookies", A + "/Network/Cookies-wal", A + "/Network/Cookies-shm",
-                                        B + "/Network/Cookies", B + "/Network/Cookies-wal", B + "/Network/Cookies-shm"}));
+              (std::vector<std::string>{r(A, "Cookies"), r(A, "Cookies-wal"), r(A, "Cookies-shm"),
+                                        r(B, "Cookies"), r(B, "Cookies-wal"), r(B, "Cookies-shm"),
+                                        r(F, "Cookies"), r(F, "Cookies-wal"), r(F, "Cookies-shm"),
+                                        r(A, "Network/Cookies"), r(A, "Network/Cookies-wal"), r(A, "Network/Cookies-shm"),
+                                        r(B, "Network/Cookies"), r(B, "Network/Cookies-wal"), r(B, "Network/Cookies-shm"),
+                                        r(F, "Network/Cookies"), r(F, "Network/Cookies-wal"), r(F, "Network/Cookies-shm")}));
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, BrowserDataKind::history, home.path())),
-              (std::vector<std::string>{A + "/History", A + "/History-wal", A + "/History-shm",
-                                        B + "/History", B + "/History-wal", B + "/History-shm"}));
+              (std::vector<std::string>{r(A, "History"), r(A, "History-wal"), r(A, "History-shm"),
+                                        r(B, "History"), r(B, "History-wal"), r(B, "History-shm"),
+                                        r(F, "History"), r(F, "History-wal"), r(F, "History-shm")}));
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, BrowserDataKind::session, home.path())),
-              (std::vector<std::string>{A + "/Sessions", B + "/Sessions", A + "/Current Session", B + "/Current Session",
-                                        A + "/Current Tabs", B + "/Current Tabs"}));
-    EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, BrowserDataKind::loginData, home.path())),
-              (std::vector<std::string>{A + "/Login Data", A + "/Login Data-wal", A + "/Login Data-shm",
-                                        B + "/Login Data", B + "/Login Data-wal", B + "/Login Data-shm"}));
+              (std::vector<std::string>{r(A, "Sessions"), r(B, "Sessions"), r(F, "Sessions"),
+                                        r(A, "Current Session"), r(B, "Current Session"), r(F, "Current Session"),
+                                        r(A, "Current Tabs"), r(B, "Current Tabs"), r(F, "Current Tabs")}));
+    EXPECT_EQ(BrowserDataCatalog::paths(BrowserKind::chrome, BrowserDataKind::loginData, home.path()).size(), 9u);
     EXPECT_TRUE(BrowserDataCatalog::paths(BrowserKind::chrome, BrowserDataKind::downloads, home.path()).empty());
 
-    const std::string E = std::string(kEdge) + "/Default";
+    const fs::path E = fs::path(kEdge) / "Default";
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::edge, BrowserDataKind::session, home.path())),
-              (std::vector<std::string>{E + "/Sessions"}));
-    EXPECT_EQ(BrowserDataCatalog::paths(BrowserKind::edge, BrowserDataKind::cookies, home.path()).size(), 6u);
+              (std::vector<std::string>{r(E, "Sessions")}));
+    EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::edge, BrowserDataKind::loginData, home.path())),
+              (std::vector<std::string>{r(E, "Login Data"), r(E, "Login Data-wal"), r(E, "Login Data-shm")}));
 }
 
-TEST(BrowserDataCatalog, EveryVisibleFirefoxProfileFolderCounts)
+TEST(BrowserDataCatalog, EveryVisibleFirefoxProfileFolderOfEveryFormCounts)
 {
     TempDir home;
     home.makeDir(fs::path(kFirefox) / "abc123.default-release");
-    home.makeDir(fs::path(kFirefox) / "zz.work");
     home.makeDir(fs::path(kFirefox) / ".hidden-profile");
     home.writeText(fs::path(kFirefox) / "profiles.ini", "not a folder");
+    home.makeDir(fs::path(kFirefoxFlatpak) / "flat.default");
+    home.makeDir(fs::path(kFirefoxSnap) / "snap.default");
 
-    const std::vector<fs::path> cookies = BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::cookies, home.path());
-    ASSERT_EQ(cookies.size(), 6u);
-    const fs::path first = cookies[0].parent_path();
-    EXPECT_EQ(cookies[0].filename(), "cookies.sqlite");
-    EXPECT_EQ(cookies[1], first / "cookies.sqlite-wal");
-    EXPECT_EQ(cookies[2], first / "cookies.sqlite-shm");
-    EXPECT_NE(cookies[3].parent_path(), first);
-
-    const std::vector<fs::path> session = BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::session, home.path());
-    ASSERT_EQ(session.size(), 2u);
-    for (const fs::path& entry : session) {
-        EXPECT_EQ(entry.filename(), "sessionstore-backups");
-        EXPECT_NE(entry.parent_path().filename().native().front(), '.');
-    }
+    EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::cookies, home.path())),
+              (std::vector<std::string>{
+                  r(kFirefox, "abc123.default-release/cookies.sqlite"),
+                  r(kFirefox, "abc123.default-release/cookies.sqlite-wal"),
+                  r(kFirefox, "abc123.default-release/cookies.sqlite-shm"),
+                  r(kFirefoxFlatpak, "flat.default/cookies.sqlite"),
+                  r(kFirefoxFlatpak, "flat.default/cookies.sqlite-wal"),
+                  r(kFirefoxFlatpak, "flat.default/cookies.sqlite-shm"),
+                  r(kFirefoxSnap, "snap.default/cookies.sqlite"),
+                  r(kFirefoxSnap, "snap.default/cookies.sqlite-wal"),
+                  r(kFirefoxSnap, "snap.default/cookies.sqlite-shm")}));
+    EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::session, home.path())),
+              (std::vector<std::string>{r(kFirefox, "abc123.default-release/sessionstore-backups"),
+                                        r(kFirefoxFlatpak, "flat.default/sessionstore-backups"),
+                                        r(kFirefoxSnap, "snap.default/sessionstore-backups")}));
     EXPECT_TRUE(BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::history, home.path()).empty());
     EXPECT_TRUE(BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::loginData, home.path()).empty());
 }

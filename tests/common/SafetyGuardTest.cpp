@@ -2,6 +2,7 @@
 
 #include "common/BrowserDataCatalog.h"
 #include "common/Localized.h"
+#include "platform/DesktopLocations.h"
 #include "platform/HomeFolder.h"
 #include "platform/TrashFolder.h"
 #include "support/TempDir.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -22,51 +24,58 @@ void PrintTo(const SafetyGuard::Refusal& refusal, std::ostream* out)
 
 namespace {
 
-// One home in a temporary folder, shared by every row:
-//   ~/Library/Caches/{com.example.app, com.google.Chrome, Google/Chrome}, ~/Library/Logs
-//   ~/Library/Safari/{History.db, Bookmarks.plist}, Chrome profiles Default and "Profile 1"
-//   ~/.local/share/Trash/files/old.txt, ~/Downloads, ~/Documents, ~/Applications/Fernsby.app
-//   links: Caches/escape -> ~/Documents, Caches/alias -> Caches/com.example.app,
-//          Caches/etc-link -> /etc, Caches/docs-link -> ~/Documents/inner,
-//          Caches/chrome-alias -> Caches/com.google.Chrome, Caches/loop -> itself,
-//          Safari/SessionState -> Safari/History.db, ~/Movies -> <tmp>/elsewhere/movies,
-//          <tmp>/home-link -> ~
+// One home in a temporary folder with the Linux layout, shared by every row:
+//   ~/.cache/{com.example.app, google-chrome, mozilla/firefox, mozilla/other}
+//   ~/.local/share/xorg/Xorg.0.log, ~/.local/share/Trash/{files/old.txt, info/old.txt.trashinfo}
+//   ~/.config/google-chrome/{Default/Cookies, Profile 1/, Local State}, ~/.config/Example
+//   ~/.mozilla/firefox/abc.default/{cookies.sqlite, places.sqlite}, a Flatpak Firefox's cache
+//   ~/.local/state/example, ~/.var/app/org.example.App, ~/.gradle/caches
+//   ~/Downloads, ~/Documents, ~/Desktop, ~/Applications/{Fernsby (the running program), Other.AppImage}
+//   links: .cache/escape -> ~/Documents, .cache/alias -> .cache/com.example.app,
+//          .cache/etc-link -> /etc, .cache/docs-link -> ~/Documents/inner,
+//          .cache/chrome-alias -> .cache/google-chrome, .cache/loop -> itself,
+//          abc.default/sessionstore-backups -> abc.default/cookies.sqlite,
+//          ~/Videos -> <tmp>/elsewhere/movies, <tmp>/home-link -> ~
 class GuardHome : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<TempDir>();
         const TempDir& d = *s_dir;
-        for (const char* file : {"home/Library/Caches/com.example.app/cache.db", "home/Library/Caches/com.google.Chrome/data",
-                                 "home/Library/Caches/Google/Chrome/data", "home/Library/Logs/app.log", "home/Library/loose.txt",
-                                 "home/Library/Safari/History.db", "home/Library/Safari/Bookmarks.plist",
-                                 "home/Library/Application Support/Google/Chrome/Default/Cookies",
-                                 "home/Library/Application Support/Example/settings.json",
-                                 "home/Library/Developer/Xcode/DerivedData/Proj-abc/Build/x.o", "home/.gradle/caches/x",
+        for (const char* file : {"home/.cache/com.example.app/cache.db", "home/.cache/google-chrome/data",
+                                 "home/.cache/mozilla/firefox/data", "home/.cache/mozilla/other/data",
+                                 "home/.local/share/xorg/Xorg.0.log", "home/loose.txt",
+                                 "home/.config/google-chrome/Default/Cookies", "home/.config/google-chrome/Local State",
+                                 "home/.config/Example/settings.json", "home/.local/state/example/history",
+                                 "home/.var/app/org.example.App/config/x",
+                                 "home/.var/app/org.mozilla.firefox/cache/mozilla/firefox/data",
+                                 "home/.mozilla/firefox/abc.default/cookies.sqlite",
+                                 "home/.mozilla/firefox/abc.default/places.sqlite", "home/.gradle/caches/x",
                                  "home/.local/share/Trash/files/old.txt", "home/.local/share/Trash/info/old.txt.trashinfo",
                                  "home/Downloads/file.zip", "home/Documents/report.txt", "home/Documents/inner/notes.txt",
-                                 "home/Applications/Fernsby.app/Contents/bin/fernsby",
-                                 "home/Applications/Other.app/Contents/bin/other", "elsewhere/movies/clip.mov"})
+                                 "home/Applications/Fernsby/fernsby", "home/Applications/Other.AppImage",
+                                 "elsewhere/movies/clip.mov"})
             d.writeText(file, "x");
-        d.makeDir("home/Library/Application Support/Google/Chrome/Profile 1");
+        d.makeDir("home/.config/google-chrome/Profile 1");
         d.makeDir("home/Desktop");
         d.writeText(std::string("home/Downloads/caf") + '\xe9' + ".bin", "latin1");
         const fs::path home = d / "home";
-        fs::create_directory_symlink(home / "Documents", home / "Library/Caches/escape");
-        fs::create_directory_symlink(home / "Library/Caches/com.example.app", home / "Library/Caches/alias");
-        fs::create_directory_symlink("/etc", home / "Library/Caches/etc-link");
-        fs::create_directory_symlink(home / "Documents/inner", home / "Library/Caches/docs-link");
-        fs::create_directory_symlink(home / "Library/Caches/com.google.Chrome", home / "Library/Caches/chrome-alias");
-        fs::create_symlink(home / "Library/Caches/loop", home / "Library/Caches/loop");
-        fs::create_symlink(home / "Library/Safari/History.db", home / "Library/Safari/SessionState");
-        fs::create_directory_symlink(d / "elsewhere/movies", home / "Movies");
+        fs::create_directory_symlink(home / "Documents", home / ".cache/escape");
+        fs::create_directory_symlink(home / ".cache/com.example.app", home / ".cache/alias");
+        fs::create_directory_symlink("/etc", home / ".cache/etc-link");
+        fs::create_directory_symlink(home / "Documents/inner", home / ".cache/docs-link");
+        fs::create_directory_symlink(home / ".cache/google-chrome", home / ".cache/chrome-alias");
+        fs::create_symlink(home / ".cache/loop", home / ".cache/loop");
+        fs::create_symlink(home / ".mozilla/firefox/abc.default/cookies.sqlite",
+                           home / ".mozilla/firefox/abc.default/sessionstore-backups");
+        fs::create_directory_symlink(d / "elsewhere/movies", home / "Videos");
         fs::create_directory_symlink(home, d / "home-link");
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
     static fs::path dir() { return s_dir->path(); }
     static fs::path home() { return dir() / "home"; }
-    static fs::path app() { return home() / "Applications/Fernsby.app"; }
+    static fs::path app() { return home() / "Applications/Fernsby"; }
 
     // "~/x" is in the home, "@/x" in the temporary folder, anything else as written.
     static fs::path expand(const std::string& spelled)
@@ -125,119 +134,145 @@ constexpr RemovalScope browserData = RemovalScope::browserData;
 
 INSTANTIATE_TEST_SUITE_P(Safety, GuardTable, ::testing::Values(
     // 1. Not a local file.
-    GuardCase{"RelativePath", "Library/Caches/x", cleaning, "guard.nonFile"},
+    GuardCase{"RelativePath", ".cache/x", cleaning, "guard.nonFile"},
     GuardCase{"EmptyPath", "", userFiles, "guard.nonFile"},
     // 3. Too close to the root of the disk.
     GuardCase{"DiskRoot", "/", cleaning, "guard.shallow"},
-    GuardCase{"OneNameBelowRoot", "/Users", userFiles, "guard.shallow"},
+    GuardCase{"OneNameBelowRoot", "/home", userFiles, "guard.shallow"},
     GuardCase{"TrailingSeparatorFolded", "/tmp/", userFiles, "guard.shallow"},
     GuardCase{"DotDotClimbsToShallow", "~/../../..", cleaning, "guard.shallow"},
-    GuardCase{"ApplicationsFolder", "/Applications", application, "guard.shallow"},
-    GuardCase{"TwoNamesPassTheShallowTest", "/Users/someone/x", userFiles, "guard.outside"},
+    GuardCase{"OptFolder", "/opt", application, "guard.shallow"},
+    GuardCase{"TwoNamesPassTheShallowTest", "/home/someone/x", userFiles, "guard.outside"},
     // 4. Protected places; the first prefix in table order names the refusal.
     GuardCase{"SystemBeforeSystemApplications", "/System/Applications/Mail.app", application, "guard.protected", "/System"},
     GuardCase{"ProtectedPrefixItself", "/Library/Application Support/com.apple", application, "guard.protected",
               "/Library/Application Support/com.apple"},
-    GuardCase{"ProtectedByWholeComponents", "/Library/Application Support/com.apple.foo/x", application, "guard.outside"},
+    GuardCase{"ProtectedByWholeComponents", "/var/library/x", application, "guard.outside"},
     GuardCase{"UsrLib", "/usr/lib/x", cleaning, "guard.protected", "/usr"},
-    GuardCase{"ResolvedFormInEtc", "~/Library/Caches/etc-link/passwd", cleaning, "guard.protected", "/etc"},
-    GuardCase{"LinkIntoEtcItself", "~/Library/Caches/etc-link", cleaning, "guard.protected", "/etc"},
+    GuardCase{"SystemDesktopEntry", "/usr/share/applications/x.desktop", application, "guard.protected", "/usr"},
+    GuardCase{"PackageDatabase", "/var/lib/dpkg/status", application, "guard.protected", "/var/lib"},
+    GuardCase{"Kernel", "/boot/vmlinuz", cleaning, "guard.protected", "/boot"},
+    GuardCase{"InstalledSnaps", "/snap/firefox/current", application, "guard.protected", "/snap"},
+    GuardCase{"RuntimeFolder", "/run/user/1000/x", cleaning, "guard.protected", "/run"},
+    GuardCase{"Lib64", "/lib64/ld-linux-x86-64.so.2", cleaning, "guard.protected", "/lib64"},
+    GuardCase{"SystemAutostart", "/etc/xdg/autostart/x.desktop", application, "guard.protected", "/etc"},
+    GuardCase{"ResolvedFormInEtc", "~/.cache/etc-link/passwd", cleaning, "guard.protected", "/etc"},
+    GuardCase{"LinkIntoEtcItself", "~/.cache/etc-link", cleaning, "guard.protected", "/etc"},
     // 5. The home folder itself, however spelled.
     GuardCase{"Home", "~", userFiles, "guard.home"},
     GuardCase{"HomeWithCurrentFolder", "~/.", cleaning, "guard.home"},
     GuardCase{"HomeThroughDotDot", "~/Documents/..", userFiles, "guard.home"},
     GuardCase{"LinkToTheHome", "@/home-link", userFiles, "guard.home"},
     // 6. The running program, anything in it and any folder holding it, under every scope.
-    GuardCase{"CurrentApp", "~/Applications/Fernsby.app", application, "guard.currentApp"},
-    GuardCase{"FileInCurrentApp", "~/Applications/Fernsby.app/Contents/bin/fernsby", cleaning, "guard.currentApp"},
+    GuardCase{"CurrentApp", "~/Applications/Fernsby", application, "guard.currentApp"},
+    GuardCase{"FileInCurrentApp", "~/Applications/Fernsby/fernsby", cleaning, "guard.currentApp"},
     GuardCase{"FolderHoldingCurrentApp", "~/Applications", application, "guard.currentApp"},
-    GuardCase{"OtherAppBesideIt", "~/Applications/Other.app", application, nullptr},
+    GuardCase{"OtherAppBesideIt", "~/Applications/Other.AppImage", application, nullptr},
     // 7. Browser caches belong to the browser-data flow under cleaning.
-    GuardCase{"ChromeCache", "~/Library/Caches/com.google.Chrome", cleaning, "guard.browserFlow"},
-    GuardCase{"InsideChromeCache", "~/Library/Caches/com.google.Chrome/data", cleaning, "guard.browserFlow"},
-    GuardCase{"FolderHoldingChromeCache", "~/Library/Caches/Google", cleaning, "guard.browserFlow"},
-    GuardCase{"CachesRootHoldsBrowserCaches", "~/Library/Caches", cleaning, "guard.browserFlow"},
-    GuardCase{"FirefoxCacheNotOnDisk", "~/Library/Caches/org.mozilla.firefox", cleaning, "guard.browserFlow"},
-    GuardCase{"LinkResolvingToChromeCache", "~/Library/Caches/chrome-alias", cleaning, "guard.browserFlow"},
-    GuardCase{"ChromeCacheUnderApplication", "~/Library/Caches/com.google.Chrome", application, nullptr},
+    GuardCase{"ChromeCache", "~/.cache/google-chrome", cleaning, "guard.browserFlow"},
+    GuardCase{"InsideChromeCache", "~/.cache/google-chrome/data", cleaning, "guard.browserFlow"},
+    GuardCase{"FolderHoldingFirefoxCache", "~/.cache/mozilla", cleaning, "guard.browserFlow"},
+    GuardCase{"SiblingOfFirefoxCache", "~/.cache/mozilla/other", cleaning, nullptr},
+    GuardCase{"CacheHomeHoldsBrowserCaches", "~/.cache", cleaning, "guard.browserFlow"},
+    GuardCase{"EdgeCacheNotOnDisk", "~/.cache/microsoft-edge", cleaning, "guard.browserFlow"},
+    GuardCase{"LinkResolvingToChromeCache", "~/.cache/chrome-alias", cleaning, "guard.browserFlow"},
+    GuardCase{"ChromeCacheUnderApplication", "~/.cache/google-chrome", application, nullptr},
     // 8. A root itself.
-    GuardCase{"LogsRoot", "~/Library/Logs", cleaning, "guard.root", "Logs"},
+    GuardCase{"LogsRoot", "~/.local/share/xorg", cleaning, "guard.root", "xorg"},
     GuardCase{"TrashRoot", "~/.local/share/Trash/files", cleaning, "guard.root", "Trash"},
+    GuardCase{"GradleRoot", "~/.gradle", cleaning, "guard.root", ".gradle"},
     GuardCase{"DownloadsRootForUserFiles", "~/Downloads/", userFiles, "guard.root", "Downloads"},
-    GuardCase{"RootThatIsALink", "~/Movies", userFiles, "guard.root", "Movies"},
-    GuardCase{"SafariRoot", "~/Library/Safari", browserData, "guard.root", "Safari"},
+    GuardCase{"RootThatIsALink", "~/Videos", userFiles, "guard.root", "Videos"},
+    GuardCase{"FlatpakDataRoot", "~/.var/app", application, "guard.root", "app"},
+    GuardCase{"MozillaRoot", "~/.mozilla", browserData, "guard.root", ".mozilla"},
     // 9. Inside and outside the roots.
-    GuardCase{"CacheEntry", "~/Library/Caches/com.example.app", cleaning, nullptr},
+    GuardCase{"CacheEntry", "~/.cache/com.example.app", cleaning, nullptr},
+    GuardCase{"SessionLog", "~/.local/share/xorg/Xorg.0.log", cleaning, nullptr},
     GuardCase{"TrashedItem", "~/.local/share/Trash/files/old.txt", cleaning, nullptr},
     GuardCase{"TrashInfoIsNotARoot", "~/.local/share/Trash/info/old.txt.trashinfo", cleaning, "guard.outside"},
     GuardCase{"OtherPlatformsTrashSpelling", "~/.Trash/x", cleaning, "guard.outside"},
-    GuardCase{"DerivedData", "~/Library/Developer/Xcode/DerivedData/Proj-abc", cleaning, nullptr},
+    GuardCase{"OtherPlatformsBuildProducts", "~/Library/Developer/Xcode/DerivedData/Proj-abc", cleaning, "guard.outside"},
     GuardCase{"GradleCache", "~/.gradle/caches", cleaning, nullptr},
     GuardCase{"DocumentUnderCleaning", "~/Documents/report.txt", cleaning, "guard.outside"},
     GuardCase{"DocumentUnderUserFiles", "~/Documents/report.txt", userFiles, nullptr},
-    GuardCase{"LooseLibraryFile", "~/Library/loose.txt", userFiles, "guard.outside"},
-    GuardCase{"AppSupportUnderCleaning", "~/Library/Application Support/Example", cleaning, "guard.outside"},
-    GuardCase{"AppSupportUnderApplication", "~/Library/Application Support/Example", application, nullptr},
-    GuardCase{"SystemApplicationsFolder", "/Applications/Some.app", application, nullptr},
+    GuardCase{"LooseHomeFile", "~/loose.txt", userFiles, "guard.outside"},
+    GuardCase{"ConfigUnderCleaning", "~/.config/Example", cleaning, "guard.outside"},
+    GuardCase{"ConfigUnderApplication", "~/.config/Example", application, nullptr},
+    GuardCase{"StateUnderApplication", "~/.local/state/example", application, nullptr},
+    GuardCase{"FlatpakDataUnderApplication", "~/.var/app/org.example.App", application, nullptr},
+    GuardCase{"UserAutostartEntry", "~/.config/autostart/example.desktop", application, nullptr},
+    GuardCase{"SystemWideApplication", "/opt/vendor/app", application, "guard.outside"},
     GuardCase{"PrefixSiblingOfARoot", "~/Downloads2/x", userFiles, "guard.outside"},
     GuardCase{"SiblingOfTheHome", "@/home2/Downloads/x", userFiles, "guard.outside"},
-    GuardCase{"NotThereYet", "~/Library/Caches/not-yet/deeper/file", cleaning, nullptr},
+    GuardCase{"NotThereYet", "~/.cache/not-yet/deeper/file", cleaning, nullptr},
     // ".." is folded before comparing, and the kernel's own reading must pass too.
-    GuardCase{"DotDotOutOfCaches", "~/Library/Caches/../../Documents/report.txt", cleaning, "guard.outside"},
-    GuardCase{"DotDotIntoDocuments", "~/Library/Caches/../../Documents/report.txt", userFiles, nullptr},
-    GuardCase{"DotDotAfterLinkReadsDifferently", "~/Library/Caches/docs-link/../report.txt", cleaning, "guard.outside"},
+    GuardCase{"DotDotOutOfCaches", "~/.cache/../Documents/report.txt", cleaning, "guard.outside"},
+    GuardCase{"DotDotIntoDocuments", "~/.cache/../Documents/report.txt", userFiles, nullptr},
+    GuardCase{"DotDotAfterLinkReadsDifferently", "~/.cache/docs-link/../report.txt", cleaning, "guard.outside"},
     // Links: the resolved form must lie in the same root.
-    GuardCase{"LinkLeadingOutOfTheRoot", "~/Library/Caches/escape", cleaning, "guard.outside"},
-    GuardCase{"ThroughLinkLeadingOut", "~/Library/Caches/escape/report.txt", cleaning, "guard.outside"},
-    GuardCase{"LinkStayingInside", "~/Library/Caches/alias", cleaning, nullptr},
-    GuardCase{"ThroughLinkStayingInside", "~/Library/Caches/alias/cache.db", cleaning, nullptr},
-    GuardCase{"UnderARootThatIsALink", "~/Movies/clip.mov", userFiles, "guard.outside"},
-    GuardCase{"LoopOfLinks", "~/Library/Caches/loop", cleaning, "guard.outside"},
+    GuardCase{"LinkLeadingOutOfTheRoot", "~/.cache/escape", cleaning, "guard.outside"},
+    GuardCase{"ThroughLinkLeadingOut", "~/.cache/escape/report.txt", cleaning, "guard.outside"},
+    GuardCase{"LinkStayingInside", "~/.cache/alias", cleaning, nullptr},
+    GuardCase{"ThroughLinkStayingInside", "~/.cache/alias/cache.db", cleaning, nullptr},
+    GuardCase{"UnderARootThatIsALink", "~/Videos/clip.mov", userFiles, "guard.outside"},
+    GuardCase{"LoopOfLinks", "~/.cache/loop", cleaning, "guard.outside"},
     // Names that are not UTF-8 are compared as bytes.
     GuardCase{"Latin1NameInDownloads", "~/Downloads/caf\xe9.bin", userFiles, nullptr},
-    GuardCase{"InvalidNameOutside", "~/Library/\xff\xfe", userFiles, "guard.outside"},
+    GuardCase{"InvalidNameOutside", "~/\xff\xfe", userFiles, "guard.outside"},
     GuardCase{"InvalidNameInTrash", "~/.local/share/Trash/files/\xff", cleaning, nullptr},
     // 10. Browser data: exact catalogue entries only.
-    GuardCase{"SafariHistory", "~/Library/Safari/History.db", browserData, nullptr},
-    GuardCase{"SafariHistoryCompanionNotOnDisk", "~/Library/Safari/History.db-wal", browserData, nullptr},
-    GuardCase{"OtherSafariFile", "~/Library/Safari/Bookmarks.plist", browserData, "guard.outside"},
-    GuardCase{"CatalogueEntryThatIsALink", "~/Library/Safari/SessionState", browserData, "guard.outside"},
-    GuardCase{"ChromeCacheFolder", "~/Library/Caches/Google/Chrome", browserData, nullptr},
-    GuardCase{"FolderAboveChromeCache", "~/Library/Caches/Google", browserData, "guard.outside"},
-    GuardCase{"ChromeCookiesOfDefault", "~/Library/Application Support/Google/Chrome/Default/Cookies", browserData, nullptr},
-    GuardCase{"ChromeCookiesOfEmptyProfile", "~/Library/Application Support/Google/Chrome/Profile 1/Cookies-journal",
-              browserData, "guard.outside"},
-    GuardCase{"ChromeCookiesOfProfileOne", "~/Library/Application Support/Google/Chrome/Profile 1/Network/Cookies-shm",
-              browserData, nullptr},
-    GuardCase{"ChromeCookiesOfMissingProfile", "~/Library/Application Support/Google/Chrome/Profile 7/Cookies",
-              browserData, "guard.outside"},
-    GuardCase{"ChromeProfileFolderItself", "~/Library/Application Support/Google/Chrome/Default", browserData,
+    GuardCase{"ChromeCacheFolder", "~/.cache/google-chrome", browserData, nullptr},
+    GuardCase{"FolderAboveFirefoxCache", "~/.cache/mozilla", browserData, "guard.outside"},
+    GuardCase{"FlatpakFirefoxCache", "~/.var/app/org.mozilla.firefox/cache/mozilla/firefox", browserData, nullptr},
+    GuardCase{"ChromeCookiesOfDefault", "~/.config/google-chrome/Default/Cookies", browserData, nullptr},
+    GuardCase{"ChromeCompanionNotOnDisk", "~/.config/google-chrome/Default/Cookies-wal", browserData, nullptr},
+    GuardCase{"ChromeCookiesJournal", "~/.config/google-chrome/Profile 1/Cookies-journal", browserData, "guard.outside"},
+    GuardCase{"ChromeCookiesOfProfileOne", "~/.config/google-chrome/Profile 1/Network/Cookies-shm", browserData, nullptr},
+    GuardCase{"ChromeCookiesOfMissingProfile", "~/.config/google-chrome/Profile 7/Cookies", browserData, "guard.outside"},
+    GuardCase{"ChromeProfileFolderItself", "~/.config/google-chrome/Default", browserData, "guard.outside"},
+    GuardCase{"ChromeLocalState", "~/.config/google-chrome/Local State", browserData, "guard.outside"},
+    GuardCase{"FirefoxCookies", "~/.mozilla/firefox/abc.default/cookies.sqlite", browserData, nullptr},
+    GuardCase{"FirefoxPlacesIsNotListed", "~/.mozilla/firefox/abc.default/places.sqlite", browserData, "guard.outside"},
+    GuardCase{"CatalogueEntryThatIsALink", "~/.mozilla/firefox/abc.default/sessionstore-backups", browserData,
               "guard.outside"},
-    GuardCase{"SameFileUnderCleaning", "~/Library/Safari/History.db", cleaning, "guard.outside"}),
+    GuardCase{"OtherPlatformsBrowserFile", "~/Library/Safari/History.db", browserData, "guard.outside"},
+    GuardCase{"SameFileUnderCleaning", "~/.mozilla/firefox/abc.default/cookies.sqlite", cleaning, "guard.outside"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GuardHome, RootsFollowTheLinuxLayoutInOrder)
+{
+    const SafetyGuard guard = guardFor(home(), app());
+    const fs::path h = home();
+    EXPECT_EQ(guard.cleaningRoots(), (std::vector<fs::path>{h / ".cache", h / ".local/share/xorg",
+                                                            h / ".local/share/Trash/files", h / "Downloads", h / ".gradle"}));
+    EXPECT_EQ(guard.userFileRoots(), (std::vector<fs::path>{h / "Downloads", h / "Desktop", h / "Documents", h / "Videos",
+                                                            h / "Music", h / "Pictures"}));
+    EXPECT_EQ(guard.applicationRoots(),
+              (std::vector<fs::path>{h / "Applications", h / ".config", h / ".local/share", h / ".cache",
+                                     h / ".local/share/xorg", h / ".local/state", h / ".var/app", h / ".config/autostart"}));
+    EXPECT_EQ(guard.browserDataRoots(),
+              (std::vector<fs::path>{h / ".cache", h / ".config", h / ".mozilla", h / ".var/app", h / "snap"}));
+}
 
 TEST_F(GuardHome, EveryRootIsRefusedAndWhatLiesInsideItIsAllowed)
 {
     // The program lives elsewhere here, so ~/Applications is a plain root.
-    const SafetyGuard guard = guardFor(home(), dir() / "opt/Fernsby.app");
+    const SafetyGuard guard = guardFor(home(), dir() / "opt/Fernsby");
     for (RemovalScope scope : {cleaning, userFiles, application}) {
         for (const fs::path& root : guard.roots(scope)) {
             const auto self = guard.refusal(root, scope);
             ASSERT_TRUE(self.has_value()) << root;
             QString expectedKey = QStringLiteral("guard.root");
             QString expectedArgument = QString::fromStdString(root.filename().native());
-            if (root == home() / "Library/Caches" && scope == cleaning) {
+            if (root == home() / ".cache" && scope == cleaning) {
                 expectedKey = QStringLiteral("guard.browserFlow");
-                expectedArgument.clear();
-            } else if (root == "/Applications") {
-                expectedKey = QStringLiteral("guard.shallow");
                 expectedArgument.clear();
             } else if (root == platform::trashFilesDirectory(home())) {
                 expectedArgument = QStringLiteral("Trash");
             }
             EXPECT_EQ(*self, (SafetyGuard::Refusal{expectedKey, expectedArgument})) << root;
             const fs::path inside = root / "an-item";
-            if (root == home() / "Movies") {
+            if (root == home() / "Videos") {
                 EXPECT_EQ(guard.refusal(inside, scope)->key, QStringLiteral("guard.outside")) << inside;
                 continue;
             }
@@ -246,11 +281,6 @@ TEST_F(GuardHome, EveryRootIsRefusedAndWhatLiesInsideItIsAllowed)
     }
     EXPECT_EQ(guard.refusal(home() / "Applications", application),
               (SafetyGuard::Refusal{QStringLiteral("guard.root"), QStringLiteral("Applications")}));
-    EXPECT_EQ(guard.cleaningRoots().size(), 8u);
-    EXPECT_EQ(guard.userFileRoots().size(), 6u);
-    EXPECT_EQ(guard.applicationRoots().size(), 13u);
-    EXPECT_EQ(guard.browserDataRoots().size(), 9u);
-    EXPECT_EQ(SafetyGuard::protectedPaths().size(), 15u);
 }
 
 TEST_F(GuardHome, EveryCatalogueEntryIsAllowedUnderBrowserData)
@@ -262,7 +292,7 @@ TEST_F(GuardHome, EveryCatalogueEntryIsAllowedUnderBrowserData)
             for (const fs::path& entry : BrowserDataCatalog::paths(browser, kind, home())) {
                 ++entries;
                 const auto refusal = guard.refusal(entry, browserData);
-                if (entry == home() / "Library/Safari/SessionState") {
+                if (entry == home() / ".mozilla/firefox/abc.default/sessionstore-backups") {
                     EXPECT_TRUE(refusal.has_value()) << "a link is never an exact entry";
                     continue;
                 }
@@ -297,7 +327,7 @@ TEST_P(LinkedHomeTable, AnswersAsForTheRealHome)
 {
     const LinkedHomeCase& c = GetParam();
     const fs::path linkedHome = dir() / "home-link";
-    const SafetyGuard guard = guardFor(linkedHome, linkedHome / "Applications/Fernsby.app");
+    const SafetyGuard guard = guardFor(linkedHome, linkedHome / "Applications/Fernsby");
     const std::string spelled = c.path;
     const fs::path path = spelled.rfind("@/", 0) == 0 ? expand(spelled)
                                                      : fs::path(linkedHome.native() + (spelled.empty() ? "" : "/" + spelled));
@@ -312,42 +342,93 @@ TEST_P(LinkedHomeTable, AnswersAsForTheRealHome)
 
 INSTANTIATE_TEST_SUITE_P(Safety, LinkedHomeTable, ::testing::Values(
     LinkedHomeCase{"Download", "Downloads/file.zip", userFiles, nullptr},
-    LinkedHomeCase{"CacheEntry", "Library/Caches/com.example.app", cleaning, nullptr},
+    LinkedHomeCase{"CacheEntry", ".cache/com.example.app", cleaning, nullptr},
     LinkedHomeCase{"TrashedItem", ".local/share/Trash/files/old.txt", cleaning, nullptr},
-    LinkedHomeCase{"SafariHistory", "Library/Safari/History.db", browserData, nullptr},
-    LinkedHomeCase{"ChromeCookies", "Library/Application Support/Google/Chrome/Default/Cookies", browserData, nullptr},
+    LinkedHomeCase{"FirefoxCookies", ".mozilla/firefox/abc.default/cookies.sqlite", browserData, nullptr},
+    LinkedHomeCase{"ChromeCookies", ".config/google-chrome/Default/Cookies", browserData, nullptr},
     LinkedHomeCase{"TheLinkedHome", "", userFiles, "guard.home"},
     LinkedHomeCase{"TheRealHome", "@/home", userFiles, "guard.home"},
     LinkedHomeCase{"RootThroughItsRealPath", "@/home/Downloads", userFiles, "guard.root", "Downloads"},
-    LinkedHomeCase{"ChromeCache", "Library/Caches/com.google.Chrome", cleaning, "guard.browserFlow"},
-    LinkedHomeCase{"LinkToChromeCache", "Library/Caches/chrome-alias", cleaning, "guard.browserFlow"},
-    LinkedHomeCase{"CurrentApp", "Applications/Fernsby.app", application, "guard.currentApp"},
-    LinkedHomeCase{"LinkLeadingOut", "Library/Caches/escape/report.txt", cleaning, "guard.outside"},
-    LinkedHomeCase{"UnderARootThatIsALink", "Movies/clip.mov", userFiles, "guard.outside"},
-    LinkedHomeCase{"CatalogueEntryThatIsALink", "Library/Safari/SessionState", browserData, "guard.outside"}),
+    LinkedHomeCase{"ChromeCache", ".cache/google-chrome", cleaning, "guard.browserFlow"},
+    LinkedHomeCase{"LinkToChromeCache", ".cache/chrome-alias", cleaning, "guard.browserFlow"},
+    LinkedHomeCase{"CurrentApp", "Applications/Fernsby", application, "guard.currentApp"},
+    LinkedHomeCase{"LinkLeadingOut", ".cache/escape/report.txt", cleaning, "guard.outside"},
+    LinkedHomeCase{"UnderARootThatIsALink", "Videos/clip.mov", userFiles, "guard.outside"},
+    LinkedHomeCase{"CatalogueEntryThatIsALink", ".mozilla/firefox/abc.default/sessionstore-backups", browserData,
+                   "guard.outside"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SafetyGuard, TheUsersTrashFollowsTheDataHome)
+// A home whose session sets XDG variables and whose user-dirs.dirs names folders, some of them
+// on another disk (<tmp>/mnt/data), some of them hostile.
+class GuardEnvironment : public ::testing::Test {
+protected:
+    fs::path home() const { return m_tmp / "home"; }
+    fs::path disk() const { return m_tmp / "mnt/data"; }
+
+    SafetyGuard guardWith(std::map<std::string, std::string> variables, const std::string& userDirs = {}) const
+    {
+        m_tmp.writeText("home/.config/user-dirs.dirs", userDirs);
+        return SafetyGuard(home(), [] { return std::optional<fs::path>(); },
+                           [variables](const fs::path& h) {
+                               return platform::DesktopLocations(h, [variables](const char* name) -> std::optional<std::string> {
+                                   if (const auto it = variables.find(name); it != variables.end())
+                                       return it->second;
+                                   return std::nullopt;
+                               });
+                           });
+    }
+
+    TempDir m_tmp;
+};
+
+TEST_F(GuardEnvironment, TheTrashFollowsADataHomeOnAnotherDisk)
 {
-    TempDir data;
-    data.writeText("Trash/files/old.txt", "x");
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    m_tmp.writeText("mnt/data/share/Trash/files/old.txt", "x");
+    m_tmp.writeText("home/Documents/report.txt", "x");
+    fs::create_directory_symlink(home() / "Documents", disk() / "share/Trash/files/docs-link");
+    const SafetyGuard guard = guardWith({{"XDG_DATA_HOME", (disk() / "share").native()}});
 
-    const SafetyGuard guard(platform::homeDirectory(), [] { return std::optional<fs::path>(); });
-    const auto inTrash = guard.refusal(data / "Trash/files/old.txt", cleaning);
-    const auto trash = guard.refusal(data / "Trash/files", cleaning);
-    const auto info = guard.refusal(data / "Trash/info/old.txt.trashinfo", cleaning);
+    EXPECT_FALSE(guard.refusal(disk() / "share/Trash/files/old.txt", cleaning).has_value());
+    EXPECT_EQ(guard.refusal(disk() / "share/Trash/files", cleaning),
+              (SafetyGuard::Refusal{QStringLiteral("guard.root"), QStringLiteral("Trash")}));
+    EXPECT_EQ(guard.refusal(disk() / "share/Trash/info/old.txt.trashinfo", cleaning)->key, QStringLiteral("guard.outside"));
+    EXPECT_EQ(guard.refusal(disk() / "share/Trash/files/docs-link/report.txt", cleaning)->key,
+              QStringLiteral("guard.outside"));
+    EXPECT_EQ(guard.refusal(home() / ".local/share/Trash/files/old.txt", cleaning)->key, QStringLiteral("guard.outside"));
+}
 
-    if (saved)
-        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    EXPECT_FALSE(inTrash.has_value());
-    EXPECT_EQ(trash, (SafetyGuard::Refusal{QStringLiteral("guard.root"), QStringLiteral("Trash")}));
-    ASSERT_TRUE(info.has_value());
-    EXPECT_EQ(info->key, QStringLiteral("guard.outside"));
+TEST_F(GuardEnvironment, UserFoldersOnAnotherDiskAreHonoured)
+{
+    m_tmp.writeText("mnt/data/Downloads/film.mkv", "x");
+    const SafetyGuard guard = guardWith({}, "XDG_DOWNLOAD_DIR=\"" + (disk() / "Downloads").native() + "\"\n"
+                                            "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_FALSE(guard.refusal(disk() / "Downloads/film.mkv", userFiles).has_value());
+    EXPECT_FALSE(guard.refusal(disk() / "Downloads/film.mkv", cleaning).has_value());
+    EXPECT_FALSE(guard.refusal(home() / "Dokumente/letter.odt", userFiles).has_value());
+    EXPECT_EQ(guard.refusal(home() / "Documents/letter.odt", userFiles)->key, QStringLiteral("guard.outside"));
+    EXPECT_EQ(guard.refusal(home() / "Downloads/film.mkv", cleaning)->key, QStringLiteral("guard.outside"));
+}
+
+// Hostile values fall back to the defaults, so they cannot open a system folder or widen a root.
+TEST_F(GuardEnvironment, HostileLocationsCannotWidenTheRoots)
+{
+    const SafetyGuard plain = guardWith({});
+    const SafetyGuard hostile = guardWith({{"XDG_CACHE_HOME", "/"}, {"XDG_DATA_HOME", "/etc"}, {"XDG_CONFIG_HOME", "/tmp"},
+                                           {"XDG_STATE_HOME", home().parent_path().native()}},
+                                          "XDG_DOWNLOAD_DIR=\"/etc\"\n"
+                                          "XDG_DESKTOP_DIR=\"$HOME\"\n"
+                                          "XDG_DOCUMENTS_DIR=\"/\"\n"
+                                          "XDG_MUSIC_DIR=\"$HOME/../..\"\n"
+                                          "XDG_PICTURES_DIR=\"/usr/share\"\n");
+    for (RemovalScope scope : allRemovalScopes())
+        EXPECT_EQ(hostile.roots(scope), plain.roots(scope)) << static_cast<int>(scope);
+    for (RemovalScope scope : allRemovalScopes()) {
+        EXPECT_TRUE(hostile.refusal("/etc/passwd", scope).has_value());
+        EXPECT_TRUE(hostile.refusal(m_tmp / "elsewhere.txt", scope).has_value());
+        EXPECT_TRUE(hostile.refusal("/usr/share/doc/x", scope).has_value());
+    }
+    EXPECT_EQ(hostile.refusal("/etc/passwd", cleaning),
+              (SafetyGuard::Refusal{QStringLiteral("guard.protected"), QStringLiteral("/etc")}));
 }
 
 TEST(SafetyGuard, RefusalMessagesAreTheLocalizedKeys)

@@ -54,7 +54,8 @@ TEST(AppServices, SafetyGetsTheStandardizedHomeAndTheServicesTheReportedOne)
     const auto* storage = dynamic_cast<const StorageAnalyzerService*>(services.storage.get());
     ASSERT_NE(storage, nullptr);
     EXPECT_EQ(storage->home(), reported);
-    EXPECT_EQ(services.permissions->downloadsFolder(), reported / "Downloads");
+    // The probe's folders come from the locations table of that home, which spells them standardized.
+    EXPECT_EQ(services.permissions->downloadsFolder(), temp / "home/Downloads");
     ASSERT_TRUE(services.scanner && services.developer && services.processMonitor && services.battery
                 && services.network && services.temperature && services.largeFiles);
 }

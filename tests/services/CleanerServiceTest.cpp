@@ -52,7 +52,7 @@ protected:
     {
     }
 
-    fs::path caches() const { return home / "Library/Caches"; }
+    fs::path caches() const { return home / ".cache"; }
 
     CleanerService engine()
     {
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CleanerTest, AFolderAndAFileInsideItCountOnce)
 {
-    home.writeText("Library/Caches/app/data.bin", "1234");
+    home.writeText(".cache/app/data.bin", "1234");
     const std::vector<CleanableItem> items{itemAt(caches() / "app/data.bin"), itemAt(caches() / "app")};
     std::vector<double> fractions;
 
@@ -168,7 +168,7 @@ TEST_F(CleanerTest, AFolderAndAFileInsideItCountOnce)
 
 TEST_F(CleanerTest, TheSameItemSpelledSeveralWaysIsProcessedOnce)
 {
-    home.writeText("Library/Caches/app/data.bin", "1");
+    home.writeText(".cache/app/data.bin", "1");
     const std::vector<CleanableItem> items{itemAt(caches() / "app"), itemAt(caches() / "./app"),
                                            itemAt(caches() / "app/"), itemAt(caches() / "app")};
 
@@ -181,9 +181,9 @@ TEST_F(CleanerTest, TheSameItemSpelledSeveralWaysIsProcessedOnce)
 
 TEST_F(CleanerTest, VanishedItemsAreSkippedSilentlyYetCountInTheProgress)
 {
-    home.writeText("Library/Caches/a", "1");
-    home.writeText("Library/Caches/c", "1");
-    home.writeText("Library/Caches/e", "1");
+    home.writeText(".cache/a", "1");
+    home.writeText(".cache/c", "1");
+    home.writeText(".cache/e", "1");
     const std::vector<CleanableItem> items{itemAt(caches() / "a"), itemAt(caches() / "b-gone"), itemAt(caches() / "c"),
                                            itemAt(caches() / "gone/d"), itemAt(caches() / "e")};
     std::vector<double> fractions;
@@ -203,8 +203,8 @@ TEST_F(CleanerTest, VanishedItemsAreSkippedSilentlyYetCountInTheProgress)
 // A link whose target is gone still exists as a link; the person selected it, so it goes.
 TEST_F(CleanerTest, ADanglingLinkIsRemovedAsALink)
 {
-    home.makeDir("Library/Caches");
-    fs::create_symlink(home / "Library/Caches/missing-target", caches() / "stale-link");
+    home.makeDir(".cache");
+    fs::create_symlink(home / ".cache/missing-target", caches() / "stale-link");
 
     const CleanOutcome outcome = run({itemAt(caches() / "stale-link")}, RemovalMode::permanentDelete);
 
@@ -215,9 +215,9 @@ TEST_F(CleanerTest, ADanglingLinkIsRemovedAsALink)
 
 TEST_F(CleanerTest, CountsTheMeasuredBytesOfRemovedItems)
 {
-    home.writeFile("Library/Caches/big/one.bin", 70000);
-    home.writeFile("Library/Caches/big/two.bin", 3);
-    home.writeText("Library/Caches/empty.txt", "");
+    home.writeFile(".cache/big/one.bin", 70000);
+    home.writeFile(".cache/big/two.bin", 3);
+    home.writeText(".cache/empty.txt", "");
     const qint64 bigSize = FileScanner::allocatedSizeUncancellable(caches() / "big");
     ASSERT_GT(bigSize, 70000);
 
@@ -249,7 +249,7 @@ TEST_F(CleanerTest, APolicyRefusalIsRecordedBeforeAnythingIsMeasured)
 
 TEST_F(CleanerTest, AnItemReplacedWhileMeasuredIsRefusedByTheSecondCheck)
 {
-    const fs::path item = home.writeFile("Library/Caches/app.cache", 9000);
+    const fs::path item = home.writeFile(".cache/app.cache", 9000);
     duringMeasure = [&](const fs::path& url) {
         fs::remove(url);
         fs::create_directory_symlink("/usr", url);  // now leads into a protected place
@@ -268,7 +268,7 @@ TEST_F(CleanerTest, AnItemReplacedWhileMeasuredIsRefusedByTheSecondCheck)
 TEST_F(CleanerTest, AFailedRemovalIsRecordedAndTheBatchGoesOn)
 {
     for (const char* name : {"a", "b", "c", "d"})
-        home.writeText(fs::path("Library/Caches") / name, "1");
+        home.writeText(fs::path(".cache") / name, "1");
     removeFails = [&](const fs::path& url) -> std::optional<platform::RemovalError> {
         if (url.filename() == "b")
             return platform::RemovalError{EACCES};
@@ -295,7 +295,7 @@ TEST_F(CleanerTest, AFailedRemovalIsRecordedAndTheBatchGoesOn)
 TEST_F(CleanerTest, AThrowingStepFailsItsItemAndTheBatchStillCompletesOnce)
 {
     for (const char* name : {"a", "b", "c", "d"})
-        home.writeText(fs::path("Library/Caches") / name, "1");
+        home.writeText(fs::path(".cache") / name, "1");
     duringMeasure = [](const fs::path& url) {
         if (url.filename() == "b")
             throw std::runtime_error("measurement broke");
@@ -364,7 +364,7 @@ TEST_F(CleanerTest, EachModeUsesItsOwnAction)
     for (const RemovalMode mode : allRemovalModes()) {
         trashed.clear();
         removed.clear();
-        const fs::path item = home.writeText("Library/Caches/mode-item", "1");
+        const fs::path item = home.writeText(".cache/mode-item", "1");
 
         const CleanOutcome outcome = run({itemAt(item)}, mode);
 
@@ -377,28 +377,32 @@ TEST_F(CleanerTest, EachModeUsesItsOwnAction)
 
 TEST_F(CleanerTest, ARunningBrowserRefusesOnlyItsOwnData)
 {
-    const fs::path chromeCookies = home.writeText("Library/Application Support/Google/Chrome/Default/Cookies", "c");
-    const fs::path firefoxCookies =
-        home.writeText("Library/Application Support/Firefox/Profiles/abc.default/cookies.sqlite", "f");
-    const fs::path safariHistory = home.writeText("Library/Safari/History.db", "s");
+    const fs::path chromeCookies = home.writeText(".config/google-chrome/Default/Cookies", "c");
+    const fs::path flatpakChromeHistory =
+        home.writeText(".var/app/com.google.Chrome/config/google-chrome/Profile 1/History", "h");
+    const fs::path firefoxCookies = home.writeText(".mozilla/firefox/abc.default/cookies.sqlite", "f");
+    const fs::path snapFirefoxCookies = home.writeText("snap/firefox/common/.mozilla/firefox/x.default/cookies.sqlite", "s");
     running = std::make_shared<platform::FixedRunningApplications>(QSet<QString>{"com.google.Chrome", "org.example.other"});
 
-    const CleanOutcome outcome = run({itemAt(chromeCookies), itemAt(firefoxCookies), itemAt(safariHistory)},
-                                     RemovalMode::trash, RemovalScope::browserData);
+    const CleanOutcome outcome =
+        run({itemAt(chromeCookies), itemAt(firefoxCookies), itemAt(flatpakChromeHistory), itemAt(snapFirefoxCookies)},
+            RemovalMode::trash, RemovalScope::browserData);
 
-    ASSERT_EQ(outcome.failures.size(), 1u);
+    ASSERT_EQ(outcome.failures.size(), 2u);
     EXPECT_EQ(outcome.failures[0].url, chromeCookies);
     EXPECT_EQ(outcome.failures[0].reason, localizedFormat("browser.runningError", {"Google Chrome"}));
     EXPECT_TRUE(outcome.failures[0].reason.contains("Google Chrome"));
+    EXPECT_EQ(outcome.failures[1].url, flatpakChromeHistory);
     EXPECT_EQ(outcome.removedCount, 2);
     EXPECT_TRUE(present(chromeCookies));
+    EXPECT_TRUE(present(flatpakChromeHistory));
     EXPECT_FALSE(present(firefoxCookies));
-    EXPECT_FALSE(present(safariHistory));
+    EXPECT_FALSE(present(snapFirefoxCookies));
 }
 
 TEST_F(CleanerTest, TheBrowserRefusalNamesTheRunningBrowser)
 {
-    const fs::path edgeHistory = home / "Library/Application Support/Microsoft Edge/Profile 1/History";
+    const fs::path edgeHistory = home / ".config/microsoft-edge/Profile 1/History";
     home.writeText(edgeHistory.lexically_relative(home.path()), "h");
     const platform::FixedRunningApplications none;
     const platform::FixedRunningApplications edge({"com.microsoft.edgemac.Beta"});
@@ -408,7 +412,7 @@ TEST_F(CleanerTest, TheBrowserRefusalNamesTheRunningBrowser)
     EXPECT_EQ(CleanerService::browserRunningRefusal(edgeHistory, policy, chrome), std::nullopt);
     EXPECT_EQ(CleanerService::browserRunningRefusal(edgeHistory, policy, edge),
               localizedFormat("browser.runningError", {"Microsoft Edge"}));
-    EXPECT_EQ(CleanerService::browserRunningRefusal(home / "Library/Application Support/Microsoft Edge/./Profile 1/History",
+    EXPECT_EQ(CleanerService::browserRunningRefusal(home / ".config/microsoft-edge/./Profile 1/History",
                                                     policy, edge),
               localizedFormat("browser.runningError", {"Microsoft Edge"}));
 }
@@ -435,7 +439,7 @@ TEST_F(CleanerTest, EmptyingTheTrashAlsoForgetsTheDescriptions)
 TEST_F(CleanerTest, TheDefaultTrashActionMovesIntoTheHomeTrash)
 {
     const std::string name = "cleaner-default-trash-" + std::to_string(::getpid());
-    home.writeText(fs::path("Library/Caches") / name / "entry.txt", "restorable");
+    home.writeText(fs::path(".cache") / name / "entry.txt", "restorable");
     const CleanerService service(policy, CleanerService::defaultMoveToTrash);
 
     const CleanOutcome outcome = service.clean({itemAt(caches() / name)}, RemovalMode::trash, RemovalScope::cleaning).result();
@@ -451,8 +455,8 @@ TEST_F(CleanerTest, TheDefaultTrashActionMovesIntoTheHomeTrash)
 
 TEST_F(CleanerTest, ABatchRunsToItsEndWhenTheCallerLetsGo)
 {
-    home.writeText("Library/Caches/first", "1");
-    home.writeText("Library/Caches/second", "2");
+    home.writeText(".cache/first", "1");
+    home.writeText(".cache/second", "2");
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
     duringMeasure = [opened](const fs::path&) { opened.wait(); };
@@ -473,7 +477,7 @@ TEST_F(CleanerTest, ABatchRunsToItsEndWhenTheCallerLetsGo)
 
 TEST_F(CleanerTest, ProgressAndCompletionRunOnTheRemovalQueue)
 {
-    home.writeText("Library/Caches/p", "1");
+    home.writeText(".cache/p", "1");
     std::atomic<int> offQueue{0};
     std::atomic<int> calls{0};
     std::promise<void> done;
@@ -498,11 +502,11 @@ TEST_F(CleanerTest, ProgressAndCompletionRunOnTheRemovalQueue)
 // What the system cannot even look at is not "gone": it is refused or fails on record.
 TEST_F(CleanerTest, AnItemThatCannotBeExaminedIsNeverSilentlyDropped)
 {
-    const CleanOutcome relative = run({itemAt("Library/Caches/relative")}, RemovalMode::permanentDelete);
+    const CleanOutcome relative = run({itemAt(".cache/relative")}, RemovalMode::permanentDelete);
     ASSERT_EQ(relative.failures.size(), 1u);
-    EXPECT_EQ(relative.failures[0].reason, policy.check("Library/Caches/relative", RemovalScope::cleaning).value_or("?"));
+    EXPECT_EQ(relative.failures[0].reason, policy.check(".cache/relative", RemovalScope::cleaning).value_or("?"));
 
-    home.writeText("Library/Caches/closed/item", "1");
+    home.writeText(".cache/closed/item", "1");
     const CleanerService service = engine();
     runUnprivileged({home.path()}, [&] {
         ::chmod((caches() / "closed").c_str(), 0);

@@ -65,19 +65,15 @@ TEST_P(DeveloperCleanerFolders, ListsEachDirectChildWithTheCatalogueDefaultsAndT
 INSTANTIATE_TEST_SUITE_P(
     Categories, DeveloperCleanerFolders,
     ::testing::Values(
-        FolderCase{ID::xcodeDerivedData, "Library/Developer/Xcode/DerivedData", SafetyLevel::safe, true, "Xcode derived data"},
-        FolderCase{ID::xcodeArchives, "Library/Developer/Xcode/Archives", SafetyLevel::caution, false, "Xcode archives"},
-        FolderCase{ID::simulatorCache, "Library/Developer/CoreSimulator/Caches", SafetyLevel::safe, true, "Simulator caches"},
-        FolderCase{ID::swiftPMCache, "Library/Caches/org.swift.swiftpm", SafetyLevel::safe, true,
-                   "Swift Package Manager cache"},
-        FolderCase{ID::homebrewCache, "Library/Caches/Homebrew", SafetyLevel::safe, true, "Homebrew cache"},
+        FolderCase{ID::swiftPMCache, ".cache/org.swift.swiftpm", SafetyLevel::safe, true, "Swift Package Manager cache"},
+        FolderCase{ID::homebrewCache, ".cache/Homebrew", SafetyLevel::safe, true, "Homebrew cache"},
         FolderCase{ID::gradleCache, ".gradle/caches", SafetyLevel::safe, false, "Gradle caches"}),
     [](const auto& info) { return rawValue(info.param.category).toStdString(); });
 
 TEST_F(DeveloperCleanerTest, CategoriesWithoutOrMissingFoldersGetEmptyResultsInRequestOrder)
 {
-    write("Library/Containers/com.docker.docker/Data/disk.raw", 5000);
-    write("Library/Caches/org.swift.swiftpm/repo", 100);
+    write(".docker/desktop/vms/0/data/Docker.raw", 5000);
+    write(".cache/org.swift.swiftpm/repo", 100);
     const std::vector<CategoryScanResult> results =
         scan({ID::dockerData, ID::homebrewCache, ID::swiftPMCache, ID::userCache});
     ASSERT_EQ(results.size(), 4u);
@@ -89,6 +85,26 @@ TEST_F(DeveloperCleanerTest, CategoriesWithoutOrMissingFoldersGetEmptyResultsInR
     EXPECT_TRUE(results[3].items.empty());
 }
 
+// The IDE folders of the other desktop have no counterpart here: such a category is not present,
+// rather than present and empty, even when a folder of the other desktop's name exists.
+TEST_F(DeveloperCleanerTest, CategoriesWithNoCounterpartAreLeftOutNotShownEmpty)
+{
+    write("Library/Developer/Xcode/DerivedData/App-abc/a.o", 100);
+    write(".cache/Homebrew/wget", 100);
+    const std::vector<CategoryScanResult> results =
+        scan({ID::xcodeDerivedData, ID::homebrewCache, ID::simulatorCache, ID::xcodeArchives});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].id(), ID::homebrewCache);
+    EXPECT_EQ(progress.fractions(), (std::vector<double>{0.0, 1.0, 1.0}));
+
+    for (ID category : {ID::xcodeDerivedData, ID::xcodeArchives, ID::simulatorCache}) {
+        EXPECT_FALSE(DeveloperCleanerService::isAvailable(category));
+        EXPECT_FALSE(DeveloperCleanerService::root(category, home()).has_value());
+    }
+    for (ID category : {ID::swiftPMCache, ID::homebrewCache, ID::gradleCache, ID::dockerData})
+        EXPECT_TRUE(DeveloperCleanerService::isAvailable(category));
+}
+
 TEST_F(DeveloperCleanerTest, AnEmptyRequestOnlySaysDone)
 {
     EXPECT_TRUE(scan({}).empty());
@@ -98,14 +114,14 @@ TEST_F(DeveloperCleanerTest, AnEmptyRequestOnlySaysDone)
 
 TEST_F(DeveloperCleanerTest, FolderChildrenMeasureTheirWholeTree)
 {
-    const fs::path a = write("Library/Developer/Xcode/DerivedData/App-abc/Build/a.o", 30000);
-    const fs::path b = write("Library/Developer/Xcode/DerivedData/App-abc/Index/b.idx", 7000);
-    const fs::path file = write("Library/Developer/Xcode/DerivedData/info.plist", 200);
+    const fs::path a = write(".gradle/caches/modules-2/files/a.jar", 30000);
+    const fs::path b = write(".gradle/caches/modules-2/metadata/b.bin", 7000);
+    const fs::path file = write(".gradle/caches/journal.lock", 200);
 
-    const std::vector<CategoryScanResult> results = scan({ID::xcodeDerivedData});
+    const std::vector<CategoryScanResult> results = scan({ID::gradleCache});
     ASSERT_EQ(results.size(), 1u);
     ASSERT_EQ(results[0].items.size(), 2u);
-    EXPECT_EQ(results[0].items[0].url.filename(), "App-abc");
+    EXPECT_EQ(results[0].items[0].url.filename(), "modules-2");
     EXPECT_EQ(results[0].items[0].sizeBytes, allocated(a) + allocated(b));
     EXPECT_TRUE(results[0].items[0].isDirectory);
     EXPECT_EQ(results[0].items[1].sizeBytes, allocated(file));
@@ -114,7 +130,7 @@ TEST_F(DeveloperCleanerTest, FolderChildrenMeasureTheirWholeTree)
 
 TEST_F(DeveloperCleanerTest, EqualSizesKeepListingOrder)
 {
-    const fs::path folder = "Library/Caches/Homebrew";
+    const fs::path folder = ".cache/Homebrew";
     for (const char* name : {"wget", "curl", "jq", "git", "zstd"})
         write(folder / name, 2000);
     write(folder / "llvm", 80000);
@@ -134,14 +150,14 @@ TEST_F(DeveloperCleanerTest, EqualSizesKeepListingOrder)
 TEST_F(DeveloperCleanerTest, ProgressRisesThroughEachCategorysShare)
 {
     for (const char* name : {"a", "b", "c", "d"})
-        write(fs::path("Library/Developer/Xcode/DerivedData") / name, 100);
-    const fs::path only = write("Library/Caches/Homebrew/x", 100);
+        write(fs::path(".cache/org.swift.swiftpm") / name, 100);
+    const fs::path only = write(".cache/Homebrew/x", 100);
 
-    scan({ID::xcodeDerivedData, ID::homebrewCache});
+    scan({ID::swiftPMCache, ID::homebrewCache});
     const std::vector<ScanProgress> reports = progress.reports();
     EXPECT_EQ(progress.fractions(), (std::vector<double>{0.0, 0.125, 0.25, 0.375, 0.5, 0.5, 1.0, 1.0}));
     ASSERT_EQ(reports.size(), 8u);
-    const QString derived = QStringLiteral("Scanning Xcode derived data…");
+    const QString derived = QStringLiteral("Scanning Swift Package Manager cache…");
     EXPECT_EQ(reports[0], (ScanProgress{0.0, derived, std::nullopt}));
     EXPECT_EQ(reports[1].phase, derived);
     EXPECT_TRUE(reports[1].currentPath.has_value());
@@ -152,13 +168,13 @@ TEST_F(DeveloperCleanerTest, ProgressRisesThroughEachCategorysShare)
 
 TEST_F(DeveloperCleanerTest, ARefusedChildIsSkippedAndReportsNothing)
 {
-    const fs::path folder = home() / "Library/Developer/Xcode/DerivedData";
+    const fs::path folder = home() / ".gradle/caches";
     for (const char* name : {"a", "b", "c"})
         write(folder.lexically_relative(home()) / name, 100);
     // A link leading out of the home folder: the policy refuses it.
     fs::create_symlink(m_dir.writeFile("elsewhere/build", 100), folder / "escape");
 
-    const std::vector<CategoryScanResult> results = scan({ID::xcodeDerivedData});
+    const std::vector<CategoryScanResult> results = scan({ID::gradleCache});
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].items.size(), 3u);
 
@@ -175,13 +191,13 @@ TEST_F(DeveloperCleanerTest, ARefusedChildIsSkippedAndReportsNothing)
 TEST_F(DeveloperCleanerTest, CancellingMidwayKeepsTheCategoryInHandAndStillSaysDone)
 {
     for (const char* name : {"a", "b", "c"})
-        write(fs::path("Library/Developer/Xcode/DerivedData") / name, 100);
-    write("Library/Caches/Homebrew/x", 100);
+        write(fs::path(".gradle/caches") / name, 100);
+    write(".cache/Homebrew/x", 100);
 
     // Before the first category (1), its first child (2), its second (3): the token trips there.
     CancellationToken cancel;
     cancel.cancelAfterChecks(3);
-    const std::vector<CategoryScanResult> results = scan({ID::xcodeDerivedData, ID::homebrewCache}, cancel);
+    const std::vector<CategoryScanResult> results = scan({ID::gradleCache, ID::homebrewCache}, cancel);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].items.size(), 1u);
     EXPECT_EQ(progress.fractions(), (std::vector<double>{0.0, 1.0 / 6.0, 1.0}));
@@ -193,8 +209,10 @@ TEST_F(DeveloperCleanerTest, DisplayOnlySizeMeasuresDockerOnly)
     const DeveloperCleanerService cleaner = service();
     EXPECT_EQ(cleaner.displayOnlySizeSync(ID::dockerData, CancellationToken::never()), 0) << "no Docker folder yet";
 
-    const fs::path a = write("Library/Containers/com.docker.docker/Data/vms/0/disk.raw", 50000);
-    const fs::path b = write("Library/Containers/com.docker.docker/.settings", 300);
+    // The desktop application's folder and the rootless engine's data both count.
+    const fs::path a = write(".docker/desktop/vms/0/data/Docker.raw", 50000);
+    const fs::path b = write(".local/share/docker/overlay2/l/layer", 300);
+    write(".docker/config.json", 9000);
     write(".gradle/caches/modules/m.jar", 9000);
     EXPECT_EQ(cleaner.displayOnlySizeSync(ID::dockerData, CancellationToken::never()), allocated(a) + allocated(b));
     for (ID other : {ID::gradleCache, ID::xcodeDerivedData, ID::userCache})
@@ -203,11 +221,11 @@ TEST_F(DeveloperCleanerTest, DisplayOnlySizeMeasuresDockerOnly)
 
 TEST_F(DeveloperCleanerTest, AsyncEntriesWorkOnAWorkerAndDeliverHere)
 {
-    write("Library/Developer/Xcode/Archives/2024-01-01/App.xcarchive/Info.plist", 100);
-    const fs::path disk = write("Library/Containers/com.docker.docker/disk.raw", 8000);
+    write(".cache/org.swift.swiftpm/repositories/x", 100);
+    const fs::path disk = write(".docker/desktop/Docker.raw", 8000);
     DeveloperCleanerService cleaner = service();
 
-    const auto scanned = receive(cleaner.scan({ID::xcodeArchives}, nullptr, progress.callback()));
+    const auto scanned = receive(cleaner.scan({ID::swiftPMCache}, nullptr, progress.callback()));
     EXPECT_EQ(scanned.thread, QThread::currentThread());
     EXPECT_TRUE(progress.allOffThread(QThread::currentThread()));
     ASSERT_EQ(scanned.value.size(), 1u);
@@ -219,7 +237,7 @@ TEST_F(DeveloperCleanerTest, AsyncEntriesWorkOnAWorkerAndDeliverHere)
 
     auto cancelled = std::make_shared<CancellationToken>();
     cancelled->cancel();
-    EXPECT_TRUE(receive(cleaner.scan({ID::xcodeArchives}, cancelled)).value.empty());
+    EXPECT_TRUE(receive(cleaner.scan({ID::swiftPMCache}, cancelled)).value.empty());
 }
 
 } // namespace

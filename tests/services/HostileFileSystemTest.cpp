@@ -88,7 +88,7 @@ protected:
     ~HostileTest() override { EXPECT_EQ(snapshot(sentinel()), before) << "the sentinel changed"; }
 
     fs::path sentinel() const { return outside / "sentinel"; }
-    fs::path caches() const { return home / "Library/Caches"; }
+    fs::path caches() const { return home / ".cache"; }
     fs::path trash() const { return home / "trash-for-tests"; }
 
     // The real removal facilities, with a seam in the measurement; the Trash is one of the
@@ -120,7 +120,7 @@ class EachMode : public HostileTest, public ::testing::WithParamInterface<Remova
 
 TEST_P(EachMode, AnItemSwappedForALinkAfterTheFirstCheckIsLeftAlone)
 {
-    const fs::path item = home.writeFile("Library/Caches/victim/data.bin", 5000);
+    const fs::path item = home.writeFile(".cache/victim/data.bin", 5000);
     const fs::path folder = caches() / "victim";
     const CleanerService service = engine([&](const fs::path& url) {
         fs::remove_all(url);
@@ -137,7 +137,7 @@ TEST_P(EachMode, AnItemSwappedForALinkAfterTheFirstCheckIsLeftAlone)
 
 TEST_P(EachMode, AFolderOfLinksGoesWithoutWhatTheyPointAt)
 {
-    home.writeText("Library/Caches/links/own.txt", "mine");
+    home.writeText(".cache/links/own.txt", "mine");
     fs::create_directory_symlink(sentinel(), caches() / "links/to-sentinel");
     fs::create_symlink(sentinel() / "precious.txt", caches() / "links/to-file");
     fs::create_directory_symlink(sentinel() / "sub", caches() / "links/to-sub");
@@ -190,11 +190,11 @@ TEST_P(EachMode, AFolderBoundInsideTheItemIsNeverEmptied)
 TEST_P(EachMode, NamesThatAreNotUtf8AndNamesAsLongAsAllowed)
 {
     std::string longName(255, 'L');
-    const fs::path odd = home.writeText(fs::path("Library/Caches") / "\xff\xfe-\xc3\x28", "odd");
-    const fs::path longest = home.writeText(fs::path("Library/Caches") / longName, "long");
-    const fs::path folder = home.writeText(fs::path("Library/Caches/mixed") / "caf\xe9" / longName, "x");
+    const fs::path odd = home.writeText(fs::path(".cache") / "\xff\xfe-\xc3\x28", "odd");
+    const fs::path longest = home.writeText(fs::path(".cache") / longName, "long");
+    const fs::path folder = home.writeText(fs::path(".cache/mixed") / "caf\xe9" / longName, "x");
     // A sibling spelled as the odd name would read after a lossy conversion must stay.
-    const fs::path lookalike = home.writeText(fs::path("Library/Caches") / "\xef\xbf\xbd\xef\xbf\xbd-\xef\xbf\xbd(", "other");
+    const fs::path lookalike = home.writeText(fs::path(".cache") / "\xef\xbf\xbd\xef\xbf\xbd-\xef\xbf\xbd(", "other");
 
     const CleanOutcome outcome = engine()
                                      .clean({itemAt(odd), itemAt(longest), itemAt(caches() / "mixed")}, GetParam(),
@@ -214,9 +214,9 @@ TEST_P(EachMode, NamesThatAreNotUtf8AndNamesAsLongAsAllowed)
 
 TEST_P(EachMode, AFailingItemIsRecordedAndTheBatchGoesOn)
 {
-    home.writeText("Library/Caches/a.txt", "a");
-    home.writeText("Library/Caches/read-only/inside.txt", "stays");
-    home.writeText("Library/Caches/z.txt", "z");
+    home.writeText(".cache/a.txt", "a");
+    home.writeText(".cache/read-only/inside.txt", "stays");
+    home.writeText(".cache/z.txt", "z");
     // The superuser is not stopped by permission bits, so the refusal is injected where the
     // system would give it: the remover, or the Trash's own folder.
     const auto failing = [](const platform::PinnedItem& item) -> std::optional<platform::RemovalError> {
@@ -253,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Hostile, EachMode, ::testing::Values(RemovalMode::trash
 // Where the permission bits bind, a real read-only folder fails on record as well.
 TEST_F(HostileTest, AReadOnlyFolderFailsOnRecordWithoutStoppingTheBatch)
 {
-    home.writeText("Library/Caches/locked/inside/file.txt", "stays");
-    home.writeText("Library/Caches/after.txt", "goes");
+    home.writeText(".cache/locked/inside/file.txt", "stays");
+    home.writeText(".cache/after.txt", "goes");
     const CleanerService service = engine();
     runUnprivileged({home.path()}, [&] {
         ::chmod((caches() / "locked/inside").c_str(), 0500);
@@ -397,7 +397,7 @@ TEST_F(HostileTest, TwoEnginesShareOneStrictlySerialQueue)
             const std::string batch = engineName + std::to_string(i);
             std::vector<CleanableItem> items;
             for (int n = 0; n < 3; ++n) {
-                items.push_back(itemAt(home.writeText(fs::path("Library/Caches") / batch / std::to_string(n), "x")));
+                items.push_back(itemAt(home.writeText(fs::path(".cache") / batch / std::to_string(n), "x")));
                 expected.push_back(batch);
             }
             futures.push_back((engineName[0] == 'A' ? first : second)
@@ -414,7 +414,7 @@ TEST_F(HostileTest, TwoEnginesShareOneStrictlySerialQueue)
                 const std::string batch = std::string(t == 0 ? "T" : "U") + std::to_string(i);
                 std::vector<CleanableItem> items;
                 for (int n = 0; n < 2; ++n)
-                    items.push_back(itemAt(home.writeText(fs::path("Library/Caches") / batch / std::to_string(n), "x")));
+                    items.push_back(itemAt(home.writeText(fs::path(".cache") / batch / std::to_string(n), "x")));
                 threadBatches[t].push_back(batch);
                 threadFutures[t].push_back((t == 0 ? first : second).clean(items, RemovalMode::permanentDelete,
                                                                            RemovalScope::cleaning));

@@ -133,11 +133,28 @@ TEST_F(LargeFileServiceTest, ProgressNamesEachExistingFolder)
     EXPECT_EQ(progress.reports(), expected);
 }
 
+// The default folders are the user folders user-dirs.dirs names, here a French desktop's.
+TEST_F(LargeFileServiceTest, DefaultFoldersFollowUserDirs)
+{
+    m_dir.writeText("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                                                   "XDG_VIDEOS_DIR=\"$HOME/Vid\xC3\xA9os\"\n");
+    const fs::path film = write("Vid\xC3\xA9os/film.mkv", 40000);
+    write("Videos/ignored.mkv", 40000);
+    write("Bureau/note.txt", 100);
+
+    const std::vector<CleanableItem> items = scan(std::nullopt, 30000);
+    EXPECT_EQ(urls(items), std::vector<fs::path>{film});
+    const std::vector<ScanProgress> reports = progress.reports();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].phase, QStringLiteral("Bureau"));
+    EXPECT_EQ(reports[1].phase, QStringLiteral("Vid\u00E9os"));
+}
+
 TEST_F(LargeFileServiceTest, KeepsTheFiveHundredLargestAndTiesAtTheCutInWalkOrder)
 {
     // 450 files of three blocks and 150 of two: the cut falls among the two-block files.
     for (int i = 0; i < 600; ++i)
-        write(fs::path("Movies") / ("d" + std::to_string(i % 7)) / ("f" + std::to_string(i)), i < 450 ? 12000 : 8000);
+        write(fs::path("Videos") / ("d" + std::to_string(i % 7)) / ("f" + std::to_string(i)), i < 450 ? 12000 : 8000);
 
     const std::vector<CleanableItem> items = scan(std::nullopt, 1);
     ASSERT_EQ(items.size(), LargeFileService::resultLimit);
@@ -146,10 +163,10 @@ TEST_F(LargeFileServiceTest, KeepsTheFiveHundredLargestAndTiesAtTheCutInWalkOrde
     ASSERT_GT(big, medium);
 
     std::vector<fs::path> expected;
-    for (const fs::path& path : walkOrder(home() / "Movies"))
+    for (const fs::path& path : walkOrder(home() / "Videos"))
         if (allocated(path) == big)
             expected.push_back(path);
-    for (const fs::path& path : walkOrder(home() / "Movies"))
+    for (const fs::path& path : walkOrder(home() / "Videos"))
         if (allocated(path) == medium && expected.size() < LargeFileService::resultLimit)
             expected.push_back(path);
     EXPECT_EQ(urls(items), expected);

@@ -79,7 +79,7 @@ TEST_F(ScanServiceTest, OnlyUnsupportedCategoriesFinishAtOnceWithoutReadingTheSe
 
 TEST_F(ScanServiceTest, ResultsFollowTheRequestDroppingUnsupportedAndRepeatingDuplicates)
 {
-    write("Library/Caches/app/blob", 10);
+    write(".cache/app/blob", 10);
     const std::vector<CategoryScanResult> results =
         scan({ID::trash, ID::xcodeDerivedData, ID::userCache, ID::trash});
     ASSERT_EQ(results.size(), 3u);
@@ -95,7 +95,7 @@ TEST_F(ScanServiceTest, ResultsFollowTheRequestDroppingUnsupportedAndRepeatingDu
 
 TEST_F(ScanServiceTest, MissingFoldersGiveResultsWithoutItems)
 {
-    makeDir("Library/Caches");
+    makeDir(".cache");
     const std::vector<CategoryScanResult> results =
         scan({ID::userCache, ID::userLogs, ID::trash, ID::downloadsLargeFiles});
     ASSERT_EQ(results.size(), 4u);
@@ -105,13 +105,13 @@ TEST_F(ScanServiceTest, MissingFoldersGiveResultsWithoutItems)
 
 TEST_F(ScanServiceTest, DirectChildrenAreMeasuredWholeAndCarryTheCategoryDefaults)
 {
-    const fs::path a = write("Library/Caches/com.example.app/a", 5000);
-    const fs::path b = write("Library/Caches/com.example.app/nested/b", 20000);
-    const fs::path c = write("Library/Caches/com.example.app/.hidden", 300);
-    const fs::path loose = write("Library/Caches/loose.db", 70000);
-    const fs::path dotted = write("Library/Caches/.dotted", 100);
+    const fs::path a = write(".cache/com.example.app/a", 5000);
+    const fs::path b = write(".cache/com.example.app/nested/b", 20000);
+    const fs::path c = write(".cache/com.example.app/.hidden", 300);
+    const fs::path loose = write(".cache/loose.db", 70000);
+    const fs::path dotted = write(".cache/.dotted", 100);
     // A link inside a child adds nothing, whatever it points at.
-    fs::create_symlink(loose, home() / "Library/Caches/com.example.app/link");
+    fs::create_symlink(loose, home() / ".cache/com.example.app/link");
 
     const std::vector<CategoryScanResult> results = scan({ID::userCache});
     ASSERT_EQ(results.size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(ScanServiceTest, DirectChildrenAreMeasuredWholeAndCarryTheCategoryDefault
     ASSERT_NE(folder, items.end());
     EXPECT_EQ(folder->sizeBytes, allocated(a) + allocated(b) + allocated(c));
     EXPECT_TRUE(folder->isDirectory);
-    EXPECT_EQ(folder->url, home() / "Library/Caches/com.example.app");
+    EXPECT_EQ(folder->url, home() / ".cache/com.example.app");
     EXPECT_EQ(folder->displayName, QStringLiteral("com.example.app"));
     EXPECT_FALSE(folder->detail.has_value());
     EXPECT_EQ(folder->safety, SafetyLevel::safe);
@@ -144,10 +144,10 @@ TEST_F(ScanServiceTest, DirectChildrenAreMeasuredWholeAndCarryTheCategoryDefault
 
 TEST_F(ScanServiceTest, ChildrenThePolicyRefusesAreLeftOut)
 {
-    write("Library/Caches/Firefox/cache2/entry", 1000);              // a browser's cache
-    write("Library/Caches/Google/Chrome/Default/Cache/data", 1000);  // holds a browser's cache
-    write("Library/Caches/com.example.app/blob", 1000);
-    fs::create_symlink(m_dir.writeFile("outside/secret", 10), home() / "Library/Caches/escape");
+    write(".cache/google-chrome/Default/Cache/data", 1000);  // a browser's cache
+    write(".cache/mozilla/firefox/cache2/entry", 1000);     // holds a browser's cache
+    write(".cache/com.example.app/blob", 1000);
+    fs::create_symlink(m_dir.writeFile("outside/secret", 10), home() / ".cache/escape");
 
     const std::vector<CategoryScanResult> results = scan({ID::userCache});
     ASSERT_EQ(results.size(), 1u);
@@ -165,6 +165,20 @@ TEST_F(ScanServiceTest, TrashListsTheDesktopTrashFolder)
     EXPECT_EQ(item.url, trash / "old-report.pdf");
     EXPECT_EQ(item.safety, SafetyLevel::caution);
     EXPECT_FALSE(item.isSelected);
+}
+
+// A French desktop names its Downloads folder in user-dirs.dirs; the English name means nothing.
+TEST_F(ScanServiceTest, DownloadsIsTheFolderUserDirsNames)
+{
+    m_dir.writeText("home/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9\x63hargements\"\n");
+    const fs::path french = write("T\xC3\xA9l\xC3\xA9\x63hargements/film.mkv", 40000);
+    write("Downloads/stale.iso", 40000);
+
+    const std::vector<CategoryScanResult> results = scan({ID::downloadsLargeFiles}, 30000);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].items.size(), 1u);
+    EXPECT_EQ(results[0].items[0].url, french);
+    EXPECT_EQ(progress.reports().front().currentPath, QString::fromStdString(french.parent_path().native()));
 }
 
 TEST_F(ScanServiceTest, DownloadsKeepFilesAtTheThresholdAnywhereBelowButNeverInsidePackages)
@@ -200,14 +214,14 @@ TEST_F(ScanServiceTest, DownloadsKeepFilesAtTheThresholdAnywhereBelowButNeverIns
 TEST_F(ScanServiceTest, ItemsAreLargestFirstAndEqualSizesKeepListingOrder)
 {
     for (const char* name : {"k", "c", "x", "a", "q", "m"})
-        write(fs::path("Library/Logs") / name, 3000);
-    write("Library/Logs/big", 90000);
-    write("Library/Logs/tiny", 0);
+        write(fs::path(".local/share/xorg") / name, 3000);
+    write(".local/share/xorg/big", 90000);
+    write(".local/share/xorg/tiny", 0);
 
     const std::vector<CategoryScanResult> results = scan({ID::userLogs});
     ASSERT_EQ(results.size(), 1u);
     std::vector<std::string> expected{"big"};
-    for (const std::string& name : listingOrder(home() / "Library/Logs"))
+    for (const std::string& name : listingOrder(home() / ".local/share/xorg"))
         if (name != "big" && name != "tiny")
             expected.push_back(name);
     expected.push_back("tiny");
@@ -218,8 +232,8 @@ TEST_F(ScanServiceTest, ProgressAnnouncesEachCategoryThenDone)
 {
     scan({ID::userCache, ID::xcodeArchives, ID::userLogs});
     const std::vector<ScanProgress> expected{
-        {0.0, QStringLiteral("Scanning User caches…"), QString::fromStdString((home() / "Library/Caches").native())},
-        {0.5, QStringLiteral("Scanning User logs…"), QString::fromStdString((home() / "Library/Logs").native())},
+        {0.0, QStringLiteral("Scanning User caches…"), QString::fromStdString((home() / ".cache").native())},
+        {0.5, QStringLiteral("Scanning User logs…"), QString::fromStdString((home() / ".local/share/xorg").native())},
         {1.0, QStringLiteral("Done"), std::nullopt},
     };
     EXPECT_EQ(progress.reports(), expected);
@@ -227,9 +241,9 @@ TEST_F(ScanServiceTest, ProgressAnnouncesEachCategoryThenDone)
 
 TEST_F(ScanServiceTest, CancellingInTheSecondCategoryKeepsWhatWasFoundAndStillSaysDone)
 {
-    write("Library/Caches/one", 100);
+    write(".cache/one", 100);
     for (const char* name : {"a", "b", "c"})
-        write(fs::path("Library/Logs") / name, 100);
+        write(fs::path(".local/share/xorg") / name, 100);
 
     // Checks: before category 1 (1), its one file (2), before category 2 (3), its first child
     // (4), its second child (5): the token trips there.
@@ -249,7 +263,7 @@ TEST_F(ScanServiceTest, CancellingInsideAFolderKeepsItsPartialSize)
 {
     std::vector<fs::path> files;
     for (int i = 0; i < 10; ++i)
-        files.push_back(write(fs::path("Library/Caches/big") / ("f" + std::to_string(i)), 3000));
+        files.push_back(write(fs::path(".cache/big") / ("f" + std::to_string(i)), 3000));
 
     // Before the category (1), before the child (2), then one check per entry of its walk: the
     // sixth check comes before the fourth file, so three are counted.
@@ -274,7 +288,7 @@ TEST_P(ScanServiceAsync, ReadsTheSettingOnTheCallingThreadAndWorksOnAWorker)
 {
     write("Downloads/two-megabytes.bin", 2'000'000);
     write("Downloads/half-a-megabyte.bin", 500'000);
-    write("Library/Caches/blob", 10);
+    write(".cache/blob", 10);
 
     ScanService scanner = service(GetParam().settingMB);
     const Delivered<std::vector<CategoryScanResult>> got =
@@ -297,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Setting, ScanServiceAsync,
 
 TEST_F(ScanServiceTest, AsyncScanStopsWhenTheCallersTokenIsCancelled)
 {
-    write("Library/Caches/blob", 10);
+    write(".cache/blob", 10);
     auto cancel = std::make_shared<CancellationToken>();
     cancel->cancel();
     const Delivered<std::vector<CategoryScanResult>> got =

@@ -77,15 +77,16 @@ protected:
     TempDir m_dir;
 };
 
-TEST_F(StorageEstimate, SumsTheFourFoldersWholeWithoutAnyFilter)
+TEST_F(StorageEstimate, SumsTheCacheLogAndTrashFoldersWholeWithoutAnyFilter)
 {
     const fs::path trash = platform::trashFilesDirectory(home());
-    const qint64 expected = allocated(write("Library/Caches/app/blob", 30000))
-        + allocated(write("Library/Caches/Firefox/cache2/entry", 7000))  // browser data counts here
-        + allocated(write("Library/Logs/app.log", 5000))
-        + allocated(m_dir.writeFile(trash.lexically_relative(m_dir.path()) / "old.zip", 12000))
-        + allocated(write("Library/Developer/Xcode/DerivedData/App/Build/a.o", 9000));
-    write("Library/Developer/Xcode/Archives/x.xcarchive/big", 90000);
+    const qint64 expected = allocated(write(".cache/app/blob", 30000))
+        + allocated(write(".cache/mozilla/firefox/cache2/entry", 7000))  // browser data counts here
+        + allocated(write(".local/share/xorg/Xorg.0.log", 5000))
+        + allocated(m_dir.writeFile(trash.lexically_relative(m_dir.path()) / "old.zip", 12000));
+    // The other desktop's build products have no counterpart here, so its folder counts for nothing.
+    write("Library/Developer/Xcode/DerivedData/App/Build/a.o", 9000);
+    write(".local/share/Trash/info/old.zip.trashinfo", 90000);
     write("Downloads/elsewhere.bin", 90000);
 
     EXPECT_EQ(analyzer().estimateReclaimableSync(CancellationToken::never()), expected);
@@ -93,18 +94,17 @@ TEST_F(StorageEstimate, SumsTheFourFoldersWholeWithoutAnyFilter)
 
 TEST_F(StorageEstimate, MissingFoldersAddNothing)
 {
-    const qint64 caches = allocated(write("Library/Caches/app/blob", 30000));
-    const qint64 logs = allocated(write("Library/Logs/app.log", 5000));
-    const qint64 derived = allocated(write("Library/Developer/Xcode/DerivedData/a.o", 9000));
-    EXPECT_EQ(analyzer().estimateReclaimableSync(CancellationToken::never()), caches + logs + derived);
+    const qint64 caches = allocated(write(".cache/app/blob", 30000));
+    const qint64 logs = allocated(write(".local/share/xorg/Xorg.0.log", 5000));
+    EXPECT_EQ(analyzer().estimateReclaimableSync(CancellationToken::never()), caches + logs);
     EXPECT_EQ(StorageAnalyzerService(m_dir.path() / "nobody").estimateReclaimableSync(CancellationToken::never()), 0);
 }
 
 TEST_F(StorageEstimate, CancellingReturnsAPartialSum)
 {
     for (int i = 0; i < 10; ++i)
-        write(fs::path("Library/Caches/app") / ("f" + std::to_string(i)), 3000);
-    write("Library/Logs/app.log", 5000);
+        write(fs::path(".cache/app") / ("f" + std::to_string(i)), 3000);
+    write(".local/share/xorg/Xorg.0.log", 5000);
     const qint64 full = analyzer().estimateReclaimableSync(CancellationToken::never());
 
     // Before the caches (1), then one check per entry of their walk: the sixth comes before
@@ -112,7 +112,7 @@ TEST_F(StorageEstimate, CancellingReturnsAPartialSum)
     CancellationToken cancel;
     cancel.cancelAfterChecks(6);
     const qint64 partial = analyzer().estimateReclaimableSync(cancel);
-    EXPECT_EQ(partial, 3 * allocated(home() / "Library/Caches/app/f0"));
+    EXPECT_EQ(partial, 3 * allocated(home() / ".cache/app/f0"));
     EXPECT_LT(partial, full);
 
     CancellationToken before;
@@ -122,7 +122,7 @@ TEST_F(StorageEstimate, CancellingReturnsAPartialSum)
 
 TEST_F(StorageEstimate, AsyncEstimateDeliversHere)
 {
-    const qint64 expected = allocated(write("Library/Logs/app.log", 5000));
+    const qint64 expected = allocated(write(".local/share/xorg/Xorg.0.log", 5000));
     const auto got = receive(analyzer().estimateReclaimable(nullptr));
     EXPECT_EQ(got.value, expected);
     EXPECT_EQ(got.thread, QThread::currentThread());
