@@ -163,8 +163,8 @@ TEST_P(EachMode, AFolderOfLinksGoesWithoutWhatTheyPointAt)
 // must leave it whole, and say so; a Trash move takes the mount along untouched.
 TEST_P(EachMode, AFolderBoundInsideTheItemIsNeverEmptied)
 {
-    home.writeText("Library/Caches/victim/data.bin", "cache");
-    home.makeDir("Library/Caches/victim/inner/bound");
+    home.writeText(".cache/victim/data.bin", "cache");
+    home.makeDir(".cache/victim/inner/bound");
     const CleanerService service = engine();
     runWithPrivateMounts([&] {
         bindMount(sentinel(), caches() / "victim/inner/bound");
