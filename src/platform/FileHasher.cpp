@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,17 +75,16 @@ FileHasher::~FileHasher()
     EVP_MD_CTX_free(m_context->digest);
 }
 
-HashResult FileHasher::hash(const std::filesystem::path& path, const ExpectedFile& expected, std::int64_t limit,
+HashResult FileHasher::hash(const char* path, const ExpectedFile& expected, std::int64_t limit,
                             const CancellationToken& cancel, const ChunkRead& onChunk)
 {
     HashResult result;
-    const std::string& text = path.native();
-    if (!m_context->digest || text.empty() || text.find('\0') != std::string::npos)
+    if (!m_context->digest || !path || !*path)
         return result;
 
     // O_NONBLOCK: opening a FIFO or a device that took the file's place must not wait for a
     // writer or for hardware; the fstat below then turns it away unread.
-    const Descriptor file(::open(text.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor file(::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         result.status = errno == ENOENT ? HashStatus::changed : HashStatus::unreadable;
         return result;

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,8 +46,9 @@ struct HashResult {
 
 class FileHasher {
 public:
-    // Each read asks for at most this many bytes; the buffer is allocated once.
-    static constexpr std::size_t defaultReadSize = 256 * 1024;
+    // Each read asks for at most this many bytes; the buffer is allocated once. Larger reads
+    // cost no less processor time from a warm cache, only memory on every hashing thread.
+    static constexpr std::size_t defaultReadSize = 128 * 1024;
 
     // Called after each chunk with its length, on the hashing thread.
     using ChunkRead = std::function<void(std::int64_t bytes)>;
@@ -58,10 +58,10 @@ public:
     FileHasher(const FileHasher&) = delete;
     FileHasher& operator=(const FileHasher&) = delete;
 
-    // The digest of the first min(`limit`, size) bytes of the file at `path`; with `limit` at
-    // or above the size, of the whole file, which must then end exactly at its size. The token
-    // is checked before every read.
-    HashResult hash(const std::filesystem::path& path, const ExpectedFile& expected, std::int64_t limit,
+    // The digest of the first min(`limit`, size) bytes of the file at `path` (as the system
+    // reads it: a C string, so hashing thousands of files builds no path objects); with `limit`
+    // at or above the size, of the whole file. The token is checked before every read.
+    HashResult hash(const char* path, const ExpectedFile& expected, std::int64_t limit,
                     const CancellationToken& cancel, const ChunkRead& onChunk = {});
 
 private:

@@ -16,9 +16,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -32,15 +34,68 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Digest = platform::Sha256Digest;
 
-// A collected file. Paths live in one shared buffer: a scan may hold 200,000 of them.
+// A collected file; its path lives in the collection's PathStore.
 struct Candidate {
-    std::size_t pathOffset = 0;
-    std::size_t pathLength = 0;
+    const char* path = nullptr;  // NUL-terminated, so a hasher opens it as it lies
+    std::uint32_t pathLength = 0;
     qint64 size = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::optional<platform::FileTime> modified;
     std::optional<platform::FileTime> created;
+};
+
+// Append-only storage in fixed blocks. A scan may hold 200,000 candidates: growing a vector
+// would copy them all and briefly hold them twice, while blocks never move.
+template <class T>
+class BlockList {
+public:
+    static constexpr std::size_t blockSize = 4096;
+
+    void push_back(const T& value)
+    {
+        if (m_size % blockSize == 0)
+            m_blocks.push_back(std::make_unique<T[]>(blockSize));
+        m_blocks.back()[m_size % blockSize] = value;
+        ++m_size;
+    }
+    const T& operator[](std::size_t i) const { return m_blocks[i / blockSize][i % blockSize]; }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+// The candidates' paths, packed end to end in blocks that never move.
+class PathStore {
+public:
+    // Stores parent + "/" + name (no doubled separator after "/") and a NUL.
+    const char* store(std::string_view parent, std::string_view name, std::uint32_t& length)
+    {
+        const bool separator = parent.empty() || parent.back() != '/';
+        const std::size_t needed = parent.size() + (separator ? 1 : 0) + name.size() + 1;
+        if (m_blocks.empty() || m_used + needed > m_capacity) {
+            m_capacity = std::max<std::size_t>(blockBytes, needed);
+            m_blocks.push_back(std::make_unique<char[]>(m_capacity));
+            m_used = 0;
+        }
+        char* start = m_blocks.back().get() + m_used;
+        char* out = std::copy(parent.begin(), parent.end(), start);
+        if (separator)
+            *out++ = '/';
+        out = std::copy(name.begin(), name.end(), out);
+        *out = '\0';
+        length = static_cast<std::uint32_t>(out - start);
+        m_used += needed;
+        return start;
+    }
+
+private:
+    static constexpr std::size_t blockBytes = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_used = 0;
+    std::size_t m_capacity = 0;
 };
 
 struct FileIdentity {
@@ -57,12 +112,12 @@ struct FileIdentityHash {
 };
 
 struct Collection {
-    std::vector<Candidate> candidates;
-    std::string paths;
+    BlockList<Candidate> candidates;
+    PathStore paths;
     bool truncated = false;
     bool cancelled = false;
 
-    fs::path pathOf(const Candidate& c) const { return fs::path(paths.substr(c.pathOffset, c.pathLength)); }
+    static fs::path pathOf(const Candidate& c) { return fs::path(std::string(c.path, c.pathLength)); }
 };
 
 // Sends progress to the caller: stage reports always, the others at most once per interval.
@@ -210,13 +265,7 @@ Collection collect(const std::vector<fs::path>& roots, const DuplicateFinder::Pl
                 return platform::WalkAction::proceed;
 
             Candidate candidate;
-            const std::string& parent = entry.parentPath();
-            candidate.pathOffset = out.paths.size();
-            out.paths.append(parent);
-            if (out.paths.empty() || out.paths.back() != '/')
-                out.paths.push_back('/');
-            out.paths.append(entry.name());
-            candidate.pathLength = out.paths.size() - candidate.pathOffset;
+            candidate.path = out.paths.store(entry.parentPath(), entry.name(), candidate.pathLength);
             candidate.size = metadata.fileSize;
             candidate.device = metadata.device;
             candidate.inode = metadata.inode;
@@ -272,7 +321,7 @@ StageResult hashStage(const Collection& collection, const std::vector<std::uint3
             const Candidate& candidate = collection.candidates[list[slot]];
             const platform::ExpectedFile expected{candidate.device, candidate.inode, candidate.size, candidate.modified};
             const platform::HashResult hashed =
-                hasher.hash(collection.pathOf(candidate), expected, limit, cancel, onChunk);
+                hasher.hash(candidate.path, expected, limit, cancel, onChunk);
             switch (hashed.status) {
             case platform::HashStatus::hashed:
                 result.digests[slot] = hashed.digest;

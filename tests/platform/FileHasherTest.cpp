@@ -56,7 +56,7 @@ TEST_F(FileHasherTest, DigestsWholeFilesAndPrefixesAcrossReads)
     const fs::path a10k = write("a10k", big);
     const fs::path a5k = write("a5k", big.substr(0, 5000));
     const auto hashOf = [&](const fs::path& path, std::int64_t limit) {
-        const platform::HashResult result = hasher.hash(path, expectationOf(path), limit, CancellationToken::never());
+        const platform::HashResult result = hasher.hash(path.c_str(), expectationOf(path), limit, CancellationToken::never());
         EXPECT_EQ(result.status, HashStatus::hashed) << path;
         return hex(result.digest);
     };
@@ -94,7 +94,7 @@ TEST_F(FileHasherTest, RefusesAFileThatIsNotTheOneSeen)
     };
     for (const Change& change : changes) {
         change.apply();
-        EXPECT_NE(hasher.hash(file, seen, 1 << 20, CancellationToken::never()).status, HashStatus::hashed)
+        EXPECT_NE(hasher.hash(file.c_str(), seen, 1 << 20, CancellationToken::never()).status, HashStatus::hashed)
             << change.name;
     }
 }
@@ -105,11 +105,11 @@ TEST_F(FileHasherTest, LeavesOutAFileTruncatedOrWrittenWhileItIsRead)
     const platform::ExpectedFile seen = expectationOf(file);
 
     const platform::HashResult truncated =
-        hasher.hash(file, seen, 1 << 20, CancellationToken::never(), [&](std::int64_t) { ::truncate(file.c_str(), 5000); });
+        hasher.hash(file.c_str(), seen, 1 << 20, CancellationToken::never(), [&](std::int64_t) { ::truncate(file.c_str(), 5000); });
     EXPECT_EQ(truncated.status, HashStatus::changed);
 
     write("file", std::string(20000, 'y'));
-    const platform::HashResult appended = hasher.hash(file, expectationOf(file), 1 << 20, CancellationToken::never(),
+    const platform::HashResult appended = hasher.hash(file.c_str(), expectationOf(file), 1 << 20, CancellationToken::never(),
                                                       [&](std::int64_t) { std::ofstream(file, std::ios::app) << "z"; });
     EXPECT_EQ(appended.status, HashStatus::changed);
 }
@@ -121,7 +121,7 @@ TEST_F(FileHasherTest, ChecksTheTokenBeforeEachRead)
     cancel.cancelAfterChecks(2);
     std::int64_t read = 0;
     const platform::HashResult result =
-        hasher.hash(file, expectationOf(file), 1 << 20, cancel, [&](std::int64_t bytes) { read += bytes; });
+        hasher.hash(file.c_str(), expectationOf(file), 1 << 20, cancel, [&](std::int64_t bytes) { read += bytes; });
     EXPECT_EQ(result.status, HashStatus::cancelled);
     EXPECT_EQ(read, 4096);
 }

@@ -1,0 +1,42 @@
+// Runs a command and writes its peak resident memory (KiB) and exit status to a file:
+//
+//   peak_memory REPORT_FILE COMMAND [ARGS...]
+//
+// A process's peak resident set as the kernel counts it includes the memory of the process it
+// was forked from, up to its first exec. Forked from a large benchmark, every tool would start
+// at the benchmark's size; forked from this small, statically linked program, each starts
+// near zero and its peak is its own.
+
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s REPORT_FILE COMMAND [ARGS...]\n", argv[0]);
+        return 2;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return 127;
+    if (pid == 0) {
+        ::execvp(argv[2], argv + 2);
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR)
+            return 127;
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (FILE* report = std::fopen(argv[1], "w")) {
+        std::fprintf(report, "%ld %d\n", usage.ru_maxrss, code);
+        std::fclose(report);
+    }
+    return code;
+}
