@@ -1,0 +1,181 @@
+// One property over the whole locations table: every folder a scan reads for a removal scope lies
+// in an allowed root of that scope, an item found there passes the policy, and no root is a
+// protected place. Checked on the program's real wiring (the session's variables and the home
+// folder, here the test sandbox) for ordinary, relocated and hostile settings.
+
+#include "common/BrowserDataCatalog.h"
+#include "common/SafetyGuard.h"
+#include "models/CleanCategoryID.h"
+#include "platform/DesktopLocations.h"
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
+#include "services/DeveloperCleanerService.h"
+#include "services/LargeFileService.h"
+#include "services/ScanService.h"
+#include "services/StorageAnalyzerService.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+using ID = CleanCategoryID;
+
+namespace {
+
+// "@" stands for a temporary folder outside the home (another disk), "~" for the home.
+struct EnvironmentCase {
+    const char* name;
+    std::map<std::string, std::string> variables;  // XDG_CONFIG_HOME always points at "@/config" unless given
+    const char* userDirs;
+};
+
+void PrintTo(const EnvironmentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScanRootsProperty : public ::testing::TestWithParam<EnvironmentCase> {
+protected:
+    std::string expand(std::string text) const
+    {
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1))
+            text.replace(at, 1, m_disk.path().native());
+        if (text.starts_with('~'))
+            text.replace(0, 1, platform::homeDirectory().native());
+        return text;
+    }
+
+    // Browser profiles where the catalogue looks, so its per-profile entries are listed too.
+    void makeProfiles(const platform::DesktopLocations& table)
+    {
+        for (const auto& forms : {table.chromeFolders(), table.edgeFolders()})
+            for (const platform::BrowserFolders& form : forms)
+                made(form.profiles / "Default");
+        for (const platform::BrowserFolders& form : table.firefoxFolders())
+            made(form.profiles / "abc.default");
+    }
+
+    void TearDown() override
+    {
+        // Only what this test made in the sandbox home goes.
+        for (const fs::path& top : m_made)
+            fs::remove_all(top);
+    }
+
+    TempDir m_disk;
+
+private:
+    void made(const fs::path& folder)
+    {
+        // The highest folder this call creates, so removing it removes nothing older.
+        fs::path top;
+        for (fs::path f = folder; !fs::exists(f) && f != f.parent_path(); f = f.parent_path())
+            top = f;
+        fs::create_directories(folder);
+        if (!top.empty())
+            m_made.push_back(top);
+    }
+
+    std::vector<fs::path> m_made;
+};
+
+TEST_P(ScanRootsProperty, EveryScannedFolderLiesInAnAllowedRootOfItsScope)
+{
+    const EnvironmentCase& c = GetParam();
+    std::map<std::string, std::string> variables = c.variables;
+    variables.try_emplace("XDG_CONFIG_HOME", "@/config");
+    std::vector<std::unique_ptr<ScopedEnv>> env;
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        const auto it = variables.find(name);
+        env.push_back(std::make_unique<ScopedEnv>(
+            name, it == variables.end() ? std::nullopt : std::optional<std::string>(expand(it->second))));
+    }
+    if (c.userDirs) {
+        fs::create_directories(m_disk / "config");
+        m_disk.writeText("config/user-dirs.dirs", expand(c.userDirs));
+    }
+
+    const fs::path home = platform::homeDirectory();
+    const SafetyGuard guard(platform::standardizedHomeDirectory(), [] { return std::optional<fs::path>(); });
+    const platform::DesktopLocations table = guard.locations();
+    makeProfiles(table);
+
+    // What each scope's scans read: the folders whose children (or files below) become items.
+    std::map<RemovalScope, std::vector<fs::path>> scanned;
+    for (ID category : ScanService::supportedCategories())
+        scanned[RemovalScope::cleaning].push_back(*ScanService::root(category, table));
+    for (ID category : {ID::swiftPMCache, ID::homebrewCache, ID::gradleCache})
+        scanned[RemovalScope::cleaning].push_back(*DeveloperCleanerService::root(category, home));
+    for (const fs::path& folder : StorageAnalyzerService::estimateFolders(home))
+        scanned[RemovalScope::cleaning].push_back(folder);
+    scanned[RemovalScope::userFiles] = LargeFileService::defaultFolders(home);
+    scanned[RemovalScope::application] = table.applicationDataFolders();
+    scanned[RemovalScope::application].push_back(table.userApplications());
+    scanned[RemovalScope::application].push_back(table.userAutostart());
+    scanned[RemovalScope::application].push_back(table.userDesktopEntries());
+
+    for (const auto& [scope, folders] : scanned) {
+        const std::vector<fs::path> roots = guard.roots(scope);
+        for (const fs::path& folder : folders) {
+            const fs::path spelled = platform::standardized(folder);
+            bool inside = false;
+            for (const fs::path& root : roots)
+                inside = inside || platform::isSameOrInside(spelled, root);
+            EXPECT_TRUE(inside) << spelled << " in scope " << static_cast<int>(scope);
+            const auto refusal = guard.refusal(spelled / "an-item", scope);
+            EXPECT_FALSE(refusal.has_value()) << spelled / "an-item" << " " << refusal->key.toStdString();
+        }
+    }
+
+    // Browser data: every catalogue entry is itself removable under its scope.
+    std::size_t entries = 0;
+    for (BrowserKind browser : allBrowserKinds())
+        for (BrowserDataKind kind : allBrowserDataKinds())
+            for (const fs::path& entry : BrowserDataCatalog::paths(browser, kind, table)) {
+                ++entries;
+                const auto refusal = guard.refusal(entry, RemovalScope::browserData);
+                EXPECT_FALSE(refusal.has_value()) << entry << " " << refusal->key.toStdString();
+            }
+    EXPECT_GT(entries, 0u);
+
+    // No root opens a system folder.
+    for (RemovalScope scope : allRemovalScopes()) {
+        for (const fs::path& root : guard.roots(scope)) {
+            for (const fs::path& prefix : SafetyGuard::protectedPaths())
+                EXPECT_FALSE(platform::isSameOrInside(root, prefix) || platform::liesInside(prefix, root)) << root;
+            const auto refusal = guard.refusal(root, scope);
+            ASSERT_TRUE(refusal.has_value()) << root;
+            EXPECT_NE(refusal->key, QStringLiteral("guard.protected")) << root;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locations, ScanRootsProperty,
+    ::testing::Values(
+        EnvironmentCase{"Defaults", {}, nullptr},
+        EnvironmentCase{"RelocatedToAnotherDisk",
+                        {{"XDG_CACHE_HOME", "@/cache"}, {"XDG_DATA_HOME", "@/share"}, {"XDG_STATE_HOME", "@/state"}},
+                        "XDG_DOWNLOAD_DIR=\"@/Downloads\"\n"
+                        "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                        "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+                        "XDG_VIDEOS_DIR=\"$HOME/Vid\xC3\xA9os\"\n"
+                        "XDG_MUSIC_DIR=\"$HOME/Musique\"\n"
+                        "XDG_PICTURES_DIR=\"$HOME/Images\"\n"},
+        EnvironmentCase{"Hostile",
+                        {{"XDG_CACHE_HOME", "/"}, {"XDG_DATA_HOME", "/etc"}, {"XDG_STATE_HOME", "/usr/lib"}},
+                        "XDG_DOWNLOAD_DIR=\"/etc\"\n"
+                        "XDG_DESKTOP_DIR=\"$HOME\"\n"
+                        "XDG_DOCUMENTS_DIR=\"/\"\n"
+                        "XDG_MUSIC_DIR=\"/var/lib/music\"\n"
+                        "XDG_PICTURES_DIR=\"$HOME/..\"\n"
+                        "XDG_VIDEOS_DIR=\"/proc/self/cwd\"\n"},
+        EnvironmentCase{"HostileConfigHome", {{"XDG_CONFIG_HOME", "/etc"}, {"XDG_CACHE_HOME", "~"}}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
