@@ -44,6 +44,8 @@ bool renderPage(const GalleryPage& page, const QString& path)
     frame->setAutoFillBackground(true);   // the screen background of the scheme
     auto* layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin);
+    // A window's layout would hold it at least as tall as wrapped labels are at their narrowest.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     QWidget* widget = page.build();
     layout->addWidget(widget);
     frame->resize(frameSize(*frame, page));

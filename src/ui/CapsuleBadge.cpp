@@ -70,6 +70,9 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const CapsuleStyle& sty
         Symbols::draw(painter, QRectF(leadLeft, cy - lead / 2, lead, lead), symbol, color, lead, direction);
     }
     if (textWidth > 0) {
+        // The text's own direction decides its order ("-1.2 GB" stays as written in an
+        // Arabic layout); only its place follows the layout.
+        painter.setLayoutDirection(Qt::LayoutDirectionAuto);
         painter.setFont(style.font);
         painter.setPen(color);
         painter.drawText(QRectF(textLeft, rect.top(), textWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);

@@ -1,0 +1,115 @@
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "ui/Appearance.h"
+#include "ui/RingGauge.h"
+#include "ui/Sparkline.h"
+#include "ui/Theme.h"
+#include "ui/UsageBar.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct TintCase {
+    double fraction;
+    const ThemeColor* expected;
+};
+
+TEST(Gauges, UsageTintBands)
+{
+    const TintCase cases[] = {
+        {0.69, &Theme::success()}, {0.7, &Theme::warning()}, {0.89, &Theme::warning()}, {0.9, &Theme::danger()},
+        {-0.2, &Theme::success()}, {1.3, &Theme::danger()}, {kNaN, &Theme::danger()},
+    };
+    for (const TintCase& c : cases)
+        EXPECT_EQ(usageTint(c.fraction), *c.expected) << c.fraction;
+    for (double fraction : {0.1, 0.95, kNaN})
+        EXPECT_EQ(usageTint(fraction, Theme::accent()), Theme::accent()) << fraction;
+}
+
+TEST(Gauges, ShownFractionStaysInRange)
+{
+    EXPECT_EQ(shownFraction(-0.2), 0.0);
+    EXPECT_EQ(shownFraction(0.25), 0.25);
+    EXPECT_EQ(shownFraction(1.3), 1.0);
+    EXPECT_EQ(shownFraction(kNaN), 0.0);
+    EXPECT_EQ(shownFraction(INFINITY), 0.0);
+}
+
+TEST(Gauges, BarFillsFromTheLeadingEdge)
+{
+    EXPECT_EQ(UsageBar::fillRect(QSizeF(200, 8), 0.25, Qt::LeftToRight), QRectF(0, 0, 50, 8));
+    EXPECT_EQ(UsageBar::fillRect(QSizeF(200, 8), 0.25, Qt::RightToLeft), QRectF(150, 0, 50, 8));
+    EXPECT_EQ(UsageBar::fillRect(QSizeF(200, 8), kNaN, Qt::LeftToRight).width(), 0.0);
+
+    // And in pixels: the fill's colour sits on the leading side only.
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        UsageBar bar(0.25, 8, QColor(Qt::red));
+        bar.setLayoutDirection(direction);
+        bar.resize(200, 8);
+        QImage image(bar.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        bar.render(&image);
+        const bool rtl = direction == Qt::RightToLeft;
+        EXPECT_EQ(QColor(image.pixel(rtl ? 175 : 25, 4)), QColor(Qt::red));
+        EXPECT_NE(QColor(image.pixel(rtl ? 25 : 175, 4)), QColor(Qt::red));
+        EXPECT_NE(QColor(image.pixel(rtl ? 140 : 60, 4)), QColor(Qt::red));
+    }
+}
+
+TEST(Gauges, ReducedMotionReplacesTheFractionAtOnce)
+{
+    Appearance::setReduceMotion(true);
+    UsageBar bar(0.1, 8, QColor(Qt::red));
+    bar.resize(200, 8);
+    bar.setFraction(0.5);
+    QImage image(bar.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    bar.render(&image);
+    EXPECT_EQ(QColor(image.pixel(90, 4)), QColor(Qt::red));
+    Appearance::setReduceMotion(false);
+}
+
+TEST(Gauges, RingFillsItsFrameAndAnnouncesThePercentage)
+{
+    EXPECT_EQ(RingGauge::circleRect(QSizeF(170, 170), 6), QRectF(3, 3, 164, 164));
+    RingGauge plain(0.42, 6);
+    EXPECT_EQ(plain.centreText(), formatPercent(0.42, 0));
+    EXPECT_EQ(plain.announcement(), localized(QStringLiteral("comp.gauge.usage")) + QLatin1Char(' ') + formatPercent(0.42, 0));
+    RingGauge labelled(1.3, 6, QStringLiteral("61 °C"), QStringLiteral("GPU"));
+    EXPECT_EQ(labelled.centreText(), QStringLiteral("61 °C"));
+    EXPECT_EQ(labelled.announcement(), QStringLiteral("GPU ") + formatPercent(1.0, 0));
+    EXPECT_EQ(labelled.accessibleName(), labelled.announcement());
+    EXPECT_EQ(RingGauge(-0.2, 6).centreText(), formatPercent(0, 0));
+}
+
+std::vector<QPointF> sparkPoints(std::vector<double> values, QSizeF size, qreal lineWidth)
+{
+    return Sparkline::points(values, size, lineWidth);
+}
+
+TEST(Gauges, SparklinePoints)
+{
+    EXPECT_EQ(sparkPoints({1, 3, 2}, {100, 28}, 1.5), (std::vector<QPointF>{{0, 25.5}, {50, 2.5}, {100, 14}}));
+    // A flat series lies on the bottom inset line.
+    for (const QPointF& point : sparkPoints({5, 5, 5}, {100, 28}, 1.5))
+        EXPECT_DOUBLE_EQ(point.y(), 28 - 1.5 - 1);
+    EXPECT_TRUE(sparkPoints({4}, {100, 28}, 1.5).empty());
+    EXPECT_TRUE(sparkPoints({}, {100, 28}, 1.5).empty());
+    EXPECT_TRUE(sparkPoints({1, 2}, {0, 28}, 1.5).empty());
+    EXPECT_TRUE(sparkPoints({1, 2}, {100, 0}, 1.5).empty());
+    // Too little height still leaves one usable point of it.
+    for (const QPointF& point : sparkPoints({1, 9, 4}, {100, 4}, 1.5))
+        EXPECT_LE(std::abs(point.y() - 2.5), 1.0);
+    // Samples that are not numbers are left out, never drawn as NaN.
+    EXPECT_EQ(sparkPoints({1, kNaN, 3, INFINITY, 2}, {100, 28}, 1.5), sparkPoints({1, 3, 2}, {100, 28}, 1.5));
+    EXPECT_TRUE(sparkPoints({kNaN, 2}, {100, 28}, 1.5).empty());
+}
+
+} // namespace
