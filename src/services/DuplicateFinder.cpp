@@ -1,11 +1,11 @@
 #include "services/DuplicateFinder.h"
 
 #include "platform/AvailableProcessors.h"
+#include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/FileMetadata.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
-#include "platform/TrashFolder.h"
 
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -540,16 +540,19 @@ DuplicateGroup makeGroup(const Collection& collection, const std::vector<std::ui
 
 DuplicateFinder::Places DuplicateFinder::placesFor(const fs::path& home)
 {
-    Places places;
-    places.skipped = {home / ".config", platform::dataHomeDirectory(home), home / ".cache", home / ".local/state",
-                      home / ".var/app"};
-    places.downloads = platform::standardized(home / "Downloads");
-    return places;
+    const platform::DesktopLocations locations = platform::DesktopLocations::forHome(home);
+    return Places{locations.applicationDataFolders(), locations.downloads()};
 }
 
 std::vector<fs::path> DuplicateFinder::defaultRoots(const fs::path& home)
 {
-    return {home / "Downloads", home / "Documents", home / "Desktop", home / "Pictures", home / "Videos", home / "Music"};
+    using platform::UserFolder;
+    const platform::DesktopLocations locations = platform::DesktopLocations::forHome(home);
+    std::vector<fs::path> roots;
+    for (UserFolder folder : {UserFolder::download, UserFolder::documents, UserFolder::desktop, UserFolder::pictures,
+                              UserFolder::videos, UserFolder::music})
+        roots.push_back(locations.userFolder(folder));
+    return roots;
 }
 
 QFuture<DuplicateScanResult> DuplicateFinder::scan(std::vector<fs::path> roots, fs::path home, qint64 minimumSize,

@@ -25,8 +25,8 @@ class CleanerService;
 //
 // What is never a candidate: hidden files and folders, package contents, symbolic links (never
 // followed, roots included), anything but regular files, files below the minimum size, and the
-// user's data folders (Places::skipped). Of several hard links to one file only the first met
-// counts, so links never pose as freeable copies.
+// folders where applications keep their own files (placesFor). Of several hard links to one
+// file only the first met counts, so links never pose as freeable copies.
 //
 // A file is grouped only when it was read in full and was, before and after each read, the
 // same regular file (device, inode) with the size and modification time seen in the walk; a
@@ -52,20 +52,22 @@ public:
 
     // Where a scan starts from and what it leaves alone, for one home folder.
     struct Places {
-        // Never walked; a root that is one of them or lies inside one is ignored. For the
-        // home folder these are the folders that hold applications' own data (placesFor).
+        // Never walked (recognised by path and by device and inode); a root that is one of them
+        // or lies inside one is ignored.
         std::vector<std::filesystem::path> skipped;
         // Copies in here come last in keeper order.
         std::filesystem::path downloads;
     };
 
-    // For `home`: the skipped folders are the configuration, data, cache and state folders
-    // ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME, $XDG_STATE_HOME, else ~/.config,
-    // ~/.local/share, ~/.cache, ~/.local/state) and ~/.var/app; downloads is ~/Downloads.
+    // From the desktop locations table of `home`. Skipped are the folders where applications
+    // keep their own files, which stand for the other desktop's "Library": the configuration,
+    // data, cache and state folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME,
+    // $XDG_STATE_HOME, by default ~/.config, ~/.local/share, ~/.cache, ~/.local/state) and the
+    // Flatpak applications' data (~/.var/app). Downloads is the XDG download folder.
     static Places placesFor(const std::filesystem::path& home);
 
-    // Downloads, Documents, Desktop, Pictures, Videos and Music below `home`, in that order,
-    // whether or not they exist; never the home folder itself.
+    // The XDG download, documents, desktop, pictures, videos and music folders of `home`, in
+    // that order, whether or not they exist; never the home folder itself.
     static std::vector<std::filesystem::path> defaultRoots(const std::filesystem::path& home);
 
     // Runs `findDuplicates` with placesFor(home) on the shared worker pool. A cancelled scan

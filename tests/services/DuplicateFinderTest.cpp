@@ -3,6 +3,7 @@
 #include "ScanServiceTestSupport.h"
 #include "platform/HomeFolder.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -267,17 +268,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DuplicateScanTest, UnreadableFilesAndFoldersAreLeftOut)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const std::string bytes = content(2000, 1);
     put("Documents/a.bin", bytes);
     put("Documents/b.bin", bytes);
     const fs::path locked = put("Documents/locked.bin", bytes);
     put("Documents/closed/c.bin", bytes);
-    ::chmod(locked.c_str(), 0);
-    ::chmod((home() / "Documents/closed").c_str(), 0);
-
-    EXPECT_EQ(groupSets(scan({home()})), (GroupSets{{"Documents/a.bin", "Documents/b.bin"}}));
+    runUnprivileged({home()}, [&] {
+        ::chmod(locked.c_str(), 0);
+        ::chmod((home() / "Documents/closed").c_str(), 0);
+        // One thread: the forked child that runs this body starts no others.
+        EXPECT_EQ(groupSets(scan({home()}, 200000, 1)), (GroupSets{{"Documents/a.bin", "Documents/b.bin"}}));
+    });
 }
 
 struct CapCase {
@@ -463,12 +464,20 @@ TEST(DuplicateScanProgressTest, FractionFollowsThePhase)
     EXPECT_DOUBLE_EQ(fraction(Phase::done, 0, 0, 0, 0), 1.0);
 }
 
-TEST(DuplicateFinderRoots, DefaultRootsAreTheUserFoldersNotHome)
+TEST_F(DuplicateScanTest, PlacesComeFromTheDesktopLocations)
 {
-    const std::vector<fs::path> roots = DuplicateFinder::defaultRoots("/home/ann");
-    EXPECT_EQ(roots.size(), 6u);
-    EXPECT_EQ(roots.front(), "/home/ann/Downloads");
-    EXPECT_EQ(std::count(roots.begin(), roots.end(), fs::path("/home/ann")), 0);
+    // A French desktop: the download folder is "Téléchargements".
+    put(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/T\xc3\xa9l\xc3\xa9" "chargements\"\n"
+                                   "XDG_VIDEOS_DIR=\"$HOME/Films\"\n");
+    const fs::path downloads = home() / "T\xc3\xa9l\xc3\xa9" "chargements";
+
+    EXPECT_EQ(DuplicateFinder::defaultRoots(home()),
+              (std::vector<fs::path>{downloads, home() / "Documents", home() / "Desktop", home() / "Pictures",
+                                     home() / "Films", home() / "Music"}));
+    const DuplicateFinder::Places places = DuplicateFinder::placesFor(home());
+    EXPECT_EQ(places.downloads, downloads);
+    for (const char* skipped : {".config", ".cache", ".local/share", ".local/state", ".var/app"})
+        EXPECT_EQ(std::count(places.skipped.begin(), places.skipped.end(), home() / skipped), 1) << skipped;
 }
 
 } // namespace
