@@ -2,6 +2,7 @@
 
 #include "platform/PackageExtensions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -102,7 +103,13 @@ std::string lastComponent(const std::string& text)
 
 QDateTime FileTime::toDateTime() const
 {
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + nanoseconds / 1000000);
+    // Some file systems store any 64-bit time (tmpfs keeps 2^62 s); seconds * 1000 would
+    // overflow, so times are held to years 1 to 9999, which dates and formatters handle.
+    constexpr std::int64_t earliest = -62'135'596'800;   // 0001-01-01T00:00:00Z
+    constexpr std::int64_t latest = 253'402'300'799;     // 9999-12-31T23:59:59Z
+    const std::int64_t clamped = std::clamp(seconds, earliest, latest);
+    const std::int64_t millis = clamped == seconds ? nanoseconds / 1'000'000 : 0;
+    return QDateTime::fromMSecsSinceEpoch(clamped * 1000 + millis);
 }
 
 std::optional<FileMetadata> readMetadataAt(int directoryFd, const char* name, int* error)

@@ -62,6 +62,35 @@ TEST(FileMetadata, ReadsModificationAndAccessTimes)
     EXPECT_EQ(m->modified->toDateTime().toMSecsSinceEpoch(), 1'500'000'000'125LL);
 }
 
+TEST(FileMetadata, TimesFarFromNowBecomeTheFirstOrLastDayOfTheCalendar)
+{
+    const struct {
+        platform::FileTime time;
+        QDate expected;
+    } cases[] = {
+        {{std::int64_t(1) << 62, 999'999'999}, QDate(9999, 12, 31)},
+        {{INT64_MAX, 0}, QDate(9999, 12, 31)},
+        {{-(std::int64_t(1) << 62), 0}, QDate(1, 1, 1)},
+        {{INT64_MIN, 0}, QDate(1, 1, 1)},
+        {{0, 500'000'000}, QDate(1970, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        const QDateTime date = c.time.toDateTime();
+        ASSERT_TRUE(date.isValid()) << c.time.seconds;
+        EXPECT_EQ(date.toUTC().date(), c.expected) << c.time.seconds;
+    }
+
+    // tmpfs keeps such a time as it is given.
+    TempDir dir;
+    const fs::path file = dir.writeText("future.txt", "f");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::int64_t(1) << 62, 0}};
+    if (::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0) {
+        const auto m = platform::readMetadata(file);
+        ASSERT_TRUE(m && m->modified);
+        EXPECT_GT(m->modified->toDateTime(), QDateTime::currentDateTimeUtc());
+    }
+}
+
 TEST(FileMetadata, MissingOrUnusablePathsReadAsNothing)
 {
     TempDir dir;
