@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -102,10 +103,11 @@ struct Child {
     QByteArray bytes;
 };
 
-void reapIfExited(Child& child)
+// True when the wait gave an answer; false when the child is still there.
+bool reapIfExited(Child& child)
 {
     if (child.exited)
-        return;
+        return true;
     int status = 0;
     const pid_t result = ::waitpid(child.pid, &status, WNOHANG);
     if (result == child.pid) {
@@ -116,6 +118,17 @@ void reapIfExited(Child& child)
         // Someone else reaped it (a SIGCHLD set to be ignored): it is gone, its status is not.
         child.exited = true;
     }
+    return child.exited;
+}
+
+// A child that outlived the kill (stuck in the kernel, or held by a debugger after its death)
+// is waited for on a thread of its own, so it leaves no zombie for the life of the program.
+void reapInBackground(pid_t pid)
+{
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 void readAvailable(Child& child)
@@ -124,7 +137,9 @@ void readAvailable(Child& child)
     for (;;) {
         const ssize_t n = ::read(child.pipe.get(), buffer, sizeof buffer);
         if (n > 0) {
-            child.bytes.append(buffer, n);
+            // Past the cap the pipe is still read to its end, so the tool never blocks on it.
+            const qsizetype room = maxOutputBytes - child.bytes.size();
+            child.bytes.append(buffer, std::min<qsizetype>(n, room));
             if (static_cast<size_t>(n) < sizeof buffer)
                 return;
             continue;
@@ -171,8 +186,14 @@ void pump(Child& child, Clock::time_point deadline, Until goal)
             return;
         if (ready > 0 && pipeIndex >= 0 && fds[pipeIndex].revents != 0)
             readAvailable(child);
-        if ((ready > 0 && processIndex >= 0 && fds[processIndex].revents != 0) || stepping)
+        if (ready > 0 && processIndex >= 0 && fds[processIndex].revents != 0) {
+            // The descriptor also reports a death whose zombie a debugger still holds; waiting
+            // on it would spin, so the wait goes on in short steps instead.
+            if (!reapIfExited(child))
+                child.processFd.reset();
+        } else if (stepping) {
             reapIfExited(child);
+        }
     }
 }
 
@@ -289,6 +310,8 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
         if (!child.exited) {
             ::kill(child.pid, SIGKILL);
             pump(child, Clock::now() + graceWait, Until::exited);
+            if (!child.exited)
+                reapInBackground(child.pid);
         }
     }
     // A process the tool left behind may hold the pipe open; the output is taken only when the

@@ -14,11 +14,16 @@
 // so tools print the untranslated text their callers parse.
 namespace CommandRunner {
 
+// The most output a run keeps: the first 16 MB. The rest is read and dropped, so a tool that
+// prints without end neither blocks on the pipe nor fills the memory.
+constexpr qsizetype maxOutputBytes = 16 * 1024 * 1024;
+
 struct Result {
     // The exit code for a tool that exited, the signal number for one a signal ended, or -1 when
     // it was still running when the result was taken (only after a time-out).
     qint32 status = -1;
-    // Standard output and error as written, decoded as UTF-8 with U+FFFD for invalid bytes.
+    // Standard output and error as written (at most maxOutputBytes of it), decoded as UTF-8
+    // with U+FFFD for invalid bytes.
     // Empty when the pipe did not reach its end within a second of the tool's last wait (a
     // process the tool left behind still holds it open).
     QString output;
@@ -30,7 +35,8 @@ struct Result {
 
 // Blocks its thread for the whole run: at most the time-out plus three seconds (a second after
 // the request to terminate, a second after the kill, a second to drain the pipe). Nothing comes
-// back when `path` is not absolute, is not an executable file, or cannot be started.
+// back when `path` is not absolute, is not an executable file, or cannot be started. A tool still
+// there a second after the kill is left to a background wait, which reaps it when it goes.
 std::optional<Result> runSync(const QString& path, const QStringList& arguments, double timeoutSeconds);
 
 // The same run on a worker thread of the runner's own pool, so a tool that takes its whole

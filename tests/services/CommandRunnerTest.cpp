@@ -9,10 +9,15 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -204,3 +209,77 @@ TEST_F(CommandRunnerTest, ConcurrentRunsEachDeliverTheirOwnResult)
 }
 
 } // namespace
+
+namespace {
+
+bool processExists(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+} // namespace
+
+TEST_F(CommandRunnerTest, KeepsTheFirstSixteenMegabytesAndReadsTheRestToTheEnd)
+{
+    const auto result = CommandRunner::runSync(
+        script("flood", "head -c 17000000 /dev/zero | tr '\\0' x\nexit 3"), {}, 60.0);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->timedOut);
+    EXPECT_EQ(result->status, 3);
+    EXPECT_EQ(result->output.size(), CommandRunner::maxOutputBytes);
+}
+
+// A debugger attached to the tool makes it outlive the kill: its death reaches the runner only
+// once the debugger lets go, long after the run has returned.
+TEST_F(CommandRunnerTest, AToolThatOutlivesTheKillIsReapedWhenItFinallyGoes)
+{
+    const fs::path pidFile = path("tool.pid");
+    const QString tool = script("held", "echo $$ > '" + pidFile.string() + ".part'\nmv '" + pidFile.string()
+                                            + ".part' '" + pidFile.string() + "'\nexec sleep 30");
+    std::optional<CommandRunner::Result> result;
+    std::thread run([&] { result = CommandRunner::runSync(tool, {}, 1.0); });
+
+    // The pid file shows up within the time-out; the run's own deadline bounds this wait.
+    while (!fs::exists(pidFile) && !result)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const pid_t toolPid = fs::exists(pidFile) ? std::stoi(readFile(pidFile)) : -1;
+
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    const pid_t debugger = ::fork();
+    if (debugger == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        if (toolPid <= 0 || ::ptrace(PTRACE_SEIZE, toolPid, nullptr, nullptr) != 0)
+            ::_exit(1);
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(1);
+        ::read(release[0], &byte, 1);   // holds the tool until the test closes its end
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char byte = 0;
+    const bool attached = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    run.join();
+    ::close(release[1]);
+    ::waitpid(debugger, nullptr, 0);
+    if (!attached) {
+        if (toolPid > 0)
+            ::waitpid(toolPid, nullptr, 0);
+        GTEST_SKIP() << "this machine does not let a process trace its sibling";
+    }
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->timedOut);
+    EXPECT_EQ(result->status, -1);
+    // Reaped by the runner once the debugger went; generous, as this only bounds a failure.
+    for (int i = 0; i < 1000 && processExists(toolPid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(processExists(toolPid)) << "the tool stays a zombie";
+    ::waitpid(toolPid, nullptr, WNOHANG);
+}
