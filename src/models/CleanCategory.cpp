@@ -10,30 +10,33 @@ QHash<CleanCategoryID, CleanCategory> buildCatalogue()
     using ID = CleanCategoryID;
     using G = CleanGroup;
     using S = SafetyLevel;
+    // Locations as a Linux desktop spells them by default (the live folders, which XDG settings
+    // may move, come from platform::DesktopLocations). The other desktop's IDE folders have no
+    // counterpart here, so they describe no location.
     const std::array<CleanCategory, 11> table{{
         {ID::userCache, QStringLiteral("shippingbox.fill"), G::storage, S::safe, true,
-         QStringLiteral("~/Library/Caches")},
+         QStringLiteral("~/.cache")},
         {ID::userLogs, QStringLiteral("doc.text.fill"), G::storage, S::safe, true,
-         QStringLiteral("~/Library/Logs")},
+         QStringLiteral("~/.local/share/xorg")},
         {ID::trash, QStringLiteral("trash.fill"), G::storage, S::caution, false,
-         QStringLiteral("~/.Trash")},
+         QStringLiteral("~/.local/share/Trash")},
         {ID::downloadsLargeFiles, QStringLiteral("arrow.down.circle.fill"), G::storage, S::caution,
          false, QStringLiteral("~/Downloads")},
         {ID::xcodeDerivedData, QStringLiteral("hammer.fill"), G::developer, S::safe, true,
-         QStringLiteral("~/Library/Developer/Xcode/DerivedData")},
+         QString()},
         {ID::xcodeArchives, QStringLiteral("archivebox.fill"), G::developer, S::caution, false,
-         QStringLiteral("~/Library/Developer/Xcode/Archives")},
+         QString()},
         {ID::simulatorCache, QStringLiteral("iphone.gen3"), G::developer, S::safe, true,
-         QStringLiteral("~/Library/Developer/CoreSimulator/Caches")},
+         QString()},
         {ID::swiftPMCache, QStringLiteral("shippingbox.fill"), G::developer, S::safe, true,
-         QStringLiteral("~/Library/Caches/org.swift.swiftpm")},
+         QStringLiteral("~/.cache/org.swift.swiftpm")},
         {ID::homebrewCache, QStringLiteral("mug.fill"), G::developer, S::safe, true,
-         QStringLiteral("~/Library/Caches/Homebrew")},
+         QStringLiteral("~/.cache/Homebrew")},
         // Safe, yet left unselected: a cleared Gradle cache costs a long rebuild.
         {ID::gradleCache, QStringLiteral("square.stack.3d.up.fill"), G::developer, S::safe, false,
          QStringLiteral("~/.gradle/caches")},
         {ID::dockerData, QStringLiteral("cube.transparent.fill"), G::developer, S::risky, false,
-         QStringLiteral("~/Library/Containers/com.docker.docker")},
+         QStringLiteral("~/.docker/desktop")},
     }};
     QHash<CleanCategoryID, CleanCategory> map;
     map.reserve(static_cast<qsizetype>(table.size()));

@@ -1,6 +1,6 @@
 #include "platform/PlistUserDefaults.h"
 
-#include "platform/HomeFolder.h"
+#include "platform/DesktopLocations.h"
 #include "platform/PropertyListDepth.h"
 #include "platform/SmallFile.h"
 
@@ -311,12 +311,7 @@ void PlistUserDefaults::persistLocked(const QVariantMap& stored)
 
 std::filesystem::path PlistUserDefaults::standardFile()
 {
-    std::filesystem::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        config = xdg;
-    else
-        config = homeDirectory() / ".config";
-    return config / "fernsby" / "settings.plist";
+    return DesktopLocations::current().configHome() / "fernsby" / "settings.plist";
 }
 
 } // namespace platform

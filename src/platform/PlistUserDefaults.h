@@ -26,8 +26,8 @@ public:
     // errno of the last failed write, 0 after a successful one. The values stay in memory either way.
     int lastWriteError() const;
 
-    // The settings file of the current user: $XDG_CONFIG_HOME/fernsby/settings.plist, else
-    // ~/.config/fernsby/settings.plist.
+    // The settings file of the current user: <config home>/fernsby/settings.plist, the config
+    // home of the desktop's locations table ($XDG_CONFIG_HOME when acceptable, else ~/.config).
     static std::filesystem::path standardFile();
 
 protected:

@@ -55,22 +55,22 @@ TEST(CleanCategory, CatalogueHoldsExactlyTheElevenEntries)
     using G = CleanGroup;
     using S = SafetyLevel;
     const CatalogueRow rows[] = {
-        {ID::userCache, "shippingbox.fill", G::storage, S::safe, true, "~/Library/Caches"},
-        {ID::userLogs, "doc.text.fill", G::storage, S::safe, true, "~/Library/Logs"},
-        {ID::trash, "trash.fill", G::storage, S::caution, false, "~/.Trash"},
+        {ID::userCache, "shippingbox.fill", G::storage, S::safe, true, "~/.cache"},
+        {ID::userLogs, "doc.text.fill", G::storage, S::safe, true, "~/.local/share/xorg"},
+        {ID::trash, "trash.fill", G::storage, S::caution, false, "~/.local/share/Trash"},
         {ID::downloadsLargeFiles, "arrow.down.circle.fill", G::storage, S::caution, false, "~/Downloads"},
         {ID::xcodeDerivedData, "hammer.fill", G::developer, S::safe, true,
-         "~/Library/Developer/Xcode/DerivedData"},
+         ""},
         {ID::xcodeArchives, "archivebox.fill", G::developer, S::caution, false,
-         "~/Library/Developer/Xcode/Archives"},
+         ""},
         {ID::simulatorCache, "iphone.gen3", G::developer, S::safe, true,
-         "~/Library/Developer/CoreSimulator/Caches"},
+         ""},
         {ID::swiftPMCache, "shippingbox.fill", G::developer, S::safe, true,
-         "~/Library/Caches/org.swift.swiftpm"},
-        {ID::homebrewCache, "mug.fill", G::developer, S::safe, true, "~/Library/Caches/Homebrew"},
+         "~/.cache/org.swift.swiftpm"},
+        {ID::homebrewCache, "mug.fill", G::developer, S::safe, true, "~/.cache/Homebrew"},
         {ID::gradleCache, "square.stack.3d.up.fill", G::developer, S::safe, false, "~/.gradle/caches"},
         {ID::dockerData, "cube.transparent.fill", G::developer, S::risky, false,
-         "~/Library/Containers/com.docker.docker"},
+         "~/.docker/desktop"},
     };
     ASSERT_EQ(CleanCategory::catalogue().size(), 11);
     for (const CatalogueRow& row : rows) {

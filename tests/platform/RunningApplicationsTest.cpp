@@ -78,6 +78,15 @@ TEST_F(ProcFixture, NamesBundledApplicationsAndBrowsersByIdentifier)
                                      "org.mozilla.firefox", "com.google.Chrome", "com.microsoft.edgemac"}));
 }
 
+// A sandboxed browser's executable is named as its sandbox sees it; the name is what counts.
+TEST_F(ProcFixture, NamesFlatpakAndSnapBrowsers)
+{
+    process("500", "/app/extra/chrome");                           // Flatpak Chrome
+    process("501", "/snap/firefox/4173/usr/lib/firefox/firefox");  // Snap Firefox
+    process("502", "/app/extra/msedge");                           // Flatpak Edge
+    EXPECT_EQ(read(), (QSet<QString>{"com.google.Chrome", "org.mozilla.firefox", "com.microsoft.edgemac"}));
+}
+
 TEST_F(ProcFixture, ABundleDescriptionThatIsAFifoIsPassedOverWithoutWaiting)
 {
     const FifoInPlaceOfFile fifo(dir / "Apps/Stuck.app/Contents/Info.plist",
