@@ -75,7 +75,7 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const CapsuleStyle& sty
         painter.setLayoutDirection(Qt::LayoutDirectionAuto);
         painter.setFont(style.font);
         painter.setPen(color);
-        painter.drawText(QRectF(textLeft, rect.top(), textWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        painter.drawText(QRectF(textLeft, rect.top(), textWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, text);
     }
     painter.restore();
 }

@@ -41,17 +41,21 @@ public:
         const QWidget* view = option.widget;
         const ColorScheme scheme = view ? schemeOf(*view) : ColorScheme::light;
         const bool rtl = option.direction == Qt::RightToLeft;
-        const Qt::Alignment align = Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        // Placed on the leading edge, positions computed here: no mirroring by the painter.
+        const Qt::Alignment align = Qt::AlignTop | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
         painter->save();
         const QRect area = option.rect.adjusted(0, 0, 0, -kRowSpacing);
         if (option.state & QStyle::State_Selected)
             painter->fillRect(area.adjusted(-4, -2, 4, 2), Theme::accent().resolve(scheme, 0.15));
+        // A path reads left to right in every language.
         const QFontMetricsF pathMetrics(pathFont());
+        painter->setLayoutDirection(Qt::LeftToRight);
         painter->setFont(pathFont());
         painter->setPen(Theme::textPrimary().resolve(scheme));
         const QString path = pathMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, area.width());
         painter->drawText(area, align, path);
         const QFontMetricsF reasonMetrics(Theme::fontCallout());
+        painter->setLayoutDirection(option.direction);
         painter->setFont(Theme::fontCallout());
         painter->setPen(Theme::textSecondary().resolve(scheme));
         const QString reason = reasonMetrics.elidedText(index.data(CleanFailureModel::ReasonRole).toString(),

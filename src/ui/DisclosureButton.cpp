@@ -48,7 +48,7 @@ void DisclosureButton::paintEvent(QPaintEvent*)
                              : QRectF(glyph + kGap, 0, width() - glyph - kGap, height());
     p.setPen(Theme::textPrimary().resolve(scheme));
     p.setFont(font());
-    p.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    p.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, text());
     if (hasFocus()) {
         p.setPen(QPen(Theme::accent().resolve(scheme, 0.8), 1.5));
         p.setBrush(Qt::NoBrush);

@@ -122,6 +122,8 @@ void RingGauge::paintEvent(QPaintEvent*)
     const qreal total = labelMetrics.height() + (m_caption ? spacing + captionMetrics.height() : 0);
     const qreal inner = circle.width() - m_lineWidth;   // keep the texts inside the ring
     qreal y = circle.center().y() - total / 2;
+    // "61 °C" keeps its order in an Arabic layout; Arabic text keeps its own.
+    p.setLayoutDirection(Qt::LayoutDirectionAuto);
     p.setFont(labelFont);
     p.setPen(Theme::textPrimary().resolve(scheme));
     const QRectF labelRect(circle.center().x() - inner / 2, y, inner, labelMetrics.height());

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,8 +15,14 @@ constexpr qreal kDot = 6;
 constexpr qreal kRing = 3;   // stroke width, centred on the dot's outline
 constexpr qreal kSpacing = 6;
 
-QFont eyebrowFont()
+// Letters spaced apart in a fixed-width face, except in scripts whose letters join: spacing
+// would break them apart, so those keep the plain UI face.
+QFont eyebrowFont(const QString& text)
 {
+    const bool joined = std::any_of(text.begin(), text.end(),
+                                    [](QChar c) { return c.joiningType() != QChar::Joining_None; });
+    if (joined)
+        return Theme::font(10, QFont::Medium);
     QFont font = Theme::monospaceFont(10, QFont::Medium);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     return font;
@@ -28,7 +35,7 @@ StatusEyebrow::StatusEyebrow(const QString& text, const ThemeColor& color, QWidg
     , m_text(text)
     , m_color(color)
 {
-    setFont(eyebrowFont());
+    setFont(eyebrowFont(text));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -37,6 +44,7 @@ void StatusEyebrow::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    setFont(eyebrowFont(text));
     updateGeometry();
     update();
 }
@@ -82,6 +90,6 @@ void StatusEyebrow::paintEvent(QPaintEvent*)
     const qreal textWidth = width() - (kRing / 2 + kDot + kSpacing);
     p.setPen(Theme::accent().resolve(scheme));
     p.setFont(font());
-    p.drawText(QRectF(textLeft, 0, textWidth, height()), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    p.drawText(QRectF(textLeft, 0, textWidth, height()), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
                shownText());
 }

@@ -24,6 +24,8 @@ QStringList namesInUse()
 {
     QStringList names;
     static const QRegularExpression literal(QStringLiteral(R"re(u?"([^"\\]+)"_sym)re"));
+    // Names handed straight to the drawing calls without the suffix count too.
+    static const QRegularExpression drawn(QStringLiteral(R"re(Symbols::(?:draw|pixmap|icon)\([^;]*?u?"([a-z0-9.]+)")re"));
     QDirIterator it(sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -31,8 +33,9 @@ QStringList namesInUse()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
-        for (auto match = literal.globalMatch(text); match.hasNext();)
-            names << match.next().captured(1);
+        for (const QRegularExpression* pattern : {&literal, &drawn})
+            for (auto match = pattern->globalMatch(text); match.hasNext();)
+                names << match.next().captured(1);
     }
     for (NavItem item : allNavItems())
         names << icon(item);
