@@ -26,8 +26,11 @@ std::optional<std::filesystem::path> realPathOf(int fd, int* error)
     std::vector<char> buffer(4096);
     for (;;) {
         const ssize_t n = ::readlink(link, buffer.data(), buffer.size());
-        if (n < 0)
-            return fail(errno);
+        if (n < 0) {
+            // Without /proc the folder's place cannot be told; that is not the folder gone, and
+            // must not read as "already removed".
+            return fail(errno == ENOENT ? EOPNOTSUPP : errno);
+        }
         if (static_cast<std::size_t>(n) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(n));
             break;

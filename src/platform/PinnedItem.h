@@ -16,7 +16,8 @@ class PinnedItem {
 public:
     // Opens the folder that holds `path` (standardized first). Nothing, with the errno in `error`
     // when given, when `path` names no entry of a folder (EINVAL), the folder cannot be opened,
-    // or its real path cannot be read (the folder was deleted meanwhile: ENOENT).
+    // or its real path cannot be read (the folder was deleted meanwhile: ENOENT; no /proc to
+    // ask: EOPNOTSUPP).
     static std::optional<PinnedItem> pin(const std::filesystem::path& path, int* error = nullptr);
 
     // Takes `folderFd` over; `name` is one component, `folderPath` the folder's real path.

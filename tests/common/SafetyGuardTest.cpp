@@ -358,6 +358,32 @@ INSTANTIATE_TEST_SUITE_P(Safety, LinkedHomeTable, ::testing::Values(
                    "guard.outside"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A removal acts inside an open folder judged by its real path, which spells a linked home on
+// its target: the answers are the same as for the home as given.
+TEST_F(GuardHome, RealPathsOfOpenFoldersAreJudgedAsTheHomeAsGiven)
+{
+    const struct {
+        const char* path;  // in the temporary folder, as the kernel spells it
+        RemovalScope scope;
+        bool allowed;
+    } cases[] = {
+        {"home/.cache/com.example.app", cleaning, true},
+        {"home/Downloads/file.zip", userFiles, true},
+        {"home/.cache", cleaning, false},
+        {"home/Documents/report.txt", cleaning, false},
+        {"home/.cache/google-chrome", cleaning, false},
+        {"elsewhere/movies/clip.mov", userFiles, false},
+    };
+    for (const fs::path& given : {home(), dir() / "home-link"}) {
+        const SafetyGuard guard = guardFor(given, given / "Applications/Fernsby");
+        for (const auto& c : cases) {
+            const fs::path real = dir() / c.path;
+            EXPECT_EQ(!guard.checkResolved(real, c.scope).has_value(), c.allowed) << given << ": " << c.path;
+        }
+        EXPECT_TRUE(guard.checkResolved("relative/path", cleaning).has_value());
+    }
+}
+
 // A home whose session sets XDG variables and whose user-dirs.dirs names folders, some of them
 // on another disk (<tmp>/mnt/data), some of them hostile.
 class GuardEnvironment : public ::testing::Test {
