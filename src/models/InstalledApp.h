@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/AppOrigin.h"
+
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QString>
@@ -9,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-// One application bundle found by the inventory. Identity is `id` alone: a re-measured size or
-// a newer last-used date leaves the app equal to itself.
+// One application found by the inventory. Identity is `id` alone: a re-measured size or a newer
+// last-used date leaves the app equal to itself.
 struct InstalledApp {
     QString id;
     QString name;
@@ -21,6 +23,16 @@ struct InstalledApp {
     std::optional<QDateTime> installDate;
     bool isSystem = false;
     std::optional<QDateTime> lastUsedDate;
+
+    // Where it came from on a Linux desktop.
+    AppOrigin origin = AppOrigin::userFolder;
+    // The name its installer knows it by: the Debian package, the Flatpak id or the Snap name.
+    QString packageName{};
+    // The name of the program its entry starts, when that names the application itself (not a
+    // launcher such as "flatpak" or "env").
+    std::optional<QString> executableName{};
+    // `bundleURL` lies inside the application scope's roots and belongs to the user.
+    bool isUserRemovable = false;
 
     friend bool operator==(const InstalledApp& a, const InstalledApp& b) { return a.id == b.id; }
 };

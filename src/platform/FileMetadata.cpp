@@ -59,6 +59,8 @@ bool readWithStatx(int directoryFd, const char* name, FileMetadata& out, int& er
         out.accessed = fromStatx(st.stx_atime);
     if (st.stx_mask & STATX_BTIME)
         out.created = fromStatx(st.stx_btime);
+    if (st.stx_mask & STATX_CTIME)
+        out.changed = fromStatx(st.stx_ctime);
     // Encoded as st_dev is, so it compares with fstat of an open descriptor.
     out.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
     out.inode = st.stx_ino;
@@ -80,6 +82,7 @@ bool readWithFstatat(int directoryFd, const char* name, FileMetadata& out, int& 
     out.allocatedSize = static_cast<std::int64_t>(st.st_blocks) * 512;
     out.modified = fromTimespec(st.st_mtim);
     out.accessed = fromTimespec(st.st_atim);
+    out.changed = fromTimespec(st.st_ctim);
     out.device = static_cast<std::uint64_t>(st.st_dev);
     out.inode = static_cast<std::uint64_t>(st.st_ino);
     out.mode = st.st_mode;

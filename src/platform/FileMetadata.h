@@ -37,6 +37,8 @@ struct FileMetadata {
     std::optional<FileTime> accessed;
     // Birth time, where the file system keeps one.
     std::optional<FileTime> created;
+    // The last change of the entry itself (its contents, owner, links …): ctime.
+    std::optional<FileTime> changed;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t mode = 0;

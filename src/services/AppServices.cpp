@@ -6,6 +6,7 @@
 #include "platform/DiskVolume.h"
 #include "platform/HomeFolder.h"
 #include "platform/UserDefaults.h"
+#include "services/AppInventoryService.h"
 #include "services/BatteryService.h"
 #include "services/CleanerService.h"
 #include "services/DeveloperCleanerService.h"
@@ -19,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QThread>
+
+#include <cstdlib>
 
 namespace {
 
@@ -61,8 +64,12 @@ AppServices::Parts AppServices::standardParts(const std::filesystem::path& home,
     auto battery = std::make_shared<BatteryService>();
     auto network = std::make_shared<NetworkService>();
     auto temperature = std::make_shared<TemperatureService>();
+    const platform::DesktopLocations locations = platform::DesktopLocations::forHome(home);
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    auto inventory = std::make_shared<AppInventoryService>(
+        AppInventorySources::standard(locations, dataDirs ? std::optional<std::string>(dataDirs) : std::nullopt), safety);
     auto largeFiles = std::make_shared<LargeFileService>(home);
-    auto spaceMap = std::make_shared<SpaceMapService>(SpaceMapService::reclaimableFolders(platform::DesktopLocations::forHome(home)),
+    auto spaceMap = std::make_shared<SpaceMapService>(SpaceMapService::reclaimableFolders(locations),
                                                       std::make_shared<platform::SystemDiskVolumes>());
     return Parts{
         .safety = std::move(safety),
@@ -76,6 +83,7 @@ AppServices::Parts AppServices::standardParts(const std::filesystem::path& home,
         .battery = std::move(battery),
         .network = std::move(network),
         .temperature = std::move(temperature),
+        .inventory = std::move(inventory),
         .largeFiles = std::move(largeFiles),
         .spaceMap = std::move(spaceMap),
         .makeProcessMonitor = [] { return std::make_shared<ProcessMonitorService>(); },
@@ -94,6 +102,7 @@ AppServices::AppServices(Parts parts)
       battery(std::move(parts.battery)),
       network(std::move(parts.network)),
       temperature(std::move(parts.temperature)),
+      inventory(std::move(parts.inventory)),
       largeFiles(std::move(parts.largeFiles)),
       spaceMap(std::move(parts.spaceMap)),
       makeProcessMonitor(std::move(parts.makeProcessMonitor))

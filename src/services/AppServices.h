@@ -12,6 +12,7 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
+class AppInventory;
 class BatteryMonitoring;
 class CleanerService;
 class DeveloperCleaning;
@@ -49,6 +50,7 @@ public:
         std::shared_ptr<BatteryMonitoring> battery;
         std::shared_ptr<NetworkMonitoring> network;
         std::shared_ptr<TemperatureMonitoring> temperature;
+        std::shared_ptr<AppInventory> inventory;
         std::shared_ptr<LargeFileScanning> largeFiles;
         std::shared_ptr<SpaceMapping> spaceMap;
         ProcessMonitorFactory makeProcessMonitor;
@@ -90,6 +92,7 @@ public:
     const std::shared_ptr<BatteryMonitoring> battery;
     const std::shared_ptr<NetworkMonitoring> network;
     const std::shared_ptr<TemperatureMonitoring> temperature;
+    const std::shared_ptr<AppInventory> inventory;
     const std::shared_ptr<LargeFileScanning> largeFiles;
     const std::shared_ptr<SpaceMapping> spaceMap;
     const ProcessMonitorFactory makeProcessMonitor;

@@ -1,0 +1,152 @@
+#include "platform/DesktopEntry.h"
+
+#include "platform/KeyFile.h"
+
+namespace platform {
+
+namespace {
+
+const QString kGroup = QStringLiteral("Desktop Entry");
+
+bool isAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The escapes the desktop-entry rules define: \s \n \t \r \\, and \; inside lists. Any other
+// makes the value, and so the entry, invalid.
+bool hasOnlyKnownEscapes(const QString& raw)
+{
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != QLatin1Char('\\'))
+            continue;
+        if (i + 1 >= raw.size() || !QStringLiteral("sntr\\;").contains(raw[i + 1]))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isPlainName(std::string_view name)
+{
+    if (name.empty() || name.size() > 255 || !isAsciiAlnum(name.front()))
+        return false;
+    for (const char c : name)
+        if (!isAsciiAlnum(c) && c != '.' && c != '_' && c != '+' && c != '-' && c != '@' && c != '~')
+            return false;
+    return true;
+}
+
+DesktopEntryRead readDesktopEntry(const std::filesystem::path& file, const std::string& id, const QString& locale)
+{
+    DesktopEntryRead read;
+    const KeyFile::Read loaded = KeyFile::read(file);
+    if (!loaded.file || !loaded.file->hasGroup(kGroup))
+        return read;
+    const KeyFile& keys = *loaded.file;
+    if (keys.string(kGroup, QStringLiteral("Type")) != QStringLiteral("Application"))
+        return read;
+    for (const QString& key : keys.keys(kGroup)) {
+        const std::optional<QString> raw = keys.rawValue(kGroup, key);
+        if (!raw || !hasOnlyKnownEscapes(*raw))
+            return read;
+    }
+    const std::optional<QString> name = keys.localizedString(kGroup, QStringLiteral("Name"), locale);
+    const std::optional<QString> exec = keys.string(kGroup, QStringLiteral("Exec"));
+    // A boolean written as anything else makes the entry invalid, not false.
+    const auto flag = [&](const QString& key) -> std::optional<bool> {
+        if (!keys.hasKey(kGroup, key))
+            return false;
+        return keys.boolean(kGroup, key);
+    };
+    const std::optional<bool> hidden = flag(QStringLiteral("Hidden"));
+    const std::optional<bool> noDisplay = flag(QStringLiteral("NoDisplay"));
+    if (!name || !exec || !hidden || !noDisplay || !execProgram(*exec))
+        return read;
+    if (*hidden || *noDisplay) {
+        read.status = DesktopEntryRead::Status::concealed;
+        return read;
+    }
+    read.status = DesktopEntryRead::Status::listed;
+    read.entry.id = id;
+    read.entry.file = file;
+    read.entry.name = *name;
+    read.entry.exec = *exec;
+    const auto plain = [&](const QString& key) -> std::optional<QString> {
+        const std::optional<QString> value = keys.string(kGroup, key);
+        if (!value || !isPlainName(value->toStdString()))
+            return std::nullopt;
+        return value;
+    };
+    read.entry.flatpakId = plain(QStringLiteral("X-Flatpak"));
+    read.entry.snapName = plain(QStringLiteral("X-SnapInstanceName"));
+    return read;
+}
+
+std::optional<QStringList> execArguments(const QString& exec)
+{
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else if (c == QLatin1Char('\\') && i + 1 < exec.size()
+                       && QStringLiteral("\"`$\\").contains(exec[i + 1])) {
+                current += exec[++i];
+            } else {
+                current += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            // An argument that was only a field code disappears.
+            if (inArgument && !current.isEmpty())
+                arguments.append(current);
+            current.clear();
+            inArgument = false;
+            continue;
+        }
+        inArgument = true;
+        if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char('%') && i + 1 < exec.size()) {
+            // Field codes stand for files, URLs or the icon at launch; "%%" is a plain "%".
+            const QChar code = exec[++i];
+            if (code == QLatin1Char('%'))
+                current += code;
+        } else {
+            current += c;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inArgument && !current.isEmpty())
+        arguments.append(current);
+    return arguments;
+}
+
+std::optional<QString> execProgram(const QString& exec)
+{
+    const std::optional<QStringList> arguments = execArguments(exec);
+    if (!arguments || arguments->isEmpty())
+        return std::nullopt;
+    qsizetype first = 0;
+    const QString& head = arguments->front();
+    if (head == QLatin1String("env") || head == QLatin1String("/usr/bin/env") || head == QLatin1String("/bin/env")) {
+        first = 1;
+        while (first < arguments->size() && arguments->at(first).contains(QLatin1Char('='))
+               && !arguments->at(first).startsWith(QLatin1Char('/')))
+            ++first;
+    }
+    if (first >= arguments->size() || arguments->at(first).isEmpty())
+        return std::nullopt;
+    return arguments->at(first);
+}
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "common/SafetyGuard.h"
+#include "services/AppInventory.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class DesktopLocations;
+} // namespace platform
+
+// Where the inventory looks. Tests point every field at fixture trees.
+struct AppInventorySources {
+    // Folders of desktop entries, in precedence order: an id found in an earlier folder hides
+    // the same id in later ones.
+    std::vector<std::filesystem::path> entryFolders;
+    // The user's folder of hand-installed applications (AppImages, unpacked folders).
+    std::filesystem::path userApplications;
+    // The user's and the system's Flatpak installations.
+    std::filesystem::path flatpakUser;
+    std::filesystem::path flatpakSystem = "/var/lib/flatpak";
+    // Installed Snaps and the entries snapd exports.
+    std::filesystem::path snapRoot = "/snap";
+    std::filesystem::path snapEntries = "/var/lib/snapd/desktop/applications";
+    // The Debian package database.
+    std::filesystem::path packageDatabase = "/var/lib/dpkg";
+    // Where a program an entry names without a folder is looked for (never the user's PATH).
+    std::vector<std::filesystem::path> programFolders = {"/usr/local/bin", "/usr/bin", "/bin", "/usr/local/games",
+                                                         "/usr/games"};
+    // Folders whose direct children may be an application's related files.
+    std::vector<std::filesystem::path> relatedFolders;
+
+    // The desktop's own: the user's entries (<data home>/applications), then those of every
+    // folder of $XDG_DATA_DIRS (else /usr/local/share and /usr/share), then the Flatpak and Snap
+    // export folders that variable did not already name. `dataDirs` is the variable's value.
+    static AppInventorySources standard(const platform::DesktopLocations& locations,
+                                        const std::optional<std::string>& dataDirs);
+};
+
+// Lists the applications of the desktop's entries and finds the files an application left in
+// the user's folders. Only reads: entries are never run, and removal is the removal engine's,
+// under the application scope. Each application is measured by its body: an AppImage or folder
+// in ~/Applications, a Flatpak's application folder, a Snap's current revision, else the
+// installed size of the Debian package that owns the entry or its program.
+//
+// Holds only immutable configuration: several calls may run at once. Nothing is reported as an
+// error: what cannot be read is left out or takes its fallback.
+class AppInventoryService final : public AppInventory {
+public:
+    // Gives the POSIX locale names are translated for ("fr", "pt_BR"), read once per scan on
+    // the thread that starts it.
+    using LocaleProvider = std::function<QString()>;
+
+    // The locale of the program's current language.
+    static QString currentLocale();
+
+    AppInventoryService(AppInventorySources sources, SafetyGuard safety, LocaleProvider locale = currentLocale);
+
+    const AppInventorySources& sources() const { return m_sources; }
+
+    QFuture<std::vector<InstalledApp>> installedApps(CancellationTokenPtr cancel) override;
+    QFuture<std::vector<CleanableItem>> relatedFiles(InstalledApp app, CancellationTokenPtr cancel) override;
+    std::optional<QString> removalRefusal(const InstalledApp& app) const override;
+
+    // The work itself, on the calling thread.
+    std::vector<InstalledApp> scanApplications(const QString& locale, const CancellationToken& cancel) const;
+    std::vector<CleanableItem> findRelatedFiles(const InstalledApp& app, const CancellationToken& cancel) const;
+
+    // Largest first; equal sizes keep their order.
+    static void sortBySize(std::vector<InstalledApp>& apps);
+    static void sortBySize(std::vector<CleanableItem>& items);
+
+private:
+    AppInventorySources m_sources;
+    SafetyGuard m_safety;
+    LocaleProvider m_locale;
+};

@@ -1,0 +1,303 @@
+#include "services/AppInventoryService.h"
+
+#include "ScanServiceTestSupport.h"
+
+#include "common/LanguageState.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace scantest;
+
+namespace {
+
+std::string entry(const std::string& name, const std::string& exec, const std::string& extra = {})
+{
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n" + extra;
+}
+
+// A desktop in a temporary folder: the user's home with its entries and ~/Applications, a
+// system tree with entries, programs, a package database, a Flatpak installation and Snaps.
+class Inventory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = dir / "home";
+        sys = dir / "sys";
+        sources.entryFolders = {home / ".local/share/applications", sys / "usr/share/applications",
+                                sys / "var/lib/flatpak/exports/share/applications",
+                                sys / "var/lib/snapd/desktop/applications"};
+        sources.userApplications = home / "Applications";
+        sources.flatpakUser = home / ".local/share/flatpak";
+        sources.flatpakSystem = sys / "var/lib/flatpak";
+        sources.snapRoot = sys / "snap";
+        sources.snapEntries = sys / "var/lib/snapd/desktop/applications";
+        sources.packageDatabase = sys / "var/lib/dpkg";
+        sources.programFolders = {sys / "usr/bin"};
+        sources.relatedFolders = {home / ".config", home / ".cache", home / ".local/share", home / ".var/app"};
+    }
+
+    fs::path userEntry(const std::string& id, const std::string& text) const
+    {
+        return dir.writeText(fs::path("home/.local/share/applications") / id, text);
+    }
+    fs::path systemEntry(const std::string& id, const std::string& text) const
+    {
+        return dir.writeText(fs::path("sys/usr/share/applications") / id, text);
+    }
+
+    // A package that installed `files`, with its status stanza.
+    void package(const std::string& name, const std::string& version, int kib, const std::vector<fs::path>& files)
+    {
+        std::string list;
+        for (const fs::path& file : files)
+            list += file.native() + "\n";
+        dir.writeText(fs::path("sys/var/lib/dpkg/info") / (name + ":amd64.list"), list);
+        m_status += "Package: " + name + "\nStatus: install ok installed\nInstalled-Size: " + std::to_string(kib)
+                    + "\nVersion: " + version + "\n\n";
+        dir.writeText("sys/var/lib/dpkg/status", m_status);
+    }
+
+    AppInventoryService service() const { return AppInventoryService(sources, guardFor(home), [] { return QStringLiteral("fr"); }); }
+
+    std::map<QString, InstalledApp> scan() const
+    {
+        std::map<QString, InstalledApp> byId;
+        for (const InstalledApp& app : service().scanApplications(QStringLiteral("fr"), CancellationToken::never()))
+            byId.emplace(app.id, app);
+        return byId;
+    }
+
+    TempDir dir;
+    fs::path home;
+    fs::path sys;
+    AppInventorySources sources;
+
+private:
+    std::string m_status;
+};
+
+} // namespace
+
+TEST_F(Inventory, ReadsEachKindOfApplicationWithItsBodyVersionAndSize)
+{
+    // An AppImage and an unpacked folder in ~/Applications.
+    const fs::path appImage = dir.writeFile("home/Applications/Tool-x86_64.AppImage", 90000);
+    dir.writeFile("home/Applications/Suite/bin/suite", 30000);
+    dir.writeFile("home/Applications/Suite/lib/data", 30000);
+    userEntry("tool.desktop", entry("Tool", appImage.native() + " %U", "Name[fr]=Outil\n"));
+    userEntry("suite.desktop", entry("Suite", (home / "Applications/Suite/bin/suite").native()));
+
+    // A system Flatpak: its exported entry, AppStream version and deployed files.
+    const fs::path deploy = sys / "var/lib/flatpak/app/org.example.Paint/x86_64/stable/abc123";
+    dir.writeText(deploy.lexically_relative(dir.path()) / "files/share/metainfo/org.example.Paint.metainfo.xml",
+                  "<component><releases><release version=\"3.2\" date=\"2024-01-01\"/><release version=\"3.1\"/>"
+                  "</releases></component>");
+    dir.writeFile(deploy.lexically_relative(dir.path()) / "files/bin/paint", 50000);
+    fs::create_directory_symlink("x86_64/stable", sys / "var/lib/flatpak/app/org.example.Paint/current");
+    fs::create_directory_symlink("abc123", sys / "var/lib/flatpak/app/org.example.Paint/x86_64/stable/active");
+    dir.writeText("sys/var/lib/flatpak/exports/share/applications/org.example.Paint.desktop",
+                  entry("Paint", "/usr/bin/flatpak run --branch=stable org.example.Paint"));
+
+    // A Snap with two revisions, the current one measured.
+    dir.writeText("sys/snap/notes/12/meta/snap.yaml", "name: notes\nversion: '1.4.2'\napps:\n  notes:\n    version: 9\n");
+    dir.writeFile("sys/snap/notes/12/bin/notes", 20000);
+    dir.writeFile("sys/snap/notes/11/bin/notes", 20000);
+    fs::create_directory_symlink("12", sys / "snap/notes/current");
+    dir.writeText("sys/var/lib/snapd/desktop/applications/notes_notes.desktop", entry("Notes", "/snap/bin/notes"));
+
+    // A packaged entry, and a user's override of another packaged application's entry, owned
+    // through the program it starts.
+    const fs::path calc = systemEntry("calc.desktop", entry("Calc", "calc"));
+    const fs::path viewerProgram = dir.writeFile("sys/usr/bin/viewer", 10);
+    dir.writeFile("sys/usr/bin/calc", 10);
+    systemEntry("viewer.desktop", entry("Viewer", "viewer"));
+    userEntry("viewer.desktop", entry("My Viewer", "viewer --fast"));
+    package("calc", "2.0-1", 300, {"/.", "/usr", calc});
+    package("viewer", "7.1", 12, {viewerProgram});
+
+    const std::map<QString, InstalledApp> apps = scan();
+    ASSERT_EQ(apps.size(), 6u);
+
+    const InstalledApp& tool = apps.at("tool.desktop");
+    EXPECT_EQ(tool.name, "Outil");
+    EXPECT_EQ(tool.bundleURL, appImage);
+    EXPECT_EQ(tool.sizeBytes, allocated(appImage));
+    EXPECT_EQ(tool.version, QStringLiteral("—"));
+    EXPECT_EQ(tool.origin, AppOrigin::userFolder);
+    EXPECT_FALSE(tool.isSystem);
+    EXPECT_TRUE(tool.isUserRemovable);
+    EXPECT_EQ(tool.bundleID, QStringLiteral("tool"));
+    EXPECT_TRUE(tool.installDate);
+
+    const InstalledApp& suite = apps.at("suite.desktop");
+    EXPECT_EQ(suite.bundleURL, home / "Applications/Suite");
+    EXPECT_EQ(suite.sizeBytes, allocated(home / "Applications/Suite/bin/suite") + allocated(home / "Applications/Suite/lib/data"));
+    EXPECT_EQ(suite.executableName, QStringLiteral("suite"));
+
+    const InstalledApp& paint = apps.at("org.example.Paint.desktop");
+    EXPECT_EQ(paint.origin, AppOrigin::flatpakSystem);
+    EXPECT_EQ(paint.bundleURL, sys / "var/lib/flatpak/app/org.example.Paint");
+    EXPECT_EQ(paint.version, QStringLiteral("3.2"));
+    EXPECT_EQ(paint.packageName, QStringLiteral("org.example.Paint"));
+    EXPECT_EQ(paint.sizeBytes, allocated(deploy / "files/bin/paint") + allocated(deploy / "files/share/metainfo/org.example.Paint.metainfo.xml"));
+    EXPECT_FALSE(paint.executableName) << "flatpak is the launcher, not the application";
+    EXPECT_TRUE(paint.isSystem);
+    EXPECT_FALSE(paint.isUserRemovable);
+
+    const InstalledApp& notes = apps.at("notes_notes.desktop");
+    EXPECT_EQ(notes.origin, AppOrigin::snap);
+    EXPECT_EQ(notes.version, QStringLiteral("1.4.2"));
+    EXPECT_EQ(notes.bundleURL, sys / "snap/notes");
+    EXPECT_EQ(notes.sizeBytes, allocated(sys / "snap/notes/12/bin/notes") + allocated(sys / "snap/notes/12/meta/snap.yaml"));
+
+    const InstalledApp& calcApp = apps.at("calc.desktop");
+    EXPECT_EQ(calcApp.origin, AppOrigin::debianPackage);
+    EXPECT_EQ(calcApp.packageName, QStringLiteral("calc"));
+    EXPECT_EQ(calcApp.version, QStringLiteral("2.0-1"));
+    EXPECT_EQ(calcApp.sizeBytes, 300 * 1024);
+    EXPECT_TRUE(calcApp.isSystem);
+
+    // The user's entry wins over the system's of the same id, and its program is packaged.
+    const InstalledApp& viewer = apps.at("viewer.desktop");
+    EXPECT_EQ(viewer.name, "My Viewer");
+    EXPECT_EQ(viewer.origin, AppOrigin::debianPackage);
+    EXPECT_EQ(viewer.version, QStringLiteral("7.1"));
+    EXPECT_EQ(viewer.sizeBytes, 12 * 1024);
+
+    // Largest first.
+    const std::vector<InstalledApp> ordered = service().scanApplications("fr", CancellationToken::never());
+    for (std::size_t i = 1; i < ordered.size(); ++i)
+        EXPECT_GE(ordered[i - 1].sizeBytes, ordered[i].sizeBytes);
+}
+
+TEST_F(Inventory, ConcealedBrokenAndHostileEntriesAreSkippedWithoutStoppingTheList)
+{
+    dir.writeFile("sys/usr/bin/ok", 10);
+    const fs::path sentinel = dir / "ran";
+    userEntry("hidden-app.desktop", entry("Hidden", "ok", "NoDisplay=true\n"));
+    systemEntry("hidden-app.desktop", entry("Shown elsewhere", "ok"));
+    userEntry("broken.desktop", "[Desktop Entry]\nType=Application\nName=Broken\n");
+    systemEntry("broken.desktop", entry("Valid system copy", "ok"));
+    userEntry("bad-escape.desktop", "[Desktop Entry]\nType=Application\nName=Bad\\q\nExec=ok\n");
+    userEntry("latin1.desktop", "[Desktop Entry]\nType=Application\nName=caf\xe9\nExec=ok\n");
+    userEntry("shell.desktop", entry("Shell", "sh -c 'touch " + sentinel.native() + "' ; rm -rf ~"));
+    userEntry("escape.desktop", entry("Escape", "ok", "X-Flatpak=../../../etc\nX-SnapInstanceName=..\n"));
+    userEntry(".hidden.desktop", entry("Dot", "ok"));
+    userEntry("not-an-entry.txt", entry("Text", "ok"));
+    userEntry("ok.desktop", entry("Fine", "ok"));
+    dir.writeText("home/.local/share/applications/sub/nested.desktop", entry("Nested", "ok"));
+    ::mkfifo((home / ".local/share/applications/fifo.desktop").c_str(), 0600);
+    fs::create_symlink("/dev/zero", home / ".local/share/applications/zero.desktop");
+
+    const std::map<QString, InstalledApp> apps = scan();
+    std::vector<QString> ids;
+    for (const auto& [id, app] : apps)
+        ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<QString>{"broken.desktop", "escape.desktop", "ok.desktop", "shell.desktop"}));
+    EXPECT_EQ(apps.at("broken.desktop").name, "Valid system copy") << "a broken entry does not hide the valid one";
+    EXPECT_EQ(apps.at("escape.desktop").origin, AppOrigin::userFolder) << "ids that leave their folder are ignored";
+    EXPECT_FALSE(apps.at("shell.desktop").executableName);
+    EXPECT_FALSE(fs::exists(sentinel));
+}
+
+TEST_F(Inventory, LastUsedIsAnAccessRecordedAfterTheProgramWasInstalled)
+{
+    const fs::path used = dir.writeFile("sys/usr/bin/used", 10);
+    dir.writeFile("sys/usr/bin/fresh", 10);
+    userEntry("used.desktop", entry("Used", "used"));
+    userEntry("fresh.desktop", entry("Fresh", "fresh"));
+    // An access a day after the last change.
+    const QDateTime later = QDateTime::currentDateTime().addDays(1);
+    const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {0, UTIME_OMIT}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, used.c_str(), times, 0), 0);
+
+    const std::map<QString, InstalledApp> apps = scan();
+    ASSERT_TRUE(apps.at("used.desktop").lastUsedDate);
+    EXPECT_EQ(apps.at("used.desktop").lastUsedDate->toSecsSinceEpoch(), later.toSecsSinceEpoch());
+    EXPECT_FALSE(apps.at("fresh.desktop").lastUsedDate);
+}
+
+TEST_F(Inventory, CancelledScanReturnsWhatItHas)
+{
+    dir.writeFile("sys/usr/bin/ok", 10);
+    userEntry("ok.desktop", entry("Fine", "ok"));
+    CancellationToken cancel;
+    cancel.cancel();
+    EXPECT_TRUE(service().scanApplications("fr", cancel).empty());
+    const Delivered<std::vector<InstalledApp>> delivered = receive(service().installedApps(nullptr));
+    ASSERT_EQ(delivered.value.size(), 1u);
+    EXPECT_EQ(delivered.value[0].name, "Fine");
+}
+
+TEST_F(Inventory, RelatedFilesAreEntriesNamedAfterTheIdOrTheProgram)
+{
+    dir.writeFile("home/.config/org.example.Paint/settings.ini", 4000);
+    dir.writeFile("home/.cache/ORG.EXAMPLE.PAINT/blob", 9000);
+    dir.writeFile("home/.local/share/paint", 100);
+    dir.writeFile("home/.var/app/org.example.Paint/data/x", 20000);
+    dir.writeFile("home/.config/org.example.Paint.extra/keep", 10);
+    dir.writeFile("home/.config/other/org.example.Paint", 10);
+    dir.writeFile("home/.config/paint.conf", 10);
+
+    InstalledApp app;
+    app.id = "org.example.Paint.desktop";
+    app.bundleID = QStringLiteral("org.example.Paint");
+    app.executableName = QStringLiteral("Paint");
+    const std::vector<CleanableItem> items = service().findRelatedFiles(app, CancellationToken::never());
+    std::vector<fs::path> found;
+    for (const CleanableItem& item : items) {
+        found.push_back(item.url);
+        EXPECT_EQ(item.safety, SafetyLevel::caution);
+        EXPECT_FALSE(item.isSelected);
+        EXPECT_EQ(item.categoryID, CleanCategoryID::application);
+    }
+    EXPECT_EQ(found, (std::vector<fs::path>{home / ".var/app/org.example.Paint", home / ".cache/ORG.EXAMPLE.PAINT",
+                                             home / ".config/org.example.Paint", home / ".local/share/paint"}));
+    EXPECT_EQ(items[0].detail, QStringLiteral("app"));
+    EXPECT_EQ(items[1].detail, QStringLiteral(".cache"));
+    EXPECT_EQ(items[1].displayName, QStringLiteral("ORG.EXAMPLE.PAINT"));
+    EXPECT_TRUE(items[1].isDirectory);
+    EXPECT_EQ(items[1].sizeBytes, allocated(home / ".cache/ORG.EXAMPLE.PAINT/blob"));
+
+    // No id, nothing, at once; a launcher's name matches nothing.
+    app.bundleID.reset();
+    EXPECT_TRUE(receive(service().relatedFiles(app, nullptr)).value.empty());
+    dir.writeFile("home/.local/share/flatpak/app/x", 10);
+    InstalledApp launched;
+    launched.bundleID = QStringLiteral("org.none");
+    launched.executableName = QStringLiteral("flatpak");
+    EXPECT_TRUE(service().findRelatedFiles(launched, CancellationToken::never()).empty());
+}
+
+TEST_F(Inventory, SystemManagedApplicationsAreRefusedWithTheirTool)
+{
+    const fs::path appImage = dir.writeFile("home/Applications/Tool.AppImage", 10);
+    const AppInventoryService inventory = service();
+    struct Case {
+        AppOrigin origin;
+        const char* tool;
+    };
+    for (const Case& c : {Case{AppOrigin::debianPackage, "apt remove pkg"}, Case{AppOrigin::flatpakSystem, "flatpak uninstall --system pkg"},
+                          Case{AppOrigin::snap, "snap remove pkg"}, Case{AppOrigin::systemFolder, "Tool"}}) {
+        InstalledApp app;
+        app.name = "Tool";
+        app.origin = c.origin;
+        app.packageName = "pkg";
+        app.bundleURL = appImage;
+        const std::optional<QString> refusal = inventory.removalRefusal(app);
+        ASSERT_TRUE(refusal);
+        EXPECT_TRUE(refusal->contains(QString::fromUtf8(c.tool))) << refusal->toStdString();
+    }
+    InstalledApp mine;
+    mine.name = "Tool";
+    mine.bundleURL = appImage;
+    EXPECT_FALSE(inventory.removalRefusal(mine));
+    mine.bundleURL = sys / "opt/tool";
+    EXPECT_TRUE(inventory.removalRefusal(mine)) << "a body outside the application folders is never removed";
+}
