@@ -50,10 +50,12 @@ public:
         : m_entries(entries), m_measure(std::move(measure))
     {
         const std::size_t workers = std::min<std::size_t>(entries.size(), SpaceMapService::concurrentWalks);
+        // The first children are started here, whatever the listing decides afterwards.
         m_allowed = workers;
+        m_nextIndex = workers;
         m_running = workers;
         for (std::size_t i = 0; i < workers; ++i)
-            m_threads.emplace_back([this] { work(); });
+            m_threads.emplace_back([this, i] { work(i); });
     }
 
     ~ChildMeasurements()
@@ -92,19 +94,19 @@ public:
     }
 
 private:
-    void work()
+    void work(std::size_t index)
     {
-        std::unique_lock lock(m_mutex);
+        std::unique_lock lock(m_mutex, std::defer_lock);
         while (true) {
-            m_changed.wait(lock, [&] { return m_stopStarting || m_nextIndex >= m_entries.size() || m_nextIndex < m_allowed; });
-            if (m_stopStarting || m_nextIndex >= m_entries.size())
-                break;
-            const std::size_t index = m_nextIndex++;
-            lock.unlock();
             Measured measured = m_measure(m_entries[index]);
             lock.lock();
             m_finished.push_back(std::move(measured));
             m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_stopStarting || m_nextIndex >= m_entries.size() || m_nextIndex < m_allowed; });
+            if (m_stopStarting || m_nextIndex >= m_entries.size())
+                break;
+            index = m_nextIndex++;
+            lock.unlock();
         }
         --m_running;
         m_changed.notify_all();
