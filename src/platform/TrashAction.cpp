@@ -329,9 +329,9 @@ std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::files
     struct stat st;
     if (::fstatat(item.folder(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return RemovalError{errno};
-    // A mount point is not the folder's to give away: the rename would fail as busy at best.
+    // A mount point is not the folder's to give away; the kernel would call it busy as well.
     if (isMountPointAt(item.folder(), name.c_str()))
-        return RemovalError{EXDEV};
+        return RemovalError{EBUSY};
     int error = 0;
     const std::optional<FolderIdentity> from = identifyFolder(item.folder(), &error);
     if (!from)

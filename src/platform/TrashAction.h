@@ -35,7 +35,7 @@ std::optional<RemovalError> moveToTrash(const std::filesystem::path& path,
 
 // Moves the item held by its open folder: renamed from that very folder, whatever its path spells
 // by now, and recorded under the folder's real path. An item where a mount begins is refused
-// (EXDEV); an item on another mount than the home Trash (a bind mount of the same file system
+// (EBUSY); an item on another mount than the home Trash (a bind mount of the same file system
 // included) goes to that mount's own Trash.
 std::optional<RemovalError> moveToTrash(const PinnedItem& item);
 std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::filesystem::path& homeTrash);

@@ -180,7 +180,10 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             break;
         }
         if (error) {
-            fail(item, error->description());
+            // Permanent removal's answer for a mount point it left alone; the system's wording
+            // ("cross-device link") would say nothing to a person.
+            const bool leftMountAlone = mode == RemovalMode::permanentDelete && error->code == EXDEV;
+            fail(item, leftMountAlone ? localized(QStringLiteral("removal.mountPoint")) : error->description());
             return;
         }
         // An entry taken out of the Trash leaves no description of itself behind.

@@ -192,7 +192,7 @@ TEST_F(TrashMove, BindMountsAreToldApartFromTheHomeTrashsMount)
 
         const std::optional<platform::RemovalError> itself = platform::moveToTrash(dir / "mounted", trash());
         ASSERT_TRUE(itself);
-        EXPECT_EQ(itself->code, EXDEV);
+        EXPECT_EQ(itself->code, EBUSY);
         EXPECT_TRUE(present(dir / "mounted/letter.txt"));
 
         ASSERT_EQ(platform::moveToTrash(dir / "mounted/old.txt", trash()), std::nullopt);

@@ -4,6 +4,7 @@
 #include "services/CleanerService.h"
 
 #include "common/FileScanner.h"
+#include "common/Localized.h"
 #include "platform/PermanentRemoval.h"
 #include "platform/TrashAction.h"
 #include "services/RemovalQueue.h"
@@ -178,7 +179,7 @@ TEST_P(EachMode, AFolderBoundInsideTheItemIsNeverEmptied)
         if (GetParam() == RemovalMode::permanentDelete) {
             EXPECT_EQ(outcome.removedCount, 0);
             ASSERT_EQ(outcome.failures.size(), 1u);
-            EXPECT_EQ(outcome.failures[0].reason, platform::RemovalError{EXDEV}.description());
+            EXPECT_EQ(outcome.failures[0].reason, localized("removal.mountPoint"));
             EXPECT_FALSE(present(caches() / "victim/data.bin"));
         } else {
             EXPECT_EQ(outcome.removedCount, 1);
