@@ -111,6 +111,14 @@ std::optional<std::pair<std::string, fs::path>> parseUserDirsLine(std::string_vi
     return std::pair{std::string(name), standardized(folder)};
 }
 
+void appendOnce(std::vector<fs::path>& list, const fs::path& path)
+{
+    for (const fs::path& present : list)
+        if (samePath(present, path))
+            return;
+    list.push_back(path);
+}
+
 } // namespace
 
 std::span<const UserFolder> allUserFolders()
@@ -202,6 +210,20 @@ DesktopLocations::DesktopLocations(fs::path home, const Environment& environment
     m_dataHome = baseFolder(environment, "XDG_DATA_HOME", ".local/share");
     m_stateHome = baseFolder(environment, "XDG_STATE_HOME", ".local/state");
 
+    // System folders are only read, so any absolute entry will do; a bad one finds nothing.
+    if (const std::optional<std::string> dirs = environment("XDG_DATA_DIRS")) {
+        std::size_t start = 0;
+        while (start <= dirs->size()) {
+            const std::size_t end = std::min(dirs->find(':', start), dirs->size());
+            const std::string entry = dirs->substr(start, end - start);
+            start = end + 1;
+            if (entry.starts_with('/') && isUsableAbsolutePath(entry))
+                appendOnce(m_systemDataFolders, standardized(entry));
+        }
+    }
+    if (m_systemDataFolders.empty())
+        m_systemDataFolders = {"/usr/local/share", "/usr/share"};
+
     for (UserFolder folder : kUserFolders)
         m_userFolders.push_back(m_home / defaultUserFolderName(folder));
     // A missing, oversized or odd file (a FIFO, a folder) leaves every default in place.
@@ -277,6 +299,17 @@ std::vector<fs::path> DesktopLocations::userFolders() const
 std::vector<fs::path> DesktopLocations::containerData() const
 {
     return {m_home / ".docker" / "desktop", m_dataHome / "docker"};
+}
+
+std::vector<fs::path> DesktopLocations::desktopEntryFolders() const
+{
+    std::vector<fs::path> folders{userDesktopEntries()};
+    for (const fs::path& data : m_systemDataFolders)
+        appendOnce(folders, data / "applications");
+    appendOnce(folders, m_dataHome / "flatpak/exports/share/applications");
+    appendOnce(folders, "/var/lib/flatpak/exports/share/applications");
+    appendOnce(folders, "/var/lib/snapd/desktop/applications");
+    return folders;
 }
 
 std::vector<fs::path> DesktopLocations::applicationDataFolders() const

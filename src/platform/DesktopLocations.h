@@ -124,6 +124,19 @@ public:
     // Desktop entries of the user's own applications: <data home>/applications.
     std::filesystem::path userDesktopEntries() const { return m_dataHome / "applications"; }
 
+    // The system's data folders, read-only to the engine: the absolute entries of
+    // $XDG_DATA_DIRS in order, else /usr/local/share and /usr/share. Duplicates listed once.
+    const std::vector<std::filesystem::path>& systemDataFolders() const { return m_systemDataFolders; }
+    // Every folder of desktop entries, in the order an entry id is looked up (the first folder
+    // holding an id wins): the user's own, each system data folder's "applications", then the
+    // Flatpak exports (user, then system) and the Snap exports, where $XDG_DATA_DIRS did not
+    // already name them. Duplicates listed once.
+    std::vector<std::filesystem::path> desktopEntryFolders() const;
+    // Installed Flatpak applications, one folder per application id: the user's installation
+    // (<data home>/flatpak/app, removable by the user) and the system's (/var/lib/flatpak/app).
+    std::filesystem::path userFlatpakApps() const { return m_dataHome / "flatpak" / "app"; }
+    static std::filesystem::path systemFlatpakApps() { return "/var/lib/flatpak/app"; }
+
     // Where an installed application leaves files of its own, named after its desktop-entry id
     // or executable: config, cache, data and state homes, then ~/.var/app.
     std::vector<std::filesystem::path> applicationDataFolders() const;
@@ -161,6 +174,7 @@ private:
     std::filesystem::path m_dataHome;
     std::filesystem::path m_stateHome;
     std::vector<std::filesystem::path> m_userFolders;  // indexed by UserFolder
+    std::vector<std::filesystem::path> m_systemDataFolders;
 };
 
 } // namespace platform

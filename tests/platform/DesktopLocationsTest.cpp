@@ -190,3 +190,24 @@ TEST(DesktopLocations, ATableForAnotherHomeIgnoresTheSessionVariables)
     EXPECT_EQ(table.cacheHome(), other / ".cache");
     EXPECT_EQ(table.dataHome(), other / ".local/share");
 }
+
+TEST(DesktopLocations, DesktopEntriesComeFromTheUserThenTheSystemDataFoldersThenTheSandboxExports)
+{
+    TempDir home;
+    const auto withDataDirs = [&](std::optional<std::string> dirs) {
+        return DesktopLocations(home.path(), [dirs](const char* name) -> std::optional<std::string> {
+            return std::string_view(name) == "XDG_DATA_DIRS" ? dirs : std::nullopt;
+        });
+    };
+    EXPECT_EQ(withDataDirs(std::nullopt).systemDataFolders(), (std::vector<fs::path>{"/usr/local/share", "/usr/share"}));
+    EXPECT_EQ(withDataDirs("relative:").systemDataFolders(), (std::vector<fs::path>{"/usr/local/share", "/usr/share"}));
+
+    const DesktopLocations table = withDataDirs("/usr/share:share:/var/lib/flatpak/exports/share:/usr/share/::/opt/x/");
+    EXPECT_EQ(table.systemDataFolders(),
+              (std::vector<fs::path>{"/usr/share", "/var/lib/flatpak/exports/share", "/opt/x"}));
+    EXPECT_EQ(table.desktopEntryFolders(),
+              (std::vector<fs::path>{home / ".local/share/applications", "/usr/share/applications",
+                                     "/var/lib/flatpak/exports/share/applications", "/opt/x/applications",
+                                     home / ".local/share/flatpak/exports/share/applications",
+                                     "/var/lib/snapd/desktop/applications"}));
+}
