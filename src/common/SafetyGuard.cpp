@@ -355,14 +355,29 @@ std::optional<QString> SafetyGuard::checkResolved(const fs::path& realPath, Remo
 {
     if (!platform::isUsableAbsolutePath(realPath))
         return refuse("guard.nonFile").message();
-    // The roots are built on the home folder as given; a home reached through a link (/home ->
-    // /var/home) has real paths on its target, spelled back on the home folder here.
+    // The roots are spelled as built (on the home folder, on an XDG folder), while a real path
+    // spells their resolved forms (/home -> /var/home, a data home reached through a link). The
+    // path is spelled back on the root it lies in, resolved, and then judged as any other: inside
+    // the root as built only when it lies inside that root's resolved form.
     const fs::path real = platform::standardized(realPath);
     fs::path spelled = real;
-    if (const std::optional<fs::path> resolvedHome = platform::resolvedPath(m_home);
-        resolvedHome && !samePath(*resolvedHome, m_home)) {
-        if (const std::optional<fs::path> onHome = rebased(real, *resolvedHome, m_home))
-            spelled = *onHome;
+    bool respelled = false;
+    for (const Root& root : rootsFor(scope, locations())) {
+        const std::optional<fs::path> resolvedRoot = root.onResolvedBase();
+        if (resolvedRoot && !samePath(*resolvedRoot, root.path) && isSameOrInside(real, *resolvedRoot)) {
+            if (const std::optional<fs::path> onRoot = rebased(real, *resolvedRoot, root.path)) {
+                spelled = *onRoot;
+                respelled = true;
+                break;
+            }
+        }
+    }
+    if (!respelled) {
+        if (const std::optional<fs::path> resolvedHome = platform::resolvedPath(m_home);
+            resolvedHome && !samePath(*resolvedHome, m_home)) {
+            if (const std::optional<fs::path> onHome = rebased(real, *resolvedHome, m_home))
+                spelled = *onHome;
+        }
     }
     return check(spelled, scope);
 }

@@ -67,9 +67,9 @@ public:
     std::optional<Refusal> refusal(const std::filesystem::path& url, RemovalScope scope) const;
 
     // The decision for a real path: the real path of an open folder (platform::PinnedItem) joined
-    // with an entry's name, which is what a removal relative to that folder acts on. Spelled on
-    // the home folder as given where it lies in the home folder's resolved form, then judged as
-    // check() judges any path.
+    // with an entry's name, which is what a removal relative to that folder acts on. Spelled back
+    // on the root (else the home folder) whose resolved form holds it, then judged as check()
+    // judges any path.
     std::optional<QString> checkResolved(const std::filesystem::path& realPath, RemovalScope scope) const;
 
     // The allowed roots of each scope, built from the locations table now, in the order of the

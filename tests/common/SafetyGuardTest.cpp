@@ -423,6 +423,21 @@ TEST_F(GuardEnvironment, TheTrashFollowsADataHomeOnAnotherDisk)
     EXPECT_EQ(guard.refusal(home() / ".local/share/Trash/files/old.txt", cleaning)->key, QStringLiteral("guard.outside"));
 }
 
+// A data home reached through a link: the real path of a trashed entry names the link's target,
+// and is judged on the root it lies in, as the path through the link is.
+TEST_F(GuardEnvironment, ARealPathIsJudgedOnTheRootItsResolvedFormHolds)
+{
+    m_tmp.writeText("mnt/data/share/Trash/files/old.txt", "x");
+    m_tmp.writeText("mnt/data/share/other/keep.txt", "x");
+    fs::create_directory_symlink(disk(), m_tmp / "data-link");
+    const SafetyGuard guard = guardWith({{"XDG_DATA_HOME", (m_tmp / "data-link/share").native()}});
+
+    EXPECT_FALSE(guard.check(m_tmp / "data-link/share/Trash/files/old.txt", cleaning).has_value());
+    EXPECT_FALSE(guard.checkResolved(disk() / "share/Trash/files/old.txt", cleaning).has_value());
+    EXPECT_TRUE(guard.checkResolved(disk() / "share/Trash/files", cleaning).has_value());
+    EXPECT_TRUE(guard.checkResolved(disk() / "share/other/keep.txt", cleaning).has_value());
+}
+
 TEST_F(GuardEnvironment, UserFoldersOnAnotherDiskAreHonoured)
 {
     m_tmp.writeText("mnt/data/Downloads/film.mkv", "x");
