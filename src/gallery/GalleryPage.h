@@ -12,7 +12,8 @@ class QWidget;
 // One picture of the gallery: a component in one state. `build` makes it fresh for every
 // scheme and language, after both are set; the gallery frames it on the screen background.
 // `width` fixes the frame's inner width for components that take what they are offered
-// (0: the widget's own size hint); `height` likewise.
+// (0: the widget's own size hint); `height` likewise. Pages show fixed sample data: they never
+// read or write the user's settings or files, since the gallery also runs as a test.
 struct GalleryPage {
     QString name;   // file name stem: lower case words joined by '-', e.g. "card-elevated"
     std::function<QWidget*()> build;

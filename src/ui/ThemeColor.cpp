@@ -1,5 +1,6 @@
 #include "ui/ThemeColor.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,6 +66,11 @@ QColor withOpacity(QColor color, qreal opacity)
 
 ColorScheme schemeOf(const QWidget& widget)
 {
-    return widget.palette().color(QPalette::Window).lightnessF() < 0.5 ? ColorScheme::dark
-                                                                        : ColorScheme::light;
+    // A widget painted on a gradient or picture says nothing about the scheme: ask the nearest
+    // ancestor with a plain background, else the application.
+    const QWidget* w = &widget;
+    while (w && w->palette().brush(QPalette::Window).style() != Qt::SolidPattern)
+        w = w->parentWidget();
+    const QColor window = w ? w->palette().color(QPalette::Window) : QGuiApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.5 ? ColorScheme::dark : ColorScheme::light;
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -154,6 +155,25 @@ TEST(Surfaces, HeaderNamesTheDestination)
     header.setItem(NavItem::cpu);
     EXPECT_EQ(header.title(), localized(QStringLiteral("nav.cpu")));
     EXPECT_EQ(header.subtitle(), localized(QStringLiteral("ui.subtitle")));
+}
+
+TEST(Surfaces, NarrowHeaderWrapsTheTitleAndKeepsTheBadgeApart)
+{
+    ScreenHeader header(NavItem::applications);
+    header.resize(260, header.heightForWidth(260) > 0 ? header.heightForWidth(260) : 120);
+    header.show();
+    const QList<QLabel*> labels = header.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    QWidget* badge = nullptr;
+    for (QWidget* child : header.findChildren<QWidget*>())
+        if (child->metaObject()->className() == QByteArray("CapsuleBadge"))
+            badge = child;
+    ASSERT_NE(badge, nullptr);
+    for (QLabel* label : labels) {
+        EXPECT_GE(badge->geometry().left() - label->geometry().right(), 12) << label->text().toStdString();
+        // Wrapped, not cut: the label is as tall as its text needs at its width.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
 }
 
 TEST(Surfaces, SectionTitleKeepsTheTitleAtTheLeadingEdge)

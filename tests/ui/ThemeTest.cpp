@@ -94,6 +94,13 @@ TEST(Theme, PaletteCarriesTheSchemeBack)
         EXPECT_EQ(schemeOf(widget), scheme);
         EXPECT_EQ(widget.palette().color(QPalette::Base), Theme::surface().resolve(scheme));
     }
+    // A child on a gradient keeps its parent's scheme.
+    widget.setPalette(Theme::palette(ColorScheme::light));
+    QWidget child(&widget);
+    QPalette onGradient = child.palette();
+    onGradient.setBrush(QPalette::Window, QLinearGradient(0, 0, 10, 0));
+    child.setPalette(onGradient);
+    EXPECT_EQ(schemeOf(child), ColorScheme::light);
 }
 
 struct SchemeCase {
