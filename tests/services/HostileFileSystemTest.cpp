@@ -321,17 +321,19 @@ TEST_P(EachMode, AFolderAboveTheItemSwappedForALinkDuringTheBatchLeadsNowhere)
     const fs::path item = middle / "victim.txt";
     const CleanerService service = engine();
 
+    // Between batches the swapper pauses with the folder in place: a pause counts once the
+    // swapper, seeing the request, is between two whole swaps.
     std::atomic<bool> swapping{false};
-    std::atomic<bool> idle{true};
+    std::atomic<int> pauseRequest{0};
+    std::atomic<int> pausedAt{0};
     std::atomic<bool> quit{false};
     std::thread swapper([&] {
         while (!quit.load()) {
             if (!swapping.load()) {
-                idle = true;
+                pausedAt = pauseRequest.load();
                 std::this_thread::yield();
                 continue;
             }
-            idle = false;
             if (::rename(middle.c_str(), aside.c_str()) != 0)
                 continue;
             ::symlink(sentinel().c_str(), middle.c_str());
@@ -351,7 +353,8 @@ TEST_P(EachMode, AFolderAboveTheItemSwappedForALinkDuringTheBatchLeadsNowhere)
                                                                  RemovalScope::cleaning, service.moveToTrash(),
                                                                  service.facilities());
         swapping = false;
-        while (!idle.load())
+        const int request = ++pauseRequest;
+        while (pausedAt.load() != request)
             std::this_thread::yield();
         removed += outcome.removedCount;
         if (!present(sentinel() / "victim.txt")) {
