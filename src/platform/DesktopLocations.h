@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Where things live on a Linux desktop: the one table the engine asks for every folder it
@@ -19,10 +20,11 @@
 // folder names that are not UTF-8 survive.
 //
 // Untrusted input is checked before it is used: an XDG variable or a user-dirs.dirs line that
-// is relative, names "/" or a folder one name below it, the home folder or a folder above it,
-// or lies in a protected system prefix (in its written form or with its links resolved) is ignored and the default is used.
-// A folder elsewhere, such as a Downloads folder on another disk (/mnt/data/Downloads), is
-// honoured.
+// is relative, names "/" or a folder one name below it (/tmp, /var, /mnt), the home folder or a
+// folder above it, or lies in a protected system prefix (in its written form or with its links
+// resolved) is ignored and the default is used. A folder elsewhere, such as a Downloads folder
+// on another disk (/mnt/data/Downloads), is honoured. The system's data folders
+// ($XDG_DATA_DIRS) are only ever read, so they need no such check.
 namespace platform {
 
 // The XDG user folders the engine knows, in the order the large-file search walks them.
@@ -156,13 +158,13 @@ public:
     std::vector<std::filesystem::path> browserDataFolders() const;
 
     // The user-dirs.dirs text `text` read for `home`: the folders it names, by key, each
-    // already checked (a rejected or missing line has no entry). Public for tests.
+    // already checked (a rejected or missing line has no entry); a later line for a key wins.
     static std::vector<std::pair<UserFolder, std::filesystem::path>> parseUserDirs(std::string_view text,
                                                                                   const std::filesystem::path& home);
 
-    // True when `folder` may serve as a location for `home`: absolute, below no protected
-    // prefix, at least two names below "/", and neither the home folder nor one of its ancestors, in its written
-    // form and with its links resolved. Public for tests.
+    // True when `folder` may serve as a location for `home`: absolute, at least two names below
+    // "/", at or below no protected prefix, and neither the home folder nor one of its
+    // ancestors, in its written form and with its links resolved.
     static bool isAcceptableLocation(const std::filesystem::path& folder, const std::filesystem::path& home);
 
 private:

@@ -20,7 +20,8 @@ public:
     virtual ~DeveloperCleaning() = default;
 
     // Scans the categories on the shared worker pool: one result per requested category, in
-    // the requested order. Cancelling `cancel` stops the worker, which still finishes the
+    // the requested order, except the categories this desktop has no counterpart for, which
+    // are not present and get no result at all (DeveloperCleanerService::isAvailable). Cancelling `cancel` stops the worker, which still finishes the
     // future with what it found so far; the future always carries exactly one result.
     virtual QFuture<std::vector<CategoryScanResult>> scan(std::vector<CleanCategoryID> categories,
                                                           CancellationTokenPtr cancel, Progress progress = {}) = 0;
