@@ -61,6 +61,22 @@ BatterySnapshot noBattery()
     return s;
 }
 
+// current × 100 ÷ maximum, truncated, in integers: in floating point 29 ÷ 100 × 100 comes out
+// as 28.999… and truncates to 28.
+qint64 batteryPercentage(qint64 current, qint64 maximum)
+{
+    if (maximum <= 0)
+        return std::clamp<qint64>(current, 0, 100);
+    if (current <= 0)
+        return 0;
+    if (current >= maximum)
+        return 100;
+    // Here 0 < current < maximum; only absurd capacities would overflow the product.
+    if (current <= std::numeric_limits<qint64>::max() / 100)
+        return current * 100 / maximum;
+    return current / (maximum / 100);
+}
+
 } // namespace
 
 BatteryService::BatteryService()
@@ -98,8 +114,7 @@ BatterySnapshot BatteryService::snapshot() const
     BatterySnapshot s;
     const qint64 current = integerEntry(d, QStringLiteral("Current Capacity")).value_or(0);
     const qint64 maximum = integerEntry(d, QStringLiteral("Max Capacity")).value_or(100);
-    const double raw = maximum > 0 ? std::trunc(double(current) / double(maximum) * 100.0) : double(current);
-    s.percentage = qint64(std::clamp(raw, 0.0, 100.0));
+    s.percentage = batteryPercentage(current, maximum);
     s.isPluggedIn = textEntry(d, QStringLiteral("Power Source State")) == QStringLiteral("AC Power");
     s.isCharging = boolEntry(d, QStringLiteral("Is Charging"));
     s.health = textEntry(d, QStringLiteral("BatteryHealthCondition"));

@@ -97,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(BatteryService, BatteryPercentage, ::testing::Values(
     PercentCase{"MissingMaximumIsAHundred", n(64), QVariant(), 64},
     PercentCase{"TextMaximumIsAHundred", n(64), QVariant(QStringLiteral("5000")), 64},
     PercentCase{"MissingCurrentIsEmpty", QVariant(), n(5000), 0},
-    PercentCase{"MicrowattHoursOfADriver", n(40000000), n(50000000), 80}),
+    PercentCase{"MicrowattHoursOfADriver", n(40000000), n(50000000), 80},
+    // Whole percentages out of a hundred that floating point used to put one lower.
+    PercentCase{"TwentyNine", n(29), n(100), 29},
+    PercentCase{"FiftySeven", n(57), n(100), 57},
+    PercentCase{"FiftyEight", n(58), n(100), 58},
+    PercentCase{"HugeCapacitiesDoNotOverflow", n(INT64_MAX / 2), n(INT64_MAX), 50}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatteryService, KeepsRemainingTimesOnlyWhenTheyMeanSomething)
