@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <thread>
 #include <utility>
 
 #include <unistd.h>
@@ -34,6 +35,10 @@ constexpr std::int64_t mebibytes512 = 536'870'912;
 constexpr double stallWarningPercent = 10.0;
 constexpr double stallCriticalPercent = 10.0;
 
+// Ticks come at 100 a second: over a few milliseconds one tick reads as hundreds of percent, so
+// no process share is measured over less than this.
+constexpr double shortestProcessInterval = 0.5;
+
 } // namespace
 
 ProcessMonitorService::ProcessMonitorService(platform::SystemStats stats, Clock clock)
@@ -42,6 +47,28 @@ ProcessMonitorService::ProcessMonitorService(platform::SystemStats stats, Clock 
     , m_currentUser(::getuid())
     , m_processFiles(m_stats.fs())
 {
+    const auto cores = m_stats.coreTicks();
+    const unsigned online = std::thread::hardware_concurrency();
+    m_processorCount = cores ? double(cores->size()) : double(std::max(online, 1u));
+
+    const std::lock_guard lock(m_processLock);
+    advanceProcessBaseline(m_processFiles.read(), m_clock());
+}
+
+void ProcessMonitorService::advanceProcessBaseline(const std::vector<platform::PidStat>& processes, double now)
+{
+    // An empty list is a failed read, not a machine without processes: it would make every
+    // process look new next time.
+    if (processes.empty())
+        return;
+    if (m_latestProcessBaseline && now - m_latestProcessBaseline->time < shortestProcessInterval)
+        return;
+    ProcessBaseline baseline;
+    baseline.time = now;
+    baseline.ticks.reserve(processes.size());
+    for (const platform::PidStat& process : processes)
+        baseline.ticks.push_back(ProcessTicks{process.pid, process.startTime, process.cpuTicks});
+    m_olderProcessBaseline = std::exchange(m_latestProcessBaseline, std::move(baseline));
 }
 
 CPUSnapshot ProcessMonitorService::cpuSnapshot()
@@ -184,35 +211,40 @@ std::vector<ProcessSample> ProcessMonitorService::sampleProcesses(int limit, boo
         processes = m_processFiles.read();
         const double now = m_clock();
         rows.reserve(processes.size());
-        std::vector<ProcessTicks> current;
-        current.reserve(processes.size());
-        const double interval = m_previousProcessTime ? now - *m_previousProcessTime : 0.0;
-        // The first sample on an instance has nothing to measure against: every share is 0.
-        const bool measured = m_previousProcessTime && interval > 0;
-        // Both lists are in pid order, so one walk pairs each process with its previous ticks.
-        auto previous = m_previousProcessTicks.cbegin();
+        // The newest baseline when it is old enough, else the one before it (at least half a
+        // second older still), else whatever there is.
+        const ProcessBaseline* reference = nullptr;
+        if (m_latestProcessBaseline && now - m_latestProcessBaseline->time >= shortestProcessInterval)
+            reference = &*m_latestProcessBaseline;
+        else if (m_olderProcessBaseline)
+            reference = &*m_olderProcessBaseline;
+        else if (m_latestProcessBaseline)
+            reference = &*m_latestProcessBaseline;
+        const double interval = reference ? now - reference->time : 0.0;
+        const bool measured = reference && interval > 0;
+        const double mostPercent = 100.0 * m_processorCount;
+        // Both lists are in pid order, so one walk pairs each process with its earlier ticks.
+        auto previous = measured ? reference->ticks.cbegin() : std::vector<ProcessTicks>::const_iterator{};
         for (std::size_t i = 0; i < processes.size(); ++i) {
             const platform::PidStat& process = processes[i];
-            current.push_back(ProcessTicks{process.pid, process.startTime, process.cpuTicks});
             double percent = 0;
             if (measured) {
-                // A process not seen last time started since then: all its ticks fall inside
-                // the interval. A pid with another start time belongs to a new process.
-                while (previous != m_previousProcessTicks.cend() && previous->pid < process.pid)
+                // A process not seen then started since: all its ticks fall inside the interval.
+                // A pid with another start time belongs to a new process.
+                while (previous != reference->ticks.cend() && previous->pid < process.pid)
                     ++previous;
                 std::uint64_t before = 0;
-                if (previous != m_previousProcessTicks.cend() && previous->pid == process.pid
+                if (previous != reference->ticks.cend() && previous->pid == process.pid
                     && previous->startTime == process.startTime)
                     before = previous->cpuTicks;
-                percent = advance(before, process.cpuTicks) / ticksPerSecond / interval * 100.0;
+                percent = std::min(advance(before, process.cpuTicks) / ticksPerSecond / interval * 100.0, mostPercent);
             }
             const std::int64_t memory = process.residentPages > INT64_MAX / pageSize
                 ? INT64_MAX
                 : process.residentPages * pageSize;
             rows.push_back(Row{i, percent, memory});
         }
-        m_previousProcessTicks = std::move(current);
-        m_previousProcessTime = now;
+        advanceProcessBaseline(processes, now);
     }
 
     std::stable_sort(rows.begin(), rows.end(), [sortByMemory](const Row& a, const Row& b) {

@@ -18,6 +18,10 @@
 // shares (of the machine and of each process) cover the time between two calls on the same
 // instance. That is why the sidebar, the menu-bar monitor and the container each own one.
 //
+// The process list's first baseline is taken when the instance is made, so the first list is
+// already measured. Lists asked for in quick succession are measured over at least half a second
+// (against the baseline before the last one), and no share exceeds 100 % per processor.
+//
 // Hold it in a std::shared_ptr: topProcesses keeps only a weak reference to it, so a pending
 // request does not keep a discarded service alive (and returns an empty list instead).
 class ProcessMonitorService final : public ProcessMonitoring,
@@ -45,6 +49,14 @@ private:
         std::uint64_t startTime = 0;
         std::uint64_t cpuTicks = 0;
     };
+    struct ProcessBaseline {
+        std::vector<ProcessTicks> ticks;   // in pid order
+        double time = 0;
+    };
+
+    // Keeps `processes` read at `now` as the newest baseline when the last one is at least half a
+    // second old (or there is none). Caller holds m_processLock.
+    void advanceProcessBaseline(const std::vector<platform::PidStat>& processes, double now);
 
     const platform::SystemStats m_stats;
     const Clock m_clock;
@@ -54,10 +66,11 @@ private:
     std::optional<std::vector<std::uint64_t>> m_previousTicks;
     std::mutex m_cpuLock;
 
-    // Each process's ticks at the last process sample, and when that was; and the stat files the
+    // The two newest process baselines, at least half a second apart, and the stat files the
     // list keeps open between samples.
     platform::ProcStatFiles m_processFiles;
-    std::vector<ProcessTicks> m_previousProcessTicks;   // in pid order
-    std::optional<double> m_previousProcessTime;
+    std::optional<ProcessBaseline> m_olderProcessBaseline;
+    std::optional<ProcessBaseline> m_latestProcessBaseline;
+    double m_processorCount = 1;
     std::mutex m_processLock;
 };

@@ -342,18 +342,12 @@ protected:
     const unsigned long long hz = static_cast<unsigned long long>(platform::SystemStats::ticksPerSecond());
 };
 
-TEST_F(ProcessListTest, SharesAreMeasuredBetweenTwoSamplesOfTheSameInstance)
+TEST_F(ProcessListTest, TheFirstListIsMeasuredFromWhenTheInstanceWasMade)
 {
     write({10, "idle", 500, 100, 50, me, 1, ""});
     write({20, "busy", 100, 200, 10, me, 4, ""});
     write({30, "reused", 900, 300, 20, me, 1, ""});
     const auto service = makeService();
-
-    // The first sample has nothing to measure against: ordered by memory alone.
-    const std::vector<ProcessSample> first = service->sampleProcesses(10, false);
-    EXPECT_EQ(pids(first), (std::vector<qint32>{10, 30, 20}));
-    for (const ProcessSample& s : first)
-        EXPECT_EQ(s.cpuPercent, 0.0) << s.pid;
 
     // Two seconds later: pid 20 used 3 seconds of processor (150 % of one core), pid 10 none,
     // pid 30 is a new process under an old number (0.5 s since it started), pid 40 is new.
@@ -361,15 +355,50 @@ TEST_F(ProcessListTest, SharesAreMeasuredBetweenTwoSamplesOfTheSameInstance)
     write({20, "busy", 100 + 3 * hz, 200, 10, me, 4, ""});
     write({30, "reused", hz / 2, 999, 20, me, 1, ""});
     write({40, "fresh", hz, 1000, 5, me, 1, ""});
-    const std::vector<ProcessSample> second = service->sampleProcesses(10, false);
-    ASSERT_EQ(pids(second), (std::vector<qint32>{20, 40, 30, 10}));
-    EXPECT_DOUBLE_EQ(second[0].cpuPercent, 150.0);
-    EXPECT_DOUBLE_EQ(second[1].cpuPercent, 50.0);
-    EXPECT_DOUBLE_EQ(second[2].cpuPercent, 25.0);
-    EXPECT_DOUBLE_EQ(second[3].cpuPercent, 0.0);
+    const std::vector<ProcessSample> first = service->sampleProcesses(10, false);
+    ASSERT_EQ(pids(first), (std::vector<qint32>{20, 40, 30, 10}));
+    EXPECT_DOUBLE_EQ(first[0].cpuPercent, 150.0);
+    EXPECT_DOUBLE_EQ(first[1].cpuPercent, 50.0);
+    EXPECT_DOUBLE_EQ(first[2].cpuPercent, 25.0);
+    EXPECT_DOUBLE_EQ(first[3].cpuPercent, 0.0);
 
-    // Another instance starts from nothing.
-    EXPECT_EQ(makeService()->sampleProcesses(10, false)[0].cpuPercent, 0.0);
+    // With no time at all since it was made, an instance has nothing to measure: memory decides.
+    const std::vector<ProcessSample> unmeasured = makeService()->sampleProcesses(10, false);
+    EXPECT_EQ(pids(unmeasured), (std::vector<qint32>{10, 30, 20, 40}));
+    for (const ProcessSample& s : unmeasured)
+        EXPECT_EQ(s.cpuPercent, 0.0) << s.pid;
+}
+
+TEST_F(ProcessListTest, ListsInQuickSuccessionAreMeasuredOverAtLeastHalfASecond)
+{
+    write({10, "worker", 0, 1, 10, me, 1, ""});
+    const auto service = makeService();
+    m_now += 1.0;
+    write({10, "worker", hz / 2, 1, 10, me, 1, ""});
+    EXPECT_DOUBLE_EQ(service->sampleProcesses(1, false)[0].cpuPercent, 50.0);
+
+    // A few milliseconds and one tick later: measured from the baseline before, not over those
+    // milliseconds (which would read 128 % for one thread at 100 ticks a second).
+    const double moment = 1.0 / 128;   // exact in binary, like every step here
+    m_now += moment;
+    write({10, "worker", hz / 2 + 1, 1, 10, me, 1, ""});
+    EXPECT_DOUBLE_EQ(service->sampleProcesses(1, false)[0].cpuPercent,
+                     100.0 * double(hz / 2 + 1) / double(hz) / (1.0 + moment));
+
+    // Half a second after the last kept baseline, that one is the reference again.
+    m_now += 0.5 - moment;
+    write({10, "worker", hz / 2 + hz / 4, 1, 10, me, 1, ""});
+    EXPECT_DOUBLE_EQ(service->sampleProcesses(1, false)[0].cpuPercent, 100.0 * double(hz / 4) / double(hz) / 0.5);
+}
+
+TEST_F(ProcessListTest, NoShareExceedsAllProcessors)
+{
+    writeStat({ticks(0, 0, 0, 0), ticks(0, 0, 0, 0)});
+    write({10, "confused", 0, 1, 10, me, 1, ""});
+    const auto service = makeService();
+    m_now += 1.0;
+    write({10, "confused", 10 * hz, 1, 10, me, 1, ""});
+    EXPECT_DOUBLE_EQ(service->sampleProcesses(1, false)[0].cpuPercent, 200.0);
 }
 
 TEST_F(ProcessListTest, FillsNameMemoryOwnerAndThreadsOfTheKeptSamples)
@@ -393,7 +422,6 @@ TEST_F(ProcessListTest, SortsStablyByEitherKeyAndKeepsTheLimit)
     write({4, "d", 0, 1, 200, me, 1, ""});
     write({5, "e", 0, 1, 200, me, 1, ""});
     const auto service = makeService();
-    service->sampleProcesses(1, false);
 
     m_now += 1.0;
     write({1, "a", hz, 1, 100, me, 1, ""});
