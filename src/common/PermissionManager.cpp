@@ -90,15 +90,20 @@ void PermissionManager::refresh()
     setDocuments(probe(documentsFolder()));
 }
 
+bool PermissionManager::canOpenPrivacySettings()
+{
+    return !privacySettingsUrl().isEmpty();
+}
+
 QUrl PermissionManager::privacySettingsUrl()
 {
-    return QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders"));
+    return {};
 }
 
 void PermissionManager::openPrivacySettings() const
 {
     const QUrl url = privacySettingsUrl();
-    if (!url.isValid() || !m_openUrl)
+    if (url.isEmpty() || !url.isValid() || !m_openUrl)
         return;
     m_openUrl(url);
 }

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-// Finds out, without asking the user, whether the Downloads, Desktop and Documents folders can
-// currently be listed, and opens the system's privacy settings on request. Main thread only.
+// Finds out, without asking the user, whether the Downloads, Desktop and Documents folders (the
+// XDG user folders) can currently be listed. Main thread only.
 class PermissionManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(Access downloads READ downloads WRITE setDownloads NOTIFY downloadsChanged)
@@ -56,7 +56,10 @@ public:
     Q_INVOKABLE void refresh();
 
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
-    // The privacy pane for files and folders.
+    // False: a Linux desktop has no privacy pane for files and folders, so screens hide the
+    // control that would open it.
+    static bool canOpenPrivacySettings();
+    // The privacy pane for files and folders: none here, an empty link.
     static QUrl privacySettingsUrl();
     // Hands the privacy settings link to the opener; does nothing when there is none.
     Q_INVOKABLE void openPrivacySettings() const;

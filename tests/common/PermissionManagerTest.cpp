@@ -98,17 +98,31 @@ TEST(PermissionManager, ProbesTheUsersOwnFoldersByDefault)
     EXPECT_EQ(manager.desktopFolder().parent_path(), manager.documentsFolder().parent_path());
 }
 
-TEST(PermissionManager, OpensThePrivacySettingsThroughTheOpener)
+// A French desktop's folders are the ones probed, not folders of the English names.
+TEST(PermissionManager, ProbesTheFoldersUserDirsNames)
+{
+    TempDir home;
+    home.writeText(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9\x63hargements\"\n"
+                                             "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+    home.makeDir("T\xC3\xA9l\xC3\xA9\x63hargements");
+    home.makeDir("Desktop");
+    PermissionManager manager(home.path(), failing({{home / "Bureau", EACCES}}));
+    EXPECT_EQ(manager.downloadsFolder(), home / "T\xC3\xA9l\xC3\xA9\x63hargements");
+    manager.refresh();
+    EXPECT_EQ(manager.downloads(), Access::granted);
+    EXPECT_EQ(manager.desktop(), Access::denied);
+}
+
+// The desktop has no privacy pane for files and folders: there is nothing to open, and the
+// screens hide the control that would.
+TEST(PermissionManager, HasNoPrivacySettingsToOpen)
 {
     PermissionManager manager(std::filesystem::path("/nowhere"), [](const std::filesystem::path&) { return 0; });
-    manager.openPrivacySettings();   // no opener yet: nothing happens
-
+    EXPECT_FALSE(PermissionManager::canOpenPrivacySettings());
     std::vector<QUrl> opened;
     manager.setUrlOpener([&](const QUrl& url) { opened.push_back(url); });
     manager.openPrivacySettings();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].toString(),
-              QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders"));
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST(PermissionManager, AccessRawValues)
