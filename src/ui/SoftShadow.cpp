@@ -69,9 +69,11 @@ QImage blurredShadowMask(QSize size, qreal cornerRadius, qreal blurRadius, qreal
     // Three box passes approximate a Gaussian whose spread matches the blur radius.
     const int w = full.width(), h = full.height();
     std::vector<float> alpha(std::size_t(w * h));
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
         for (int x = 0; x < w; ++x)
-            alpha[std::size_t(y * w + x)] = float(qAlpha(shape.pixel(x, y)));
+            alpha[std::size_t(y * w + x)] = float(qAlpha(row[x]));
+    }
     const int box = std::max(1, int(std::lround(blurRadius * devicePixelRatio / 3.0)));
     for (int pass = 0; pass < 3; ++pass) {
         boxBlurLines(alpha, w, h, box, true);
@@ -88,6 +90,49 @@ QImage blurredShadowMask(QSize size, qreal cornerRadius, qreal blurRadius, qreal
     mask.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, new QImage(mask), int(mask.sizeInBytes()));
     return mask;
+}
+
+void paintSoftShadow(QPainter& painter, const QRectF& shape, const ShadowSpec& spec, qreal dpr)
+{
+    if (spec.color.alpha() == 0 || shape.width() <= 0 || shape.height() <= 0)
+        return;
+    const int pad = int(std::ceil(spec.blurRadius));
+    const QRectF moved = shape.translated(spec.offset);
+    const auto tinted = [&](QImage mask) {
+        QPainter tint(&mask);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(QRectF(QPointF(0, 0), QSizeF(mask.size()) / dpr), spec.color);
+        return mask;
+    };
+
+    const int corner = spec.cornerRadius < 0 ? -1 : int(std::ceil(spec.cornerRadius));
+    const int small = 2 * (corner + pad) + 2;   // straight edges long enough to show the plain fall-off
+    const QSize size = shape.size().toSize();
+    if (corner < 0 || size.width() < small || size.height() < small) {
+        painter.drawImage(moved.topLeft() - QPointF(pad, pad),
+                          tinted(blurredShadowMask(size, spec.cornerRadius, spec.blurRadius, dpr)));
+        return;
+    }
+
+    // Corners come from the small mask as they are; the edges and the middle are stretched
+    // along their length, where a blurred straight edge does not change.
+    const QImage mask = tinted(blurredShadowMask(QSize(small, small), spec.cornerRadius, spec.blurRadius, dpr));
+    const qreal full = small + 2 * pad;
+    const qreal slice = corner + 2 * pad;
+    const qreal sx[] = {0, slice, full - slice, full};
+    const QRectF outer = moved.adjusted(-pad, -pad, pad, pad);
+    const qreal tx[] = {outer.left(), outer.left() + slice, outer.right() - slice, outer.right()};
+    const qreal ty[] = {outer.top(), outer.top() + slice, outer.bottom() - slice, outer.bottom()};
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const QRectF source(sx[column] * dpr, sx[row] * dpr, (sx[column + 1] - sx[column]) * dpr,
+                                (sx[row + 1] - sx[row]) * dpr);
+            const QRectF target(tx[column], ty[row], tx[column + 1] - tx[column], ty[row + 1] - ty[row]);
+            painter.drawImage(target, mask, source);
+        }
+    painter.restore();
 }
 
 SoftShadow::SoftShadow(QWidget* target, std::function<ShadowSpec()> spec)
@@ -163,15 +208,6 @@ void SoftShadow::paintEvent(QPaintEvent*)
     const ShadowSpec spec = m_spec();
     if (spec.color.alpha() == 0 || m_target->width() <= 0 || m_target->height() <= 0)
         return;
-    const qreal dpr = devicePixelRatioF();
-    QImage shadow = blurredShadowMask(m_target->size(), spec.cornerRadius, spec.blurRadius, dpr);
-    {
-        QPainter tint(&shadow);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(QRectF(QPointF(0, 0), QSizeF(shadow.size()) / dpr), spec.color);
-    }
     QPainter p(this);
-    const int pad = int(std::ceil(spec.blurRadius));
-    const QPoint origin = m_target->pos() + spec.offset.toPoint() - QPoint(pad, pad) - pos();
-    p.drawImage(origin, shadow);
+    paintSoftShadow(p, QRectF(m_target->pos() - pos(), QSizeF(m_target->size())), spec, devicePixelRatioF());
 }

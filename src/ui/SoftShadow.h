@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPainter;
+
 // What a shadow looks like at this moment: colour with its opacity, blur radius and offset.
 struct ShadowSpec {
     QColor color;          // alpha 0 means no shadow
@@ -20,6 +22,11 @@ struct ShadowSpec {
 // radius on every side. Built once per size and kept in a small process-wide cache, so cards
 // never blur while painting.
 QImage blurredShadowMask(QSize size, qreal cornerRadius, qreal blurRadius, qreal devicePixelRatio);
+
+// Paints the shadow of a rounded rectangle `shape` as `spec` says (the offset is applied
+// here). A shape larger than its corners is drawn in nine slices of one small cached mask per
+// corner radius and blur, so resizing a card never blurs anything again.
+void paintSoftShadow(QPainter& painter, const QRectF& shape, const ShadowSpec& spec, qreal devicePixelRatio);
 
 // Paints a shadow under `target` without taking part in layout: a sibling widget just below
 // the target in stacking order that follows its geometry and visibility. The spec is asked

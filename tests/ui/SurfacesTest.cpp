@@ -14,6 +14,7 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,29 @@ TEST(Surfaces, ShadowMaskIsCachedAndSoft)
     EXPECT_LT(edge, 200);
     EXPECT_EQ(qAlpha(mask.pixel(0, 0)), 0);
     EXPECT_EQ(blurredShadowMask(QSize(100, 60), 18, 14, 1.0).constBits(), mask.constBits());
+}
+
+TEST(Surfaces, SlicedShadowMatchesTheWholeBlur)
+{
+    const ShadowSpec spec{QColor(0, 0, 0, 255), 22, QPointF(0, 10), 18};
+    const QRectF shape(30, 30, 300, 160);
+    QImage sliced(360, 240, QImage::Format_ARGB32_Premultiplied);
+    sliced.fill(Qt::transparent);
+    {
+        QPainter p(&sliced);
+        paintSoftShadow(p, shape, spec, 1.0);
+    }
+    QImage whole(sliced.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter p(&whole);
+        p.drawImage(shape.topLeft() + spec.offset - QPointF(22, 22), blurredShadowMask(QSize(300, 160), 18, 22, 1.0));
+    }
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            worst = std::max(worst, std::abs(qAlpha(whole.pixel(x, y)) - qAlpha(sliced.pixel(x, y))));
+    EXPECT_LE(worst, 2);
 }
 
 TEST_F(ReducedMotion, HoverLiftShowsTheOutlineAtOnce)

@@ -22,7 +22,8 @@ QWidget* card(Card::Kind kind, bool elevated, bool hovered)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 24);
+    // Room for the shadow, which is drawn within the card's parent.
+    layout->setContentsMargins(0, 0, 0, 36);
     auto* c = kind == Card::Kind::standard ? new Card(20, elevated) : new Card(Card::Kind::glass, 12);
     auto* inner = new QVBoxLayout(c);
     inner->setContentsMargins(0, 0, 0, 0);
