@@ -46,6 +46,19 @@ bool isGraphicsDriver(const QString& chip)
 // The package temperature coretemp reports as well.
 const QString packageZone = QStringLiteral("x86_pkg_temp");
 
+// The summary also reads a name starting "TP", "TC" or "TE" as the processor's and "TG" as the
+// graphics'. Chips that are neither yet start so by chance ("tg3" network cards, "tc74" or
+// "tps…" sensors) are set behind a neutral word so they stay out of both groups.
+QString otherChipName(const RawTemperature& raw)
+{
+    const QString name = QStringLiteral("%1 %2").arg(raw.chip, raw.label);
+    const QString lead = name.left(2).toUpper();
+    if (lead == QLatin1String("TP") || lead == QLatin1String("TC") || lead == QLatin1String("TE")
+        || lead == QLatin1String("TG"))
+        return QStringLiteral("Sensor %1").arg(name);
+    return name;
+}
+
 // Names decide the grouping of the summary: "CPU" and "GPU" in a name put a reading into the
 // processor or graphics group, "battery" makes it the battery's. Drivers whose names say neither
 // get the word added; everything else keeps the name the kernel gives it.
@@ -60,7 +73,7 @@ QString nameOf(const RawTemperature& raw)
             return QStringLiteral("CPU %1").arg(raw.label);
         if (isGraphicsDriver(raw.chip))
             return QStringLiteral("GPU %1").arg(raw.label);
-        return QStringLiteral("%1 %2").arg(raw.chip, raw.label);
+        return otherChipName(raw);
     case RawTemperature::Origin::thermalZone:
         if (normalisedChip(raw.chip) == packageZone)
             return QStringLiteral("CPU %1").arg(raw.chip);
