@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "services/AppInventoryService.h"
 #include "services/BatteryService.h"
+#include "services/BrowserCleanerService.h"
 #include "services/CleanerService.h"
 #include "services/DeveloperCleanerService.h"
 #include "services/LargeFileService.h"
@@ -16,6 +17,7 @@
 #include "services/ScanService.h"
 #include "services/SpaceMapService.h"
 #include "services/StorageAnalyzerService.h"
+#include "services/SystemDataAnalyzer.h"
 #include "services/TemperatureService.h"
 
 #include <QCoreApplication>
@@ -71,6 +73,8 @@ AppServices::Parts AppServices::standardParts(const std::filesystem::path& home,
     auto largeFiles = std::make_shared<LargeFileService>(home);
     auto spaceMap = std::make_shared<SpaceMapService>(SpaceMapService::reclaimableFolders(locations),
                                                       std::make_shared<platform::SystemDiskVolumes>());
+    auto browser = std::make_shared<BrowserCleanerService>(home);
+    auto systemData = std::make_shared<SystemDataAnalyzer>(safety);
     return Parts{
         .safety = std::move(safety),
         .settings = std::move(settings),
@@ -86,6 +90,8 @@ AppServices::Parts AppServices::standardParts(const std::filesystem::path& home,
         .inventory = std::move(inventory),
         .largeFiles = std::move(largeFiles),
         .spaceMap = std::move(spaceMap),
+        .browser = std::move(browser),
+        .systemData = std::move(systemData),
         .makeProcessMonitor = [] { return std::make_shared<ProcessMonitorService>(); },
     };
 }
@@ -105,6 +111,8 @@ AppServices::AppServices(Parts parts)
       inventory(std::move(parts.inventory)),
       largeFiles(std::move(parts.largeFiles)),
       spaceMap(std::move(parts.spaceMap)),
+      browser(std::move(parts.browser)),
+      systemData(std::move(parts.systemData)),
       makeProcessMonitor(std::move(parts.makeProcessMonitor))
 {
     if (settings)

@@ -14,6 +14,7 @@ class UserDefaults;
 
 class AppInventory;
 class BatteryMonitoring;
+class BrowserCleaning;
 class CleanerService;
 class DeveloperCleaning;
 class LargeFileScanning;
@@ -22,6 +23,7 @@ class ProcessMonitoring;
 class Scanning;
 class SpaceMapping;
 class StorageAnalyzing;
+class SystemDataAnalyzing;
 class TemperatureMonitoring;
 
 // The process-wide service container: every long-lived service, built once and kept for the
@@ -53,6 +55,8 @@ public:
         std::shared_ptr<AppInventory> inventory;
         std::shared_ptr<LargeFileScanning> largeFiles;
         std::shared_ptr<SpaceMapping> spaceMap;
+        std::shared_ptr<BrowserCleaning> browser;
+        std::shared_ptr<SystemDataAnalyzing> systemData;
         ProcessMonitorFactory makeProcessMonitor;
     };
 
@@ -95,5 +99,10 @@ public:
     const std::shared_ptr<AppInventory> inventory;
     const std::shared_ptr<LargeFileScanning> largeFiles;
     const std::shared_ptr<SpaceMapping> spaceMap;
+    // The browser-data service, on the home folder as reported.
+    const std::shared_ptr<BrowserCleaning> browser;
+    // The system-data analysis under a policy for the standardized home folder. It holds
+    // nothing but that policy, so the one instance serves every section that analyses.
+    const std::shared_ptr<SystemDataAnalyzing> systemData;
     const ProcessMonitorFactory makeProcessMonitor;
 };

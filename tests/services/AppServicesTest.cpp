@@ -2,8 +2,10 @@
 
 #include "common/PermissionManager.h"
 #include "common/SettingsStore.h"
+#include "services/BrowserCleanerService.h"
 #include "services/CleanerService.h"
 #include "services/StorageAnalyzerService.h"
+#include "services/SystemDataAnalyzer.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -54,6 +56,12 @@ TEST(AppServices, SafetyGetsTheStandardizedHomeAndTheServicesTheReportedOne)
     const auto* storage = dynamic_cast<const StorageAnalyzerService*>(services.storage.get());
     ASSERT_NE(storage, nullptr);
     EXPECT_EQ(storage->home(), reported);
+    const auto* browser = dynamic_cast<const BrowserCleanerService*>(services.browser.get());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->home(), reported);
+    const auto* systemData = dynamic_cast<const SystemDataAnalyzer*>(services.systemData.get());
+    ASSERT_NE(systemData, nullptr);
+    EXPECT_EQ(systemData->safety().home(), temp / "home");
     // The probe's folders come from the locations table of that home, which spells them standardized.
     EXPECT_EQ(services.permissions->downloadsFolder(), temp / "home/Downloads");
     ASSERT_TRUE(services.scanner && services.developer && services.processMonitor && services.battery

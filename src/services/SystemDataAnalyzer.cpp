@@ -1,0 +1,203 @@
+#include "services/SystemDataAnalyzer.h"
+
+#include "common/Localized.h"
+#include "models/CleanCategory.h"
+#include "platform/DesktopLocations.h"
+#include "platform/DirectoryWalker.h"
+#include "platform/FileMetadata.h"
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MeasuredLocation {
+    qint64 sizeBytes = 0;
+    std::vector<CleanableItem> items;
+    bool isPartial = false;
+};
+
+void report(const SystemDataAnalyzing::Progress& progress, double fraction, const QString& phase,
+            std::optional<QString> path = std::nullopt)
+{
+    if (progress)
+        progress(ScanProgress{fraction, phase, std::move(path)});
+}
+
+// Only links from the home folder down count: one above it (/home -> /var/home) moves every
+// location alike and says nothing about this one. A location outside the home folder (an XDG
+// folder on another disk) is judged along its whole path. Unknown counts as linked.
+bool liesBehindLink(const fs::path& location, const fs::path& home)
+{
+    const std::optional<fs::path> resolved = platform::resolvedPath(location);
+    if (!resolved)
+        return true;
+    if (!platform::liesInside(location, home))
+        return !platform::samePath(*resolved, location);
+    const std::optional<fs::path> resolvedHome = platform::resolvedPath(home);
+    if (!resolvedHome)
+        return true;
+    return !platform::samePath(*resolved, platform::standardized(*resolvedHome / location.lexically_relative(home)));
+}
+
+SystemDataAnalyzer::ChildSize measureChild(const fs::path& child, const std::optional<platform::FileMetadata>& metadata,
+                                           const CancellationToken& cancel)
+{
+    SystemDataAnalyzer::ChildSize size;
+    if (!metadata || metadata->isSymbolicLink()) {
+        size.isPartial = true;
+        return size;
+    }
+    if (metadata->isRegularFile()) {
+        size.bytes = std::max<qint64>(metadata->sizeOnDisk(), 0);
+        return size;
+    }
+    if (!metadata->isDirectory())
+        return size;
+
+    size.isDirectory = true;
+    platform::WalkOptions options;
+    options.cancel = &cancel;
+    const platform::WalkResult walked = platform::walkDirectory(
+        child, options,
+        [&size](const platform::WalkEntry& entry) {
+            const platform::FileMetadata& values = entry.metadata();
+            if (values.isSymbolicLink()) {
+                size.isPartial = true;
+                return platform::WalkAction::skipChildren;
+            }
+            if (values.isRegularFile() && values.sizeOnDisk() > 0)
+                size.bytes += values.sizeOnDisk();
+            return platform::WalkAction::proceed;
+        },
+        [&size](const platform::WalkError&) { size.isPartial = true; });
+    if (!walked.complete())
+        size.isPartial = true;
+    return size;
+}
+
+// Nothing when `cancel` tripped.
+std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Location& location, const fs::path& home,
+                                                const SafetyGuard& safety, const CancellationToken& cancel)
+{
+    MeasuredLocation measured;
+    int error = 0;
+    const std::optional<platform::FileMetadata> metadata = platform::readMetadata(location.root, &error);
+    if (!metadata) {
+        // A missing location is simply empty; one that cannot be looked at is empty and partial.
+        measured.isPartial = error != ENOENT;
+        return measured;
+    }
+    if (metadata->isSymbolicLink() || !metadata->isDirectory() || liesBehindLink(location.root, home)) {
+        measured.isPartial = true;
+        return measured;
+    }
+    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(location.root);
+    if (!children) {
+        measured.isPartial = true;
+        return measured;
+    }
+
+    const SafetyLevel offeredSafety =
+        location.category ? CleanCategory::lookup(*location.category).defaultSafety : SafetyLevel::caution;
+    for (const platform::DirectoryEntry& child : *children) {
+        if (cancel.isCancelled())
+            return std::nullopt;
+        const bool measuredElsewhere =
+            std::any_of(location.skipped.begin(), location.skipped.end(),
+                        [&child](const fs::path& skipped) { return platform::isSameOrInside(skipped, child.path); });
+        if (measuredElsewhere)
+            continue;
+
+        const SystemDataAnalyzer::ChildSize size = measureChild(child.path, child.metadata, cancel);
+        measured.sizeBytes += size.bytes;
+        measured.isPartial = measured.isPartial || size.isPartial;
+        if (!location.category || size.isPartial || size.bytes <= 0
+            || safety.refusal(child.path, RemovalScope::cleaning))
+            continue;
+
+        CleanableItem item;
+        item.url = child.path;
+        item.displayName = QString::fromStdString(child.path.filename().native());
+        item.sizeBytes = size.bytes;
+        item.safety = offeredSafety;
+        item.categoryID = *location.category;
+        item.isDirectory = size.isDirectory;
+        item.isSelected = false;
+        measured.items.push_back(std::move(item));
+    }
+    if (cancel.isCancelled())
+        return std::nullopt;
+    std::stable_sort(measured.items.begin(), measured.items.end(),
+                     [](const CleanableItem& a, const CleanableItem& b) { return a.sizeBytes > b.sizeBytes; });
+    return measured;
+}
+
+} // namespace
+
+SystemDataAnalyzer::SystemDataAnalyzer(SafetyGuard safety) : m_safety(std::move(safety)) {}
+
+std::vector<SystemDataAnalyzer::Location> SystemDataAnalyzer::locations(const platform::DesktopLocations& table)
+{
+    std::vector<Location> rows{
+        {QStringLiteral("caches"), QStringLiteral("cat.userCache.title"), table.cacheHome(), CleanCategoryID::userCache, {}},
+        {QStringLiteral("logs"), QStringLiteral("cat.userLogs.title"), table.userLogs(), CleanCategoryID::userLogs, {}},
+        {QStringLiteral("gradle"), QStringLiteral("cat.gradleCache.title"), table.gradleCaches(), CleanCategoryID::gradleCache, {}},
+        {QStringLiteral("support"), QStringLiteral("sd.supportConfig"), table.configHome(), std::nullopt, {}},
+        {QStringLiteral("supportData"), QStringLiteral("sd.supportData"), table.dataHome(), std::nullopt, {}},
+        {QStringLiteral("containers"), QStringLiteral("sd.containers"), table.flatpakAppData(), std::nullopt, {}},
+    };
+    // What another location measures, and the Trash (the user's deleted files, not data of an
+    // application, though it sits in the data home), is never counted twice.
+    std::vector<fs::path> measuredOnTheirOwn{table.trashFiles().parent_path()};
+    for (const Location& row : rows)
+        measuredOnTheirOwn.push_back(row.root);
+    for (Location& row : rows)
+        for (const fs::path& folder : measuredOnTheirOwn)
+            if (platform::liesInside(folder, row.root))
+                row.skipped.push_back(folder);
+    return rows;
+}
+
+QFuture<std::optional<SystemDataReport>> SystemDataAnalyzer::analyze(CancellationTokenPtr cancel, Progress progress)
+{
+    if (!cancel)
+        cancel = std::make_shared<CancellationToken>();
+    return QtConcurrent::run([analyzer = *this, cancel = std::move(cancel), progress = std::move(progress)] {
+        return analyzer.analyzeLocations(*cancel, progress);
+    });
+}
+
+std::optional<SystemDataReport> SystemDataAnalyzer::analyzeLocations(const CancellationToken& cancel,
+                                                                     const Progress& progress) const
+{
+    const std::vector<Location> rows = locations(m_safety.locations());
+    SystemDataReport result;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (cancel.isCancelled())
+            return std::nullopt;
+        const Location& row = rows[i];
+        report(progress, static_cast<double>(i) / static_cast<double>(rows.size()), localized(row.titleKey),
+               QString::fromStdString(row.root.native()));
+        std::optional<MeasuredLocation> measured = measureLocation(row, m_safety.home(), m_safety, cancel);
+        if (!measured)
+            return std::nullopt;
+        result.groups.push_back(SystemDataGroup{row.id, row.titleKey, row.root, measured->sizeBytes, row.category,
+                                                std::move(measured->items), measured->isPartial});
+    }
+    if (cancel.isCancelled())
+        return std::nullopt;
+    report(progress, 1.0, localized(QStringLiteral("progress.done")));
+    return result;
+}
+
+SystemDataAnalyzer::ChildSize SystemDataAnalyzer::folderSize(const fs::path& child, const CancellationToken& cancel)
+{
+    return measureChild(child, platform::readMetadata(child), cancel);
+}
