@@ -153,8 +153,14 @@ std::vector<SystemDataAnalyzer::Location> SystemDataAnalyzer::locations(const pl
         {QStringLiteral("supportData"), QStringLiteral("sd.supportData"), table.dataHome(), std::nullopt, {}},
         {QStringLiteral("containers"), QStringLiteral("sd.containers"), table.flatpakAppData(), std::nullopt, {}},
     };
-    // What another location measures, and the Trash (the user's deleted files, not data of an
-    // application, though it sits in the data home), is never counted twice.
+    // Each folder is measured once: XDG variables may name one folder for two locations (the
+    // first keeps it), or put one inside another (the outer one skips it). The Trash holds the
+    // user's deleted files, not an application's data, though it sits in the data home; the
+    // storage screen shows it on its own.
+    for (auto row = rows.begin(); row != rows.end();)
+        row = std::any_of(rows.begin(), row, [&](const Location& earlier) { return earlier.root == row->root; })
+                  ? rows.erase(row)
+                  : row + 1;
     std::vector<fs::path> measuredOnTheirOwn{table.trashFiles().parent_path()};
     for (const Location& row : rows)
         measuredOnTheirOwn.push_back(row.root);

@@ -53,7 +53,8 @@ public:
     //   (~/.gradle/caches, gradleCache), support (config home), supportData (data home),
     //   containers (~/.var/app).
     // The other desktop's IDE folders and device backups have no counterpart here; its two
-    // container folders are both ~/.var/app, measured once.
+    // container folders are both ~/.var/app, measured once. A folder the variables name for two
+    // locations is measured under the first; one inside another location is skipped there.
     static std::vector<Location> locations(const platform::DesktopLocations& table);
 
     // Runs analyzeLocations on the shared worker pool.

@@ -3,6 +3,7 @@
 #include "ScanServiceTestSupport.h"
 
 #include "models/CleanCategory.h"
+#include "platform/DesktopLocations.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,36 @@ TEST_F(SystemDataTest, AnEmptyHomeGivesTheLinuxRowsInOrderEmptyAndComplete)
         EXPECT_EQ(g.root, home() / e.root) << e.id;
         EXPECT_EQ(g.categoryID, e.category) << e.id;
     }
+}
+
+// Variables can make locations meet; no folder may then be counted under two rows.
+TEST_F(SystemDataTest, LocationsThatMeetThroughTheVariablesAreMeasuredOnce)
+{
+    const fs::path shared = home() / "xdg/shared";
+    const auto environment = [&](const char* name) -> std::optional<std::string> {
+        const std::string_view variable(name);
+        if (variable == "XDG_CACHE_HOME" || variable == "XDG_CONFIG_HOME")
+            return shared.native();
+        if (variable == "XDG_DATA_HOME")
+            return (shared / "data").native();
+        return std::nullopt;
+    };
+    const SafetyGuard guard(home(), [] { return std::optional<fs::path>(); },
+                            [&](const fs::path& h) { return platform::DesktopLocations(h, environment); });
+    const fs::path cached = write("xdg/shared/app/file", 3000);
+    const fs::path data = write("xdg/shared/data/app/file", 5000);
+    write("xdg/shared/data/xorg/Xorg.0.log", 7000);
+    write("xdg/shared/data/Trash/files/old", 9000);
+
+    const std::optional<SystemDataReport> report = SystemDataAnalyzer(guard).analyzeLocations(CancellationToken::never());
+    ASSERT_TRUE(report);
+    std::vector<std::string> ids;
+    for (const SystemDataGroup& g : report->groups)
+        ids.push_back(g.id.toStdString());
+    EXPECT_EQ(ids, (std::vector<std::string>{"caches", "logs", "gradle", "supportData", "containers"}));
+    EXPECT_EQ(group(*report, "caches").sizeBytes, allocated(cached));
+    EXPECT_EQ(group(*report, "supportData").sizeBytes, allocated(data));
+    EXPECT_EQ(group(*report, "logs").sizeBytes, allocated(shared / "data/xorg/Xorg.0.log"));
 }
 
 TEST_F(SystemDataTest, CleanableRowsOfferMeasuredChildrenLargestFirstAndMeasuredOnlyRowsNothing)
