@@ -269,6 +269,7 @@ void generate(const fs::path& root, std::int64_t target)
 
 struct Run {
     double seconds = -1;
+    double cpuSeconds = 0;  // user and system
     long peakKiB = 0;
     bool ok = false;
 };
@@ -305,7 +306,7 @@ Run runTool(const std::vector<std::string>& prefix, const std::string& launcher,
         return run;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     int code = -1;
-    std::ifstream(report) >> run.peakKiB >> code;
+    std::ifstream(report) >> run.peakKiB >> code >> run.cpuSeconds;
     // jdupes exits 0; rmlint exits 1 when it found lint; both are fine.
     run.ok = WIFEXITED(status) && code >= 0 && code <= 1;
     return run;
@@ -344,6 +345,14 @@ struct Tool {
     std::string name;
     std::vector<std::string> args;
 };
+
+// The 1-minute load average: timings taken beside other busy programs are printed with it.
+std::string loadAverage()
+{
+    std::string first;
+    std::ifstream("/proc/loadavg") >> first;
+    return first.empty() ? "unknown" : first;
+}
 
 double median(std::vector<double> values)
 {
@@ -416,11 +425,14 @@ int main(int argc, char** argv)
     // Subtracted from its peak, it leaves what the scan holds for the tree.
     const Run idle = runTool({}, launcher, {self, "--scan", pair.native()}, work / "idle.txt");
 
+    std::printf("load average before the runs: %s (on %ld processors)\n", loadAverage().c_str(),
+                ::sysconf(_SC_NPROCESSORS_ONLN));
     bool allSame = true;
     int failures = 0;
     for (const bool pinned : {false, true}) {
         std::printf("\n%s\n", pinned ? "pinned to 2 cores (taskset -c 0,1)" : "all cores");
         std::map<std::string, std::vector<double>> times;
+        std::map<std::string, std::vector<double>> cpuTimes;
         std::map<std::string, long> peaks;
         std::map<std::string, GroupSet> found;
         for (int round = -1; round < runs; ++round) {  // round -1 warms the cache and is not timed
@@ -439,12 +451,14 @@ int main(int argc, char** argv)
                     continue;
                 }
                 times[tool.name].push_back(run.seconds);
+                cpuTimes[tool.name].push_back(run.cpuSeconds);
                 peaks[tool.name] = std::max(peaks[tool.name], run.peakKiB);
             }
         }
         for (const Tool& tool : tools)
-            std::printf("  %-8s median %7.3f s   peak %7ld KiB   %zu groups\n", tool.name.c_str(),
-                        median(times[tool.name]), peaks[tool.name], found[tool.name].size());
+            std::printf("  %-8s median %7.3f s (processor %7.3f s)   peak %7ld KiB   %zu groups\n", tool.name.c_str(),
+                        median(times[tool.name]), median(cpuTimes[tool.name]), peaks[tool.name],
+                        found[tool.name].size());
         const double ours = median(times["fernsby"]);
         std::printf("  ratio fernsby / jdupes: %.2f   fernsby / rmlint: %.2f   (goal vs jdupes: %s)\n",
                     ours / median(times["jdupes"]), ours / median(times["rmlint"]), pinned ? "<= 1.5" : "<= 1.0");
@@ -460,6 +474,7 @@ int main(int argc, char** argv)
         }
     }
 
+    std::printf("\nload average after the runs: %s\n", loadAverage().c_str());
     std::error_code ignored;
     if (keep)
         std::printf("\nkept %s\n", work.c_str());

@@ -1,4 +1,5 @@
-// Runs a command and writes its peak resident memory (KiB) and exit status to a file:
+// Runs a command and writes its peak resident memory (KiB), exit status and processor time
+// (user and system, seconds) to a file:
 //
 //   peak_memory REPORT_FILE COMMAND [ARGS...]
 //
@@ -35,7 +36,9 @@ int main(int argc, char** argv)
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (FILE* report = std::fopen(argv[1], "w")) {
-        std::fprintf(report, "%ld %d\n", usage.ru_maxrss, code);
+        const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        std::fprintf(report, "%ld %d %.3f\n", usage.ru_maxrss, code, cpu);
         std::fclose(report);
     }
     return code;
