@@ -66,7 +66,7 @@ void SidebarDiskCard::hideEvent(QHideEvent* event)
 
 void SidebarDiskCard::refresh()
 {
-    // One attribute read of "/": cheap enough for the main thread.
+    // One attribute read of the home folder's volume: cheap enough for the main thread.
     setDisk(m_storage->diskSnapshot());
 }
 

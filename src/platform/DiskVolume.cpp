@@ -24,7 +24,7 @@ std::optional<QString> SystemDiskVolumes::volumeName(const std::filesystem::path
         return std::nullopt;
     if (const std::optional<std::string> label = labelOfDevice(systemRoot, source); label && !label->empty())
         return text(*label);
-    return text(source);
+    return std::nullopt;
 }
 
 std::optional<VolumeInfo> SystemDiskVolumes::volumeInfo(const std::filesystem::path& path) const
@@ -42,11 +42,13 @@ std::optional<VolumeInfo> SystemDiskVolumes::volumeInfo(const std::filesystem::p
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         const std::vector<MountEntry> table = readMountTable(m_systemRoot);
-        if (const std::optional<MountEntry> mount = mountFor(table, static_cast<std::uint64_t>(st.st_dev), path))
+        if (const std::optional<MountEntry> mount = mountFor(table, static_cast<std::uint64_t>(st.st_dev), path)) {
             info.name = volumeName(m_systemRoot, mount->source);
+            info.mountPoint = text(mount->mountPoint);
+        }
     }
 
-    if (!haveCapacity && !info.name)
+    if (!haveCapacity && !info.name && !info.mountPoint)
         return std::nullopt;
     return info;
 }

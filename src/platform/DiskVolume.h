@@ -19,6 +19,8 @@ struct VolumeInfo {
     std::optional<qint64> availableCapacityForImportantUsage;
     // Space an ordinary user can write now.
     std::optional<qint64> availableCapacity;
+    // Where the volume is mounted ("/", "/home").
+    std::optional<QString> mountPoint = std::nullopt;
 
     friend bool operator==(const VolumeInfo&, const VolumeInfo&) = default;
 };
@@ -31,16 +33,15 @@ public:
 };
 
 // statvfs for the capacities (available = the blocks an unprivileged user may use, not those
-// kept back for the superuser); the name is the file-system label of the mounted device, else
-// the device as the mount table names it. A total of zero blocks counts as not reported.
+// kept back for the superuser); the name is the file-system label of the mounted device, if it
+// has one (a device path is no name to show). A total of zero blocks counts as not reported.
 class SystemDiskVolumes final : public DiskVolumes {
 public:
     // `systemRoot` holds proc/ and dev/ (the mount table and the labels); "/" except in tests.
     explicit SystemDiskVolumes(std::filesystem::path systemRoot = "/");
     std::optional<VolumeInfo> volumeInfo(const std::filesystem::path& path) const override;
 
-    // The name for a volume mounted from `source`: its label, else `source` itself; nothing
-    // for an empty source.
+    // The name for a volume mounted from `source`: its label; nothing when it has none.
     static std::optional<QString> volumeName(const std::filesystem::path& systemRoot, const std::string& source);
 
 private:

@@ -1,6 +1,7 @@
 #include "services/StorageAnalyzerService.h"
 
 #include "common/FileScanner.h"
+#include "common/Localized.h"
 #include "platform/DiskVolume.h"
 #include "platform/FileMetadata.h"
 #include "platform/DesktopLocations.h"
@@ -39,7 +40,7 @@ StorageAnalyzerService::~StorageAnalyzerService() = default;
 
 QString StorageAnalyzerService::defaultVolumeName()
 {
-    return QStringLiteral("Macintosh HD");
+    return localized("stor.homeDisk");
 }
 
 std::vector<fs::path> StorageAnalyzerService::estimateFolders(const fs::path& home)
@@ -52,7 +53,8 @@ std::vector<fs::path> StorageAnalyzerService::estimateFolders(const fs::path& ho
 DiskSnapshot StorageAnalyzerService::diskSnapshot() const
 {
     const DiskSnapshot unreadable{defaultVolumeName(), 0, 0};
-    const std::optional<platform::VolumeInfo> info = m_volumes ? m_volumes->volumeInfo("/") : std::nullopt;
+    // The volume the cleaners free space on, which need not be the root's.
+    const std::optional<platform::VolumeInfo> info = m_volumes ? m_volumes->volumeInfo(m_home) : std::nullopt;
     if (!info || !info->totalCapacity)
         return unreadable;
     const std::optional<qint64> free = info->availableCapacityForImportantUsage
@@ -60,7 +62,13 @@ DiskSnapshot StorageAnalyzerService::diskSnapshot() const
                                            : info->availableCapacity;
     if (!free)
         return unreadable;
-    return DiskSnapshot{info->name.value_or(defaultVolumeName()), *info->totalCapacity, *free};
+    // Its label, else where it is mounted when that says more than "/", else a neutral name.
+    QString name = defaultVolumeName();
+    if (info->name && !info->name->isEmpty())
+        name = *info->name;
+    else if (info->mountPoint && !info->mountPoint->isEmpty() && *info->mountPoint != QLatin1String("/"))
+        name = *info->mountPoint;
+    return DiskSnapshot{name, *info->totalCapacity, *free};
 }
 
 QFuture<qint64> StorageAnalyzerService::estimateReclaimable(CancellationTokenPtr cancel)

@@ -23,13 +23,15 @@ public:
 
     const std::filesystem::path& home() const { return m_home; }
 
-    // The name used when the volume's name cannot be read, and in the all-zero snapshot.
+    // The localized name used when the volume has no label and is mounted on "/" (or its mount
+    // point is unknown), and in the all-zero snapshot.
     static QString defaultVolumeName();
     // The cache home, the session logs and the Trash's files folder of `home`, in that order,
     // from the desktop's locations table.
     static std::vector<std::filesystem::path> estimateFolders(const std::filesystem::path& home);
 
-    // The volume holding "/". When it cannot be read, or reports no total or no free space,
+    // The volume holding the home folder, named by its label, else by its mount point other than
+    // "/", else the default name. When it cannot be read, or reports no total or no free space,
     // the snapshot is all zero with the default name; otherwise free space is the space for
     // important usage, else the plain available space.
     DiskSnapshot diskSnapshot() const override;

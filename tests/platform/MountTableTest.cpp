@@ -48,7 +48,7 @@ TEST(MountTable, FindsTheMountByDeviceAndPlace)
     }
 }
 
-TEST(MountTable, NamesAVolumeByItsLabelElseItsDevice)
+TEST(MountTable, NamesAVolumeByItsLabelOnly)
 {
     TempDir root;
     root.writeFile("dev/sda2", 0);
@@ -63,8 +63,9 @@ TEST(MountTable, NamesAVolumeByItsLabelElseItsDevice)
 
     using platform::SystemDiskVolumes;
     EXPECT_EQ(SystemDiskVolumes::volumeName(root.path(), "/dev/sda2"), QStringLiteral("Work Disk"));
-    EXPECT_EQ(SystemDiskVolumes::volumeName(root.path(), "/dev/sdb1"), QStringLiteral("/dev/sdb1"));
-    EXPECT_EQ(SystemDiskVolumes::volumeName(root.path(), "overlay"), QStringLiteral("overlay"));
+    // A device path or a mount source is nothing to show a person.
+    EXPECT_EQ(SystemDiskVolumes::volumeName(root.path(), "/dev/sdb1"), std::nullopt);
+    EXPECT_EQ(SystemDiskVolumes::volumeName(root.path(), "overlay"), std::nullopt);
     EXPECT_EQ(SystemDiskVolumes::volumeName(root.path(), ""), std::nullopt);
 }
 
@@ -77,6 +78,7 @@ TEST(MountTable, ReadsThisProcesssTableAndRootVolume)
     ASSERT_TRUE(root->availableCapacity.has_value());
     EXPECT_LE(*root->availableCapacity, *root->totalCapacity);
     EXPECT_FALSE(root->availableCapacityForImportantUsage.has_value());
+    EXPECT_EQ(root->mountPoint, QStringLiteral("/"));
 }
 
 } // namespace

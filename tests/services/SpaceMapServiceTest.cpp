@@ -369,7 +369,7 @@ TEST_P(SpaceMapVolume, ReadsTotalsWithTheirFallbacks)
 }
 
 const QString kHome = QStringLiteral("home");
-const QString kDefault = QStringLiteral("Macintosh HD");
+const QString kDefault = QStringLiteral("Home disk");
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, SpaceMapVolume,

@@ -34,16 +34,18 @@ struct SnapshotCase {
 
 class StorageSnapshot : public ::testing::TestWithParam<SnapshotCase> {};
 
-TEST_P(StorageSnapshot, TakesTheVolumeOfTheRootWithItsFallbacks)
+TEST_P(StorageSnapshot, TakesTheVolumeOfTheHomeFolderWithItsFallbacks)
 {
     auto volumes = std::make_shared<FixedVolumes>(GetParam().volume);
-    const StorageAnalyzerService analyzer("/nonexistent-home", volumes);
+    const StorageAnalyzerService analyzer("/srv/people/ana", volumes);
     EXPECT_EQ(analyzer.diskSnapshot(), GetParam().expected);
-    EXPECT_EQ(volumes->asked, fs::path("/"));
+    EXPECT_EQ(volumes->asked, fs::path("/srv/people/ana"));
 }
 
-const QString kDefault = QStringLiteral("Macintosh HD");
+const QString kDefault = QStringLiteral("Home disk");
 const QString kData = QStringLiteral("Data");
+const QString kHome = QStringLiteral("/home");
+const QString kRoot = QStringLiteral("/");
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, StorageSnapshot,
@@ -56,12 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
         SnapshotCase{"NoFreeSpaceDropsTheKnownTotal", platform::VolumeInfo{kData, 1000, std::nullopt, std::nullopt},
                      {kDefault, 0, 0}},
         SnapshotCase{"NamelessKeepsItsNumbers", platform::VolumeInfo{std::nullopt, 1000, std::nullopt, 0},
-                     {kDefault, 1000, 0}}),
+                     {kDefault, 1000, 0}},
+        SnapshotCase{"LabelBeforeMountPoint", platform::VolumeInfo{kData, 1000, std::nullopt, 10, kHome}, {kData, 1000, 10}},
+        SnapshotCase{"UnlabelledIsNamedByItsMountPoint", platform::VolumeInfo{std::nullopt, 1000, std::nullopt, 10, kHome},
+                     {kHome, 1000, 10}},
+        SnapshotCase{"UnlabelledRootIsTheHomeDisk", platform::VolumeInfo{std::nullopt, 1000, std::nullopt, 10, kRoot},
+                     {kDefault, 1000, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StorageSnapshotOnThisMachine, ReadsTheRootVolume)
+TEST(StorageSnapshotOnThisMachine, ReadsTheVolumeOfTheHomeFolder)
 {
-    const DiskSnapshot snapshot = StorageAnalyzerService("/nonexistent-home").diskSnapshot();
+    TempDir home;
+    const DiskSnapshot snapshot = StorageAnalyzerService(home.path()).diskSnapshot();
     EXPECT_GT(snapshot.totalBytes, 0);
     EXPECT_GE(snapshot.freeBytes, 0);
     EXPECT_LE(snapshot.freeBytes, snapshot.totalBytes);
