@@ -4,6 +4,7 @@
 
 #include "platform/DirectoryWalker.h"
 #include "platform/FileMetadata.h"
+#include "platform/HomeFolder.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -60,8 +61,9 @@ std::vector<CleanableItem> runScan(const std::vector<fs::path>& given, qint64 mi
         if (cancel.isCancelled())
             break;
         const fs::path& folder = folders[i];
-        report(progress, static_cast<double>(i) / static_cast<double>(m), text(folder.filename().native()),
-               text(folder.native()));
+        // "Downloads/" has an empty last component; its standardized form names the folder.
+        report(progress, static_cast<double>(i) / static_cast<double>(m),
+               text(platform::standardized(folder).filename().native()), text(folder.native()));
         platform::walkDirectory(folder, options, [&](const platform::WalkEntry& entry) {
             const platform::FileMetadata& metadata = entry.metadata();
             if (metadata.isRegularFile() && metadata.sizeOnDisk() >= minimumBytes)

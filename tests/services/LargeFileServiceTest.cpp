@@ -133,6 +133,21 @@ TEST_F(LargeFileServiceTest, ProgressNamesEachExistingFolder)
     EXPECT_EQ(progress.reports(), expected);
 }
 
+TEST_F(LargeFileServiceTest, ProgressNamesARootGivenWithATrailingSeparator)
+{
+    write("Downloads/a", 100);
+    write("Desktop/b", 100);
+    const std::string downloads = (home() / "Downloads").native() + "/";
+    const std::string desktop = (home() / "Desktop").native() + "/./";
+    scan(std::vector<fs::path>{downloads, desktop}, 1);
+    const std::vector<ScanProgress> expected{
+        {0.0, QStringLiteral("Downloads"), QString::fromStdString(downloads)},
+        {0.5, QStringLiteral("Desktop"), QString::fromStdString(desktop)},
+        {1.0, QString(), std::nullopt},
+    };
+    EXPECT_EQ(progress.reports(), expected);
+}
+
 // The default folders are the user folders user-dirs.dirs names, here a French desktop's.
 TEST_F(LargeFileServiceTest, DefaultFoldersFollowUserDirs)
 {
