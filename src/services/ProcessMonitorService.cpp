@@ -51,8 +51,10 @@ ProcessMonitorService::ProcessMonitorService(platform::SystemStats stats, Clock 
     const unsigned online = std::thread::hardware_concurrency();
     m_processorCount = cores ? double(cores->size()) : double(std::max(online, 1u));
 
+    // Read without keeping files open: an instance that never lists processes (most only sample
+    // the processor) holds none of the process's shared budget of kept files.
     const std::lock_guard lock(m_processLock);
-    advanceProcessBaseline(m_processFiles.read(), m_clock());
+    advanceProcessBaseline(platform::ProcStatFiles(m_stats.fs(), 0).read(), m_clock());
 }
 
 void ProcessMonitorService::advanceProcessBaseline(const std::vector<platform::PidStat>& processes, double now)

@@ -369,6 +369,18 @@ TEST_F(ProcessListTest, TheFirstListIsMeasuredFromWhenTheInstanceWasMade)
         EXPECT_EQ(s.cpuPercent, 0.0) << s.pid;
 }
 
+TEST_F(ProcessListTest, TheFirstBaselineKeepsNoFilesOpen)
+{
+    write({10, "a", 0, 1, 10, me, 1, ""});
+    write({11, "b", 0, 1, 10, me, 1, ""});
+    const std::size_t before = platform::ProcStatFiles::keptFilesInProcess();
+    const auto service = makeService();
+    // Most instances only sample the processor; they hold none of the shared budget.
+    EXPECT_EQ(platform::ProcStatFiles::keptFilesInProcess(), before);
+    service->sampleProcesses(1, false);
+    EXPECT_EQ(platform::ProcStatFiles::keptFilesInProcess(), before + 2);
+}
+
 TEST_F(ProcessListTest, ListsInQuickSuccessionAreMeasuredOverAtLeastHalfASecond)
 {
     write({10, "worker", 0, 1, 10, me, 1, ""});
