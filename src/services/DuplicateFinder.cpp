@@ -293,12 +293,11 @@ int workerCount(int requested, std::size_t items)
     return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(count), std::max<std::size_t>(items, 1)));
 }
 
-// Hashes the listed candidates (the first `limit` bytes of each) on `threads` threads. Each
-// result lands in the slot of its list position, so the outcome is the same whatever thread
-// took which file and in what order: `order` only says which files are started first.
-StageResult hashStage(const Collection& collection, const std::vector<std::uint32_t>& list,
-                      const std::vector<std::uint32_t>& order, qint64 limit, bool countBytes, int threads,
-                      const CancellationToken& cancel, Reporter& reporter)
+// Hashes the listed candidates (the first `limit` bytes of each) on `threads` threads, starting
+// them in list order. Each result lands in the slot of its list position, so the outcome is the
+// same whatever thread took which file and when.
+StageResult hashStage(const Collection& collection, const std::vector<std::uint32_t>& list, qint64 limit,
+                      bool countBytes, int threads, const CancellationToken& cancel, Reporter& reporter)
 {
     StageResult result;
     result.digests.resize(list.size());
@@ -310,14 +309,13 @@ StageResult hashStage(const Collection& collection, const std::vector<std::uint3
     const auto work = [&](platform::FileHasher& hasher, const platform::FileHasher::ChunkRead& onChunk,
                           const std::function<void()>& afterFile) {
         while (true) {
-            const std::size_t position = next.fetch_add(1, std::memory_order_relaxed);
-            if (position >= order.size())
+            const std::size_t slot = next.fetch_add(1, std::memory_order_relaxed);
+            if (slot >= list.size())
                 return;
             if (cancelled.load(std::memory_order_relaxed) || cancel.isCancelled()) {
                 cancelled.store(true, std::memory_order_relaxed);
                 return;
             }
-            const std::uint32_t slot = order[position];
             const Candidate& candidate = collection.candidates[list[slot]];
             const platform::ExpectedFile expected{candidate.device, candidate.inode, candidate.size, candidate.modified};
             const platform::HashResult hashed =
@@ -607,10 +605,7 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
     reporter.state.filesHashed = 0;
     reporter.stage();
 
-    std::vector<std::uint32_t> quickOrder(quickList.size());
-    std::iota(quickOrder.begin(), quickOrder.end(), 0u);
-    const StageResult quick =
-        hashStage(collection, quickList, quickOrder, quickHashBytes, false, threads, cancel, reporter);
+    const StageResult quick = hashStage(collection, quickList, quickHashBytes, false, threads, cancel, reporter);
     if (quick.cancelled)
         return cancelledResult;
 
@@ -628,12 +623,10 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
     reporter.state.bytesHashed = 0;
     reporter.stage();
 
-    // The largest files are started first, so a big file does not begin last and hold up the
-    // end of the stage alone. The list is already largest first.
-    std::vector<std::uint32_t> fullOrder(fullList.size());
-    std::iota(fullOrder.begin(), fullOrder.end(), 0u);
-    const StageResult full = hashStage(collection, fullList, fullOrder, std::numeric_limits<qint64>::max(), true,
-                                       threads, cancel, reporter);
+    // The list runs largest first, so a big file never starts last and holds up the end of the
+    // stage alone.
+    const StageResult full =
+        hashStage(collection, fullList, std::numeric_limits<qint64>::max(), true, threads, cancel, reporter);
     if (full.cancelled || cancel.isCancelled())
         return cancelledResult;
 
