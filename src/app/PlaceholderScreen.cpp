@@ -1,8 +1,8 @@
 #include "app/PlaceholderScreen.h"
 
 #include "common/Localized.h"
+#include "ui/EmptyStateView.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 PlaceholderScreen::PlaceholderScreen(NavItem item, QWidget* parent)
@@ -10,13 +10,7 @@ PlaceholderScreen::PlaceholderScreen(NavItem item, QWidget* parent)
     , m_item(item)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(localized(QStringLiteral("ui.placeholder.title")), this);
-    auto* message = new QLabel(localized(QStringLiteral("ui.placeholder.message")), this);
-    title->setAlignment(Qt::AlignCenter);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addWidget(message);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new EmptyStateView(icon(item), localized(QStringLiteral("ui.placeholder.title")),
+                                         localized(QStringLiteral("ui.placeholder.message")), this));
 }

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
+std::unique_ptr<QWidget> makeScreen(NavItem item, [[maybe_unused]] const ScreenContext& context)
 {
     // One case per destination, so each screen replaces its placeholder here when it lands. The
     // three hardware destinations stay separate cases: moving between them builds a new screen.
@@ -28,6 +28,5 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
     case NavItem::settings:
         return std::make_unique<PlaceholderScreen>(item);
     }
-    (void)context;
     return std::make_unique<PlaceholderScreen>(item);
 }

@@ -1,12 +1,12 @@
 #include "app/SidebarStatusBar.h"
 
+#include "app/LetterSpacing.h"
 #include "app/SidebarStatusViewModel.h"
 #include "common/Formatters.h"
-
-#include "app/LetterSpacing.h"
 #include "common/Localized.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/UsageBar.h"
 
 #include <QPainter>
 
@@ -14,18 +14,6 @@
 #include <cmath>
 #include <optional>
 #include <vector>
-
-SidebarStatusBar::SidebarStatusBar(SidebarStatusViewModel* model, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-{
-    m_model->setParent(this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const auto repaint = [this] { update(); };
-    connect(m_model, &SidebarStatusViewModel::cpuChanged, this, repaint);
-    connect(m_model, &SidebarStatusViewModel::memFractionChanged, this, repaint);
-    connect(m_model, &SidebarStatusViewModel::tempTextChanged, this, repaint);
-}
 
 namespace {
 
@@ -46,16 +34,6 @@ QFont labelFont(const QString& text = QString())
     return withLetterSpacing(Theme::fontCaptionBold(), 0.2, text);
 }
 
-// Below 70 % good, below 90 % a warning, else (also when not a number) a danger.
-QColor usageColor(double fraction, ColorScheme scheme)
-{
-    if (fraction < 0.7)
-        return Theme::success().resolve(scheme);
-    if (fraction < 0.9)
-        return Theme::warning().resolve(scheme);
-    return Theme::danger().resolve(scheme);
-}
-
 struct Column {
     QString symbol;
     QString value;
@@ -65,11 +43,79 @@ struct Column {
 
 } // namespace
 
+SidebarStatusBar::SidebarStatusBar(SidebarStatusViewModel* model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    m_model->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_bars[0] = new UsageBar(m_model->cpu(), kBarHeight, std::nullopt, this);
+    m_bars[1] = new UsageBar(m_model->memFraction(), kBarHeight, std::nullopt, this);
+    connect(m_model, &SidebarStatusViewModel::cpuChanged, this, [this] {
+        m_bars[0]->setFraction(m_model->cpu());
+        update();
+    });
+    connect(m_model, &SidebarStatusViewModel::memFractionChanged, this, [this] {
+        m_bars[1]->setFraction(m_model->memFraction());
+        update();
+    });
+    connect(m_model, &SidebarStatusViewModel::tempTextChanged, this, [this] {
+        placeBars();   // the columns narrow or widen when the temperature comes or goes
+        update();
+    });
+}
+
+int SidebarStatusBar::columnCount() const
+{
+    return m_model->tempText() ? 3 : 2;
+}
+
 QSize SidebarStatusBar::sizeHint() const
 {
     const qreal height = kPadV * 2 + QFontMetricsF(valueFont()).height() + kRowSpacing + kBarHeight + kRowSpacing
         + QFontMetricsF(labelFont()).height();
     return {200, int(std::ceil(height))};
+}
+
+void SidebarStatusBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model->start();
+}
+
+void SidebarStatusBar::hideEvent(QHideEvent* event)
+{
+    m_model->stop();
+    QWidget::hideEvent(event);
+}
+
+void SidebarStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBars();
+}
+
+std::vector<QRectF> SidebarStatusBar::columnBoxes() const
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF area = QRectF(rect()).adjusted(kPadH, kPadV, -kPadH, -kPadV);
+    const int count = columnCount();
+    const qreal width = std::max<qreal>(0, (area.width() - kSpacing * (count - 1)) / count);
+    std::vector<QRectF> boxes;
+    for (int i = 0; i < count; ++i) {
+        // Reading order: from the right in right-to-left layouts.
+        const int slot = rtl ? count - 1 - i : i;
+        boxes.emplace_back(area.left() + slot * (width + kSpacing), area.top(), width, area.height());
+    }
+    return boxes;
+}
+
+void SidebarStatusBar::placeBars()
+{
+    const std::vector<QRectF> boxes = columnBoxes();
+    const qreal top = kPadV + QFontMetricsF(valueFont()).height() + kRowSpacing;
+    for (std::size_t i = 0; i < m_bars.size(); ++i)
+        m_bars[i]->setGeometry(QRectF(boxes[i].left(), top, boxes[i].width(), kBarHeight).toRect());
 }
 
 void SidebarStatusBar::paintEvent(QPaintEvent*)
@@ -88,34 +134,29 @@ void SidebarStatusBar::paintEvent(QPaintEvent*)
         columns.push_back({QStringLiteral("thermometer.medium"), *temperature,
                            localized(QStringLiteral("menubar.metric.temperature")), std::nullopt});
 
-    const QRectF area = QRectF(rect()).adjusted(kPadH, kPadV, -kPadH, -kPadV);
-    const qreal count = qreal(columns.size());
-    const qreal columnWidth = (area.width() - kSpacing * (count - 1)) / count;
+    const std::vector<QRectF> boxes = columnBoxes();
     const QFont value = valueFont();
-    const QFont label = labelFont();
     const QFontMetricsF valueMetrics(value);
-    const QFontMetricsF labelMetrics(label);
     const qreal glyph = Symbols::glyphSizeForText(9);
 
-    for (std::size_t i = 0; i < columns.size(); ++i) {
+    for (std::size_t i = 0; i < columns.size() && i < boxes.size(); ++i) {
         const Column& column = columns[i];
-        // Columns run in reading order: from the right in right-to-left layouts.
-        const qreal slot = rtl ? qreal(columns.size() - 1 - i) : qreal(i);
-        const QRectF box(area.left() + slot * (columnWidth + kSpacing), area.top(), columnWidth, area.height());
+        const QRectF& box = boxes[i];
         if (i > 0) {
             const qreal x = rtl ? box.right() + kSpacing / 2 : box.left() - kSpacing / 2;
             p.fillRect(QRectF(x - 0.25, box.center().y() - kDividerHeight / 2, 0.5, kDividerHeight),
                        Theme::stroke().resolve(scheme));
         }
 
-        const QColor tint = column.fraction ? usageColor(*column.fraction, scheme) : Theme::textSecondary().resolve(scheme);
+        // Symbol and value, centred together, in the usage colour (the temperature stays neutral).
+        const QColor tint = column.fraction ? usageTint(*column.fraction).resolve(scheme)
+                                            : Theme::textSecondary().resolve(scheme);
         const qreal spacing = column.fraction ? 4 : 3;
-        const qreal valueWidth = std::min(valueMetrics.horizontalAdvance(column.value), box.width() - glyph - spacing);
-        const qreal rowWidth = glyph + spacing + valueWidth;
-        qreal x = box.center().x() - rowWidth / 2;
-        const QRectF valueRow(box.left(), box.top(), box.width(), valueMetrics.height());
-        QRectF symbolBox(x, valueRow.top(), glyph, valueRow.height());
-        QRectF valueBox(x + glyph + spacing, valueRow.top(), valueWidth, valueRow.height());
+        const qreal valueWidth =
+            std::max<qreal>(0, std::min(valueMetrics.horizontalAdvance(column.value), box.width() - glyph - spacing));
+        const qreal start = box.center().x() - (glyph + spacing + valueWidth) / 2;
+        QRectF symbolBox(start, box.top(), glyph, valueMetrics.height());
+        QRectF valueBox(start + glyph + spacing, box.top(), valueWidth, valueMetrics.height());
         if (rtl) {
             const qreal mid = box.center().x();
             symbolBox.moveLeft(2 * mid - symbolBox.right());
@@ -126,42 +167,16 @@ void SidebarStatusBar::paintEvent(QPaintEvent*)
         p.setPen(tint);
         p.drawText(valueBox, Qt::AlignCenter, valueMetrics.elidedText(column.value, Qt::ElideRight, valueBox.width()));
 
-        qreal y = valueRow.bottom() + kRowSpacing;
-        if (column.fraction) {
-            const QRectF track(box.left(), y, box.width(), kBarHeight);
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::textSecondary().resolve(scheme, 0.15));
-            p.drawRoundedRect(track, kBarHeight / 2, kBarHeight / 2);
-            const double shown = std::isnan(*column.fraction) ? 0 : std::clamp(*column.fraction, 0.0, 1.0);
-            QRectF fill(track.left(), y, track.width() * shown, kBarHeight);
-            if (rtl)
-                fill.moveRight(track.right());
-            p.setBrush(tint);
-            p.drawRoundedRect(fill, kBarHeight / 2, kBarHeight / 2);
-        }
-        y += kBarHeight + kRowSpacing;
-
-        // The temperature's label may shrink to 60 % to stay on one line.
+        // The label under the bar; the temperature's may shrink to 60 % to stay on one line.
+        const qreal labelTop = box.top() + valueMetrics.height() + kRowSpacing + kBarHeight + kRowSpacing;
         QFont fitted = labelFont(column.label);
-        const QFontMetricsF labelMetrics(fitted);
         for (int size = 11; !column.fraction && size > 7
              && QFontMetricsF(fitted).horizontalAdvance(column.label) > box.width(); --size)
             fitted.setPixelSize(size - 1);
+        const QFontMetricsF labelMetrics(fitted);
         p.setFont(fitted);
         p.setPen(Theme::textSecondary().resolve(scheme));
-        p.drawText(QRectF(box.left(), y, box.width(), labelMetrics.height()), Qt::AlignCenter,
-                   QFontMetricsF(fitted).elidedText(column.label, Qt::ElideRight, box.width()));
+        p.drawText(QRectF(box.left(), labelTop, box.width(), labelMetrics.height()), Qt::AlignCenter,
+                   labelMetrics.elidedText(column.label, Qt::ElideRight, box.width()));
     }
-}
-
-void SidebarStatusBar::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_model->start();
-}
-
-void SidebarStatusBar::hideEvent(QHideEvent* event)
-{
-    m_model->stop();
-    QWidget::hideEvent(event);
 }
