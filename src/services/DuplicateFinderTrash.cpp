@@ -101,9 +101,9 @@ std::optional<QString> DuplicateFinder::verifyBeforeTrash(const DuplicateFile& f
         return std::nullopt;
     if (!now->modified)
         return localized(QStringLiteral("dup.changed"));
-    const qint64 currentNanos = now->modified->seconds * 1'000'000'000 + now->modified->nanoseconds;
-    const qint64 recordedNanos = file.modified->toMSecsSinceEpoch() * 1'000'000;
-    if (std::llabs(currentNanos - recordedNanos) < 1'000'000)
+    // Through the conversion the scan recorded it with (milliseconds, held to the calendar's
+    // range), so a far-future time is never multiplied past 64 bits.
+    if (now->modified->toDateTime() == *file.modified)
         return std::nullopt;
     return localized(QStringLiteral("dup.changed"));
 }

@@ -130,6 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"NoRecordedDateChecksKindAndSize", [](const fs::path& p) { setModified(p, 5, 0); }, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// tmpfs keeps any time it is given; other file systems hold it to their own range.
+TEST_F(DuplicateTrashTest, AFarFutureTimeStaysTheSameFile)
+{
+    DuplicateFile scanned = file("Documents/future.bin");
+    setModified(scanned.url, std::int64_t(1) << 62, 0);
+    const std::optional<platform::FileMetadata> metadata = platform::readMetadata(scanned.url);
+    ASSERT_TRUE(metadata && metadata->modified);
+    scanned.modified = metadata->modified->toDateTime();   // as the scan records it
+    EXPECT_EQ(DuplicateFinder::verifyBeforeTrash(scanned), std::nullopt);
+}
+
 TEST_F(DuplicateTrashTest, NeverRemovesTheLastIntactCopy)
 {
     const DuplicateFile a1 = file("Documents/a1"), a2 = file("Documents/a2");
