@@ -50,7 +50,8 @@ TEST_F(EntryTest, ASecondLaunchRaisesTheFirstAndExits)
     ASSERT_TRUE(second.waitForStarted(10'000)) << second.errorString().toStdString();
 
     const bool asked = raised.wait(20'000);
-    const bool ended = second.waitForFinished(20'000);
+    // It may have ended already while the event loop ran for the request.
+    const bool ended = second.state() == QProcess::NotRunning || second.waitForFinished(20'000);
     if (!ended)
         second.kill();   // it opened a window of its own instead: the guard failed
     EXPECT_TRUE(asked);
