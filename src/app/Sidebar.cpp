@@ -27,14 +27,22 @@ QFont productFont()
     return font;
 }
 
+// The small fixed-width captions; text in a joining script takes the interface font instead,
+// since fixed-width faces carry none of its letters.
+QFont captionFont(int pixelSize, QFont::Weight weight, qreal spacing, const QString& text)
+{
+    const QFont face = usesJoiningScript(text) ? Theme::font(pixelSize, weight) : Theme::monospaceFont(pixelSize, weight);
+    return withLetterSpacing(face, spacing, text);
+}
+
 QFont localModeFont(const QString& text)
 {
-    return withLetterSpacing(Theme::monospaceFont(9, QFont::Medium), 0.4, text);
+    return captionFont(9, QFont::Medium, 0.4, text);
 }
 
 QFont sectionFont(const QString& text)
 {
-    return withLetterSpacing(Theme::monospaceFont(10, QFont::DemiBold), 1, text);
+    return captionFont(10, QFont::DemiBold, 1, text);
 }
 
 // Left-to-right geometry turned around for right-to-left layouts.
