@@ -43,6 +43,12 @@ void CapsuleButton::setSymbol(const QString& symbol)
     update();
 }
 
+void CapsuleButton::setSymbolTrailing(bool trailing)
+{
+    m_symbolTrailing = trailing;
+    update();
+}
+
 QSize CapsuleButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
@@ -107,12 +113,13 @@ void CapsuleButton::paintEvent(QPaintEvent*)
     const qreal textWidth = metrics.horizontalAdvance(text());
     const bool hasSymbol = !m_symbol.isEmpty();
     const qreal total = textWidth + (hasSymbol ? glyph + (text().isEmpty() ? 0 : kSymbolSpacing) : 0);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // The symbol leads the text, or follows it when asked to; "leading" flips with the layout.
+    const bool symbolOnRight = (layoutDirection() == Qt::RightToLeft) != m_symbolTrailing;
     qreal x = bounds.center().x() - total / 2;
     QRectF symbolRect, textRect;
     if (hasSymbol) {
-        symbolRect = QRectF(rtl ? x + total - glyph : x, bounds.center().y() - glyph / 2, glyph, glyph);
-        x = rtl ? x : x + glyph + kSymbolSpacing;
+        symbolRect = QRectF(symbolOnRight ? x + total - glyph : x, bounds.center().y() - glyph / 2, glyph, glyph);
+        x = symbolOnRight ? x : x + glyph + kSymbolSpacing;
     }
     textRect = QRectF(x, bounds.top(), textWidth, bounds.height());
     if (hasSymbol)

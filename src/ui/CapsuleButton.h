@@ -17,6 +17,8 @@ public:
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);
+    // Puts the symbol after the text (an arrow that points onwards) instead of before it.
+    void setSymbolTrailing(bool trailing);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,6 +39,7 @@ private:
     void animatePress(bool pressed);
 
     QString m_symbol;
+    bool m_symbolTrailing = false;
     QFont m_font;
     int m_hPad;
     int m_vPad;

@@ -61,6 +61,7 @@ constexpr Entry kTable[] = {
     {u"exclamationmark.octagon.fill", 0xe160},            // report
     {u"exclamationmark.triangle.fill", 0xe002},           // warning
     {u"externaldrive.fill", 0xe1db},                      // storage
+    {u"eye", 0xe8f4},                                     // visibility
     {u"film.fill", 0xe02c},                               // movie
     {u"flame.fill", 0xef55},                              // local_fire_department
     {u"folder", 0xe2c8},                                  // folder_open

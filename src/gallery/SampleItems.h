@@ -1,0 +1,11 @@
+#pragma once
+
+#include "models/CleanableItem.h"
+
+#include <vector>
+
+// Fixed sample items for the gallery's lists: ordinary caches and downloads, then names a
+// hostile or broken file system can produce (a line break, a direction override, thousands of
+// characters, bytes that are not UTF-8, an empty name).
+std::vector<CleanableItem> sampleItems();
+std::vector<CleanableItem> hostileItems();

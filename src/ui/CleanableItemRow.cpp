@@ -1,0 +1,289 @@
+#include "ui/CleanableItemRow.h"
+
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "ui/CleanableItemModel.h"
+#include "ui/DisplayText.h"
+#include "ui/FitLabel.h"
+#include "ui/RevealService.h"
+#include "ui/SafetyBadge.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+
+constexpr qreal kSpacing = 12;
+constexpr qreal kVerticalPadding = 4;
+constexpr qreal kCheckbox = 16;
+constexpr qreal kIcon = 16;
+constexpr qreal kSizeBlockWidth = 120;
+constexpr qreal kReveal = 22;
+constexpr qreal kMinSpacer = 8;
+constexpr int kDetailLines = 3;
+
+QFont nameFont() { return Theme::fontCallout(); }
+QFont smallFont() { return Theme::font(10); }
+QFont sizeFont()
+{
+    QFont font = Theme::fontCallout();
+    return font;
+}
+
+// The fixed-width parts at the trailing end: size block, badge, reveal button.
+qreal trailingWidth(SafetyLevel level)
+{
+    return kMinSpacer + kSizeBlockWidth + kSpacing + SafetyBadge::sizeFor(level, true).width() + kSpacing + kReveal;
+}
+
+qreal nameBlockWidth(qreal rowWidth, SafetyLevel level)
+{
+    return std::max<qreal>(40, rowWidth - kCheckbox - kSpacing - kIcon - kSpacing - trailingWidth(level));
+}
+
+// The detail wrapped into the width, at most three lines, the last elided.
+QStringList detailLines(const QString& detail, qreal width)
+{
+    return FitLabel::wrap(safeDisplayText(detail, 2048), smallFont(), width, kDetailLines);
+}
+
+qreal nameBlockHeight(const CleanableItem& item, qreal width)
+{
+    const qreal small = QFontMetricsF(smallFont()).height();
+    qreal height = QFontMetricsF(nameFont()).height() + 2 + small;
+    if (item.detail && !item.detail->isEmpty())
+        height += 2 + small * qreal(detailLines(*item.detail, width).size());
+    return height;
+}
+
+const CleanableItem* itemOf(const QModelIndex& index)
+{
+    return index.data(CleanableItemModel::ItemRole).value<const CleanableItem*>();
+}
+
+} // namespace
+
+CleanableItemRow::CleanableItemRow(RevealService& reveal, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_reveal(reveal)
+{
+}
+
+qreal CleanableItemRow::heightFor(const CleanableItem& item, qreal width)
+{
+    const qreal block = nameBlockHeight(item, nameBlockWidth(width, item.safety));
+    const qreal sizeBlock = QFontMetricsF(sizeFont()).height() + 2 + QFontMetricsF(smallFont()).height();
+    return std::ceil(std::max({block, sizeBlock, kReveal})) + 2 * kVerticalPadding;
+}
+
+CleanableItemRow::Geometry CleanableItemRow::geometry(const QRectF& row, const CleanableItem& item,
+                                                      Qt::LayoutDirection direction)
+{
+    const QRectF area = row.adjusted(0, kVerticalPadding, 0, -kVerticalPadding);
+    const qreal cy = area.center().y();
+    Geometry g;
+    qreal x = area.left();
+    g.checkbox = QRectF(x, cy - kCheckbox / 2, kCheckbox, kCheckbox);
+    x += kCheckbox + kSpacing;
+    g.icon = QRectF(x, cy - kIcon / 2, kIcon, kIcon);
+    x += kIcon + kSpacing;
+
+    qreal right = area.right();
+    g.reveal = QRectF(right - kReveal, cy - kReveal / 2, kReveal, kReveal);
+    right -= kReveal + kSpacing;
+    const QSizeF badge = SafetyBadge::sizeFor(item.safety, true);
+    g.badge = QRectF(right - badge.width(), cy - badge.height() / 2, badge.width(), badge.height());
+    right -= badge.width() + kSpacing;
+    g.sizeBlock = QRectF(right - kSizeBlockWidth, area.top(), kSizeBlockWidth, area.height());
+    right -= kSizeBlockWidth + kMinSpacer;
+
+    const qreal width = std::max<qreal>(0, right - x);
+    const qreal blockHeight = nameBlockHeight(item, width);
+    const qreal top = cy - blockHeight / 2;
+    const qreal small = QFontMetricsF(smallFont()).height();
+    g.name = QRectF(x, top, width, QFontMetricsF(nameFont()).height());
+    g.path = QRectF(x, g.name.bottom() + 2, width, small);
+    if (item.detail && !item.detail->isEmpty())
+        g.detail = QRectF(x, g.path.bottom() + 2, width, blockHeight - (g.path.bottom() + 2 - top));
+    // The whole block answers clicks, empty parts included: the full height of the row.
+    g.nameBlock = QRectF(x, area.top(), width, area.height());
+
+    if (direction == Qt::RightToLeft) {
+        const auto mirror = [&](QRectF& r) {
+            if (!r.isNull())
+                r.moveLeft(row.left() + row.right() - r.right());
+        };
+        for (QRectF* r : {&g.checkbox, &g.icon, &g.nameBlock, &g.name, &g.path, &g.detail, &g.sizeBlock, &g.badge,
+                          &g.reveal})
+            mirror(*r);
+    }
+    return g;
+}
+
+QString CleanableItemRow::ageText(const CleanableItem& item, const QDateTime& now)
+{
+    return localizedFormat(QStringLiteral("comp.itemRow.modified"), {formatRelativeDate(item.modifiedDate, now)});
+}
+
+QSize CleanableItemRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const CleanableItem* item = itemOf(index);
+    qreal width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        width = view->viewport()->width();
+    if (!item)
+        return QSize(int(width), 0);
+    return QSize(int(width), int(heightFor(*item, width)));
+}
+
+void CleanableItemRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const CleanableItem* item = itemOf(index);
+    if (!item)
+        return;
+    const ColorScheme scheme = option.widget ? schemeOf(*option.widget) : ColorScheme::light;
+    const Qt::LayoutDirection direction = option.direction;
+    const Geometry g = geometry(QRectF(option.rect), *item, direction);
+    const bool rtl = direction == Qt::RightToLeft;
+    const Qt::Alignment leading = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment trailing = Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    QStyleOptionButton box;
+    box.rect = g.checkbox.toRect();
+    box.state = QStyle::State_Enabled | (item->isSelected ? QStyle::State_On : QStyle::State_Off);
+    if (option.state & QStyle::State_HasFocus)
+        box.state |= QStyle::State_HasFocus;
+    box.direction = direction;
+    box.palette = option.palette;
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+
+    const QColor secondary = Theme::textSecondary().resolve(scheme);
+    Symbols::draw(*painter, g.icon, item->isDirectory ? u"folder.fill"_sym : u"doc.fill"_sym, secondary, kIcon, direction);
+
+    const QFontMetricsF nameMetrics(nameFont());
+    const QFontMetricsF smallMetrics(smallFont());
+    painter->setFont(nameFont());
+    painter->setPen(Theme::textPrimary().resolve(scheme));
+    painter->setLayoutDirection(direction);
+    painter->drawText(g.name, leading | Qt::AlignVCenter,
+                      nameMetrics.elidedText(safeDisplayText(item->displayName), Qt::ElideMiddle, g.name.width()));
+    painter->setFont(smallFont());
+    painter->setPen(secondary);
+    // Paths read left to right in every language; they sit at the leading edge.
+    painter->setLayoutDirection(Qt::LeftToRight);
+    painter->drawText(g.path, leading | Qt::AlignVCenter,
+                      smallMetrics.elidedText(safeDisplayPath(item->url), Qt::ElideMiddle, g.path.width()));
+    painter->setLayoutDirection(direction);
+    if (!g.detail.isNull()) {
+        qreal y = g.detail.top();
+        for (const QString& line : detailLines(*item->detail, g.detail.width())) {
+            painter->drawText(QRectF(g.detail.left(), y, g.detail.width(), smallMetrics.height()),
+                              leading | Qt::AlignVCenter, line);
+            y += smallMetrics.height();
+        }
+    }
+
+    const QFontMetricsF sizeMetrics(sizeFont());
+    const qreal sizeTop = g.sizeBlock.center().y() - (sizeMetrics.height() + 2 + smallMetrics.height()) / 2;
+    painter->setFont(sizeFont());
+    painter->setPen(Theme::textPrimary().resolve(scheme));
+    painter->drawText(QRectF(g.sizeBlock.left(), sizeTop, g.sizeBlock.width(), sizeMetrics.height()),
+                      trailing | Qt::AlignVCenter, formatBytes(item->sizeBytes));
+    painter->setFont(smallFont());
+    painter->setPen(secondary);
+    painter->drawText(QRectF(g.sizeBlock.left(), sizeTop + sizeMetrics.height() + 2, g.sizeBlock.width(),
+                             smallMetrics.height()),
+                      trailing | Qt::AlignVCenter,
+                      smallMetrics.elidedText(ageText(*item, QDateTime::currentDateTime()), Qt::ElideRight,
+                                              g.sizeBlock.width()));
+
+    SafetyBadge::paint(*painter, g.badge, item->safety, true, scheme, direction);
+    const bool revealHovered = (option.state & QStyle::State_MouseOver) && option.widget &&
+                               g.reveal.contains(option.widget->mapFromGlobal(QCursor::pos()));
+    Symbols::draw(*painter, g.reveal, u"magnifyingglass"_sym,
+                  revealHovered ? Theme::accent().resolve(scheme) : secondary, 15, direction);
+    painter->restore();
+}
+
+bool CleanableItemRow::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    const CleanableItem* item = itemOf(index);
+    if (!item || !model)
+        return false;
+    const auto toggle = [&] {
+        model->setData(index, item->isSelected ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // Swallowed where a release acts; the release toggles, so a double click (press,
+        // release, double click, release) toggles twice, like two clicks.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const Geometry g = geometry(QRectF(option.rect), *item, option.direction);
+        const QPointF at = mouse->position();
+        return g.checkbox.contains(at) || g.nameBlock.contains(at) || g.reveal.contains(at);
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const Geometry g = geometry(QRectF(option.rect), *item, option.direction);
+        const QPointF at = mouse->position();
+        if (g.checkbox.contains(at) || g.nameBlock.contains(at)) {
+            toggle();
+            return true;
+        }
+        if (g.reveal.contains(at)) {
+            m_reveal.reveal(item->url);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+            toggle();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool CleanableItemRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    const CleanableItem* item = itemOf(index);
+    if (!item || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const Geometry g = geometry(QRectF(option.rect), *item, option.direction);
+    QString tip;
+    if (g.reveal.contains(event->pos()))
+        tip = localized(QStringLiteral("common.showInFinder"));
+    else if (g.badge.contains(event->pos()))
+        tip = explanation(item->safety);
+    else if (g.nameBlock.contains(event->pos()))
+        tip = plainToolTip(QString::fromUtf8(item->url.native()));
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}

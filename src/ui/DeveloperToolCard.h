@@ -1,0 +1,80 @@
+#pragma once
+
+#include "models/SafetyLevel.h"
+#include "ui/Card.h"
+#include "ui/ThemeColor.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+class FitLabel;
+class IconTile;
+class QPushButton;
+class Spinner;
+class SymbolView;
+class ThemedLabel;
+
+// One developer-tool cache: its size (or a spinner while it is measured), a footnote on how
+// safe it is to clean with the time it last changed, and a review button, or, for a location
+// shown for information only, a note in its place. The screen hands in new fields whenever its
+// results change.
+class DeveloperToolCard : public Card {
+    Q_OBJECT
+public:
+    struct Fields {
+        QString icon;
+        QString title;
+        QString subtitle;
+        qint64 sizeBytes = 0;
+        std::optional<QDateTime> lastModified;
+        SafetyLevel level = SafetyLevel::safe;
+        bool isScanning = false;
+        bool displayOnly = false;
+        std::function<void()> onReview;   // none: no review button
+    };
+
+    // The footnote's symbol, text key and colour; first match of display-only, not safe, safe.
+    struct Footnote {
+        QString symbol;
+        QString key;
+        ThemeColor color;
+    };
+    static Footnote footnote(bool displayOnly, SafetyLevel level);
+    // Review is offered unless the card is display-only or has no action, and enabled only
+    // with something measured.
+    static bool reviewShown(bool displayOnly, bool hasAction) { return !displayOnly && hasAction; }
+    // (A negative size shows as zero, so it counts as nothing to review.)
+    static bool reviewEnabled(bool isScanning, qint64 sizeBytes) { return !isScanning && sizeBytes > 0; }
+    // The big size figure of both location cards.
+    static QFont sizeFont();
+
+    explicit DeveloperToolCard(Fields fields, QWidget* parent = nullptr);
+    void setFields(Fields fields);
+    const Fields& fields() const { return m_fields; }
+
+    QPushButton* reviewButton() const { return m_review; }
+    QString sizeText() const;
+    QString footnoteText() const;
+    // Empty without a date.
+    QString dateText() const;
+    bool showsSpinner() const;
+    bool showsNote() const;
+
+private:
+    void refresh();
+
+    Fields m_fields;
+    IconTile* m_tile = nullptr;
+    ThemedLabel* m_title = nullptr;
+    FitLabel* m_subtitle = nullptr;
+    Spinner* m_spinner = nullptr;
+    ThemedLabel* m_scanning = nullptr;
+    ThemedLabel* m_size = nullptr;
+    SymbolView* m_footSymbol = nullptr;
+    ThemedLabel* m_footText = nullptr;
+    ThemedLabel* m_date = nullptr;
+    ThemedLabel* m_note = nullptr;
+    QPushButton* m_review = nullptr;
+};

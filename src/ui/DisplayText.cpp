@@ -1,0 +1,51 @@
+#include "ui/DisplayText.h"
+
+namespace {
+
+bool isDirectionControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+QString safeDisplayText(const QString& text, qsizetype maxLength)
+{
+    QString shown = text;
+    if (maxLength > 1 && shown.size() > maxLength) {
+        const qsizetype head = maxLength / 2;
+        const qsizetype tail = maxLength - head - 1;
+        // Never cut between the two halves of a surrogate pair.
+        qsizetype headEnd = head;
+        if (shown.at(headEnd - 1).isHighSurrogate())
+            --headEnd;
+        qsizetype tailStart = shown.size() - tail;
+        if (shown.at(tailStart).isLowSurrogate())
+            ++tailStart;
+        shown = shown.left(headEnd) + QChar(0x2026) + shown.mid(tailStart);
+    }
+    for (QChar& c : shown) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            c = QChar(char16_t(0x2400 + u));   // ␀ … ␟
+        else if (u == 0x7F)
+            c = QChar(char16_t(0x2421));       // ␡
+        else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 || isDirectionControl(u))
+            c = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
+QString safeDisplayPath(const std::filesystem::path& path, qsizetype maxLength)
+{
+    return safeDisplayText(QString::fromUtf8(path.native()), maxLength);
+}
+
+QString plainToolTip(const QString& text)
+{
+    QString escaped = safeDisplayText(text, 4096).toHtmlEscaped();
+    // A break opportunity after each separator, so a long path wraps inside the tooltip.
+    escaped.replace(QLatin1Char('/'), QStringLiteral("/&#8203;"));
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + escaped + QStringLiteral("</p>");
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/ThemeColor.h"
+
+#include <QFont>
+#include <QStringList>
+#include <QWidget>
+
+// One text that must fit the width it is given. On one line it first shrinks, down to a
+// minimum share of its font size (60 % unless told otherwise), then elides; with more lines
+// allowed it wraps and elides the last one. The text is made safe for display first (line
+// breaks and direction overrides shown as marks), so a caller's string cannot break a layout.
+class FitLabel : public QWidget {
+    Q_OBJECT
+public:
+    FitLabel(const QString& text, const QFont& font, const ThemeColor& color, QWidget* parent = nullptr);
+
+    // What one line shows in a width: the pixel size used and the text, elided if need be.
+    struct Fit {
+        int pixelSize = 0;
+        QString text;
+    };
+    static Fit fit(const QString& text, const QFont& font, qreal width, qreal minimumScale,
+                   Qt::TextElideMode elide = Qt::ElideRight);
+    // Lines of `text` wrapped into `width`, at most `maxLines`, the last elided when more follows.
+    static QStringList wrap(const QString& text, const QFont& font, qreal width, int maxLines);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    void setColor(const ThemeColor& color, qreal opacity = 1.0);
+    void setMinimumScale(qreal scale);            // 1 turns shrinking off
+    void setElideMode(Qt::TextElideMode mode);
+    void setMaximumLines(int lines);              // 1 by default
+    void setAlignment(Qt::Alignment alignment);   // leading by default
+    // What is drawn at the current width (one line).
+    Fit currentFit() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;       // as shown: made safe
+    QFont m_font;
+    ThemeColor m_color;
+    qreal m_opacity = 1.0;
+    qreal m_minimumScale = 0.6;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
+    int m_maxLines = 1;
+    Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
+};

@@ -1,0 +1,230 @@
+#include "ui/ProcessTable.h"
+
+#include "ui/ProcessTableModel.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRowHeight = 36;
+constexpr int kButton = 22;
+constexpr int kCellPadding = 8;
+
+QFont tabular(QFont font)
+{
+    return font;
+}
+
+class ProcessCells : public QStyledItemDelegate {
+public:
+    ProcessCells(ProcessTable::TerminateAction action, QObject* parent)
+        : QStyledItemDelegate(parent), m_action(std::move(action)) {}
+
+    static QRect buttonRect(const QRect& cell)
+    {
+        return QRect(cell.center().x() - kButton / 2 + 1, cell.center().y() - kButton / 2 + 1, kButton, kButton);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(60, kRowHeight); }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const ColorScheme scheme = option.widget ? schemeOf(*option.widget) : ColorScheme::light;
+        const auto sample = index.data(ProcessTableModel::SampleRole).value<ProcessSample>();
+        const bool rtl = option.direction == Qt::RightToLeft;
+        const QRect cell = option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+        const Qt::Alignment leading = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+        const Qt::Alignment trailing = Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setLayoutDirection(option.direction);
+        switch (ProcessTableModel::Column(index.column())) {
+        case ProcessTableModel::Process: {
+            const qreal glyph = 16;
+            QRectF icon(cell.left(), cell.center().y() - glyph / 2, glyph, glyph);
+            if (rtl)
+                icon.moveRight(cell.right());
+            Symbols::draw(*painter, icon, u"app.dashed"_sym, Theme::textSecondary().resolve(scheme), glyph, option.direction);
+            QRect text = cell;
+            if (rtl)
+                text.setRight(int(icon.left()) - 8);
+            else
+                text.setLeft(int(icon.right()) + 8);
+            const QFont nameFont = Theme::font(13);
+            const QFontMetricsF nameMetrics(nameFont);
+            const QFontMetricsF detailMetrics(Theme::fontCaption());
+            const qreal top = text.center().y() - (nameMetrics.height() + 1 + detailMetrics.height()) / 2;
+            painter->setFont(nameFont);
+            painter->setPen(Theme::textPrimary().resolve(scheme));
+            painter->drawText(QRectF(text.left(), top, text.width(), nameMetrics.height()), leading | Qt::AlignVCenter,
+                              nameMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, text.width()));
+            painter->setFont(Theme::fontCaption());
+            painter->setPen(Theme::textSecondary().resolve(scheme));
+            painter->drawText(QRectF(text.left(), top + nameMetrics.height() + 1, text.width(), detailMetrics.height()),
+                              leading | Qt::AlignVCenter,
+                              detailMetrics.elidedText(index.data(ProcessTableModel::DetailRole).toString(),
+                                                       Qt::ElideRight, text.width()));
+            break;
+        }
+        case ProcessTableModel::Cpu:
+        case ProcessTableModel::Memory:
+        case ProcessTableModel::Threads: {
+            const ThemeColor& color = index.column() == ProcessTableModel::Cpu
+                ? (ProcessTableModel::cpuIsHigh(sample.cpuPercent) ? Theme::danger() : Theme::textPrimary())
+                : index.column() == ProcessTableModel::Threads ? Theme::textSecondary() : Theme::textPrimary();
+            const QFont font = tabular(Theme::font(13));
+            painter->setFont(font);
+            painter->setPen(color.resolve(scheme));
+            painter->drawText(cell, trailing | Qt::AlignVCenter,
+                              QFontMetricsF(font).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+            break;
+        }
+        case ProcessTableModel::Terminate:
+            if (index.data(ProcessTableModel::CanTerminateRole).toBool()) {
+                const QRect button = buttonRect(option.rect);
+                const bool hovered = (option.state & QStyle::State_MouseOver) && option.widget &&
+                                     button.contains(option.widget->mapFromGlobal(QCursor::pos()));
+                Symbols::draw(*painter, QRectF(button), u"xmark.circle"_sym,
+                              Theme::danger().resolve(scheme, hovered ? 1.0 : 0.8), 18, option.direction);
+            }
+            break;
+        case ProcessTableModel::ColumnCount:
+            break;
+        }
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (index.column() != ProcessTableModel::Terminate || !index.data(ProcessTableModel::CanTerminateRole).toBool())
+            return false;
+        if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !buttonRect(option.rect).contains(mouse->position().toPoint()))
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease && m_action)
+            m_action(index.data(ProcessTableModel::SampleRole).value<ProcessSample>());
+        return true;
+    }
+
+private:
+    ProcessTable::TerminateAction m_action;
+};
+
+} // namespace
+
+int ProcessTable::minimumWidth(int column)
+{
+    static constexpr int widths[] = {180, 60, 70, 50, 40};
+    return column >= 0 && column < ProcessTableModel::ColumnCount ? widths[column] : 0;
+}
+
+int ProcessTable::idealWidth(int column)
+{
+    static constexpr int widths[] = {240, 70, 90, 60, 40};
+    return column >= 0 && column < ProcessTableModel::ColumnCount ? widths[column] : 0;
+}
+
+ProcessTable::ProcessTable(int height, TerminateAction onTerminate, QWidget* parent)
+    : ProcessTable(height, std::move(onTerminate), QCoreApplication::applicationPid(), parent)
+{
+}
+
+ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPid, QWidget* parent)
+    : QTableView(parent)
+    , m_model(new ProcessTableModel(ownPid, this))
+{
+    m_model->setHasTerminateAction(bool(onTerminate));
+    setModel(m_model);
+    setItemDelegate(new ProcessCells(std::move(onTerminate), this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setSortingEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setFixedHeight(height);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView* header = horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setMinimumSectionSize(40);
+    header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    for (int column = 0; column < ProcessTableModel::ColumnCount; ++column)
+        header->resizeSection(column, idealWidth(column));
+    // The name column takes whatever width is left; the others keep their ideal width and can
+    // be dragged wider, never narrower than their minimum. The button column is fixed.
+    header->setSectionResizeMode(ProcessTableModel::Process, QHeaderView::Stretch);
+    for (int column : {ProcessTableModel::Cpu, ProcessTableModel::Memory, ProcessTableModel::Threads})
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+    header->setSectionResizeMode(ProcessTableModel::Terminate, QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionResized, this, [header](int column, int, int size) {
+        if (size < minimumWidth(column))
+            header->resizeSection(column, minimumWidth(column));
+    });
+    setMinimumWidth([] {
+        int total = 0;
+        for (int column = 0; column < ProcessTableModel::ColumnCount; ++column)
+            total += minimumWidth(column);
+        return total;
+    }());
+    viewport()->setAutoFillBackground(false);
+}
+
+void ProcessTable::setProcesses(const std::vector<ProcessSample>& processes)
+{
+    m_model->setProcesses(processes);
+}
+
+QRect ProcessTable::terminateRect(int row) const
+{
+    return ProcessCells::buttonRect(visualRect(m_model->index(row, ProcessTableModel::Terminate)));
+}
+
+void ProcessTable::paintEvent(QPaintEvent* event)
+{
+    {
+        // The inset table's own ground: a rounded panel of the surface colour.
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath panel;
+        panel.addRoundedRect(QRectF(viewport()->rect()), 8, 8);
+        p.fillPath(panel, Theme::surface().resolve(schemeOf(*this), 0.6));
+        // Hairlines between rows.
+        const QColor line = Theme::stroke().resolve(schemeOf(*this), 0.5);
+        for (int row = 0; row + 1 < m_model->rowCount(); ++row) {
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            if (y >= 0 && y < viewport()->height())
+                p.fillRect(QRect(8, y, viewport()->width() - 16, 1), line);
+        }
+    }
+    QTableView::paintEvent(event);
+}
+
+void ProcessTable::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // The whole table, header included, is cut to a rounded rectangle.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}

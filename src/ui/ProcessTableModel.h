@@ -1,0 +1,48 @@
+#pragma once
+
+#include "models/ProcessSample.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+// Whether a process may be offered for termination: only with an action to call, only the
+// user's own processes, never pid 0 or 1, and never this program itself.
+bool canOfferTerminate(const ProcessSample& process, bool hasAction, qint64 ownPid);
+
+// Samples of running processes as a table of five columns, one row per pid. A new sample list
+// updates the rows in place: a process that stays keeps its row (moved if its rank changed),
+// so views keep their hover, scroll position and persistent indexes across refreshes.
+class ProcessTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Process, Cpu, Memory, Threads, Terminate, ColumnCount };
+    static constexpr int SampleRole = Qt::UserRole + 1;      // ProcessSample
+    static constexpr int CanTerminateRole = Qt::UserRole + 2; // bool
+    static constexpr int DetailRole = Qt::UserRole + 3;       // "PID 123" and the system tag
+
+    // `ownPid` is this program's process id (injectable for tests).
+    explicit ProcessTableModel(qint64 ownPid, QObject* parent = nullptr);
+
+    void setProcesses(const std::vector<ProcessSample>& processes);
+    const std::vector<ProcessSample>& processes() const { return m_rows; }
+    void setHasTerminateAction(bool hasAction);
+
+    // "PID <pid>" followed directly by the system tag for another user's process.
+    static QString detailLine(const ProcessSample& process);
+    // The threads column: the count, or "—" below 1.
+    static QString threadsText(qint64 threadCount);
+    // Processor shares strictly above 80 percent are drawn in the danger colour.
+    static bool cpuIsHigh(double cpuPercent) { return cpuPercent > 80; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    qint64 m_ownPid;
+    bool m_hasAction = false;
+    std::vector<ProcessSample> m_rows;
+};

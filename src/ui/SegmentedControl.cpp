@@ -1,0 +1,115 @@
+#include "ui/SegmentedControl.h"
+
+#include "ui/Theme.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPadding = 2;
+constexpr int kSegmentPadding = 14;
+constexpr int kHeight = 26;
+
+} // namespace
+
+SegmentedControl::SegmentedControl(QStringList titles, QWidget* parent)
+    : QWidget(parent)
+    , m_titles(std::move(titles))
+{
+    setFont(Theme::fontCallout());
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SegmentedControl::setTitles(QStringList titles)
+{
+    m_titles = std::move(titles);
+    m_current = std::clamp(m_current, 0, std::max(0, int(m_titles.size()) - 1));
+    updateGeometry();
+    update();
+}
+
+void SegmentedControl::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_titles.size() || index == m_current)
+        return;
+    m_current = index;
+    update();
+    emit currentChanged(index);
+}
+
+QRect SegmentedControl::segmentRect(int index) const
+{
+    const int count = std::max(1, int(m_titles.size()));
+    const QRect track = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const int width = track.width() / count;
+    QRect segment(track.left() + index * width, track.top(), index == count - 1 ? track.right() - (track.left() + index * width) + 1 : width,
+                  track.height());
+    if (layoutDirection() == Qt::RightToLeft)
+        segment.moveLeft(rect().right() - segment.right());
+    return segment;
+}
+
+QSize SegmentedControl::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString& title : m_titles)
+        widest = std::max(widest, metrics.horizontalAdvance(title));
+    return QSize(int(std::max<qsizetype>(1, m_titles.size())) * (widest + 2 * kSegmentPadding) + 2 * kPadding, kHeight);
+}
+
+void SegmentedControl::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = schemeOf(*this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath track;
+    track.addRoundedRect(QRectF(rect()), 7, 7);
+    p.fillPath(track, Theme::textSecondary().resolve(scheme, 0.14));
+    for (int i = 0; i < m_titles.size(); ++i) {
+        const QRect segment = segmentRect(i);
+        const bool chosen = i == m_current;
+        if (chosen) {
+            QPainterPath raised;
+            raised.addRoundedRect(QRectF(segment), 5.5, 5.5);
+            p.fillPath(raised, Theme::surface().resolve(scheme));
+            if (hasFocus()) {
+                p.setPen(QPen(Theme::accent().resolve(scheme, 0.8), 1.5));
+                p.drawPath(raised);
+            }
+        }
+        p.setPen(Theme::textPrimary().resolve(scheme, isEnabled() ? 1.0 : 0.4));
+        p.setFont(font());
+        const QString shown = QFontMetrics(font()).elidedText(m_titles.at(i), Qt::ElideRight, segment.width() - 8);
+        p.drawText(segment, Qt::AlignCenter, shown);
+    }
+}
+
+void SegmentedControl::mousePressEvent(QMouseEvent* event)
+{
+    for (int i = 0; i < m_titles.size(); ++i)
+        if (segmentRect(i).contains(event->position().toPoint()))
+            setCurrentIndex(i);
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event)
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setCurrentIndex(m_current + (rtl ? 1 : -1));
+        break;
+    case Qt::Key_Right:
+        setCurrentIndex(m_current + (rtl ? -1 : 1));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/SafetyLevel.h"
+#include "ui/Card.h"
+#include "ui/ThemeColor.h"
+
+#include <functional>
+
+class FitLabel;
+class IconTile;
+class QPushButton;
+class RiskBadge;
+class Spinner;
+class ThemedLabel;
+
+// One storage category: its risk badge, its size and item count (or a spinner while it is
+// scanned), a review button at the end of the size row and, last, where it lives on disk with
+// the middle elided. The screen hands in new fields whenever its results change.
+class StorageCategoryCard : public Card {
+    Q_OBJECT
+public:
+    struct Fields {
+        QString icon;
+        ThemeColor tint;
+        QString title;
+        QString description;
+        QString locationDescription;
+        qint64 sizeBytes = 0;
+        SafetyLevel level = SafetyLevel::caution;
+        int itemCount = 0;
+        bool isScanning = false;
+        std::function<void()> onReview;
+    };
+
+    explicit StorageCategoryCard(Fields fields, QWidget* parent = nullptr);
+    void setFields(Fields fields);
+
+    QPushButton* reviewButton() const { return m_review; }
+    RiskBadge* badge() const { return m_badge; }
+    QString sizeText() const;
+    // Empty while nothing is counted or the card is scanning.
+    QString itemCountText() const;
+    bool showsSpinner() const;
+
+private:
+    void refresh();
+
+    Fields m_fields;
+    IconTile* m_tile = nullptr;
+    ThemedLabel* m_title = nullptr;
+    FitLabel* m_description = nullptr;
+    RiskBadge* m_badge = nullptr;
+    Spinner* m_spinner = nullptr;
+    ThemedLabel* m_scanning = nullptr;
+    ThemedLabel* m_size = nullptr;
+    ThemedLabel* m_count = nullptr;
+    QPushButton* m_review = nullptr;
+    FitLabel* m_location = nullptr;
+};

@@ -1,0 +1,248 @@
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "ui/Appearance.h"
+#include "ui/DeveloperToolCard.h"
+#include "ui/FitLabel.h"
+#include "ui/GlanceTile.h"
+#include "ui/MetricCard.h"
+#include "ui/SoftCapsuleButton.h"
+#include "ui/StatCard.h"
+#include "ui/StorageCategoryCard.h"
+#include "ui/Theme.h"
+#include "ui/UsageBar.h"
+
+#include <QFontMetricsF>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FitLabel, ShrinksToSixtyPercentThenElides)
+{
+    const QFont font = Theme::font(40, QFont::Black);
+    const QString text = QStringLiteral("1234.5 GB");
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+
+    const FitLabel::Fit roomy = FitLabel::fit(text, font, natural + 5, 0.6);
+    EXPECT_EQ(roomy.pixelSize, 40);
+    EXPECT_EQ(roomy.text, text);
+
+    const FitLabel::Fit tight = FitLabel::fit(text, font, natural * 0.75, 0.6);
+    EXPECT_LT(tight.pixelSize, 40);
+    EXPECT_GE(tight.pixelSize, 24);
+    EXPECT_EQ(tight.text, text);
+
+    const FitLabel::Fit cramped = FitLabel::fit(text, font, natural * 0.3, 0.6);
+    EXPECT_EQ(cramped.pixelSize, 24);
+    EXPECT_TRUE(cramped.text.endsWith(QChar(0x2026)));
+
+    const FitLabel::Fit fixed = FitLabel::fit(text, font, natural * 0.75, 1.0);
+    EXPECT_EQ(fixed.pixelSize, 40);
+    EXPECT_NE(fixed.text, text);
+
+    EXPECT_EQ(FitLabel::wrap(QStringLiteral("one two three four five six seven eight"), Theme::font(12), 60, 2).size(), 2);
+}
+
+struct FootnoteCase {
+    const char* name;
+    bool displayOnly;
+    SafetyLevel level;
+    const char* symbol;
+    const char* key;
+};
+
+class DeveloperFootnote : public ::testing::TestWithParam<FootnoteCase> {};
+
+TEST_P(DeveloperFootnote, FirstMatchWins)
+{
+    const FootnoteCase& c = GetParam();
+    const auto note = DeveloperToolCard::footnote(c.displayOnly, c.level);
+    EXPECT_EQ(note.symbol, QString::fromUtf8(c.symbol));
+    EXPECT_EQ(note.key, QString::fromUtf8(c.key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, DeveloperFootnote, ::testing::Values(
+    FootnoteCase{"DisplayOnlySafe",  true,  SafetyLevel::safe,    "eye", "comp.devCard.displayOnly"},
+    FootnoteCase{"DisplayOnlyRisky", true,  SafetyLevel::risky,   "eye", "comp.devCard.displayOnly"},
+    FootnoteCase{"Caution",          false, SafetyLevel::caution, "exclamationmark.triangle.fill", "comp.devCard.needsReview"},
+    FootnoteCase{"Risky",            false, SafetyLevel::risky,   "exclamationmark.triangle.fill", "comp.devCard.needsReview"},
+    FootnoteCase{"Safe",             false, SafetyLevel::safe,    "checkmark.shield.fill", "comp.devCard.safeToClean"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReviewCase {
+    const char* name;
+    bool displayOnly, hasAction, scanning;
+    qint64 size;
+    bool shown, enabled, note;
+};
+
+class DeveloperReview : public ::testing::TestWithParam<ReviewCase> {};
+
+TEST_P(DeveloperReview, ButtonAndNoteFollowTheFields)
+{
+    const ReviewCase& c = GetParam();
+    int reviewed = 0;
+    DeveloperToolCard::Fields fields;
+    fields.icon = QStringLiteral("hammer.fill");
+    fields.title = QStringLiteral("Gradle");
+    fields.sizeBytes = c.size;
+    fields.isScanning = c.scanning;
+    fields.displayOnly = c.displayOnly;
+    if (c.hasAction)
+        fields.onReview = [&] { ++reviewed; };
+    DeveloperToolCard card(fields);
+    EXPECT_EQ(!card.reviewButton()->isHidden(), c.shown);
+    EXPECT_EQ(card.showsNote(), c.note);
+    EXPECT_EQ(card.showsSpinner(), c.scanning);
+    if (c.shown) {
+        EXPECT_EQ(card.reviewButton()->isEnabled(), c.enabled);
+        card.reviewButton()->click();
+        EXPECT_EQ(reviewed, c.enabled ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, DeveloperReview, ::testing::Values(
+    ReviewCase{"Ready",             false, true,  false, 5000, true,  true,  false},
+    ReviewCase{"Scanning",          false, true,  true,  5000, true,  false, false},
+    ReviewCase{"Empty",             false, true,  false, 0,    true,  false, false},
+    ReviewCase{"Negative",          false, true,  false, -1,   true,  false, false},
+    ReviewCase{"NoAction",          false, false, false, 5000, false, false, false},
+    ReviewCase{"DisplayOnly",       true,  true,  false, 5000, false, false, true},
+    ReviewCase{"DisplayOnlyNoAct",  true,  false, false, 5000, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cards, DeveloperDateOnlyWhenGiven)
+{
+    DeveloperToolCard::Fields fields;
+    DeveloperToolCard card(fields);
+    EXPECT_TRUE(card.dateText().isEmpty());
+    fields.lastModified = QDateTime::currentDateTime().addDays(-3);
+    card.setFields(fields);
+    EXPECT_EQ(card.dateText(), formatRelativeDate(fields.lastModified, QDateTime::currentDateTime()));
+}
+
+TEST(Cards, StorageCardCountsAndReview)
+{
+    int reviewed = 0;
+    StorageCategoryCard::Fields fields;
+    fields.icon = QStringLiteral("externaldrive.fill");
+    fields.tint = Theme::accent();
+    fields.sizeBytes = 2'000'000;
+    fields.itemCount = 0;
+    fields.onReview = [&] { ++reviewed; };
+    StorageCategoryCard card(fields);
+    EXPECT_TRUE(card.itemCountText().isEmpty());
+    EXPECT_TRUE(card.reviewButton()->isEnabled());
+    card.reviewButton()->click();
+    EXPECT_EQ(reviewed, 1);
+
+    fields.itemCount = 1;
+    card.setFields(fields);
+    EXPECT_EQ(card.itemCountText(), localizedFormat(QStringLiteral("comp.storCard.itemCount"), {1}));
+
+    fields.isScanning = true;
+    card.setFields(fields);
+    EXPECT_TRUE(card.itemCountText().isEmpty());
+    EXPECT_TRUE(card.showsSpinner());
+    EXPECT_FALSE(card.reviewButton()->isEnabled());
+
+    fields.isScanning = false;
+    fields.sizeBytes = -10;
+    card.setFields(fields);
+    EXPECT_EQ(card.sizeText(), formatBytes(0));
+    EXPECT_FALSE(card.reviewButton()->isEnabled());
+}
+
+struct GraphCase {
+    const char* name;
+    std::optional<std::vector<double>> samples;
+    std::optional<double> progress;
+    MetricCard::Graph graph;
+};
+
+class MetricGraph : public ::testing::TestWithParam<GraphCase> {};
+
+TEST_P(MetricGraph, SparklineForSeveralSamplesElseBarForAProgress)
+{
+    const GraphCase& c = GetParam();
+    EXPECT_EQ(MetricCard::graphFor(c.samples, c.progress), c.graph);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, MetricGraph, ::testing::Values(
+    GraphCase{"Nothing",          std::nullopt,                 std::nullopt, MetricCard::Graph::none},
+    GraphCase{"OneSample",        std::vector<double>{1},       std::nullopt, MetricCard::Graph::none},
+    GraphCase{"OneSampleAndBar",  std::vector<double>{1},       0.4,          MetricCard::Graph::usageBar},
+    GraphCase{"TwoSamples",       std::vector<double>{1, 2},    std::nullopt, MetricCard::Graph::sparkline},
+    GraphCase{"SamplesWinOverBar", std::vector<double>{1, 2, 3}, 0.4,         MetricCard::Graph::sparkline},
+    GraphCase{"BarOnly",          std::nullopt,                 0.95,         MetricCard::Graph::usageBar}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cards, MetricBarTakesTheStatusColourElseTheTintAndTheStatusHidesTheCaption)
+{
+    MetricCard::Fields fields;
+    fields.tint = Theme::info();
+    fields.progress = 0.95;
+    MetricCard plain(fields);
+    auto* bar = qobject_cast<UsageBar*>(plain.graph());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->resolvedTint(), Theme::info());   // not the danger colour of a high fraction
+    EXPECT_FALSE(plain.showsActionHint());
+
+    fields.statusColor = Theme::danger();
+    fields.statusText = QStringLiteral("Busy");
+    fields.caption = QStringLiteral("ignored");
+    EXPECT_EQ(MetricCard::barTint(fields), Theme::danger());
+    EXPECT_EQ(MetricCard::footFor(fields), MetricCard::Foot::status);
+    fields.statusText.reset();
+    EXPECT_EQ(MetricCard::footFor(fields), MetricCard::Foot::caption);
+
+    int pressed = 0;
+    fields.action = [&] { ++pressed; };
+    MetricCard pressable(fields);
+    EXPECT_TRUE(pressable.showsActionHint());
+    pressable.resize(300, 200);
+    QTest::mouseClick(&pressable, Qt::LeftButton, {}, QPoint(150, 100));
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(Cards, GlanceTileGradientShadowAndHeight)
+{
+    const QColor a(Qt::red), b(Qt::blue);
+    const QRectF rect(0, 0, 200, 100);
+    const QLinearGradient ltr = GlanceTile::background({a, b}, rect, Qt::LeftToRight);
+    EXPECT_EQ(ltr.start(), rect.topLeft());
+    EXPECT_EQ(ltr.finalStop(), rect.bottomRight());
+    EXPECT_EQ(ltr.stops().front().second, a);
+    EXPECT_EQ(ltr.stops().back().second, b);
+    EXPECT_EQ(GlanceTile::background({a, b}, rect, Qt::RightToLeft).start(), rect.topRight());
+
+    EXPECT_EQ(GlanceTile::shadowSpec({a, b}).color.rgb(), b.rgb());
+    EXPECT_NEAR(GlanceTile::shadowSpec({a, b}).color.alphaF(), 0.25, 0.01);
+    EXPECT_EQ(GlanceTile::shadowSpec({}).color.rgb(), QColor(Qt::black).rgb());
+
+    int performed = 0;
+    GlanceTile tile(QStringLiteral("Clean"), QStringLiteral("sparkles"), {a, b}, QStringLiteral("1.2"), QStringLiteral("GB"),
+                    QString(QStringLiteral("a caption that runs on ")).repeated(20), QStringLiteral("Go"), [&] { ++performed; });
+    tile.resize(280, tile.sizeHint().height());
+    tile.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tile));
+    EXPECT_GE(tile.height(), GlanceTile::kMinimumHeight);
+    EXPECT_EQ(FitLabel::wrap(tile.captionLabel()->text(), tile.captionLabel()->font(), tile.captionLabel()->width(), 2).size(), 2);
+    EXPECT_LE(tile.captionLabel()->height(), 2 * QFontMetrics(tile.captionLabel()->font()).lineSpacing() + 1);
+    tile.actionButton()->click();
+    EXPECT_EQ(performed, 1);
+}
+
+TEST(Cards, StatCardPartsAreOptional)
+{
+    StatCard bare(QStringLiteral("Total"), QStringLiteral("42 %"));
+    EXPECT_FALSE(bare.hasSymbol());
+    EXPECT_FALSE(bare.hasSubtitle());
+    StatCard full(QStringLiteral("Total"), QStringLiteral("42 %"), QStringLiteral("of 8 cores"), QStringLiteral("cpu.fill"),
+                  Theme::accent());
+    EXPECT_TRUE(full.hasSymbol());
+    EXPECT_TRUE(full.hasSubtitle());
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "ui/Appearance.h"
+#include "ui/CleanableItemModel.h"
+#include "ui/ConfirmCleanSheet.h"
+#include "ui/InfoBanner.h"
+#include "ui/SegmentedControl.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QCloseEvent>
+#include <QtTest/qtestspontaneevent.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using Mode = RemovalMode;
+
+CleanableItem item(qint64 size, SafetyLevel safety = SafetyLevel::safe, const char* path = "/home/u/.cache/a")
+{
+    CleanableItem entry;
+    entry.url = path;
+    entry.displayName = QStringLiteral("a");
+    entry.sizeBytes = size;
+    entry.safety = safety;
+    return entry;
+}
+
+struct ConfirmCase {
+    const char* name;
+    bool hasItems, allow, force;
+    Mode mode;
+    bool acknowledged;
+    bool enabled;
+};
+
+class ConfirmRule : public ::testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(ConfirmRule, EnablesConfirmOnlyWhereAllowed)
+{
+    const ConfirmCase& c = GetParam();
+    EXPECT_EQ(ConfirmSheetLogic(c.allow, c.force).canConfirm(c.hasItems, c.mode, c.acknowledged), c.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfirmSheet, ConfirmRule, ::testing::Values(
+    ConfirmCase{"TrashPlain",                 true,  false, false, Mode::trash,           false, true},
+    ConfirmCase{"PermanentNotAllowed",        true,  false, false, Mode::permanentDelete, true,  false},
+    ConfirmCase{"TrashWhileAllowed",          true,  true,  false, Mode::trash,           false, true},
+    ConfirmCase{"PermanentUnacknowledged",    true,  true,  false, Mode::permanentDelete, false, false},
+    ConfirmCase{"PermanentAcknowledged",      true,  true,  false, Mode::permanentDelete, true,  true},
+    ConfirmCase{"ForcedStillTrash",           true,  false, true,  Mode::trash,           true,  false},
+    ConfirmCase{"ForcedAndAllowedStillTrash", true,  true,  true,  Mode::trash,           true,  false},
+    ConfirmCase{"ForcedUnacknowledged",       true,  false, true,  Mode::permanentDelete, false, false},
+    ConfirmCase{"ForcedAcknowledged",         true,  false, true,  Mode::permanentDelete, true,  true},
+    ConfirmCase{"ForcedAllowedAcknowledged",  true,  true,  true,  Mode::permanentDelete, true,  true},
+    ConfirmCase{"EmptyTrash",                 false, false, false, Mode::trash,           false, false},
+    ConfirmCase{"EmptyAcknowledged",          false, true,  true,  Mode::permanentDelete, true,  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfirmSheetLogic, ConstrainsTheCallersModeAndClearsTheAcknowledgementOnLeavingPermanent)
+{
+    for (Mode mode : allRemovalModes()) {
+        EXPECT_EQ(ConfirmSheetLogic(false, true).constrainedMode(mode), Mode::permanentDelete);
+        EXPECT_EQ(ConfirmSheetLogic(true, true).constrainedMode(mode), Mode::permanentDelete);
+        EXPECT_EQ(ConfirmSheetLogic(false, false).constrainedMode(mode), Mode::trash);
+        EXPECT_EQ(ConfirmSheetLogic(true, false).constrainedMode(mode), mode);
+    }
+    EXPECT_FALSE(ConfirmSheetLogic::acknowledgementAfterChange(true, Mode::permanentDelete, Mode::trash));
+    EXPECT_TRUE(ConfirmSheetLogic::acknowledgementAfterChange(true, Mode::trash, Mode::permanentDelete));
+    EXPECT_FALSE(ConfirmSheetLogic::acknowledgementAfterChange(false, Mode::trash, Mode::permanentDelete));
+    EXPECT_EQ(ConfirmSheetLogic(false, false).offeredModes(), std::vector<Mode>{Mode::trash});
+    EXPECT_TRUE(ConfirmSheetLogic(true, true).offeredModes().empty());
+}
+
+TEST(ConfirmSheetLogic, SummaryCountsEveryItemClampsNegativesAndNeverWraps)
+{
+    const std::vector<CleanableItem> mixed{item(100, SafetyLevel::caution), item(-50, SafetyLevel::safe),
+                                           item(25, SafetyLevel::risky), item(0, SafetyLevel::caution)};
+    const auto summary = ConfirmSheetLogic::summarize(mixed);
+    EXPECT_EQ(summary.count, 4);
+    EXPECT_EQ(summary.totalBytes, 125);
+    EXPECT_EQ(summary.highestSafety, SafetyLevel::risky);
+    EXPECT_EQ(ConfirmSheetLogic::summarize({}).highestSafety, SafetyLevel::safe);
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const std::vector<CleanableItem> huge{item(max), item(max)};
+    EXPECT_EQ(ConfirmSheetLogic::summarize(huge).totalBytes, max);
+}
+
+class ConfirmSheetWindow : public ::testing::Test {
+protected:
+    void SetUp() override { Appearance::setReduceMotion(true); }
+    void TearDown() override { Appearance::setReduceMotion(false); }
+
+    std::unique_ptr<ConfirmCleanSheet> sheet(std::vector<CleanableItem> items, Mode mode, bool allow, bool force)
+    {
+        auto made = std::make_unique<ConfirmCleanSheet>(std::move(items), mode, allow, force, [this] { ++confirmed; },
+                                                        [this] { ++cancelled; });
+        modes = std::make_unique<QSignalSpy>(made.get(), &ConfirmCleanSheet::modeChanged);
+        made->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(made.get()));
+        return made;
+    }
+
+    int confirmed = 0;
+    int cancelled = 0;
+    std::unique_ptr<QSignalSpy> modes;
+};
+
+TEST_F(ConfirmSheetWindow, EveryWayOutCallsCancelAndTheSheetStays)
+{
+    auto s = sheet({item(10)}, Mode::trash, false, false);
+    QTest::keyClick(s.get(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(s->isVisible());
+    // The window's own close button: a close event from the window system.
+    QCloseEvent fromWindowSystem;
+    QSpontaneKeyEvent::setSpontaneous(&fromWindowSystem);
+    // Delivered straight to the widget: sendEvent would clear the spontaneous mark.
+    static_cast<QObject*>(s.get())->event(&fromWindowSystem);
+    EXPECT_EQ(cancelled, 2);
+    EXPECT_TRUE(s->isVisible());
+    QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancelled, 3);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(confirmed, 0);
+    s->done(0);   // the caller ends it
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(cancelled, 3);
+}
+
+TEST_F(ConfirmSheetWindow, ReturnConfirmsOnlyWhileConfirmIsEnabled)
+{
+    auto empty = sheet({}, Mode::trash, false, false);
+    EXPECT_FALSE(empty->confirmButton()->isEnabled());
+    QTest::keyClick(empty.get(), Qt::Key_Return);
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_EQ(empty->summary().count, 0);
+
+    auto s = sheet({item(10)}, Mode::trash, false, false);
+    s->cancelButton()->setFocus();   // Return is the confirm button's wherever the focus is
+    QTest::keyClick(s->cancelButton(), Qt::Key_Return);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_F(ConfirmSheetWindow, ForcedPermanentCorrectsTheModeAndWaitsForTheAcknowledgement)
+{
+    auto s = sheet({item(10)}, Mode::trash, false, true);
+    EXPECT_EQ(s->mode(), Mode::permanentDelete);
+    ASSERT_EQ(modes->count(), 1);
+    EXPECT_EQ(modes->at(0).at(0).value<Mode>(), Mode::permanentDelete);
+    EXPECT_EQ(s->modePicker(), nullptr);
+    EXPECT_EQ(s->headerSymbol(), QStringLiteral("trash.slash.fill"));
+    ASSERT_TRUE(s->acknowledgement()->isVisible());
+    EXPECT_FALSE(s->confirmButton()->isEnabled());
+    QTest::keyClick(s.get(), Qt::Key_Return);
+    EXPECT_EQ(confirmed, 0);
+    s->acknowledgement()->setChecked(true);
+    EXPECT_TRUE(s->confirmButton()->isEnabled());
+    QTest::keyClick(s.get(), Qt::Key_Return);
+    EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(ConfirmSheetWindow, WithoutPermissionThePickerOffersTrashAlone)
+{
+    auto s = sheet({item(10)}, Mode::permanentDelete, false, false);
+    EXPECT_EQ(s->mode(), Mode::trash);
+    ASSERT_NE(s->modePicker(), nullptr);
+    EXPECT_EQ(s->modePicker()->titles().size(), 1);
+    EXPECT_FALSE(s->acknowledgement()->isVisible());
+    EXPECT_TRUE(s->confirmButton()->isEnabled());
+}
+
+TEST_F(ConfirmSheetWindow, LeavingPermanentDeletionAsksForTheAcknowledgementAgain)
+{
+    auto s = sheet({item(10)}, Mode::trash, true, false);
+    EXPECT_EQ(modes->count(), 0);   // an allowed mode is left as the caller set it
+    SegmentedControl* picker = s->modePicker();
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(1).center());
+    EXPECT_EQ(s->mode(), Mode::permanentDelete);
+    EXPECT_FALSE(s->confirmButton()->isEnabled());
+    s->acknowledgement()->setChecked(true);
+    EXPECT_TRUE(s->confirmButton()->isEnabled());
+    EXPECT_EQ(s->confirmButton()->text(), localized(QStringLiteral("comp.confirm.permanentDelete")));
+    s->setMode(Mode::trash);   // the caller's own change is followed
+    EXPECT_FALSE(s->acknowledgement()->isVisible());
+    EXPECT_TRUE(s->confirmButton()->isEnabled());
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(1).center());
+    EXPECT_FALSE(s->acknowledgement()->isChecked());
+    EXPECT_FALSE(s->confirmButton()->isEnabled());
+}
+
+TEST_F(ConfirmSheetWindow, OneBannerForTheMostSeriousLevel)
+{
+    auto safe = sheet({item(1), item(2)}, Mode::trash, false, false);
+    EXPECT_EQ(safe->safetyBanner(), nullptr);
+    auto caution = sheet({item(1), item(2, SafetyLevel::caution)}, Mode::trash, false, false);
+    ASSERT_NE(caution->safetyBanner(), nullptr);
+    EXPECT_EQ(caution->safetyBanner()->kind(), InfoBanner::Kind::warning);
+    auto risky = sheet({item(1, SafetyLevel::caution), item(2, SafetyLevel::risky)}, Mode::trash, false, false);
+    ASSERT_NE(risky->safetyBanner(), nullptr);
+    EXPECT_EQ(risky->safetyBanner()->kind(), InfoBanner::Kind::danger);
+}
+
+TEST_F(ConfirmSheetWindow, ListsEveryOneOfFiveThousandItems)
+{
+    std::vector<CleanableItem> items;
+    qint64 total = 0;
+    for (int i = 0; i < 5000; ++i) {
+        items.push_back(item(1000 + i));
+        total += 1000 + i;
+    }
+    auto s = sheet(std::move(items), Mode::trash, false, false);
+    EXPECT_EQ(s->itemList()->model()->rowCount(), 5000);
+    EXPECT_EQ(s->summary().count, 5000);
+    EXPECT_EQ(s->summary().totalBytes, total);
+    EXPECT_EQ(s->summaryText(), localizedFormat(QStringLiteral("comp.confirm.summary"), {5000, formatBytes(total)}));
+    EXPECT_EQ(s->itemList()->parentWidget()->height(), 180);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "ui/Appearance.h"
+#include "ui/CategoryReviewSheet.h"
+#include "ui/CleanableItemModel.h"
+#include "ui/CleanableItemRow.h"
+#include "ui/DisplayText.h"
+#include "ui/EmptyStateView.h"
+#include "ui/RevealService.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeReveal : RevealService {
+    void reveal(const std::filesystem::path& path) override { revealed.push_back(path); }
+    std::vector<std::filesystem::path> revealed;
+};
+
+CleanableItem item(const char* path, qint64 size, bool selected = false)
+{
+    CleanableItem entry;
+    entry.url = path;
+    entry.displayName = QString::fromUtf8(std::filesystem::path(path).filename().c_str());
+    entry.sizeBytes = size;
+    entry.isSelected = selected;
+    return entry;
+}
+
+TEST(DisplayText, HostileTextBecomesOneSafeLine)
+{
+    EXPECT_EQ(safeDisplayText(QStringLiteral("a\nb\tc\r")), QStringLiteral("a\u240Ab\u2409c\u240D"));
+    EXPECT_EQ(safeDisplayText(QStringLiteral("invoice\u202Efdp.exe\u2066")), QStringLiteral("invoice\uFFFDfdp.exe\uFFFD"));
+    EXPECT_EQ(safeDisplayText(QStringLiteral("plain name")), QStringLiteral("plain name"));
+
+    const QString longText = QStringLiteral("head") + QString(5000, QLatin1Char('x')) + QStringLiteral("tail");
+    const QString cut = safeDisplayText(longText, 100);
+    EXPECT_EQ(cut.size(), 100);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("head")));
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("tail")));
+    EXPECT_TRUE(cut.contains(QChar(0x2026)));
+    // Never half of a surrogate pair at the cut.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(100);
+    for (QChar c : safeDisplayText(emoji, 11))
+        EXPECT_NE(c.unicode(), 0xFFFD);
+
+    const QString path = safeDisplayPath(std::string("/tmp/caf\xe9-\xff"));
+    EXPECT_TRUE(path.startsWith(QStringLiteral("/tmp/caf")));
+    EXPECT_TRUE(path.contains(QChar::ReplacementCharacter));
+
+    const QString tip = plainToolTip(QStringLiteral("/tmp/<b>bold</b>"));
+    EXPECT_FALSE(tip.contains(QStringLiteral("<b>")));
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;b&gt;")));
+}
+
+TEST(RevealService, UrlsSpellThePathBytesExactly)
+{
+    const std::filesystem::path odd = std::string("/home/u/caf\xe9 #1/notes?.txt");
+    EXPECT_EQ(RevealService::fileUrl(odd).toString(QUrl::FullyEncoded),
+              QStringLiteral("file:///home/u/caf%E9%20%231/notes%3F.txt"));
+    EXPECT_EQ(RevealService::parentFolderUrl(odd).toString(QUrl::FullyEncoded),
+              QStringLiteral("file:///home/u/caf%E9%20%231"));
+    EXPECT_EQ(RevealService::parentFolderUrl("/").toString(QUrl::FullyEncoded), QStringLiteral("file:///"));
+}
+
+TEST(CleanableItemRow, AgeLineWithAndWithoutADate)
+{
+    CleanableItem entry = item("/tmp/a", 1);
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_EQ(CleanableItemRow::ageText(entry, now), localizedFormat(QStringLiteral("comp.itemRow.modified"), {QStringLiteral("—")}));
+    entry.modifiedDate = now.addDays(-2);
+    EXPECT_EQ(CleanableItemRow::ageText(entry, now),
+              localizedFormat(QStringLiteral("comp.itemRow.modified"), {formatRelativeDate(entry.modifiedDate, now)}));
+}
+
+TEST(CleanableItemRow, ADetailAddsLinesButNeverMoreThanThree)
+{
+    CleanableItem entry = item("/tmp/a", 1);
+    const qreal plain = CleanableItemRow::heightFor(entry, 600);
+    entry.detail = QStringLiteral("short");
+    const qreal withDetail = CleanableItemRow::heightFor(entry, 600);
+    EXPECT_GT(withDetail, plain);
+    entry.detail = QString(QStringLiteral("word ")).repeated(2000);
+    const qreal huge = CleanableItemRow::heightFor(entry, 600);
+    entry.detail = QString(QStringLiteral("word ")).repeated(200);
+    EXPECT_EQ(huge, CleanableItemRow::heightFor(entry, 600));
+    EXPECT_LT(huge, plain * 3);
+}
+
+// Clicks on each part of a shown row, in both directions.
+struct AreaCase {
+    const char* name;
+    QPointF (*point)(const CleanableItemRow::Geometry&);
+    bool toggles;
+    bool reveals;
+};
+
+class RowClicks : public ::testing::TestWithParam<std::tuple<AreaCase, Qt::LayoutDirection>> {};
+
+TEST_P(RowClicks, OnlyTheCheckboxAndTheNameBlockToggle)
+{
+    const auto& [area, direction] = GetParam();
+    std::vector<CleanableItem> items{item("/home/u/.cache/thumbnails", 4096)};
+    items[0].detail = QStringLiteral("detail");
+    FakeReveal reveal;
+    CleanableItemModel model(items);
+    QListView view;
+    view.setLayoutDirection(direction);
+    view.setModel(&model);
+    view.setItemDelegate(new CleanableItemRow(reveal, &view));
+    view.setSelectionMode(QAbstractItemView::NoSelection);
+    view.resize(700, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const QRect rowRect = view.visualRect(model.index(0));
+    const auto g = CleanableItemRow::geometry(QRectF(rowRect), items[0], direction);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, area.point(g).toPoint());
+    EXPECT_EQ(items[0].isSelected, area.toggles);
+    EXPECT_EQ(reveal.revealed.size(), area.reveals ? 1u : 0u);
+    if (area.reveals) {
+        EXPECT_EQ(reveal.revealed.front(), items[0].url);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemRow, RowClicks, ::testing::Combine(::testing::Values(
+    AreaCase{"Checkbox",  [](const auto& g) { return g.checkbox.center(); }, true, false},
+    AreaCase{"Name",      [](const auto& g) { return g.name.topLeft() + QPointF(3, 3); }, true, false},
+    AreaCase{"Path",      [](const auto& g) { return g.path.center(); }, true, false},
+    AreaCase{"EmptyPartOfNameBlock", [](const auto& g) { return QPointF(g.nameBlock.center().x(), g.nameBlock.bottom() - 1); }, true, false},
+    AreaCase{"Size",      [](const auto& g) { return g.sizeBlock.center(); }, false, false},
+    AreaCase{"Badge",     [](const auto& g) { return g.badge.center(); }, false, false},
+    AreaCase{"Spacer",    [](const auto& g) { return QPointF((std::max(g.nameBlock.left(), g.sizeBlock.left()) + std::min(g.nameBlock.right(), g.sizeBlock.right())) / 2, g.sizeBlock.center().y()); }, false, false},
+    AreaCase{"Reveal",    [](const auto& g) { return g.reveal.center(); }, false, true}),
+    ::testing::Values(Qt::LeftToRight, Qt::RightToLeft)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Qt::RightToLeft ? "Rtl" : "Ltr");
+    });
+
+class ReviewSheet : public ::testing::Test {
+protected:
+    void SetUp() override { Appearance::setReduceMotion(true); }
+    void TearDown() override { Appearance::setReduceMotion(false); }
+
+    std::unique_ptr<CategoryReviewSheet> open(CategoryScanResult& result)
+    {
+        auto sheet = std::make_unique<CategoryReviewSheet>(result, [this] { ++cleaned; }, [this] { ++closed; }, reveal);
+        sheet->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        return sheet;
+    }
+
+    FakeReveal reveal;
+    int cleaned = 0;
+    int closed = 0;
+};
+
+TEST_F(ReviewSheet, SelectAllSetsEveryItemAndTheCountsFollow)
+{
+    CategoryScanResult result;
+    result.category = CleanCategory::lookup(CleanCategoryID::userCache);
+    result.items = {item("/c/a", 100), item("/c/b", 20, true), item("/c/c", 3)};
+    auto sheet = open(result);
+    const auto count = [](qint64 selected, qint64 total) {
+        return localizedFormat(QStringLiteral("comp.review.selectedCount"), {selected, total});
+    };
+    EXPECT_FALSE(sheet->selectAll()->isChecked());   // partial shows unticked
+    EXPECT_EQ(sheet->countText(), count(1, 3));
+    EXPECT_EQ(sheet->freedText(), formatBytes(20));
+    EXPECT_TRUE(sheet->cleanButton()->isEnabled());
+
+    QTest::mouseClick(sheet->selectAll(), Qt::LeftButton);
+    EXPECT_TRUE(result.allSelected());
+    EXPECT_TRUE(sheet->selectAll()->isChecked());
+    EXPECT_EQ(sheet->countText(), count(3, 3));
+    EXPECT_EQ(sheet->freedText(), formatBytes(123));
+
+    QTest::mouseClick(sheet->selectAll(), Qt::LeftButton);
+    EXPECT_TRUE(result.selectedItems().empty());
+    EXPECT_FALSE(sheet->cleanButton()->isEnabled());
+    QTest::mouseClick(sheet->cleanButton(), Qt::LeftButton);
+    EXPECT_EQ(cleaned, 0);
+
+    // A row's tick lands in the caller's result and the select-all follows.
+    sheet->model()->setData(sheet->model()->index(2), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(result.items[2].isSelected);
+    EXPECT_EQ(sheet->countText(), count(1, 3));
+    QTest::mouseClick(sheet->cleanButton(), Qt::LeftButton);
+    EXPECT_EQ(cleaned, 1);
+
+    QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(sheet->isVisible());
+    QTest::keyClick(sheet.get(), Qt::Key_Return);   // Clean has no shortcut
+    EXPECT_EQ(cleaned, 1);
+}
+
+TEST_F(ReviewSheet, AnEmptyResultShowsTheEmptyState)
+{
+    CategoryScanResult result;
+    result.category = CleanCategory::lookup(CleanCategoryID::trash);
+    auto sheet = open(result);
+    ASSERT_NE(sheet->emptyState(), nullptr);
+    EXPECT_EQ(sheet->emptyState()->height(), 280);
+    EXPECT_EQ(sheet->emptyState()->title(), localized(QStringLiteral("comp.review.empty")));
+    EXPECT_EQ(sheet->selectAll(), nullptr);
+    EXPECT_EQ(sheet->freedText(), formatBytes(0));
+    EXPECT_FALSE(sheet->cleanButton()->isEnabled());
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace

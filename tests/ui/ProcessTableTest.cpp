@@ -1,0 +1,145 @@
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "ui/ProcessRow.h"
+#include "ui/ProcessTable.h"
+#include "ui/ProcessTableModel.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kOwnPid = 4242;
+
+ProcessSample process(qint32 pid, bool owned = true, double cpu = 1.0, const char* name = "app")
+{
+    ProcessSample sample;
+    sample.pid = pid;
+    sample.name = QString::fromUtf8(name);
+    sample.cpuPercent = cpu;
+    sample.memoryBytes = 1'000'000;
+    sample.isOwnedByCurrentUser = owned;
+    sample.threadCount = 4;
+    return sample;
+}
+
+struct TerminateCase {
+    const char* name;
+    qint32 pid;
+    bool owned;
+    bool hasAction;
+    bool offered;
+};
+
+class TerminateRule : public ::testing::TestWithParam<TerminateCase> {};
+
+TEST_P(TerminateRule, OffersTheButtonOnlyForTheUsersOwnOrdinaryProcesses)
+{
+    const TerminateCase& c = GetParam();
+    const ProcessSample sample = process(c.pid, c.owned);
+    EXPECT_EQ(canOfferTerminate(sample, c.hasAction, kOwnPid), c.offered);
+
+    // The table and the row apply the same rule.
+    ProcessTable table(240, c.hasAction ? ProcessTable::TerminateAction([](const ProcessSample&) {})
+                                        : ProcessTable::TerminateAction(), kOwnPid);
+    table.setProcesses({sample});
+    EXPECT_EQ(table.processModel()->index(0, ProcessTableModel::Terminate).data(ProcessTableModel::CanTerminateRole).toBool(),
+              c.offered);
+    ProcessRow row(sample, ProcessRow::Metric::cpu, false, c.hasAction ? std::function<void()>([] {}) : nullptr, kOwnPid);
+    EXPECT_EQ(row.terminateButton() != nullptr, c.offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, TerminateRule, ::testing::Values(
+    TerminateCase{"OwnOrdinary",  100,     true,  true,  true},
+    TerminateCase{"PidZero",      0,       true,  true,  false},
+    TerminateCase{"PidOne",       1,       true,  true,  false},
+    TerminateCase{"PidTwo",       2,       true,  true,  true},
+    TerminateCase{"Negative",     -5,      true,  true,  false},
+    TerminateCase{"Itself",       kOwnPid, true,  true,  false},
+    TerminateCase{"OtherUser",    100,     false, true,  false},
+    TerminateCase{"NoAction",     100,     true,  false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProcessTable, CellTextsAndTheProcessorThreshold)
+{
+    EXPECT_FALSE(ProcessTableModel::cpuIsHigh(80.0));
+    EXPECT_TRUE(ProcessTableModel::cpuIsHigh(80.1));
+    EXPECT_FALSE(ProcessTableModel::cpuIsHigh(std::nan("")));
+    EXPECT_EQ(ProcessTableModel::threadsText(0), QStringLiteral("—"));
+    EXPECT_EQ(ProcessTableModel::threadsText(-3), QStringLiteral("—"));
+    EXPECT_EQ(ProcessTableModel::threadsText(12), QStringLiteral("12"));
+
+    ProcessTableModel model(kOwnPid);
+    model.setProcesses({process(7, false, 250.0, "line\nbreak")});
+    EXPECT_EQ(model.index(0, ProcessTableModel::Cpu).data().toString(), formatPercentTenths(250.0));
+    EXPECT_TRUE(model.index(0, ProcessTableModel::Cpu).data().toString().contains(QStringLiteral("250")));
+    EXPECT_FALSE(model.index(0, ProcessTableModel::Process).data().toString().contains(QLatin1Char('\n')));
+    EXPECT_EQ(model.index(0, 0).data(ProcessTableModel::DetailRole).toString(),
+              QStringLiteral("PID 7") + localized(QStringLiteral("comp.procRow.systemTag")));
+    EXPECT_EQ(model.headerData(ProcessTableModel::Cpu, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("CPU"));
+}
+
+TEST(ProcessTable, RowsKeepTheirIdentityAcrossAnUpdate)
+{
+    ProcessTableModel model(kOwnPid);
+    model.setProcesses({process(10), process(20), process(30), process(40)});
+    const QPersistentModelIndex thirty = model.index(2, 0);
+    const QPersistentModelIndex twenty = model.index(1, 0);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    // 30 climbs to the top, 10 ends, 50 starts; a pid listed twice keeps its first sample.
+    model.setProcesses({process(30, true, 90.0), process(20), process(50), process(40), process(30, true, 1.0)});
+    ASSERT_EQ(model.rowCount(), 4);
+    std::vector<qint32> order;
+    for (const ProcessSample& sample : model.processes())
+        order.push_back(sample.pid);
+    EXPECT_EQ(order, (std::vector<qint32>{30, 20, 50, 40}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_TRUE(thirty.isValid());
+    EXPECT_EQ(thirty.row(), 0);
+    EXPECT_EQ(thirty.data(ProcessTableModel::SampleRole).value<ProcessSample>().cpuPercent, 90.0);
+    EXPECT_EQ(twenty.row(), 1);
+}
+
+TEST(ProcessTable, TheButtonHandsTheRowsSampleToTheCaller)
+{
+    std::vector<qint32> asked;
+    ProcessTable table(240, [&](const ProcessSample& sample) { asked.push_back(sample.pid); }, kOwnPid);
+    table.resize(520, 240);
+    table.setProcesses({process(100), process(200, false), process(300)});
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    for (int row = 0; row < 3; ++row)
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.terminateRect(row).center());
+    EXPECT_EQ(asked, (std::vector<qint32>{100, 300}));
+    EXPECT_EQ(table.selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_FALSE(table.isSortingEnabled());
+    EXPECT_EQ(table.height(), 240);
+    EXPECT_GE(table.columnWidth(ProcessTableModel::Cpu), ProcessTable::minimumWidth(ProcessTableModel::Cpu));
+    EXPECT_EQ(table.columnWidth(ProcessTableModel::Terminate), 40);
+}
+
+TEST(ProcessRow, TheMetricDecidesWhichValueIsEmphasised)
+{
+    ProcessRow byCpu(process(100), ProcessRow::Metric::cpu);
+    EXPECT_EQ(byCpu.cpuLabel()->color(), Theme::textPrimary());
+    EXPECT_EQ(byCpu.memoryLabel()->color(), Theme::textSecondary());
+    ProcessRow byMemory(process(100), ProcessRow::Metric::memory, true);
+    EXPECT_EQ(byMemory.cpuLabel()->color(), Theme::textSecondary());
+    EXPECT_EQ(byMemory.memoryLabel()->color(), Theme::textPrimary());
+    EXPECT_EQ(byMemory.cpuLabel()->font(), byCpu.cpuLabel()->font());
+    EXPECT_EQ(byMemory.iconSymbol(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(byCpu.iconSymbol(), QStringLiteral("app.dashed"));
+}
+
+} // namespace
