@@ -165,6 +165,7 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(kSide, kSide, kSide, kSide);
+    footer->setSpacing(10);
     auto* freedColumn = new QVBoxLayout;
     freedColumn->setSpacing(1);
     QFont headline = Theme::fontHeadline();

@@ -13,6 +13,13 @@ int CleanableItemModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_items.size());
 }
 
+QString CleanableItemModel::shownName(const CleanableItem& item)
+{
+    if (!item.displayName.trimmed().isEmpty())
+        return safeDisplayText(item.displayName);
+    return safeDisplayPath(item.url.filename());
+}
+
 const CleanableItem* CleanableItemModel::item(int row) const
 {
     return row >= 0 && row < int(m_items.size()) ? &m_items[std::size_t(row)] : nullptr;
@@ -26,7 +33,7 @@ QVariant CleanableItemModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return safeDisplayText(entry->displayName);
+        return shownName(*entry);
     case Qt::ToolTipRole:
         return plainToolTip(QString::fromUtf8(entry->url.native()));
     case Qt::CheckStateRole:

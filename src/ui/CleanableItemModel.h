@@ -24,6 +24,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The name to show: the item's display name made safe, or its file name when it has none.
+    static QString shownName(const CleanableItem& item);
+
     const CleanableItem* item(int row) const;
     void setSelected(int row, bool selected);
     void toggle(int row);

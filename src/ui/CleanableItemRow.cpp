@@ -179,16 +179,17 @@ void CleanableItemRow::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QFontMetricsF smallMetrics(smallFont());
     painter->setFont(nameFont());
     painter->setPen(Theme::textPrimary().resolve(scheme));
-    painter->setLayoutDirection(direction);
+    // Names and details read in their own direction; only their place follows the layout.
+    painter->setLayoutDirection(Qt::LayoutDirectionAuto);
     painter->drawText(g.name, leading | Qt::AlignVCenter,
-                      nameMetrics.elidedText(safeDisplayText(item->displayName), Qt::ElideMiddle, g.name.width()));
+                      nameMetrics.elidedText(CleanableItemModel::shownName(*item), Qt::ElideMiddle, g.name.width()));
     painter->setFont(smallFont());
     painter->setPen(secondary);
     // Paths read left to right in every language; they sit at the leading edge.
     painter->setLayoutDirection(Qt::LeftToRight);
     painter->drawText(g.path, leading | Qt::AlignVCenter,
                       smallMetrics.elidedText(safeDisplayPath(item->url), Qt::ElideMiddle, g.path.width()));
-    painter->setLayoutDirection(direction);
+    painter->setLayoutDirection(Qt::LayoutDirectionAuto);
     if (!g.detail.isNull()) {
         qreal y = g.detail.top();
         for (const QString& line : detailLines(*item->detail, g.detail.width())) {
@@ -198,6 +199,7 @@ void CleanableItemRow::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
     }
 
+    painter->setLayoutDirection(direction);
     const QFontMetricsF sizeMetrics(sizeFont());
     const qreal sizeTop = g.sizeBlock.center().y() - (sizeMetrics.height() + 2 + smallMetrics.height()) / 2;
     painter->setFont(sizeFont());

@@ -88,9 +88,11 @@ public:
                                       (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
         painter->setFont(nameFont());
         painter->setPen(Theme::textPrimary().resolve(scheme));
-        painter->setLayoutDirection(direction);
+        // A name reads in its own direction (so its ellipsis stays at its end); only its place
+        // follows the layout.
+        painter->setLayoutDirection(Qt::LayoutDirectionAuto);
         painter->drawText(place(QRectF(textLeft, top, textWidth, nameMetrics.height())), leading,
-                          nameMetrics.elidedText(safeDisplayText(item->displayName), Qt::ElideRight, textWidth));
+                          nameMetrics.elidedText(CleanableItemModel::shownName(*item), Qt::ElideRight, textWidth));
         painter->setFont(pathFont());
         painter->setPen(Theme::textSecondary().resolve(scheme));
         painter->setLayoutDirection(Qt::LeftToRight);
@@ -228,6 +230,7 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     column->addWidget(m_acknowledge);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
     buttons->addStretch(1);
     m_cancel = new QPushButton(localized(QStringLiteral("common.cancel")));
     // Return belongs to the confirm button alone, wherever the focus is.

@@ -27,11 +27,11 @@ QString safeDisplayText(const QString& text, qsizetype maxLength)
     }
     for (QChar& c : shown) {
         const char16_t u = c.unicode();
-        if (u < 0x20)
-            c = QChar(char16_t(0x2400 + u));   // ␀ … ␟
-        else if (u == 0x7F)
-            c = QChar(char16_t(0x2421));       // ␡
-        else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029 || isDirectionControl(u))
+        if (u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029)
+            c = QChar(char16_t(0x21B5));   // ↵
+        else if (u == '\t')
+            c = QLatin1Char(' ');
+        else if (u < 0x20 || (u >= 0x7F && u < 0xA0) || isDirectionControl(u))
             c = QChar::ReplacementCharacter;
     }
     return shown;

@@ -107,6 +107,12 @@ void FitLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void FitLabel::setTextDirection(Qt::LayoutDirection direction)
+{
+    m_textDirection = direction;
+    update();
+}
+
 FitLabel::Fit FitLabel::currentFit() const
 {
     return fit(m_text, m_font, width(), m_minimumScale, m_elide);
@@ -120,8 +126,10 @@ QSize FitLabel::sizeHint() const
 
 QSize FitLabel::minimumSizeHint() const
 {
+    // Room for a letter and the ellipsis, but never more than the whole text needs.
     const QFontMetricsF metrics(m_font);
-    return QSize(int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M…")))), int(std::ceil(metrics.height())));
+    const int least = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M…"))));
+    return QSize(std::min(least, sizeHint().width()), int(std::ceil(metrics.height())));
 }
 
 int FitLabel::heightForWidth(int width) const
@@ -136,6 +144,9 @@ void FitLabel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(m_color.resolve(schemeOf(*this), m_opacity));
+    // The caller's text reads in its own direction (its ellipsis stays at its end); only its
+    // place follows the layout.
+    p.setLayoutDirection(m_textDirection);
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment) & Qt::AlignHorizontal_Mask;
     if (m_maxLines == 1) {
         const Fit shown = currentFit();

@@ -32,6 +32,9 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     void setMaximumLines(int lines);              // 1 by default
     void setAlignment(Qt::Alignment alignment);   // leading by default
+    // The text's own reading direction: detected from its letters unless set (paths are
+    // always left to right).
+    void setTextDirection(Qt::LayoutDirection direction);
     // What is drawn at the current width (one line).
     Fit currentFit() const;
 
@@ -52,4 +55,5 @@ private:
     Qt::TextElideMode m_elide = Qt::ElideRight;
     int m_maxLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
+    Qt::LayoutDirection m_textDirection = Qt::LayoutDirectionAuto;
 };

@@ -59,8 +59,7 @@ GlanceTile::GlanceTile(const QString& title, const QString& icon, std::vector<QC
     valueRow->setSpacing(5);
     QFont big = Theme::font(40, QFont::Black);
     m_value = new FitLabel(value, big, white);
-    m_value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    valueRow->addWidget(m_value, 1, Qt::AlignBottom);
+    valueRow->addWidget(m_value, 0, Qt::AlignBottom);
     if (unit) {
         auto* unitLabel = new FitLabel(*unit, Theme::font(13, QFont::DemiBold), white);
         unitLabel->setColor(white, 0.85);
@@ -73,6 +72,7 @@ GlanceTile::GlanceTile(const QString& title, const QString& icon, std::vector<QC
         unitLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         valueRow->addWidget(unitLabel, 0, Qt::AlignBottom);
     }
+    valueRow->addStretch(1);
     column->addLayout(valueRow);
 
     m_caption = new FitLabel(caption, Theme::font(12), white);

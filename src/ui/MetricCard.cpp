@@ -109,8 +109,7 @@ void MetricCard::rebuild()
     valueRow->setSpacing(4);
     QFont big = Theme::font(30, QFont::Bold);
     auto* value = new FitLabel(m_fields.value, big, Theme::textPrimary());
-    value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    valueRow->addWidget(value, 1, Qt::AlignBottom);
+    valueRow->addWidget(value, 0, Qt::AlignBottom);
     if (m_fields.unit) {
         auto* unit = new FitLabel(*m_fields.unit, Theme::fontBodyMedium(), Theme::textSecondary());
         unit->setMinimumScale(1);
@@ -120,6 +119,7 @@ void MetricCard::rebuild()
         unit->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         valueRow->addWidget(unit, 0, Qt::AlignBottom);
     }
+    valueRow->addStretch(1);
     column->addLayout(valueRow);
 
     switch (graphFor(m_fields.samples, m_fields.progress)) {

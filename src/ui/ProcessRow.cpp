@@ -41,7 +41,9 @@ ProcessRow::ProcessRow(const ProcessSample& process, Metric metric, bool isAbnor
     name->setElideMode(Qt::ElideMiddle);
     name->setToolTip(plainToolTip(process.name));
     names->addWidget(name);
-    names->addWidget(new ThemedLabel(ProcessTableModel::detailLine(process), Theme::font(10), Theme::textSecondary()));
+    auto* detail = new FitLabel(ProcessTableModel::detailLine(process), Theme::font(10), Theme::textSecondary());
+    detail->setMinimumScale(1);
+    names->addWidget(detail);
     row->addLayout(names, 1);
 
     const bool cpuFirst = metric == Metric::cpu;

@@ -66,8 +66,10 @@ public:
             const qreal top = text.center().y() - (nameMetrics.height() + 1 + detailMetrics.height()) / 2;
             painter->setFont(nameFont);
             painter->setPen(Theme::textPrimary().resolve(scheme));
+            painter->setLayoutDirection(Qt::LayoutDirectionAuto);
             painter->drawText(QRectF(text.left(), top, text.width(), nameMetrics.height()), leading | Qt::AlignVCenter,
                               nameMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, text.width()));
+            painter->setLayoutDirection(option.direction);
             painter->setFont(Theme::fontCaption());
             painter->setPen(Theme::textSecondary().resolve(scheme));
             painter->drawText(QRectF(text.left(), top + nameMetrics.height() + 1, text.width(), detailMetrics.height()),
@@ -124,6 +126,33 @@ private:
     ProcessTable::TerminateAction m_action;
 };
 
+// Column titles in the secondary colour, aligned as their cells are, over a hairline.
+class ProcessHeader : public QHeaderView {
+public:
+    explicit ProcessHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QSize sizeHint() const override { return QSize(QHeaderView::sizeHint().width(), 28); }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        const ColorScheme scheme = schemeOf(*this);
+        painter->save();
+        painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Theme::stroke().resolve(scheme));
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const bool numeric = logicalIndex != ProcessTableModel::Process;
+        const Qt::Alignment side = Qt::AlignAbsolute | ((numeric != rtl) ? Qt::AlignRight : Qt::AlignLeft);
+        painter->setFont(Theme::fontCaptionBold());
+        painter->setPen(Theme::textSecondary().resolve(scheme));
+        const QRect text = rect.adjusted(kCellPadding, 0, -kCellPadding, -1);
+        painter->drawText(text, side | Qt::AlignVCenter,
+                          QFontMetrics(Theme::fontCaptionBold()).elidedText(
+                              model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString(),
+                              Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 int ProcessTable::minimumWidth(int column)
@@ -160,6 +189,7 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPi
     setFixedHeight(height);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalHeader(new ProcessHeader(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);

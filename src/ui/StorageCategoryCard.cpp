@@ -62,6 +62,7 @@ StorageCategoryCard::StorageCategoryCard(Fields fields, QWidget* parent)
     m_location = new FitLabel(QString(), Theme::fontCaption(), Theme::textSecondary());
     m_location->setMinimumScale(1);
     m_location->setElideMode(Qt::ElideMiddle);
+    m_location->setTextDirection(Qt::LeftToRight);
     column->addWidget(m_location);
     refresh();
 }

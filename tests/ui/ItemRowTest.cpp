@@ -34,7 +34,7 @@ CleanableItem item(const char* path, qint64 size, bool selected = false)
 
 TEST(DisplayText, HostileTextBecomesOneSafeLine)
 {
-    EXPECT_EQ(safeDisplayText(QStringLiteral("a\nb\tc\r")), QStringLiteral("a\u240Ab\u2409c\u240D"));
+    EXPECT_EQ(safeDisplayText(QStringLiteral("a\nb\tc\r\x01")), QStringLiteral("a\u21B5b c\u21B5\uFFFD"));
     EXPECT_EQ(safeDisplayText(QStringLiteral("invoice\u202Efdp.exe\u2066")), QStringLiteral("invoice\uFFFDfdp.exe\uFFFD"));
     EXPECT_EQ(safeDisplayText(QStringLiteral("plain name")), QStringLiteral("plain name"));
 
