@@ -3,6 +3,7 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
 #include "models/CleanCategoryID.h"
+#include "ui/CheckBox.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/CleanableItemRow.h"
 #include "ui/Divider.h"
@@ -137,7 +138,7 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
         // Select-all stays above the list, so it is at hand however far the list scrolls.
         auto* selectRow = new QHBoxLayout;
         selectRow->setContentsMargins(kSide, 8, kSide, 8);
-        m_selectAll = new QCheckBox(localized(QStringLiteral("common.selectAll")));
+        m_selectAll = new CheckBox(localized(QStringLiteral("common.selectAll")));
         m_selectAll->setFont(Theme::fontCallout());
         selectRow->addWidget(m_selectAll);
         selectRow->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "ui/CheckBox.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/DisplayText.h"
 #include "ui/FitLabel.h"
@@ -11,7 +12,6 @@
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -162,15 +162,8 @@ void CleanableItemRow::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    QStyleOptionButton box;
-    box.rect = g.checkbox.toRect();
-    box.state = QStyle::State_Enabled | (item->isSelected ? QStyle::State_On : QStyle::State_Off);
-    if (option.state & QStyle::State_HasFocus)
-        box.state |= QStyle::State_HasFocus;
-    box.direction = direction;
-    box.palette = option.palette;
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+    CheckBox::paintIndicator(*painter, g.checkbox.adjusted(1, 1, -1, -1), item->isSelected, true,
+                             option.state & QStyle::State_HasFocus, scheme);
 
     const QColor secondary = Theme::textSecondary().resolve(scheme);
     Symbols::draw(*painter, g.icon, item->isDirectory ? u"folder.fill"_sym : u"doc.fill"_sym, secondary, kIcon, direction);

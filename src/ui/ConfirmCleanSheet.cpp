@@ -2,6 +2,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "ui/CheckBox.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/DisplayText.h"
 #include "ui/InfoBanner.h"
@@ -224,7 +225,7 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     listColumn->addWidget(box);
     column->addLayout(listColumn);
 
-    m_acknowledge = new QCheckBox(localized(QStringLiteral("comp.confirm.acknowledge")));
+    m_acknowledge = new CheckBox(localized(QStringLiteral("comp.confirm.acknowledge")));
     m_acknowledge->setFont(Theme::fontCallout());
     connect(m_acknowledge, &QCheckBox::toggled, this, &ConfirmCleanSheet::setAcknowledged);
     column->addWidget(m_acknowledge);

@@ -79,13 +79,15 @@ void SegmentedControl::paintEvent(QPaintEvent*)
         if (chosen) {
             QPainterPath raised;
             raised.addRoundedRect(QRectF(segment), 5.5, 5.5);
-            p.fillPath(raised, Theme::surface().resolve(scheme));
+            p.fillPath(raised, Theme::accent().resolve(scheme, isEnabled() ? 1.0 : 0.4));
             if (hasFocus()) {
-                p.setPen(QPen(Theme::accent().resolve(scheme, 0.8), 1.5));
-                p.drawPath(raised);
+                QPainterPath ring;
+                ring.addRoundedRect(QRectF(segment).adjusted(-1.5, -1.5, 1.5, 1.5), 7, 7);
+                p.setPen(QPen(Theme::accent().resolve(scheme, 0.45), 1.5));
+                p.drawPath(ring);
             }
         }
-        p.setPen(Theme::textPrimary().resolve(scheme, isEnabled() ? 1.0 : 0.4));
+        p.setPen(chosen ? QColor(Qt::white) : Theme::textPrimary().resolve(scheme, isEnabled() ? 1.0 : 0.4));
         p.setFont(font());
         const QString shown = QFontMetrics(font()).elidedText(m_titles.at(i), Qt::ElideRight, segment.width() - 8);
         p.drawText(segment, Qt::AlignCenter, shown);
