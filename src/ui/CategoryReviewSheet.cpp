@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -205,9 +206,19 @@ QString CategoryReviewSheet::countText() const
     return localizedFormat(QStringLiteral("comp.review.selectedCount"), {selected, qint64(m_result.items.size())});
 }
 
+qint64 CategoryReviewSheet::freedBytes(const CategoryScanResult& result)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    qint64 sum = 0;
+    for (const CleanableItem& item : result.items)
+        if (item.isSelected && item.sizeBytes > 0)
+            sum = item.sizeBytes > kMax - sum ? kMax : sum + item.sizeBytes;
+    return sum;
+}
+
 QString CategoryReviewSheet::freedText() const
 {
-    return formatBytes(m_result.selectedBytes());
+    return formatBytes(freedBytes(m_result));
 }
 
 void CategoryReviewSheet::refresh()

@@ -35,6 +35,9 @@ public:
     QListView* itemList() const { return m_list; }
     // Present only without items.
     EmptyStateView* emptyState() const { return m_empty; }
+    // The selected items' sizes added up; a negative size counts as nothing and the sum stops
+    // at the largest count rather than wrapping.
+    static qint64 freedBytes(const CategoryScanResult& result);
     QString countText() const;
     QString freedText() const;
     QAbstractButton* cleanButton() const;

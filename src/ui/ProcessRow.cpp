@@ -11,6 +11,7 @@
 #include "ui/ThemedLabel.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,7 +68,6 @@ ProcessRow::ProcessRow(const ProcessSample& process, Metric metric, bool isAbnor
     if (canOfferTerminate(process, bool(onTerminate), ownPid)) {
         auto* button = new QToolButton;
         button->setAutoRaise(true);
-        button->setIcon(Symbols::icon(u"stop.circle"_sym, Theme::danger().resolve(schemeOf(*this)), 18));
         button->setIconSize(QSize(18, 18));
         button->setToolTip(localized(QStringLiteral("comp.procRow.terminateHelp")));
         button->setAccessibleName(localizedFormat(QStringLiteral("comp.procRow.terminateLabel"), {safeDisplayText(process.name)}));
@@ -75,5 +75,20 @@ ProcessRow::ProcessRow(const ProcessSample& process, Metric metric, bool isAbnor
         connect(button, &QToolButton::clicked, this, [onTerminate = std::move(onTerminate)] { onTerminate(); });
         m_terminate = button;
         row->addWidget(button);
+        paintButtonIcon();
     }
+}
+
+void ProcessRow::paintButtonIcon()
+{
+    if (m_terminate)
+        m_terminate->setIcon(Symbols::icon(u"stop.circle"_sym, Theme::danger().resolve(schemeOf(*this)), 18));
+}
+
+void ProcessRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The symbol is a picture in one colour: a new scheme needs a new picture.
+    if (event->type() == QEvent::PaletteChange)
+        paintButtonIcon();
 }

@@ -30,7 +30,12 @@ public:
     ThemedLabel* memoryLabel() const { return m_memory; }
     QString iconSymbol() const { return m_symbol; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void paintButtonIcon();
+
     QString m_symbol;
     ThemedLabel* m_cpu = nullptr;
     ThemedLabel* m_memory = nullptr;

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct FakeReveal : RevealService {
@@ -198,6 +200,16 @@ TEST_F(ReviewSheet, SelectAllSetsEveryItemAndTheCountsFollow)
     EXPECT_TRUE(sheet->isVisible());
     QTest::keyClick(sheet.get(), Qt::Key_Return);   // Clean has no shortcut
     EXPECT_EQ(cleaned, 1);
+}
+
+TEST(ReviewSheetTotals, NegativeSizesCountAsNothingAndTheSumNeverWraps)
+{
+    CategoryScanResult result;
+    result.items = {item("/c/a", 100, true), item("/c/b", -4096, true), item("/c/c", 7, false)};
+    EXPECT_EQ(CategoryReviewSheet::freedBytes(result), 100);
+    const qint64 max = std::numeric_limits<qint64>::max();
+    result.items = {item("/c/a", max, true), item("/c/b", max, true)};
+    EXPECT_EQ(CategoryReviewSheet::freedBytes(result), max);
 }
 
 TEST_F(ReviewSheet, AnEmptyResultShowsTheEmptyState)
