@@ -67,7 +67,7 @@ private:
 
     Fields m_fields;
     IconTile* m_tile = nullptr;
-    ThemedLabel* m_title = nullptr;
+    FitLabel* m_title = nullptr;
     FitLabel* m_subtitle = nullptr;
     Spinner* m_spinner = nullptr;
     ThemedLabel* m_scanning = nullptr;

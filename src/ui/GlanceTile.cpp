@@ -91,6 +91,12 @@ GlanceTile::GlanceTile(const QString& title, const QString& icon, std::vector<QC
     column->addWidget(m_button, 0, Qt::AlignLeading);
 
     m_shadow = new SoftShadow(this, [this] { return shadowSpec(m_colors); });
+    // Read out as one element: what it is, the figure and what it means.
+    QStringList spoken{title, value};
+    if (unit)
+        spoken << *unit;
+    spoken << caption;
+    setAccessibleName(spoken.join(QLatin1Char(' ')));
 }
 
 QLinearGradient GlanceTile::background(const std::vector<QColor>& colors, const QRectF& rect, Qt::LayoutDirection direction)

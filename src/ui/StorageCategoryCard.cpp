@@ -29,7 +29,9 @@ StorageCategoryCard::StorageCategoryCard(Fields fields, QWidget* parent)
     header->addWidget(m_tile);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = new ThemedLabel(QString(), Theme::fontHeadline(), Theme::textPrimary());
+    // A long title wraps once and then elides, rather than running out of the card.
+    m_title = new FitLabel(QString(), Theme::fontHeadline(), Theme::textPrimary());
+    m_title->setMaximumLines(2);
     m_description = new FitLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
     m_description->setMinimumScale(1);
     titles->addWidget(m_title);

@@ -47,7 +47,7 @@ private:
 
     Fields m_fields;
     IconTile* m_tile = nullptr;
-    ThemedLabel* m_title = nullptr;
+    FitLabel* m_title = nullptr;
     FitLabel* m_description = nullptr;
     RiskBadge* m_badge = nullptr;
     Spinner* m_spinner = nullptr;
