@@ -63,7 +63,8 @@ DeveloperToolCard::DeveloperToolCard(Fields fields, QWidget* parent)
     auto* sizeRow = new QHBoxLayout;
     m_spinner = new Spinner(14);
     m_scanning = new ThemedLabel(localized(QStringLiteral("common.scanning")), Theme::fontCallout(), Theme::textSecondary());
-    m_size = new ThemedLabel(QString(), sizeFont(), Theme::textPrimary());
+    m_size = new FitLabel(QString(), sizeFont(), Theme::textPrimary());
+    m_size->setAnimatesChanges(true);
     sizeRow->addWidget(m_spinner);
     sizeRow->addWidget(m_scanning);
     sizeRow->addWidget(m_size);

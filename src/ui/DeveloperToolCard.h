@@ -71,7 +71,7 @@ private:
     FitLabel* m_subtitle = nullptr;
     Spinner* m_spinner = nullptr;
     ThemedLabel* m_scanning = nullptr;
-    ThemedLabel* m_size = nullptr;
+    FitLabel* m_size = nullptr;
     SymbolView* m_footSymbol = nullptr;
     ThemedLabel* m_footText = nullptr;
     ThemedLabel* m_date = nullptr;

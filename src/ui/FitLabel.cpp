@@ -1,11 +1,13 @@
 #include "ui/FitLabel.h"
 
+#include "ui/Appearance.h"
 #include "ui/DisplayText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -69,6 +71,23 @@ void FitLabel::setText(const QString& text)
     const QString shown = safeDisplayText(text);
     if (shown == m_text)
         return;
+    if (m_animates && m_maxLines == 1 && isVisible() && !Appearance::reduceMotion()) {
+        if (!m_rollAnimation) {
+            m_rollAnimation = new QVariantAnimation(this);
+            m_rollAnimation->setDuration(300);
+            m_rollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+            m_rollAnimation->setStartValue(0.0);
+            m_rollAnimation->setEndValue(1.0);
+            connect(m_rollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+                m_roll = value.toReal();
+                update();
+            });
+        }
+        m_previous = m_text;
+        m_roll = 0;
+        m_rollAnimation->stop();
+        m_rollAnimation->start();
+    }
     m_text = shown;
     setAccessibleName(m_text);
     updateGeometry();
@@ -107,6 +126,11 @@ void FitLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void FitLabel::setAnimatesChanges(bool animates)
+{
+    m_animates = animates;
+}
+
 void FitLabel::setTextDirection(Qt::LayoutDirection direction)
 {
     m_textDirection = direction;
@@ -132,6 +156,17 @@ QSize FitLabel::minimumSizeHint() const
     return QSize(std::min(least, sizeHint().width()), int(std::ceil(metrics.height())));
 }
 
+void FitLabel::drawLine(QPainter& painter, const QString& text, qreal offset) const
+{
+    const Fit shown = fit(text, m_font, width(), m_minimumScale, m_elide);
+    QFont font = m_font;
+    font.setPixelSize(shown.pixelSize);
+    painter.setFont(font);
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment) & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment vertical = m_alignment & Qt::AlignVertical_Mask;
+    painter.drawText(QRectF(rect()).translated(0, offset), horizontal | (vertical ? vertical : Qt::AlignVCenter), shown.text);
+}
+
 int FitLabel::heightForWidth(int width) const
 {
     const qreal line = QFontMetricsF(m_font).lineSpacing();
@@ -149,12 +184,17 @@ void FitLabel::paintEvent(QPaintEvent*)
     p.setLayoutDirection(m_textDirection);
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment) & Qt::AlignHorizontal_Mask;
     if (m_maxLines == 1) {
-        const Fit shown = currentFit();
-        QFont font = m_font;
-        font.setPixelSize(shown.pixelSize);
-        p.setFont(font);
-        const Qt::Alignment vertical = m_alignment & Qt::AlignVertical_Mask;
-        p.drawText(QRectF(rect()), horizontal | (vertical ? vertical : Qt::AlignVCenter), shown.text);
+        if (m_roll < 1) {
+            // Counting up: the old figure leaves upwards, the new one comes from below.
+            p.setClipRect(rect());
+            const qreal travel = height() * 0.6;
+            p.setOpacity(1 - m_roll);
+            drawLine(p, m_previous, -m_roll * travel);
+            p.setOpacity(m_roll);
+            drawLine(p, m_text, (1 - m_roll) * travel);
+            return;
+        }
+        drawLine(p, m_text, 0);
         return;
     }
     p.setFont(m_font);

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QVariantAnimation;
+
 // One text that must fit the width it is given. On one line it first shrinks, down to a
 // minimum share of its font size (60 % unless told otherwise), then elides; with more lines
 // allowed it wraps and elides the last one. The text is made safe for display first (line
@@ -35,6 +37,9 @@ public:
     // The text's own reading direction: detected from its letters unless set (paths are
     // always left to right).
     void setTextDirection(Qt::LayoutDirection direction);
+    // A new text rolls in from below while the old one leaves upwards (0.3 s), for figures
+    // that change in place. Off by default, and never while motion is reduced.
+    void setAnimatesChanges(bool animates);
     // What is drawn at the current width (one line).
     Fit currentFit() const;
 
@@ -47,6 +52,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawLine(QPainter& painter, const QString& text, qreal offset) const;
+
+private:
     QString m_text;       // as shown: made safe
     QFont m_font;
     ThemeColor m_color;
@@ -56,4 +64,8 @@ private:
     int m_maxLines = 1;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
     Qt::LayoutDirection m_textDirection = Qt::LayoutDirectionAuto;
+    bool m_animates = false;
+    QString m_previous;                 // the text rolling out
+    qreal m_roll = 1;                   // 0 just changed … 1 settled
+    QVariantAnimation* m_rollAnimation = nullptr;
 };

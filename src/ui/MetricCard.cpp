@@ -68,8 +68,25 @@ MetricCard::MetricCard(Fields fields, QWidget* parent)
 {
     setHoverLift(true);
     setMinimumHeight(kMinimumContentHeight + 40);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);   // the card's padding is its own margin
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);   // the card's padding is its own margin
+    m_column->setSpacing(12);
+
+    // The figure stays one widget for the card's life, so a new value can roll in.
+    auto* valueRow = new QHBoxLayout;
+    valueRow->setSpacing(4);
+    const QFont big = Theme::font(30, QFont::Bold);
+    m_value = new FitLabel(QString(), big, Theme::textPrimary());
+    m_value->setAnimatesChanges(true);
+    valueRow->addWidget(m_value, 0, Qt::AlignBottom);
+    m_unit = new FitLabel(QString(), Theme::fontBodyMedium(), Theme::textSecondary());
+    m_unit->setMinimumScale(1);
+    m_unit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_unit->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    valueRow->addWidget(m_unit, 0, Qt::AlignBottom);
+    valueRow->addStretch(1);
+    m_column->addLayout(valueRow);
+    m_column->addStretch(1);
     rebuild();
 }
 
@@ -81,15 +98,12 @@ void MetricCard::setFields(Fields fields)
 
 void MetricCard::rebuild()
 {
-    delete m_content;
-    m_content = new QWidget;
-    m_graph = nullptr;
+    // Header: rebuilt, it holds no state.
+    delete m_header;
+    m_header = new QWidget;
     m_hint = nullptr;
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
-    auto* header = new QHBoxLayout;
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(new IconTile(m_fields.icon, m_fields.tint, 36));
     auto* title = new FitLabel(m_fields.title, Theme::font(13, QFont::Medium), Theme::textSecondary());
     title->setMinimumScale(1);
@@ -103,46 +117,59 @@ void MetricCard::rebuild()
         m_hint = hint;
         header->addWidget(hint);
     }
-    column->addLayout(header);
+    m_column->insertWidget(0, m_header);
 
-    auto* valueRow = new QHBoxLayout;
-    valueRow->setSpacing(4);
-    QFont big = Theme::font(30, QFont::Bold);
-    auto* value = new FitLabel(m_fields.value, big, Theme::textPrimary());
-    valueRow->addWidget(value, 0, Qt::AlignBottom);
+    // Figure and unit: updated in place. The unit's box ends where the figure's does and its
+    // text sits higher by the difference of the descents, so both share a baseline.
+    m_value->setText(m_fields.value);
+    m_unit->setVisible(m_fields.unit.has_value());
     if (m_fields.unit) {
-        auto* unit = new FitLabel(*m_fields.unit, Theme::fontBodyMedium(), Theme::textSecondary());
-        unit->setMinimumScale(1);
-        unit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        const int drop = QFontMetrics(big).descent() - QFontMetrics(Theme::fontBodyMedium()).descent();
-        unit->setFixedHeight(unit->sizeHint().height() + std::max(0, drop));
-        unit->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-        valueRow->addWidget(unit, 0, Qt::AlignBottom);
+        m_unit->setText(*m_fields.unit);
+        const int drop = QFontMetrics(m_value->font()).descent() - QFontMetrics(m_unit->font()).descent();
+        m_unit->setFixedSize(m_unit->sizeHint().width(), m_unit->sizeHint().height() + std::max(0, drop));
     }
-    valueRow->addStretch(1);
-    column->addLayout(valueRow);
 
-    switch (graphFor(m_fields.samples, m_fields.progress)) {
-    case Graph::sparkline: {
-        auto* line = new Sparkline(*m_fields.samples, Theme::accent(), 1.5);
-        line->setFixedHeight(28);
-        m_graph = line;
-        break;
+    // Graph: kept while its kind stays, so the bar eases and the line redraws in place.
+    const Graph kind = graphFor(m_fields.samples, m_fields.progress);
+    if (kind != m_graphKind) {
+        delete m_graph;
+        m_graph = nullptr;
+        m_graphKind = kind;
+        switch (kind) {
+        case Graph::sparkline:
+            m_graph = new Sparkline({}, Theme::accent(), 1.5);
+            m_graph->setFixedHeight(28);
+            break;
+        case Graph::usageBar:
+            m_graph = new UsageBar(0, 8, barTint(m_fields));
+            break;
+        case Graph::none:
+            break;
+        }
+        if (m_graph)
+            m_column->insertWidget(2, m_graph);
     }
+    switch (kind) {
+    case Graph::sparkline:
+        static_cast<Sparkline*>(m_graph)->setValues(*m_fields.samples);
+        break;
     case Graph::usageBar:
-        m_graph = new UsageBar(*m_fields.progress, 8, barTint(m_fields));
+        static_cast<UsageBar*>(m_graph)->setTint(barTint(m_fields));
+        static_cast<UsageBar*>(m_graph)->setFraction(*m_fields.progress);
         break;
     case Graph::none:
         break;
     }
-    if (m_graph)
-        column->addWidget(m_graph);
-    column->addStretch(1);
 
+    // Foot: rebuilt.
+    delete m_foot;
+    m_foot = nullptr;
     switch (footFor(m_fields)) {
     case Foot::status: {
         const ThemeColor color = m_fields.statusColor ? *m_fields.statusColor : Theme::textSecondary();
-        auto* foot = new QHBoxLayout;
+        m_foot = new QWidget;
+        auto* foot = new QHBoxLayout(m_foot);
+        foot->setContentsMargins(0, 0, 0, 0);
         foot->setSpacing(6);
         // The dot sits on the middle of the first line, however many lines follow.
         auto* dotBox = new QVBoxLayout;
@@ -153,20 +180,20 @@ void MetricCard::rebuild()
         auto* text = new FitLabel(*m_fields.statusText, Theme::font(13, QFont::Medium), color);
         text->setMaximumLines(2);
         foot->addWidget(text, 1);
-        column->addLayout(foot);
         break;
     }
     case Foot::caption: {
         auto* caption = new FitLabel(*m_fields.caption, Theme::fontCallout(), Theme::textSecondary());
         caption->setMaximumLines(2);
-        column->addWidget(caption);
+        m_foot = caption;
         break;
     }
     case Foot::none:
         break;
     }
+    if (m_foot)
+        m_column->addWidget(m_foot);
 
-    layout()->addWidget(m_content);
     setCursor(m_fields.action ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(m_fields.action ? Qt::TabFocus : Qt::NoFocus);
 }

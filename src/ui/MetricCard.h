@@ -4,6 +4,9 @@
 #include "ui/ThemeColor.h"
 
 #include <functional>
+
+class FitLabel;
+class QVBoxLayout;
 #include <optional>
 #include <vector>
 
@@ -59,7 +62,12 @@ private:
     void rebuild();
 
     Fields m_fields;
-    QWidget* m_content = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_header = nullptr;
+    FitLabel* m_value = nullptr;
+    FitLabel* m_unit = nullptr;
+    Graph m_graphKind = Graph::none;
     QWidget* m_graph = nullptr;
+    QWidget* m_foot = nullptr;
     QWidget* m_hint = nullptr;
 };

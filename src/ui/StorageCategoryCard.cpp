@@ -44,12 +44,18 @@ StorageCategoryCard::StorageCategoryCard(Fields fields, QWidget* parent)
     auto* sizeRow = new QHBoxLayout;
     m_spinner = new Spinner(14);
     m_scanning = new ThemedLabel(localized(QStringLiteral("common.scanning")), Theme::fontCallout(), Theme::textSecondary());
-    m_size = new ThemedLabel(QString(), DeveloperToolCard::sizeFont(), Theme::textPrimary());
+    m_size = new FitLabel(QString(), DeveloperToolCard::sizeFont(), Theme::textPrimary());
     m_count = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
+    m_size->setAnimatesChanges(true);
     sizeRow->addWidget(m_spinner);
     sizeRow->addWidget(m_scanning);
-    sizeRow->addWidget(m_size, 0, Qt::AlignBaseline);
-    sizeRow->addWidget(m_count, 0, Qt::AlignBaseline);
+    sizeRow->addWidget(m_size, 0, Qt::AlignBottom);
+    // The count shares the figure's baseline: its box ends with the figure's, its text sits
+    // higher by the difference of the descents.
+    const int drop = QFontMetrics(DeveloperToolCard::sizeFont()).descent() - QFontMetrics(Theme::fontCallout()).descent();
+    m_count->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    m_count->setFixedHeight(QFontMetrics(Theme::fontCallout()).height() + std::max(0, drop));
+    sizeRow->addWidget(m_count, 0, Qt::AlignBottom);
     sizeRow->addStretch(1);
     m_review = new QPushButton(localized(QStringLiteral("common.review")));
     m_review->setMinimumSize(std::max(64, m_review->sizeHint().width()), 30);

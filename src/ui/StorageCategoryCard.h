@@ -52,7 +52,7 @@ private:
     RiskBadge* m_badge = nullptr;
     Spinner* m_spinner = nullptr;
     ThemedLabel* m_scanning = nullptr;
-    ThemedLabel* m_size = nullptr;
+    FitLabel* m_size = nullptr;
     ThemedLabel* m_count = nullptr;
     QPushButton* m_review = nullptr;
     FitLabel* m_location = nullptr;

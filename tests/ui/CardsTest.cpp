@@ -6,6 +6,7 @@
 #include "ui/GlanceTile.h"
 #include "ui/MetricCard.h"
 #include "ui/SoftCapsuleButton.h"
+#include "ui/Sparkline.h"
 #include "ui/StatCard.h"
 #include "ui/StorageCategoryCard.h"
 #include "ui/Theme.h"
@@ -204,6 +205,28 @@ TEST(Cards, MetricBarTakesTheStatusColourElseTheTintAndTheStatusHidesTheCaption)
     pressable.resize(300, 200);
     QTest::mouseClick(&pressable, Qt::LeftButton, {}, QPoint(150, 100));
     EXPECT_EQ(pressed, 1);
+}
+
+TEST(Cards, MetricCardUpdatesItsFigureAndGraphInPlace)
+{
+    MetricCard::Fields fields;
+    fields.tint = Theme::accent();
+    fields.value = QStringLiteral("10");
+    fields.progress = 0.2;
+    MetricCard card(fields);
+    QWidget* bar = card.graph();
+    fields.value = QStringLiteral("20");
+    fields.progress = 0.4;
+    card.setFields(fields);
+    EXPECT_EQ(card.graph(), bar);   // the same bar, eased to the new fraction
+    EXPECT_DOUBLE_EQ(qobject_cast<UsageBar*>(card.graph())->fraction(), 0.4);
+    fields.samples = std::vector<double>{1, 2, 3};
+    card.setFields(fields);
+    EXPECT_NE(qobject_cast<Sparkline*>(card.graph()), nullptr);
+    fields.samples.reset();
+    fields.progress.reset();
+    card.setFields(fields);
+    EXPECT_EQ(card.graph(), nullptr);
 }
 
 TEST(Cards, GlanceTileGradientShadowAndHeight)
