@@ -1,9 +1,12 @@
-// Opens the confirm sheet over 5,000 items (built, laid out, shown and first painted) and
-// compares the time with a plain list widget holding the same 5,000 names, the toolkit's own
-// baseline for a list of that length. Runs offscreen unless another platform is asked for.
+// Opens the confirm sheet and the category review sheet over 5,000 items (built, laid out,
+// shown and first painted) and compares each time with a plain list widget holding the same
+// 5,000 names, the toolkit's own baseline for a list of that length. Runs offscreen unless
+// another platform is asked for.
 #include "common/Formatters.h"
 #include "ui/Appearance.h"
+#include "ui/CategoryReviewSheet.h"
 #include "ui/ConfirmCleanSheet.h"
+#include "ui/RevealService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,10 +62,20 @@ int main(int argc, char** argv)
     Appearance::setReduceMotion(true);
     const std::vector<CleanableItem> items = makeItems();
 
-    std::vector<double> sheet, baseline;
+    struct NoReveal : RevealService {
+        void reveal(const std::filesystem::path&) override {}
+    } noReveal;
+    CategoryScanResult result;
+    result.category = CleanCategory::lookup(CleanCategoryID::userCache);
+    result.items = items;
+
+    std::vector<double> sheet, review, baseline;
     for (int round = 0; round < kRounds; ++round) {
         sheet.push_back(timeToPaint([&] {
             return std::make_unique<ConfirmCleanSheet>(items, RemovalMode::trash, true, false, [] {}, [] {});
+        }));
+        review.push_back(timeToPaint([&] {
+            return std::make_unique<CategoryReviewSheet>(result, [] {}, [] {}, noReveal);
         }));
         baseline.push_back(timeToPaint([&] {
             auto list = std::make_unique<QListWidget>();
@@ -78,7 +91,9 @@ int main(int argc, char** argv)
                 qPrintable(formatBytes(check->summary().totalBytes)));
     std::printf("  sheet open to first paint: median %.1f ms over %d rounds (first %.1f ms)\n", median(sheet), kRounds,
                 sheet.front());
+    std::printf("  review sheet open to first paint: median %.1f ms (first %.1f ms)\n", median(review), review.front());
     std::printf("  QListWidget with the same names: median %.1f ms\n", median(baseline));
-    std::printf("  ratio sheet / list widget: %.2f\n", median(sheet) / median(baseline));
-    return median(sheet) < 1000 ? 0 : 1;
+    std::printf("  ratio confirm sheet / list widget: %.2f\n", median(sheet) / median(baseline));
+    std::printf("  ratio review sheet / list widget: %.2f\n", median(review) / median(baseline));
+    return median(sheet) < 1000 && median(review) < 1000 ? 0 : 1;
 }
