@@ -15,19 +15,20 @@ qint64 measure(const std::filesystem::path& url, const CancellationToken* cancel
     if (!item->isDirectory())
         return item->sizeOnDisk();
 
-    qint64 total = 0;
+    platform::PerWorkerSum total;
     platform::WalkOptions options;
     options.cancel = cancel;
+    options.threads = platform::walkThreads();
     const platform::WalkResult result = platform::walkDirectory(url, options, [&](const platform::WalkEntry& entry) {
         // Folders, links and special files add nothing; a file with two hard links counts twice.
         if (entry.metadata().isRegularFile())
-            total += entry.metadata().sizeOnDisk();
+            total.add(entry.worker(), entry.metadata().sizeOnDisk());
         return platform::WalkAction::proceed;
     });
     // A folder that cannot be opened is measured by its own entry.
     if (!result.rootOpened())
         return item->sizeOnDisk();
-    return total;
+    return total.total();
 }
 
 } // namespace

@@ -3,11 +3,19 @@
 #include "common/CancellationToken.h"
 #include "platform/MountBoundary.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +28,9 @@ constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC
 // Folders held open on the way down. A deep tree would otherwise hold one descriptor per level
 // and run the whole process out of them (pipes, sockets and files opened elsewhere would fail).
 constexpr std::size_t kOpenLevels = 64;
+
+// Entries a worker walks before it looks again for work to give away, after finding none.
+constexpr int kSplitPause = 64;
 
 bool isDotOrDotDot(const char* name)
 {
@@ -84,6 +95,7 @@ struct Frame {
     DIR* stream = nullptr;           // null once the names were read ahead
     int fd = -1;                     // the folder; -1 while closed
     std::vector<std::string> rest;   // names read ahead, taken from `next` on
+    std::vector<unsigned char> restTypes;  // their d_type, as the listing gave it
     std::size_t next = 0;
     std::size_t pathLength = 0;      // the folder's spelling is the walk's path buffer up to here
     int depth = 0;                   // of the folder's own entries
@@ -101,8 +113,9 @@ Frame openedFrame(DIR* stream, std::size_t pathLength, int depth, const FolderId
     return frame;
 }
 
-// The frame's next name; null at its end, with `error` set when the listing failed.
-const char* nextName(Frame& frame, int& error)
+// The frame's next name; null at its end, with `error` set when the listing failed. `type`
+// receives its d_type (DT_UNKNOWN where the file system does not say).
+const char* nextName(Frame& frame, int& error, unsigned char* type = nullptr)
 {
     error = 0;
     if (frame.stream) {
@@ -112,10 +125,15 @@ const char* nextName(Frame& frame, int& error)
             error = errno;
             return nullptr;
         }
+        if (type)
+            *type = raw->d_type;
         return raw->d_name;
     }
-    if (frame.next < frame.rest.size())
+    if (frame.next < frame.rest.size()) {
+        if (type)
+            *type = frame.next < frame.restTypes.size() ? frame.restTypes[frame.next] : static_cast<unsigned char>(DT_UNKNOWN);
         return frame.rest[frame.next++].c_str();
+    }
     return nullptr;
 }
 
@@ -130,9 +148,12 @@ int readAheadAndClose(Frame& frame)
         return 0;
     }
     int error = 0;
-    while (const char* name = nextName(frame, error))
-        if (!isDotOrDotDot(name))
+    unsigned char type = DT_UNKNOWN;
+    while (const char* name = nextName(frame, error, &type))
+        if (!isDotOrDotDot(name)) {
             frame.rest.emplace_back(name);
+            frame.restTypes.push_back(type);
+        }
     ::closedir(frame.stream);  // closes frame.fd as well
     frame.stream = nullptr;
     frame.fd = -1;
@@ -147,6 +168,72 @@ void closeFrame(Frame& frame)
         ::close(frame.fd);
     frame.stream = nullptr;
     frame.fd = -1;
+}
+
+// Splits off for another worker half of the folders `frame` has not listed yet,
+// as a frame of its own on a descriptor of its own; its files stay, since handing over a file
+// costs more than reading it. A frame still reading its stream reads the rest of its names
+// ahead first and goes on from them. Nothing when no folder is left or no descriptor can be
+// had; `error` holds a read error met on the way.
+std::optional<Frame> splitFrame(Frame& frame, int& error)
+{
+    error = 0;
+    if (frame.fd < 0)
+        return std::nullopt;
+    if (frame.stream) {
+        const int own = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            return std::nullopt;
+        std::vector<std::string> names;
+        std::vector<unsigned char> types;
+        unsigned char type = DT_UNKNOWN;
+        while (const char* name = nextName(frame, error, &type))
+            if (!isDotOrDotDot(name)) {
+                names.emplace_back(name);
+                types.push_back(type);
+            }
+        ::closedir(frame.stream);
+        frame.stream = nullptr;
+        frame.fd = own;
+        frame.rest = std::move(names);
+        frame.restTypes = std::move(types);
+        frame.next = 0;
+    }
+    frame.restTypes.resize(frame.rest.size(), DT_UNKNOWN);
+    std::vector<std::size_t> folders;
+    for (std::size_t i = frame.next; i < frame.rest.size(); ++i)
+        if (frame.restTypes[i] == DT_DIR || frame.restTypes[i] == DT_UNKNOWN)
+            folders.push_back(i);
+    // The giver keeps at least one folder, so every split leaves work on both sides and a lone
+    // folder is never passed back and forth.
+    if (folders.size() < 2)
+        return std::nullopt;
+    const int fd = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    const std::size_t given = folders.size() / 2;
+    Frame split;
+    split.fd = fd;
+    std::vector<bool> gone(frame.rest.size(), false);
+    for (std::size_t k = folders.size() - given; k < folders.size(); ++k) {
+        split.rest.push_back(std::move(frame.rest[folders[k]]));
+        split.restTypes.push_back(frame.restTypes[folders[k]]);
+        gone[folders[k]] = true;
+    }
+    std::size_t kept = frame.next;
+    for (std::size_t i = frame.next; i < frame.rest.size(); ++i)
+        if (!gone[i]) {
+            if (kept != i) {
+                frame.rest[kept] = std::move(frame.rest[i]);
+                frame.restTypes[kept] = frame.restTypes[i];
+            }
+            ++kept;
+        }
+    frame.rest.resize(kept);
+    frame.restTypes.resize(kept);
+    split.depth = frame.depth;
+    split.identity = frame.identity;
+    return split;
 }
 
 // Opens the closed `parent` again through ".." of its open child, checked by device and inode:
@@ -166,69 +253,100 @@ int reopenThroughChild(const Frame& child, Frame& parent)
     return 0;
 }
 
-} // namespace
+// A folder opened by one worker for another to walk, with its own spelling.
+struct Task {
+    Frame frame;
+    std::string path;
+};
 
-std::filesystem::path WalkEntry::path() const
+// What the walk loop shares with the rest of the walk. The serial one is the whole walk; the
+// parallel ones are the workers of one walk and share its totals and decisions.
+class SerialCoordinator {
+public:
+    SerialCoordinator(WalkResult& result, const WalkOptions& options, const WalkErrorHandler& onError)
+        : m_result(result), m_options(options), m_onError(onError)
+    {
+    }
+
+    int worker() const { return 0; }
+    bool ended() const { return false; }
+    // Counts the entry met; false when the walk ends before it.
+    bool admit()
+    {
+        ++m_met;
+        if (m_options.checkpoint && m_options.checkpointInterval > 0 && m_met % m_options.checkpointInterval == 0
+            && !m_options.checkpoint(m_met)) {
+            m_result.stopped = true;
+            return false;
+        }
+        return true;
+    }
+    void reported() { ++m_result.entries; }
+    // False when the failure ends the walk.
+    bool fail(std::filesystem::path path, int error)
+    {
+        ++m_result.errors;
+        if (m_onError)
+            m_onError(WalkError{std::move(path), error});
+        if (!m_options.continueOnError) {
+            m_result.stopped = true;
+            return false;
+        }
+        return true;
+    }
+    void stop() { m_result.stopped = true; }
+    void cancel() { m_result.cancelled = true; }
+    void descending() {}
+    bool wantsWork() const { return false; }
+    void give(Task&&) {}
+
+private:
+    WalkResult& m_result;
+    const WalkOptions& m_options;
+    const WalkErrorHandler& m_onError;
+    std::int64_t m_met = 0;
+};
+
+// Walks the frames of `stack` (its bottom frame the start) to the end, or until the walk ends.
+// Folders below are entered on the same stack, or handed to the coordinator for another worker.
+template <class Coordinator>
+void runFrames(std::vector<Frame>& stack, std::string& folderPath, const WalkOptions& options, const WalkVisitor& visit,
+               Coordinator& co)
 {
-    return joined(m_parentPath, m_name);
-}
-
-WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& options,
-                         const WalkVisitor& visit, const WalkErrorHandler& onError)
-{
-    WalkResult result;
-    const auto fail = [&](std::filesystem::path path, int error) {
-        ++result.errors;
-        if (onError)
-            onError(WalkError{std::move(path), error});
-    };
-
-    const std::optional<std::string> text = rootText(root);
-    if (!text) {
-        result.rootError = ENOENT;
-        fail(root, result.rootError);
-        return result;
-    }
-    const int rootFd = ::open(text->c_str(), kOpenFolderFlags);
-    int rootError = 0;
-    const std::optional<FolderIdentity> rootIdentity = rootFd >= 0 ? identifyFolder(rootFd, &rootError) : std::nullopt;
-    if (!rootIdentity) {
-        result.rootError = rootFd < 0 ? errno : rootError;
-        if (rootFd >= 0)
-            ::close(rootFd);
-        fail(root, result.rootError);
-        return result;
-    }
-    DIR* rootStream = ::fdopendir(rootFd);
-    if (!rootStream) {
-        result.rootError = errno;
-        ::close(rootFd);
-        fail(root, result.rootError);
-        return result;
-    }
-
-    // One path buffer for the whole walk: a folder's spelling is appended on the way down and
-    // cut off on the way up, so no entry costs a path allocation unless the visitor asks.
-    std::string folderPath = *text;
-    std::vector<Frame> stack;
-    stack.push_back(openedFrame(rootStream, folderPath.size(), 1, *rootIdentity));
     std::size_t firstOpen = 0;  // frames below this index are closed
-    std::int64_t met = 0;
-
+    int splitPause = 0;
     while (!stack.empty()) {
+        if (co.ended())
+            break;
+        if (splitPause > 0) {
+            --splitPause;
+        } else if (co.wantsWork()) {
+            // Another worker waits: give it half of the folders the shallowest folder still
+            // holds. Done between entries: reading a folder's names ahead invalidates a name in
+            // hand. When there is nothing to give, look again only some entries later.
+            splitPause = kSplitPause;
+            for (std::size_t i = firstOpen; i < stack.size(); ++i) {
+                int splitError = 0;
+                std::optional<Frame> split = splitFrame(stack[i], splitError);
+                const std::string splitPath = folderPath.substr(0, stack[i].pathLength);
+                if (splitError != 0)
+                    co.fail(std::filesystem::path(splitPath), splitError);
+                if (split) {
+                    split->pathLength = splitPath.size();
+                    co.give(Task{std::move(*split), splitPath});
+                    splitPause = 0;
+                    break;
+                }
+            }
+        }
         Frame& frame = stack.back();
         folderPath.resize(frame.pathLength);
 
         int error = 0;
         const char* name = nextName(frame, error);
         if (!name) {
-            if (error != 0) {
-                fail(std::filesystem::path(folderPath), error);
-                if (!options.continueOnError) {
-                    result.stopped = true;
-                    break;
-                }
-            }
+            if (error != 0 && !co.fail(std::filesystem::path(folderPath), error))
+                break;
             Frame done = std::move(stack.back());
             stack.pop_back();
             if (!stack.empty() && stack.back().fd < 0) {
@@ -236,7 +354,7 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
                     // The folders above cannot be found again safely: what they had left to
                     // list is lost, and the walk ends short.
                     for (const Frame& lost : stack)
-                        fail(std::filesystem::path(folderPath.substr(0, lost.pathLength)), reopenError);
+                        co.fail(std::filesystem::path(folderPath.substr(0, lost.pathLength)), reopenError);
                     closeFrame(done);
                     stack.clear();
                     break;
@@ -251,31 +369,25 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
         if (options.skipHidden && name[0] == '.')
             continue;
         if (options.cancel && options.cancel->isCancelled()) {
-            result.cancelled = true;
+            co.cancel();
             break;
         }
-        ++met;
-        if (options.checkpoint && options.checkpointInterval > 0 && met % options.checkpointInterval == 0
-            && !options.checkpoint(met)) {
-            result.stopped = true;
+        if (!co.admit())
             break;
-        }
 
         const int folderFd = frame.fd;
         const std::optional<FileMetadata> metadata = readMetadataAt(folderFd, name, &error);
         if (!metadata) {
-            fail(joined(folderPath, name), error);
-            if (!options.continueOnError) {
-                result.stopped = true;
+            if (!co.fail(joined(folderPath, name), error))
                 break;
-            }
             continue;
         }
 
-        ++result.entries;
-        const WalkEntry entry(folderPath, name, *metadata, folderFd, frame.depth);
+        co.reported();
+        const WalkEntry entry(folderPath, name, *metadata, folderFd, frame.depth, co.worker());
         const WalkAction action = visit ? visit(entry) : WalkAction::proceed;
         bool enter = false;
+        bool stop = false;
         switch (action) {
         case WalkAction::proceed:
             enter = true;
@@ -283,11 +395,13 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
         case WalkAction::skipChildren:
             break;
         case WalkAction::stop:
-            result.stopped = true;
+            stop = true;
             break;
         }
-        if (result.stopped)
+        if (stop) {
+            co.stop();
             break;
+        }
         if (!enter || !metadata->isDirectory())
             continue;
         if (options.skipPackageContents && metadata->isPackage)
@@ -308,26 +422,380 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
                 error = errno;
                 ::close(childFd);
             }
-            fail(joined(folderPath, name), error);
-            if (!options.continueOnError) {
-                result.stopped = true;
+            if (!co.fail(joined(folderPath, name), error))
                 break;
-            }
             continue;
         }
-        appendComponent(folderPath, name);
         const int childDepth = frame.depth + 1;
+        co.descending();
+        appendComponent(folderPath, name);
         stack.push_back(openedFrame(childStream, folderPath.size(), childDepth, childIdentity));  // `frame` dangles now
         if (stack.size() - firstOpen > kOpenLevels) {
             Frame& upper = stack[firstOpen];
             if (const int readError = readAheadAndClose(upper); readError != 0)
-                fail(std::filesystem::path(folderPath.substr(0, upper.pathLength)), readError);
+                co.fail(std::filesystem::path(folderPath.substr(0, upper.pathLength)), readError);
             ++firstOpen;
         }
     }
-
     for (Frame& frame : stack)
         closeFrame(frame);
+    stack.clear();
+}
+
+// The threads this process may run on.
+int availableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// The process's helpers for parallel walks: at most one fewer than the processors the process
+// may use, started on first need and kept. A walk asks for helpers only when some are idle or
+// may still be started, so no request ever waits behind another walk.
+class WalkPool {
+public:
+    static WalkPool& shared()
+    {
+        // Never destroyed: helpers may still be finishing when the process exits.
+        static WalkPool* const pool = new WalkPool(std::min(kMaxWalkThreads, availableProcessors()) - 1);
+        return *pool;
+    }
+
+    // Runs `job` on up to `wanted` helpers that are free now or can be started; returns how many.
+    int offer(const std::function<void()>& job, int wanted)
+    {
+        std::lock_guard lock(m_mutex);
+        const int free = m_idle - static_cast<int>(m_jobs.size()) + (m_limit - m_started);
+        const int granted = std::max(0, std::min(wanted, free));
+        for (int i = 0; i < granted; ++i) {
+            m_jobs.push_back(job);
+            if (m_idle - static_cast<int>(m_jobs.size()) < 0) {
+                ++m_started;
+                std::thread([this] { serve(); }).detach();
+            }
+        }
+        m_changed.notify_all();
+        return granted;
+    }
+
+private:
+    explicit WalkPool(int limit) : m_limit(std::max(0, limit)) {}
+
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            ++m_idle;
+            m_changed.wait(lock, [&] { return !m_jobs.empty(); });
+            --m_idle;
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_jobs;
+    int m_limit;
+    int m_started = 0;
+    int m_idle = 0;
+};
+
+// One walk spread over several threads. Every worker walks its own stack of folders exactly as
+// the serial walk does. While another worker waits for work, a busy one gives it half of the
+// names its shallowest folder has not listed yet (the biggest share of work it knows of) and
+// goes on with the rest. Totals are kept per worker and added at the end.
+class ParallelWalk : public std::enable_shared_from_this<ParallelWalk> {
+public:
+    ParallelWalk(const WalkOptions& options, const WalkVisitor& visit, const WalkErrorHandler& onError)
+        : m_options(options), m_visit(visit), m_onError(onError),
+          m_checkpointed(options.checkpoint && options.checkpointInterval > 0),
+          m_gate(m_checkpointed ? options.checkpointInterval - 1 : 0)
+    {
+    }
+
+    // Walks from `root` on the calling thread with the helpers it recruits; returns once every
+    // worker has left.
+    void run(Task root, WalkResult& result)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_active = 1;
+        }
+        work(0, std::move(root));
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_helpers == 0; });
+            m_finished = true;
+            for (Task& task : m_queue)
+                closeFrame(task.frame);
+            m_queue.clear();
+        }
+        result.entries = m_entries.load();
+        result.errors = m_errors.load();
+        result.cancelled = m_cancelled.load();
+        result.stopped = m_stopped.load();
+    }
+
+    class Worker {
+    public:
+        Worker(ParallelWalk& walk, int index) : m_walk(walk), m_index(index) {}
+        ~Worker() { m_walk.m_entries.fetch_add(m_entries, std::memory_order_relaxed); }
+
+        int worker() const { return m_index; }
+        bool ended() const { return m_walk.m_ended.load(std::memory_order_relaxed); }
+        bool admit() { return m_walk.admit(); }
+        void reported() { ++m_entries; }
+        bool fail(std::filesystem::path path, int error) { return m_walk.fail(std::move(path), error); }
+        void stop() { m_walk.end(m_walk.m_stopped); }
+        void cancel() { m_walk.end(m_walk.m_cancelled); }
+        void descending() { m_walk.recruit(); }
+        bool wantsWork() const
+        {
+            return m_walk.m_hungryCount.load(std::memory_order_relaxed) > m_walk.m_queued.load(std::memory_order_relaxed);
+        }
+        void give(Task&& task) { m_walk.give(std::move(task)); }
+
+    private:
+        ParallelWalk& m_walk;
+        int m_index;
+        std::int64_t m_entries = 0;
+    };
+
+private:
+    void work(int index, std::optional<Task> task)
+    {
+        Worker co(*this, index);
+        std::vector<Frame> stack;
+        std::string folderPath;
+        while (true) {
+            if (task) {
+                folderPath = std::move(task->path);
+                stack.push_back(std::move(task->frame));
+                task.reset();
+                runFrames(stack, folderPath, m_options, m_visit, co);
+            }
+            std::unique_lock lock(m_mutex);
+            --m_active;
+            ++m_hungry;
+            m_hungryCount.store(m_hungry, std::memory_order_relaxed);
+            if (m_active == 0 && m_queue.empty())
+                m_changed.notify_all();
+            m_changed.wait(lock, [&] { return !m_queue.empty() || m_active == 0 || m_ended.load(); });
+            --m_hungry;
+            m_hungryCount.store(m_hungry, std::memory_order_relaxed);
+            if (m_queue.empty() || m_ended.load()) {
+                // Nothing left anywhere, or the walk ended: the others see the same and leave.
+                m_changed.notify_all();
+                return;
+            }
+            task = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_queued.store(static_cast<int>(m_queue.size()), std::memory_order_relaxed);
+            ++m_active;
+        }
+    }
+
+    void helperJoins(int index)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_finished || m_ended.load() || (m_active == 0 && m_queue.empty()))
+                return;
+            ++m_helpers;
+            ++m_active;  // counted as busy until it finds nothing to take
+        }
+        work(index, std::nullopt);
+        std::lock_guard lock(m_mutex);
+        --m_helpers;
+        m_changed.notify_all();
+    }
+
+    void recruit()
+    {
+        if (m_recruited)
+            return;
+        m_recruited = true;
+        const int wanted = std::min(m_options.threads, kMaxWalkThreads) - 1;
+        std::weak_ptr<ParallelWalk> self = weak_from_this();
+        for (int i = 1; i <= wanted; ++i)
+            if (WalkPool::shared().offer(
+                    [self, i] {
+                        if (const std::shared_ptr<ParallelWalk> walk = self.lock())
+                            walk->helperJoins(i);
+                    },
+                    1) == 0)
+                break;
+    }
+
+    void give(Task&& task)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_ended.load()) {
+            closeFrame(task.frame);
+            return;
+        }
+        m_queue.push_back(std::move(task));
+        m_queued.store(static_cast<int>(m_queue.size()), std::memory_order_relaxed);
+        m_changed.notify_one();
+    }
+
+    // The entry count and the checkpoint, exact across workers: the entry numbered n is
+    // reported only once every checkpoint at or below n has agreed, so a refusal at n leaves
+    // out that entry and every later one, as in the serial walk.
+    bool admit()
+    {
+        if (!m_checkpointed)
+            return true;
+        const std::int64_t n = m_met.fetch_add(1, std::memory_order_relaxed) + 1;
+        const std::int64_t interval = m_options.checkpointInterval;
+        if (n <= m_gate.load(std::memory_order_acquire))
+            return true;
+        std::unique_lock lock(m_gateMutex);
+        while (true) {
+            // The gate only rises, and stays where it was when the walk ends: an entry below it
+            // was agreed to and is reported even if the walk ends meanwhile.
+            const std::int64_t gate = m_gate.load(std::memory_order_acquire);
+            if (n <= gate)
+                return true;
+            if (m_gateClosed)
+                return false;
+            if (n == gate + 1 && n % interval == 0) {
+                lock.unlock();
+                const bool agreed = m_options.checkpoint(n);
+                lock.lock();
+                if (!agreed) {
+                    lock.unlock();
+                    end(m_stopped);
+                    return false;
+                }
+                m_gate.store(n + interval - 1, std::memory_order_release);
+                m_gateChanged.notify_all();
+                return true;
+            }
+            m_gateChanged.wait(lock);
+        }
+    }
+
+    bool fail(std::filesystem::path path, int error)
+    {
+        m_errors.fetch_add(1, std::memory_order_relaxed);
+        if (m_onError) {
+            std::lock_guard lock(m_errorMutex);
+            m_onError(WalkError{std::move(path), error});
+        }
+        if (!m_options.continueOnError) {
+            end(m_stopped);
+            return false;
+        }
+        return true;
+    }
+
+    void end(std::atomic<bool>& why)
+    {
+        why.store(true);
+        m_ended.store(true);
+        if (m_checkpointed) {
+            std::lock_guard lock(m_gateMutex);
+            m_gateClosed = true;
+            m_gateChanged.notify_all();
+        }
+        std::lock_guard lock(m_mutex);
+        m_changed.notify_all();
+    }
+
+    const WalkOptions& m_options;
+    const WalkVisitor& m_visit;
+    const WalkErrorHandler& m_onError;
+    const bool m_checkpointed;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Task> m_queue;
+    int m_active = 0;
+    int m_hungry = 0;
+    int m_helpers = 0;
+    bool m_finished = false;
+    bool m_recruited = false;  // touched by the caller's worker only
+    std::atomic<int> m_hungryCount{0};
+    std::atomic<int> m_queued{0};
+    std::mutex m_errorMutex;
+
+    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<std::int64_t> m_entries{0};
+    std::atomic<std::int64_t> m_errors{0};
+    std::atomic<std::int64_t> m_met{0};
+    std::atomic<std::int64_t> m_gate;
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    bool m_gateClosed = false;  // under m_gateMutex
+};
+
+} // namespace
+
+int walkThreads()
+{
+    static const int threads = std::min(kMaxWalkThreads, availableProcessors());
+    return threads;
+}
+
+std::filesystem::path WalkEntry::path() const
+{
+    return joined(m_parentPath, m_name);
+}
+
+WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& options,
+                         const WalkVisitor& visit, const WalkErrorHandler& onError)
+{
+    WalkResult result;
+    const auto rootFailed = [&](int error) {
+        result.rootError = error;
+        ++result.errors;
+        if (onError)
+            onError(WalkError{root, error});
+        return result;
+    };
+
+    const std::optional<std::string> text = rootText(root);
+    if (!text)
+        return rootFailed(ENOENT);
+    const int rootFd = ::open(text->c_str(), kOpenFolderFlags);
+    int rootError = 0;
+    const std::optional<FolderIdentity> rootIdentity = rootFd >= 0 ? identifyFolder(rootFd, &rootError) : std::nullopt;
+    if (!rootIdentity) {
+        const int error = rootFd < 0 ? errno : rootError;
+        if (rootFd >= 0)
+            ::close(rootFd);
+        return rootFailed(error);
+    }
+    DIR* rootStream = ::fdopendir(rootFd);
+    if (!rootStream) {
+        const int error = errno;
+        ::close(rootFd);
+        return rootFailed(error);
+    }
+
+    // One path buffer per worker: a folder's spelling is appended on the way down and cut off
+    // on the way up, so no entry costs a path allocation unless the visitor asks.
+    Task start{openedFrame(rootStream, text->size(), 1, *rootIdentity), *text};
+    if (options.threads > 1) {
+        const auto walk = std::make_shared<ParallelWalk>(options, visit, onError);
+        walk->run(std::move(start), result);
+        return result;
+    }
+    SerialCoordinator co(result, options, onError);
+    std::vector<Frame> stack;
+    stack.push_back(std::move(start.frame));
+    runFrames(stack, start.path, options, visit, co);
     return result;
 }
 

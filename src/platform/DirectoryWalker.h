@@ -2,6 +2,7 @@
 
 #include "platform/FileMetadata.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,40 @@ struct WalkOptions {
     // coarse cancellation check made, once per slice instead of once per entry.
     std::function<bool(std::int64_t entriesMet)> checkpoint;
     std::int64_t checkpointInterval = 1024;
+    // How many threads may walk the tree together: the caller's and helpers of one process-wide
+    // pool, which hand each other subfolders. 1 walks on the caller's thread alone, in the order
+    // promised above. With more, the visitor and the error handler are called from several
+    // threads (the error handler never twice at once) and in no particular order, each entry
+    // with the index of its thread (WalkEntry::worker); the entries reported, the counts, the
+    // checkpoints and the cancellation come out exactly as in the serial walk, only not in its
+    // order. Sizes of the walks that add up bytes take walkThreads().
+    int threads = 1;
+};
+
+// The most threads one walk uses.
+inline constexpr int kMaxWalkThreads = 16;
+
+// The processors this process may run on (its CPU affinity), at most kMaxWalkThreads.
+int walkThreads();
+
+// One running sum per thread of a parallel walk, each on its own cache line, so the threads
+// never contend for one counter.
+class PerWorkerSum {
+public:
+    void add(int worker, std::int64_t value) { m_sums[static_cast<std::size_t>(worker)].value += value; }
+    std::int64_t total() const
+    {
+        std::int64_t sum = 0;
+        for (const Slot& slot : m_sums)
+            sum += slot.value;
+        return sum;
+    }
+
+private:
+    struct alignas(64) Slot {
+        std::int64_t value = 0;
+    };
+    std::array<Slot, kMaxWalkThreads> m_sums{};
 };
 
 // What the visitor wants next.
@@ -58,8 +93,9 @@ enum class WalkAction {
 class WalkEntry {
 public:
     WalkEntry(const std::string& parentPath, std::string_view name, const FileMetadata& metadata,
-              int parentFd, int depth)
-        : m_parentPath(parentPath), m_name(name), m_metadata(metadata), m_parentFd(parentFd), m_depth(depth)
+              int parentFd, int depth, int worker = 0)
+        : m_parentPath(parentPath), m_name(name), m_metadata(metadata), m_parentFd(parentFd), m_depth(depth),
+          m_worker(worker)
     {
     }
 
@@ -75,6 +111,9 @@ public:
     int depth() const { return m_depth; }
     // The entry's full path; built on each call.
     std::filesystem::path path() const;
+    // Which thread of a parallel walk reports it, 0 to threads - 1 (0 on the caller's thread),
+    // so a visitor can keep one tally per thread instead of sharing one.
+    int worker() const { return m_worker; }
 
 private:
     const std::string& m_parentPath;
@@ -82,6 +121,7 @@ private:
     const FileMetadata& m_metadata;
     int m_parentFd;
     int m_depth;
+    int m_worker;
 };
 
 struct WalkError {

@@ -5,6 +5,7 @@
 #include "platform/DiskVolume.h"
 #include "platform/FileMetadata.h"
 #include "platform/HomeFolder.h"
+#include "platform/MountBoundary.h"
 #include "services/EntryBudget.h"
 #include "services/StorageAnalyzerService.h"
 
@@ -15,6 +16,9 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -142,7 +146,7 @@ std::vector<fs::path> SpaceMapService::reclaimableFolders(const platform::Deskto
 }
 
 std::optional<SpaceMapService::ChildEntry> SpaceMapService::classify(const platform::DirectoryEntry& child,
-                                                                     std::uint64_t folderDevice)
+                                                                     bool startsAnotherMount)
 {
     if (!child.metadata)
         return std::nullopt;
@@ -150,7 +154,7 @@ std::optional<SpaceMapService::ChildEntry> SpaceMapService::classify(const platf
     if (values.isSymbolicLink())
         return std::nullopt;
     const bool folder = values.isDirectory();
-    if (folder && values.device != folderDevice)
+    if (folder && startsAnotherMount)
         return std::nullopt;
     ChildEntry entry;
     entry.url = child.path;
@@ -163,19 +167,19 @@ std::optional<SpaceMapService::ChildEntry> SpaceMapService::classify(const platf
 SpaceMapService::TreeSize SpaceMapService::directorySize(const fs::path& folder, EntryBudget& budget,
                                                          const CancellationToken& cancel)
 {
-    TreeSize size;
+    platform::PerWorkerSum bytes;
     platform::WalkOptions options;
     // Mount points are reported but never entered.
     options.sameDevice = true;
     options.checkpointInterval = budgetSlice;
     options.checkpoint = [&](std::int64_t) { return !cancel.isCancelled() && budget.charge(budgetSlice) >= 0; };
+    options.threads = platform::walkThreads();
     const platform::WalkResult result = platform::walkDirectory(folder, options, [&](const platform::WalkEntry& entry) {
         if (entry.metadata().isRegularFile())
-            size.bytes += entry.metadata().sizeOnDisk();
+            bytes.add(entry.worker(), entry.metadata().sizeOnDisk());
         return platform::WalkAction::proceed;
     });
-    size.complete = result.complete();
-    return size;
+    return TreeSize{bytes.total(), result.complete()};
 }
 
 QString SpaceMapService::displayName(const fs::path& url)
@@ -237,14 +241,20 @@ SpaceListing SpaceMapService::listing(const fs::path& folder, int limit, qint64 
     SpaceListing unreadable;
     unreadable.isPartial = true;
     const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder);
-    const std::optional<platform::FileMetadata> folderValues = platform::readMetadata(folder);
-    if (!children || !folderValues)
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (!children || folderFd < 0) {
+        if (folderFd >= 0)
+            ::close(folderFd);
         return unreadable;
-
+    }
     std::vector<ChildEntry> entries;
-    for (const platform::DirectoryEntry& child : *children)
-        if (std::optional<ChildEntry> entry = classify(child, folderValues->device))
+    for (const platform::DirectoryEntry& child : *children) {
+        const bool mounted = child.metadata && child.metadata->isDirectory()
+                             && platform::isMountPointAt(folderFd, child.path.filename().c_str());
+        if (std::optional<ChildEntry> entry = classify(child, mounted))
             entries.push_back(std::move(*entry));
+    }
+    ::close(folderFd);
 
     EntryBudget shared(budget);
     const fs::path parent = platform::standardized(folder);

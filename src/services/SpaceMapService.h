@@ -59,9 +59,9 @@ public:
         bool needsWalk = false;    // a folder, package or not
         qint64 flatBytes = 0;      // a file's own size; 0 for a folder
     };
-    // Nothing for a child to leave out: unreadable, a symbolic link, or a folder on another
-    // device than `folderDevice` (a mount point).
-    static std::optional<ChildEntry> classify(const platform::DirectoryEntry& child, std::uint64_t folderDevice);
+    // Nothing for a child to leave out: unreadable, a symbolic link, or a folder where another
+    // mount begins (`startsAnotherMount`: another device, or a bind mount of the same one).
+    static std::optional<ChildEntry> classify(const platform::DirectoryEntry& child, bool startsAnotherMount);
 
     struct TreeSize {
         qint64 bytes = 0;

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -378,4 +380,117 @@ TEST(DirectoryListing, ListsDirectChildrenWithTheirMetadata)
     EXPECT_FALSE(platform::listDirectory(dir / "missing").has_value());
     EXPECT_FALSE(platform::listDirectory(dir / "folder/file.txt").has_value());
     EXPECT_FALSE(platform::listDirectory(dir / "folder/link").has_value()) << "a link is not listed through";
+}
+
+namespace {
+
+// A tree wide and deep enough for several threads to share: 3,240 entries in 120 folders, one
+// chain 100 levels deep, a package and a link.
+class ParallelTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int a = 0; a < 8; ++a)
+            for (int b = 0; b < 14; ++b)
+                for (int f = 0; f < 27; ++f)
+                    dir.writeText(fs::path("tree") / ("a" + std::to_string(a)) / ("b" + std::to_string(b)) / ("f" + std::to_string(f)),
+                                  std::string(static_cast<std::size_t>(f + 1), 'x'));
+        fs::path deep = "tree/deep";
+        for (int i = 0; i < 100; ++i)
+            deep /= "d";
+        dir.writeText(deep / "leaf", "leaf");
+        dir.writeText("tree/Tool.app/Contents/bin", "t");
+        fs::create_directory_symlink(dir / "tree/a0", dir / "tree/link");
+    }
+
+    struct Seen {
+        std::multiset<std::string> paths;
+        std::int64_t bytes = 0;
+        WalkResult result;
+    };
+
+    Seen walk(WalkOptions options, int threads) const
+    {
+        options.threads = threads;
+        Seen seen;
+        std::mutex mutex;
+        platform::PerWorkerSum bytes;
+        seen.result = platform::walkDirectory(dir / "tree", options, [&](const WalkEntry& entry) {
+            EXPECT_GE(entry.worker(), 0);
+            EXPECT_LT(entry.worker(), threads);
+            if (entry.metadata().isRegularFile())
+                bytes.add(entry.worker(), entry.metadata().fileSize);
+            std::lock_guard lock(mutex);
+            seen.paths.insert(entry.path().native());
+            return WalkAction::proceed;
+        });
+        seen.bytes = bytes.total();
+        return seen;
+    }
+
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(ParallelTree, ReportsExactlyWhatTheSerialWalkReports)
+{
+    for (const bool skip : {false, true}) {
+        WalkOptions options;
+        options.skipPackageContents = skip;
+        const Seen serial = walk(options, 1);
+        for (const int threads : {2, 4, 8}) {
+            const Seen parallel = walk(options, threads);
+            EXPECT_EQ(parallel.paths, serial.paths) << threads;
+            EXPECT_EQ(parallel.bytes, serial.bytes);
+            EXPECT_EQ(parallel.result.entries, serial.result.entries);
+            EXPECT_TRUE(parallel.result.complete());
+        }
+    }
+    EXPECT_EQ(walk(WalkOptions{}, 4).result.entries, 8 + 8 * 14 + 8 * 14 * 27 + 1 + 100 + 1 + 3 + 1);
+}
+
+TEST_F(ParallelTree, CheckpointsAndCancellationCutAtTheSameEntryCount)
+{
+    for (const int threads : {1, 4}) {
+        // Refused at the third checkpoint: entries 1..2047 are reported, the 2048th and later not.
+        std::vector<std::int64_t> asked;
+        WalkOptions budgeted;
+        budgeted.checkpointInterval = 1024;
+        budgeted.checkpoint = [&](std::int64_t met) {
+            asked.push_back(met);
+            return met < 2048;
+        };
+        const Seen cut = walk(budgeted, threads);
+        EXPECT_EQ(cut.result.entries, 2047) << threads;
+        EXPECT_TRUE(cut.result.stopped);
+        EXPECT_EQ(asked, (std::vector<std::int64_t>{1024, 2048}));
+
+        CancellationToken cancel;
+        cancel.cancelAfterChecks(1500);
+        WalkOptions cancellable;
+        cancellable.cancel = &cancel;
+        const Seen cancelled = walk(cancellable, threads);
+        EXPECT_EQ(cancelled.result.entries, 1499) << threads;
+        EXPECT_TRUE(cancelled.result.cancelled);
+    }
+}
+
+TEST_F(ParallelTree, AVisitorStopAndFailuresEndOrCountAsInTheSerialWalk)
+{
+    WalkOptions options;
+    options.threads = 4;
+    std::atomic<int> calls{0};
+    const WalkResult stopped = platform::walkDirectory(dir / "tree", options, [&](const WalkEntry&) {
+        return ++calls == 500 ? WalkAction::stop : WalkAction::proceed;
+    });
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_LT(stopped.entries, 3300);
+
+    std::vector<fs::path> failed;
+    const WalkResult missing = platform::walkDirectory(
+        dir / "nothing-here", options, [](const WalkEntry&) { return WalkAction::proceed; },
+        [&](const platform::WalkError& error) { failed.push_back(error.path); });
+    EXPECT_FALSE(missing.rootOpened());
+    EXPECT_EQ(failed, (std::vector<fs::path>{dir / "nothing-here"}));
 }

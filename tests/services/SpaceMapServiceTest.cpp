@@ -5,6 +5,7 @@
 #include "platform/DirectoryWalker.h"
 #include "platform/DiskVolume.h"
 #include "services/EntryBudget.h"
+#include "support/PrivateMounts.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -201,44 +202,57 @@ TEST(SpaceMapMounts, AMountPointAmongTheChildrenIsLeftOut)
     EXPECT_GT(listing.nodes.size(), 0u);
 }
 
-TEST(SpaceMapClassify, LeavesOutUnreadableChildrenLinksAndOtherDevices)
+TEST_F(SpaceMapListing, ABindMountIsNeitherListedNorEntered)
+{
+    m_dir.writeFile("elsewhere/private.bin", 50000);
+    m_dir.writeFile("home/Data/own.bin", 4000);
+    m_dir.makeDir("home/Bound");
+    m_dir.makeDir("home/Data/BoundInside");
+    const qint64 own = allocated(home() / "Data/own.bin");
+    runWithPrivateMounts([&] {
+        bindMount(m_dir / "elsewhere", home() / "Bound");
+        bindMount(m_dir / "elsewhere", home() / "Data/BoundInside");
+        const SpaceListing listing = service().listing(home(), 12, 1000, CancellationToken::never());
+        EXPECT_EQ(byName(listing).count("Bound"), 0u);
+        EXPECT_EQ(byName(listing).at("Data").bytes, own);
+    });
+}
+
+TEST(SpaceMapClassify, LeavesOutUnreadableChildrenLinksAndMountPoints)
 {
     platform::FileMetadata folder;
     folder.kind = platform::FileKind::directory;
     folder.device = 7;
     platform::FileMetadata package = folder;
     package.isPackage = true;
-    platform::FileMetadata mounted = folder;
-    mounted.device = 8;
     platform::FileMetadata link;
     link.kind = platform::FileKind::symbolicLink;
     link.device = 7;
     platform::FileMetadata file;
     file.kind = platform::FileKind::regular;
-    file.device = 9;  // a file's device never matters
     file.fileSize = 10;
     file.allocatedSize = 4096;
 
     using Entry = platform::DirectoryEntry;
-    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/gone", std::nullopt}, 7));
-    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/link", link}, 7));
-    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/mnt", mounted}, 7));
+    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/gone", std::nullopt}, false));
+    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/link", link}, false));
+    EXPECT_FALSE(SpaceMapService::classify(Entry{"/p/mnt", folder}, true));
 
-    const auto plain = SpaceMapService::classify(Entry{"/p/dir", folder}, 7);
+    const auto plain = SpaceMapService::classify(Entry{"/p/dir", folder}, false);
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->isDrillable);
     EXPECT_TRUE(plain->needsWalk);
     EXPECT_EQ(plain->flatBytes, 0);
-    const auto bundle = SpaceMapService::classify(Entry{"/p/x.app", package}, 7);
+    const auto bundle = SpaceMapService::classify(Entry{"/p/x.app", package}, false);
     ASSERT_TRUE(bundle);
     EXPECT_FALSE(bundle->isDrillable);
     EXPECT_TRUE(bundle->needsWalk);
-    const auto single = SpaceMapService::classify(Entry{"/p/f", file}, 7);
+    const auto single = SpaceMapService::classify(Entry{"/p/f", file}, false);
     ASSERT_TRUE(single);
     EXPECT_FALSE(single->needsWalk);
     EXPECT_EQ(single->flatBytes, 4096);
     file.allocatedSize.reset();
-    EXPECT_EQ(SpaceMapService::classify(Entry{"/p/f", file}, 7)->flatBytes, 10) << "no blocks: the length";
+    EXPECT_EQ(SpaceMapService::classify(Entry{"/p/f", file}, false)->flatBytes, 10) << "no blocks: the length";
 }
 
 TEST(SpaceMapBudget, ASliceIsChargedPerThousandTwentyFourEntriesAndAnOverdrawnBudgetStopsTheNextWalk)
