@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #ifdef FERNSBY_GUI_TESTS
 #include <QApplication>
@@ -23,6 +24,12 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (root + "/.config").constData(), 1);
     setenv("XDG_DATA_HOME", (root + "/.local/share").constData(), 1);
     setenv("XDG_CACHE_HOME", (root + "/.cache").constData(), 1);
+    // Private, as the session's own runtime folder is: Qt insists on 0700, and sockets such as
+    // the single-instance one then stay inside the sandbox.
+    const QByteArray runtime = root + "/runtime";
+    if (::mkdir(runtime.constData(), 0700) != 0)
+        return 2;
+    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     setenv("LANGUAGE", "en", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
 
