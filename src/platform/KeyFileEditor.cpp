@@ -1,10 +1,7 @@
 #include "platform/KeyFileEditor.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/AtomicFile.h"
+
 #include <vector>
 
 namespace platform {
@@ -74,21 +71,6 @@ bool valueIsWritable(std::string_view value)
     for (char c : value) {
         if (c == '\n' || c == '\r' || c == '\0')
             return false;
-    }
-    return true;
-}
-
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
     }
     return true;
 }
@@ -210,30 +192,9 @@ KeyFileEdit setKeysInFile(const std::filesystem::path& file, std::string_view gr
     if (*edited == current.bytes)
         return {Outcome::Unchanged, 0};
 
-    const std::filesystem::path folder = file.parent_path();
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return {Outcome::WriteFailed, errno};
-    bool ok = ::fchmod(fd, current.mode) == 0
-        && writeAll(fd, edited->constData(), static_cast<size_t>(edited->size())) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(pattern.c_str(), file.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(pattern.c_str());
+    if (const int error = writeFileAtomically(file, std::string_view(edited->constData(), static_cast<size_t>(edited->size())),
+                                              static_cast<mode_t>(current.mode)))
         return {Outcome::WriteFailed, error};
-    }
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);   // so the rename itself survives a power cut
-        ::close(dir);
-    }
     return {Outcome::Written, 0};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/PlistUserDefaults.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DesktopLocations.h"
 #include "platform/PropertyListDepth.h"
 #include "platform/SmallFile.h"
@@ -13,9 +14,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -217,58 +215,16 @@ plist_t toPlist(const QVariant& value)
     }
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Makes the folder and any missing parents.
-int makeFolders(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return error.value();
-    return 0;
-}
-
-// Temporary file in the same folder, flushed to the disk, then renamed over the old file; the
-// folder is synced too so the rename itself survives a power cut. Returns 0 or an errno.
+// Makes the folder and any missing parents, then writes the file atomically, readable by the
+// user alone. Returns 0 or an errno.
 int writeAtomically(const std::filesystem::path& file, const QByteArray& contents)
 {
-    const std::filesystem::path folder = file.parent_path();
-    if (int error = makeFolders(folder))
-        return error;
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);   // created with mode 0600
-    if (fd < 0)
-        return errno;
-    if (!writeAll(fd, contents.constData(), static_cast<std::size_t>(contents.size())) || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return error;
-    }
-    if (::close(fd) != 0 || ::rename(pattern.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(pattern.c_str());
-        return error;
-    }
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 0;
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error)
+        return error.value();
+    return writeFileAtomically(file, std::string_view(contents.constData(), static_cast<std::size_t>(contents.size())),
+                               0600);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/TrashAction.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 #include "platform/MountBoundary.h"
@@ -221,21 +222,6 @@ std::string deletionDate()
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return text;
-}
-
-int writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 // Renames without replacing anything already at the target.
