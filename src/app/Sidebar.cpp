@@ -1,6 +1,5 @@
 #include "app/Sidebar.h"
 
-#include "app/LetterSpacing.h"
 #include "app/NavigationModel.h"
 #include "app/SidebarDiskCard.h"
 #include "app/SidebarRow.h"
@@ -10,6 +9,7 @@
 #include "common/Localized.h"
 #include "services/AppServices.h"
 
+#include "ui/LetterSpacing.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -27,22 +27,14 @@ QFont productFont()
     return font;
 }
 
-// The small fixed-width captions; text in a joining script takes the interface font instead,
-// since fixed-width faces carry none of its letters.
-QFont captionFont(int pixelSize, QFont::Weight weight, qreal spacing, const QString& text)
-{
-    const QFont face = usesJoiningScript(text) ? Theme::font(pixelSize, weight) : Theme::monospaceFont(pixelSize, weight);
-    return withLetterSpacing(face, spacing, text);
-}
-
 QFont localModeFont(const QString& text)
 {
-    return captionFont(9, QFont::Medium, 0.4, text);
+    return spacedCaptionFont(9, QFont::Medium, 0.4, text);
 }
 
 QFont sectionFont(const QString& text)
 {
-    return captionFont(10, QFont::DemiBold, 1, text);
+    return spacedCaptionFont(10, QFont::DemiBold, 1, text);
 }
 
 // Left-to-right geometry turned around for right-to-left layouts.

@@ -1,9 +1,9 @@
 #include "app/SidebarStatusBar.h"
 
-#include "app/LetterSpacing.h"
 #include "app/SidebarStatusViewModel.h"
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "ui/LetterSpacing.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/UsageBar.h"

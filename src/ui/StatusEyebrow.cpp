@@ -1,5 +1,6 @@
 #include "ui/StatusEyebrow.h"
 
+#include "ui/LetterSpacing.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -15,17 +16,9 @@ constexpr qreal kDot = 6;
 constexpr qreal kRing = 3;   // stroke width, centred on the dot's outline
 constexpr qreal kSpacing = 6;
 
-// Letters spaced apart in a fixed-width face, except in scripts whose letters join: spacing
-// would break them apart, so those keep the plain UI face.
 QFont eyebrowFont(const QString& text)
 {
-    const bool joined = std::any_of(text.begin(), text.end(),
-                                    [](QChar c) { return c.joiningType() != QChar::Joining_None; });
-    if (joined)
-        return Theme::font(10, QFont::Medium);
-    QFont font = Theme::monospaceFont(10, QFont::Medium);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    return font;
+    return spacedCaptionFont(10, QFont::Medium, 0.8, text);
 }
 
 } // namespace
