@@ -62,4 +62,15 @@ qint64 allocatedSizeUncancellable(const std::filesystem::path& url)
     return measure(url, nullptr);
 }
 
+qint64 totalAllocatedSize(std::span<const std::filesystem::path> urls, const CancellationToken& cancel)
+{
+    qint64 total = 0;
+    for (const std::filesystem::path& url : urls) {
+        if (cancel.isCancelled())
+            break;
+        total += measure(url, &cancel);
+    }
+    return total;
+}
+
 } // namespace FileScanner

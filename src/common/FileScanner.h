@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 
 class CancellationToken;
 
@@ -41,5 +42,8 @@ qint64 allocatedSize(const std::filesystem::path& url, const CancellationToken& 
 
 // The same without cancellation, for the removal engine, whose batches always run to the end.
 qint64 allocatedSizeUncancellable(const std::filesystem::path& url);
+
+// allocatedSize summed over `urls` (a missing one counts 0); once `cancel` trips, the sum so far.
+qint64 totalAllocatedSize(std::span<const std::filesystem::path> urls, const CancellationToken& cancel);
 
 } // namespace FileScanner

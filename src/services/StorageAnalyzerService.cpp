@@ -14,14 +14,7 @@ namespace {
 
 qint64 estimate(const fs::path& home, const CancellationToken& cancel)
 {
-    qint64 total = 0;
-    for (const fs::path& folder : StorageAnalyzerService::estimateFolders(home)) {
-        if (cancel.isCancelled())
-            break;
-        if (platform::readMetadata(folder))
-            total += FileScanner::allocatedSize(folder, cancel);
-    }
-    return total;
+    return FileScanner::totalAllocatedSize(StorageAnalyzerService::estimateFolders(home), cancel);
 }
 
 } // namespace
