@@ -6,10 +6,12 @@
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/FileMetadata.h"
+#include "services/CategoryFolder.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +29,10 @@ void report(const DeveloperCleaning::Progress& progress, double fraction, const 
         progress(ScanProgress{fraction, phase, std::move(path)});
 }
 
+// The categories whose folders this service lists; any other one asked of it stays empty.
+constexpr std::array kListedCategories{CleanCategoryID::swiftPMCache, CleanCategoryID::homebrewCache,
+                                       CleanCategoryID::gradleCache};
+
 // The items of one category, sorted largest first. `base` is where the category starts in the
 // whole scan's progress and `step` its share.
 std::vector<CleanableItem> listCategory(const platform::DesktopLocations& locations, const SafetyGuard& safety,
@@ -35,7 +41,9 @@ std::vector<CleanableItem> listCategory(const platform::DesktopLocations& locati
                                         const DeveloperCleaning::Progress& progress)
 {
     std::vector<CleanableItem> items;
-    const std::optional<fs::path> folder = DeveloperCleanerService::root(category.id, locations);
+    if (std::find(kListedCategories.begin(), kListedCategories.end(), category.id) == kListedCategories.end())
+        return items;
+    const std::optional<fs::path> folder = categoryFolder(category.id, locations);
     if (!folder)
         return items;
     const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(*folder);
@@ -106,14 +114,7 @@ qint64 measureDisplayOnly(const fs::path& home, CleanCategoryID category, const 
 {
     if (category != CleanCategoryID::dockerData)
         return 0;
-    qint64 total = 0;
-    for (const fs::path& folder : DeveloperCleanerService::dockerFolders(home)) {
-        if (cancel.isCancelled())
-            break;
-        if (platform::readMetadata(folder))
-            total += FileScanner::allocatedSize(folder, cancel);
-    }
-    return total;
+    return FileScanner::totalAllocatedSize(DeveloperCleanerService::dockerFolders(home), cancel);
 }
 
 } // namespace
@@ -121,41 +122,6 @@ qint64 measureDisplayOnly(const fs::path& home, CleanCategoryID category, const 
 DeveloperCleanerService::DeveloperCleanerService(fs::path home, SafetyGuard safety)
     : m_home(std::move(home)), m_safety(std::move(safety))
 {
-}
-
-std::optional<fs::path> DeveloperCleanerService::root(CleanCategoryID category,
-                                                      const platform::DesktopLocations& locations)
-{
-    switch (category) {
-    case CleanCategoryID::swiftPMCache:
-        return locations.swiftPMCache();
-    case CleanCategoryID::homebrewCache:
-        return locations.homebrewCache();
-    case CleanCategoryID::gradleCache:
-        return locations.gradleCaches();
-    case CleanCategoryID::xcodeDerivedData:
-    case CleanCategoryID::xcodeArchives:
-    case CleanCategoryID::simulatorCache:
-    case CleanCategoryID::userCache:
-    case CleanCategoryID::userLogs:
-    case CleanCategoryID::trash:
-    case CleanCategoryID::downloadsLargeFiles:
-    case CleanCategoryID::dockerData:
-    case CleanCategoryID::application:
-    case CleanCategoryID::largeFile:
-    case CleanCategoryID::systemLogs:
-    case CleanCategoryID::browserCache:
-    case CleanCategoryID::mailCache:
-    case CleanCategoryID::iosBackups:
-    case CleanCategoryID::updateLeftovers:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::optional<fs::path> DeveloperCleanerService::root(CleanCategoryID category, const fs::path& home)
-{
-    return root(category, platform::DesktopLocations::forHome(home));
 }
 
 bool DeveloperCleanerService::isAvailable(CleanCategoryID category)

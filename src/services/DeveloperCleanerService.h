@@ -4,13 +4,8 @@
 #include "services/DeveloperCleaning.h"
 
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <vector>
-
-namespace platform {
-class DesktopLocations;
-}
 
 // Finds the removable caches of developer tools: every direct child of a category's cache
 // folder becomes one item, checked with the safety policy under the cleaning scope. Also
@@ -34,11 +29,6 @@ public:
     const std::filesystem::path& home() const { return m_home; }
     const SafetyGuard& safety() const { return m_safety; }
 
-    // The cache folder of a category in the table; nothing for a category without one
-    // (dockerData included, which is measured but never listed).
-    static std::optional<std::filesystem::path> root(CleanCategoryID category, const platform::DesktopLocations& locations);
-    // The same in the locations table of `home` (platform::DesktopLocations::forHome).
-    static std::optional<std::filesystem::path> root(CleanCategoryID category, const std::filesystem::path& home);
     // False for the categories this desktop has no counterpart for (xcodeDerivedData,
     // xcodeArchives, simulatorCache): a scan gives them no result. True for every other one,
     // which gets a result even when it has no folder (dockerData) or its folder is missing.

@@ -5,6 +5,7 @@
 #include "models/CleanCategory.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/DesktopLocations.h"
+#include "services/CategoryFolder.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -118,7 +119,7 @@ std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::ve
             break;
         const CleanCategoryID id = categories[i];
         const CleanCategory category = CleanCategory::lookup(id);
-        const fs::path folder = *ScanService::root(id, locations);
+        const fs::path folder = *categoryFolder(id, locations);
         report(progress, static_cast<double>(i) / static_cast<double>(n),
                localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(id))}), pathText(folder));
 
@@ -151,41 +152,6 @@ bool ScanService::isSupported(CleanCategoryID category)
 {
     const std::span<const CleanCategoryID> supported = supportedCategories();
     return std::find(supported.begin(), supported.end(), category) != supported.end();
-}
-
-std::optional<fs::path> ScanService::root(CleanCategoryID category, const fs::path& home)
-{
-    return root(category, platform::DesktopLocations::forHome(home));
-}
-
-std::optional<fs::path> ScanService::root(CleanCategoryID category, const platform::DesktopLocations& locations)
-{
-    switch (category) {
-    case CleanCategoryID::userCache:
-        return locations.cacheHome();
-    case CleanCategoryID::userLogs:
-        return locations.userLogs();
-    case CleanCategoryID::trash:
-        return locations.trashFiles();
-    case CleanCategoryID::downloadsLargeFiles:
-        return locations.downloads();
-    case CleanCategoryID::xcodeDerivedData:
-    case CleanCategoryID::xcodeArchives:
-    case CleanCategoryID::simulatorCache:
-    case CleanCategoryID::swiftPMCache:
-    case CleanCategoryID::homebrewCache:
-    case CleanCategoryID::gradleCache:
-    case CleanCategoryID::dockerData:
-    case CleanCategoryID::application:
-    case CleanCategoryID::largeFile:
-    case CleanCategoryID::systemLogs:
-    case CleanCategoryID::browserCache:
-    case CleanCategoryID::mailCache:
-    case CleanCategoryID::iosBackups:
-    case CleanCategoryID::updateLeftovers:
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 qint64 ScanService::downloadsThresholdBytes(qint64 megabytes)

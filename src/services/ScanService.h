@@ -5,12 +5,7 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <span>
-
-namespace platform {
-class DesktopLocations;
-}
 
 // Finds the removable items of the four storage categories: one item per direct child of the
 // user's caches, logs and Trash, and one per large file anywhere below Downloads. Every child
@@ -32,16 +27,11 @@ public:
     const SafetyGuard& safety() const { return m_safety; }
     const std::filesystem::path& home() const { return m_safety.home(); }
 
-    // userCache, userLogs, trash and downloadsLargeFiles, in that order.
+    // userCache, userLogs, trash and downloadsLargeFiles, in that order. Each lists its
+    // categoryFolder in the policy's own table (SafetyGuard::locations), so every folder it
+    // lists lies in a cleaning root.
     static std::span<const CleanCategoryID> supportedCategories();
     static bool isSupported(CleanCategoryID category);
-    // The folder a supported category lists, from the desktop's locations table: the cache home,
-    // the session logs (<data home>/xorg), the Trash's files folder and the XDG Downloads
-    // folder; nothing for any other category. A scan reads the policy's own table
-    // (SafetyGuard::locations), so every folder it lists lies in a cleaning root.
-    static std::optional<std::filesystem::path> root(CleanCategoryID category, const platform::DesktopLocations& locations);
-    // The same in the table of `home` (platform::DesktopLocations::forHome).
-    static std::optional<std::filesystem::path> root(CleanCategoryID category, const std::filesystem::path& home);
     // The size a download must reach to be listed: the setting in megabytes of 1,000,000 bytes,
     // 100 MB when the setting is below 1.
     static qint64 downloadsThresholdBytes(qint64 megabytes);

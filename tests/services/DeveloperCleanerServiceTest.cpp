@@ -3,6 +3,8 @@
 #include "ScanServiceTestSupport.h"
 
 #include "models/CleanCategory.h"
+#include "platform/DesktopLocations.h"
+#include "services/CategoryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +101,7 @@ TEST_F(DeveloperCleanerTest, CategoriesWithNoCounterpartAreLeftOutNotShownEmpty)
 
     for (ID category : {ID::xcodeDerivedData, ID::xcodeArchives, ID::simulatorCache}) {
         EXPECT_FALSE(DeveloperCleanerService::isAvailable(category));
-        EXPECT_FALSE(DeveloperCleanerService::root(category, home()).has_value());
+        EXPECT_FALSE(categoryFolder(category, platform::DesktopLocations::forHome(home())).has_value());
     }
     for (ID category : {ID::swiftPMCache, ID::homebrewCache, ID::gradleCache, ID::dockerData})
         EXPECT_TRUE(DeveloperCleanerService::isAvailable(category));

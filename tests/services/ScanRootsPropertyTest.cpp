@@ -9,6 +9,7 @@
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
+#include "services/CategoryFolder.h"
 #include "services/DeveloperCleanerService.h"
 #include "services/LargeFileService.h"
 #include "services/ScanService.h"
@@ -108,9 +109,9 @@ TEST_P(ScanRootsProperty, EveryScannedFolderLiesInAnAllowedRootOfItsScope)
     // What each scope's scans read: the folders whose children (or files below) become items.
     std::map<RemovalScope, std::vector<fs::path>> scanned;
     for (ID category : ScanService::supportedCategories())
-        scanned[RemovalScope::cleaning].push_back(*ScanService::root(category, table));
+        scanned[RemovalScope::cleaning].push_back(*categoryFolder(category, table));
     for (ID category : {ID::swiftPMCache, ID::homebrewCache, ID::gradleCache})
-        scanned[RemovalScope::cleaning].push_back(*DeveloperCleanerService::root(category, home));
+        scanned[RemovalScope::cleaning].push_back(*categoryFolder(category, platform::DesktopLocations::forHome(home)));
     for (const fs::path& folder : StorageAnalyzerService::estimateFolders(home))
         scanned[RemovalScope::cleaning].push_back(folder);
     scanned[RemovalScope::userFiles] = LargeFileService::defaultFolders(home);
