@@ -138,11 +138,21 @@ std::optional<QString> execProgram(const QString& exec)
         return std::nullopt;
     qsizetype first = 0;
     const QString& head = arguments->front();
-    if (head == QLatin1String("env") || head == QLatin1String("/usr/bin/env") || head == QLatin1String("/bin/env")) {
+    if (head == QLatin1String("env") || head.endsWith(QLatin1String("/env"))) {
         first = 1;
-        while (first < arguments->size() && arguments->at(first).contains(QLatin1Char('='))
-               && !arguments->at(first).startsWith(QLatin1Char('/')))
-            ++first;
+        while (first < arguments->size()) {
+            const QString& word = arguments->at(first);
+            if (word.startsWith(QLatin1Char('-'))) {
+                // These options take the next word as their value.
+                const bool takesValue = word == QLatin1String("-u") || word == QLatin1String("-C")
+                    || word == QLatin1String("--unset") || word == QLatin1String("--chdir");
+                first += takesValue ? 2 : 1;
+            } else if (word.contains(QLatin1Char('=')) && !word.startsWith(QLatin1Char('/'))) {
+                ++first;
+            } else {
+                break;
+            }
+        }
     }
     if (first >= arguments->size() || arguments->at(first).isEmpty())
         return std::nullopt;

@@ -46,8 +46,8 @@ DesktopEntryRead readDesktopEntry(const std::filesystem::path& file, const std::
 // \` \$ \\ inside), field codes such as %f left out. Nothing when the quoting is broken.
 std::optional<QStringList> execArguments(const QString& exec);
 
-// The program an Exec line starts: its first argument, past a leading "env" and its VAR=value
-// settings. Nothing when there is none.
+// The program an Exec line starts: its first argument, past a leading "env" with its options
+// and VAR=value settings. Nothing when there is none or the quoting is broken.
 std::optional<QString> execProgram(const QString& exec);
 
 // True for a name that can be used as one path component without leaving its folder: letters,

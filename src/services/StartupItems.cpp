@@ -1,6 +1,7 @@
 #include "services/StartupItems.h"
 
 #include "common/LanguageState.h"
+#include "platform/DesktopEntry.h"
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/KeyFile.h"
@@ -182,52 +183,6 @@ UnitFile parseUnitFile(std::string_view text)
     return unit;
 }
 
-std::optional<QString> programOfExec(const QString& exec)
-{
-    // Words split at blanks; inside double quotes a backslash keeps the next character.
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == QLatin1Char('\\') && i + 1 < exec.size())
-                word += exec[++i];
-            else if (c == QLatin1Char('"'))
-                quoted = false;
-            else
-                word += c;
-        } else if (c == QLatin1Char('"')) {
-            quoted = inWord = true;
-        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-            if (inWord)
-                words.append(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        words.append(word);
-
-    qsizetype first = 0;
-    if (!words.isEmpty() && fileName(words[0]) == QLatin1String("env")) {
-        first = 1;
-        while (first < words.size() && (words[first].contains(QLatin1Char('=')) || words[first].startsWith(QLatin1Char('-')))) {
-            // These options take the next word as their value.
-            const bool takesValue = words[first] == QLatin1String("-u") || words[first] == QLatin1String("-C")
-                || words[first] == QLatin1String("--unset") || words[first] == QLatin1String("--chdir");
-            first += takesValue ? 2 : 1;
-        }
-    }
-    if (first >= words.size() || words[first].isEmpty())
-        return std::nullopt;
-    return words[first];
-}
-
 std::optional<QString> programOfExecStart(const QString& execStart)
 {
     QString command = execStart.trimmed();
@@ -338,7 +293,7 @@ std::optional<StartupItem> parseAutostartEntry(const fs::path& file, const fs::p
     item.plistURL = recorded;
     item.scope = scope;
     if (const auto exec = entry.string(kEntryGroup, QStringLiteral("Exec")))
-        item.programPath = programOfExec(*exec);
+        item.programPath = platform::execProgram(*exec);
     // Hidden=true is the autostart rules' way of deleting an entry; GNOME's own switch also counts.
     item.isEnabled = entry.boolean(kEntryGroup, QStringLiteral("Hidden")) != true
         && entry.boolean(kEntryGroup, QStringLiteral("X-GNOME-Autostart-enabled")) != false;

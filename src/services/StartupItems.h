@@ -55,9 +55,6 @@ struct UnitFile {
 // comments ("#", ";") and continued lines; the last Description wins as systemd reads it.
 UnitFile parseUnitFile(std::string_view text);
 
-// The program of a desktop entry's Exec line (escapes already undone by the key-file reader):
-// the first word, with the entry's quoting rules, past an "env" and its VAR=value words.
-std::optional<QString> programOfExec(const QString& exec);
 // The program of a unit's ExecStart: the first word without the "-@:+!" prefixes.
 std::optional<QString> programOfExecStart(const QString& execStart);
 

@@ -58,31 +58,6 @@ TEST(StartupItems, ReadsUnitFilesAndTheirStates)
     EXPECT_EQ(StartupItems::programOfExecStart("-@/usr/sbin/sshd -D"), QStringLiteral("/usr/sbin/sshd"));
 }
 
-struct ExecCase {
-    const char* name;
-    const char* exec;
-    const char* program;   // nullptr: none
-};
-
-class ExecPrograms : public ::testing::TestWithParam<ExecCase> {};
-
-TEST_P(ExecPrograms, TakeTheFirstWordAsTheEntryQuotesIt)
-{
-    const auto program = StartupItems::programOfExec(GetParam().exec);
-    EXPECT_EQ(program, GetParam().program ? std::optional<QString>(GetParam().program) : std::nullopt);
-}
-
-INSTANTIATE_TEST_SUITE_P(StartupItems, ExecPrograms, ::testing::Values(
-    ExecCase{"Plain",          "nm-applet --indicator", "nm-applet"},
-    ExecCase{"Absolute",       "/usr/bin/tool %U", "/usr/bin/tool"},
-    ExecCase{"Quoted",         "\"/opt/My App/run\" --x", "/opt/My App/run"},
-    ExecCase{"EscapedQuote",   "\"/opt/a\\\"b\"", "/opt/a\"b"},
-    ExecCase{"Env",            "env GDK_BACKEND=x11 -u FOO /usr/bin/tool", "/usr/bin/tool"},
-    ExecCase{"Hostile",        "sh -c 'rm -rf ~; $(id)'", "sh"},
-    ExecCase{"Empty",          "   ", nullptr},
-    ExecCase{"OnlyEnv",        "env A=1", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(StartupItems, NamesAndVendors)
 {
     using StartupItems::appName;
