@@ -160,7 +160,7 @@ int main(int argc, char** argv)
                 static_cast<double>(first.bytes) / 1e6);
     std::printf("  scan   median %8.1f ms over %d runs\n", scanMedian, runs);
     std::printf("  du -s  median %8.1f ms over %d runs\n", duMedian, runs);
-    std::printf("ratio scan / du -s: %.2f (goal: at most 1.20)\n", scanMedian / duMedian);
+    std::printf("ratio scan / du -s: %.2f (goal: at most 0.60)\n", scanMedian / duMedian);
 
     if (keep) {
         std::printf("fixture kept in %s\n", pattern.c_str());

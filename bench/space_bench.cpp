@@ -1,0 +1,278 @@
+// Times the space map's listing of a generated tree against `du -s` and `gdu` (non-interactive),
+// checks that the sizes agree with `du -s -B1`, and prints each tool's peak memory. Goals: at
+// most 0.5 × du -s on all cores and 1.0 × du -s on two cores, faster than gdu in both, and far
+// less memory than gdu.
+//
+//   space_bench [--runs N] [--dir FOLDER] [--keep]
+//
+// --runs  timed runs per tool and setting; the median is printed (default 3)
+// --dir   where the temporary tree goes (default $TMPDIR or /tmp); removed at the end
+// --keep  leave the tree in place and print where it is
+// (--list FOLDER runs one listing and prints its total and its own time: the timed child)
+//
+// The tree (about 300,000 entries): thirty top folders of many small folders holding small
+// files of a cache-like mix of sizes, a few chains 300 folders deep, and a dozen large files.
+// Each tool runs once untimed first, so all timed runs read a warm page cache, then as its own
+// process started through peak_memory (wall time from spawn to exit, start-up included; peak
+// memory the process's own), on all the machine's cores and again pinned with taskset -c 0,1.
+// The listing counts regular files only; du also counts the folders' own blocks, so the check
+// adds those (read here with lstat) to the listing's total before comparing.
+
+#include "cache_tree_generator.h"
+
+#include "common/CancellationToken.h"
+#include "platform/DirectoryWalker.h"
+#include "services/SpaceMapService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct TreeStats {
+    std::int64_t files = 0;
+    std::int64_t folders = 0;
+};
+
+TreeStats generateTree(const fs::path& root)
+{
+    std::mt19937 random(20261216);
+    TreeStats stats;
+    std::error_code ec;
+    std::vector<fs::path> leaves;
+    for (int a = 0; a < 30; ++a)
+        for (int b = 0; b < 80; ++b)
+            for (int c = 0; c < 3; ++c) {
+                const fs::path leaf = root / ("top" + std::to_string(a)) / ("group" + std::to_string(b)) / ("leaf" + std::to_string(c));
+                fs::create_directories(leaf, ec);
+                leaves.push_back(leaf);
+            }
+    stats.folders += 30 + 30 * 80 + 30 * 80 * 3;
+    for (int i = 0; i < 288'000; ++i) {
+        const fs::path file = leaves[static_cast<std::size_t>(i) % leaves.size()] / ((i % 13 == 0 ? ".f" : "f") + std::to_string(i));
+        if (bench::writeSizedFile(file, bench::drawSize(random)))
+            ++stats.files;
+    }
+    for (int chain = 0; chain < 4; ++chain) {
+        fs::path folder = root / ("chain" + std::to_string(chain));
+        for (int depth = 0; depth < 300; ++depth) {
+            folder /= "level";
+            fs::create_directories(folder, ec);
+            ++stats.folders;
+            if (bench::writeSizedFile(folder / "note", 1000))
+                ++stats.files;
+        }
+    }
+    fs::create_directories(root / "media", ec);
+    ++stats.folders;
+    for (int i = 0; i < 12; ++i)
+        if (bench::writeSizedFile(root / "media" / ("video" + std::to_string(i) + ".mkv"), 64LL << 20))
+            ++stats.files;
+    return stats;
+}
+
+// What du counts beyond the listing: the blocks of the folders themselves, the root's included.
+std::int64_t folderBlocks(const fs::path& root)
+{
+    std::int64_t bytes = platform::readMetadata(root)->sizeOnDisk();
+    platform::walkDirectory(root, platform::WalkOptions{}, [&](const platform::WalkEntry& entry) {
+        if (entry.metadata().isDirectory())
+            bytes += entry.metadata().sizeOnDisk();
+        return platform::WalkAction::proceed;
+    });
+    return bytes;
+}
+
+struct Run {
+    double milliseconds = -1;
+    long peakKiB = 0;
+    std::string output;
+};
+
+Run runTool(const std::vector<std::string>& prefix, const std::string& launcher, const std::vector<std::string>& args,
+            const fs::path& scratch)
+{
+    const fs::path report = scratch.native() + ".peak";
+    const fs::path output = scratch.native() + ".out";
+    std::vector<std::string> all = prefix;
+    all.push_back(launcher);
+    all.push_back(report.native());
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Run run;
+    pid_t pid = -1;
+    const Clock::time_point start = Clock::now();
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    int code = -1;
+    double cpu = 0;
+    std::ifstream(report) >> run.peakKiB >> code >> cpu;
+    if (code != 0)
+        run.milliseconds = -1;
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int listOnce(const fs::path& root)
+{
+    const SpaceMapService service({}, nullptr);
+    const Clock::time_point start = Clock::now();
+    const SpaceListing listing = service.listing(root, 12, SpaceMapService::standardBudget, CancellationToken::never());
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("%lld %d %.3f\n", static_cast<long long>(listing.totalBytes), listing.isPartial ? 1 : 0, ms);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    bool keep = false;
+    const char* tmp = std::getenv("TMPDIR");
+    fs::path base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--list" && i + 1 < argc)
+            return listOnce(argv[i + 1]);
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--dir" && i + 1 < argc)
+            base = argv[++i];
+        else if (arg == "--keep")
+            keep = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--dir FOLDER] [--keep]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    std::string pattern = (base / "fernsby-space-bench-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = fs::canonical(pattern) / "tree";
+    const Clock::time_point generation = Clock::now();
+    const TreeStats stats = generateTree(root);
+    std::printf("tree: %lld files, %lld folders under %s (%.1f s)\n", static_cast<long long>(stats.files),
+                static_cast<long long>(stats.folders), root.c_str(),
+                std::chrono::duration<double>(Clock::now() - generation).count());
+
+    const std::string self = fs::canonical("/proc/self/exe").native();
+    const std::string launcher = (fs::path(self).parent_path() / "peak_memory").native();
+    const fs::path scratch = fs::path(pattern) / "run";
+
+    // The sizes first: the listing plus the folders' blocks against du's allocated bytes.
+    const Run sized = runTool({}, launcher, {"du", "-s", "-B1", root.native()}, scratch);
+    const Run listed = runTool({}, launcher, {self, "--list", root.native()}, scratch);
+    const long long duBytes = std::atoll(sized.output.c_str());
+    const long long listingBytes = std::atoll(listed.output.c_str());
+    const long long folders = folderBlocks(root);
+    std::printf("sizes: listing %lld + folders %lld = %lld, du -s -B1 %lld: %s\n", listingBytes, folders,
+                listingBytes + folders, duBytes, listingBytes + folders == duBytes ? "equal" : "DIFFERENT");
+
+    struct Tool {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const std::vector<Tool> tools{{"listing", {self, "--list", root.native()}},
+                                  {"du -s", {"du", "-s", root.native()}},
+                                  {"gdu", {"gdu", "-n", "-p", "-c", "--no-prefix", root.native()}}};
+    struct Setting {
+        const char* name;
+        std::vector<std::string> prefix;
+    };
+    const std::vector<Setting> settings{{"all cores", {}}, {"taskset -c 0,1", {"taskset", "-c", "0,1"}}};
+
+    bool allRan = true;
+    for (const Setting& setting : settings) {
+        std::vector<double> medians;
+        std::vector<long> peaks;
+        std::vector<double> inner;
+        for (const Tool& tool : tools) {
+            runTool(setting.prefix, launcher, tool.args, scratch);  // warm-up, untimed
+            std::vector<double> times;
+            std::vector<double> own;
+            long peak = 0;
+            for (int r = 0; r < runs; ++r) {
+                const Run run = runTool(setting.prefix, launcher, tool.args, scratch);
+                if (run.milliseconds < 0) {
+                    allRan = false;
+                    std::fprintf(stderr, "%s could not be run\n", tool.name);
+                    break;
+                }
+                times.push_back(run.milliseconds);
+                peak = std::max(peak, run.peakKiB);
+                if (std::string(tool.name) == "listing") {
+                    std::istringstream fields(run.output);
+                    long long bytes = 0;
+                    int partial = 0;
+                    double ms = 0;
+                    fields >> bytes >> partial >> ms;
+                    own.push_back(ms);
+                }
+            }
+            medians.push_back(times.empty() ? -1 : median(times));
+            peaks.push_back(peak);
+            inner.push_back(own.empty() ? -1 : median(own));
+        }
+        std::printf("%s, median of %d:\n", setting.name, runs);
+        for (std::size_t t = 0; t < tools.size(); ++t)
+            std::printf("  %-8s %8.1f ms  %7.1f MiB peak\n", tools[t].name, medians[t], static_cast<double>(peaks[t]) / 1024.0);
+        std::printf("  (the listing itself, without process start-up: %.1f ms)\n", inner[0]);
+        std::printf("  listing / du -s: %.2f   listing / gdu: %.2f   (goal: %s du, below gdu)\n", medians[0] / medians[1],
+                    medians[0] / medians[2], setting.prefix.empty() ? "at most 0.5" : "at most 1.0");
+        std::printf("  peak memory listing / gdu: %.2f   listing / du: %.2f\n",
+                    static_cast<double>(peaks[0]) / static_cast<double>(std::max(1L, peaks[2])),
+                    static_cast<double>(peaks[0]) / static_cast<double>(std::max(1L, peaks[1])));
+    }
+
+    if (keep) {
+        std::printf("tree kept in %s\n", root.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
+    }
+    return allRan ? 0 : 1;
+}
