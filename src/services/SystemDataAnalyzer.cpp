@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace fs = std::filesystem;
@@ -64,20 +65,23 @@ SystemDataAnalyzer::ChildSize measureChild(const fs::path& child, const std::opt
     size.isDirectory = true;
     platform::WalkOptions options;
     options.cancel = &cancel;
+    options.threads = platform::walkThreads();
+    platform::PerWorkerSum bytes;
+    std::atomic<bool> sawLink{false};
     const platform::WalkResult walked = platform::walkDirectory(
-        child, options,
-        [&size](const platform::WalkEntry& entry) {
+        child, options, [&](const platform::WalkEntry& entry) {
             const platform::FileMetadata& values = entry.metadata();
             if (values.isSymbolicLink()) {
-                size.isPartial = true;
+                sawLink.store(true, std::memory_order_relaxed);
                 return platform::WalkAction::skipChildren;
             }
             if (values.isRegularFile() && values.sizeOnDisk() > 0)
-                size.bytes += values.sizeOnDisk();
+                bytes.add(entry.worker(), values.sizeOnDisk());
             return platform::WalkAction::proceed;
-        },
-        [&size](const platform::WalkError&) { size.isPartial = true; });
-    if (!walked.complete())
+        });
+    size.bytes = bytes.total();
+    // A failed entry or folder is counted in the result as well.
+    if (!walked.complete() || sawLink.load())
         size.isPartial = true;
     return size;
 }
