@@ -6,6 +6,7 @@
 #include "platform/HomeFolder.h"
 #include "platform/KeyFile.h"
 #include "platform/SmallFile.h"
+#include "platform/TextScan.h"
 
 #include <QFuture>
 
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using platform::text::trimmed;
 
 namespace SecurityChecks {
 
@@ -41,16 +43,6 @@ std::optional<std::string> readUnder(const fs::path& root, std::string_view abso
     if (!read)
         return std::nullopt;
     return std::move(read.bytes);
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool answered(const ToolResult& result) { return result && !result->timedOut; }
