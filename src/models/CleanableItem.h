@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // One removable file or folder. Identity is `id` alone: re-measuring or toggling the
 // selection keeps an item equal to itself, which lists, sets and selections rely on.
@@ -30,6 +31,9 @@ struct CleanableItem {
 
     friend bool operator==(const CleanableItem& a, const CleanableItem& b) { return a.id == b.id; }
 };
+
+// Largest first; items of equal size keep their order.
+void sortLargestFirst(std::vector<CleanableItem>& items);
 
 inline size_t qHash(const CleanableItem& item, size_t seed = 0) noexcept
 {

@@ -1,13 +1,23 @@
 #pragma once
 
-#include "models/CleanCategoryID.h"
+#include "common/FileScanner.h"
+#include "models/CleanCategory.h"
+#include "models/CleanableItem.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
+
+class CancellationToken;
+class SafetyGuard;
 
 namespace platform {
 class DesktopLocations;
 }
+
+// How the cleaning scans find a category's items: where they lie and how one is listed.
 
 // The folder whose children a cleaning category lists, from the desktop's locations table: the
 // cache home, the session logs (<data home>/xorg), the Trash's files folder and the XDG
@@ -15,3 +25,18 @@ class DesktopLocations;
 // cache home and Gradle's caches for the developer tools. Nothing for every other category,
 // dockerData included (measured, never listed).
 std::optional<std::filesystem::path> categoryFolder(CleanCategoryID category, const platform::DesktopLocations& locations);
+
+// An item of `category` for `url`: its name, `sizeBytes`, the dates and kind of `metadata`, and
+// the category's safety and default selection.
+CleanableItem cleanableItem(const CleanCategory& category, const std::filesystem::path& url,
+                            const FileScanner::Metadata& metadata, qint64 sizeBytes);
+
+// Told after each listed child how many children have been looked at so far, of how many.
+using ChildListed = std::function<void(std::size_t done, std::size_t count, const std::filesystem::path& child)>;
+
+// One item per direct child of `folder` that `safety` allows under the cleaning scope, hidden
+// ones included, in listing order: a folder's size is walked, a file's comes from the listing.
+// Nothing for a missing or unreadable folder; what was listed so far once `cancel` trips.
+std::vector<CleanableItem> listChildItems(const SafetyGuard& safety, const CleanCategory& category,
+                                          const std::filesystem::path& folder, const CancellationToken& cancel,
+                                          const ChildListed& listed = {});

@@ -4,9 +4,7 @@
 #include "common/Localized.h"
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
-#include "platform/DirectoryWalker.h"
-#include "platform/FileMetadata.h"
-#include "services/CategoryFolder.h"
+#include "services/CategoryListing.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,40 +44,15 @@ std::vector<CleanableItem> listCategory(const platform::DesktopLocations& locati
     const std::optional<fs::path> folder = categoryFolder(category.id, locations);
     if (!folder)
         return items;
-    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(*folder);
-    if (!children)
-        return items;
-
     // Looked up once per category: the title in the language current at scan time.
     const QString title = localized(titleKey(category.id));
-    const double d = static_cast<double>(std::max<std::size_t>(children->size(), 1));
-    for (std::size_t k = 0; k < children->size(); ++k) {
-        if (cancel.isCancelled())
-            break;
-        const platform::DirectoryEntry& child = (*children)[k];
-        if (safety.refusal(child.path, RemovalScope::cleaning))
-            continue;
-        const FileScanner::Metadata metadata =
-            child.metadata ? FileScanner::metadata(*child.metadata) : FileScanner::Metadata{};
-
-        CleanableItem item;
-        item.url = child.path;
-        item.displayName = QString::fromStdString(child.path.filename().native());
+    items = listChildItems(safety, category, *folder, cancel, [&](std::size_t done, std::size_t count, const fs::path& child) {
+        report(progress, std::min(1.0, static_cast<double>(done) / static_cast<double>(count) * step + base), phase,
+               pathText(child));
+    });
+    for (CleanableItem& item : items)
         item.detail = title;
-        // A file's size is already in the listing's record; only folders need a walk.
-        item.sizeBytes = metadata.isDirectory ? FileScanner::allocatedSize(child.path, cancel) : metadata.sizeBytes;
-        item.modifiedDate = metadata.modified;
-        item.accessedDate = metadata.accessed;
-        item.safety = category.defaultSafety;
-        item.categoryID = category.id;
-        item.isDirectory = metadata.isDirectory;
-        item.isSelected = category.selectedByDefault;
-        items.push_back(std::move(item));
-
-        report(progress, std::min(1.0, static_cast<double>(k + 1) / d * step + base), phase, pathText(child.path));
-    }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CleanableItem& a, const CleanableItem& b) { return a.sizeBytes > b.sizeBytes; });
+    sortLargestFirst(items);
     return items;
 }
 

@@ -76,8 +76,7 @@ std::vector<CleanableItem> runScan(const std::vector<fs::path>& given, qint64 mi
     // An interrupted walk has seen only part of the tree, so its "largest" would mislead.
     if (cancel.isCancelled())
         return {};
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CleanableItem& a, const CleanableItem& b) { return a.sizeBytes > b.sizeBytes; });
+    sortLargestFirst(items);
     if (items.size() > LargeFileService::resultLimit)
         items.resize(LargeFileService::resultLimit);
     return items;

@@ -5,7 +5,7 @@
 #include "models/CleanCategory.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/DesktopLocations.h"
-#include "services/CategoryFolder.h"
+#include "services/CategoryListing.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString nameText(std::string_view name)
-{
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 QString pathText(const fs::path& path)
 {
     return QString::fromStdString(path.native());
@@ -30,44 +25,6 @@ void report(const Scanning::Progress& progress, double fraction, QString phase, 
 {
     if (progress)
         progress(ScanProgress{fraction, std::move(phase), std::move(path)});
-}
-
-CleanableItem makeItem(const CleanCategory& category, const fs::path& url, const FileScanner::Metadata& metadata,
-                       qint64 sizeBytes)
-{
-    CleanableItem item;
-    item.url = url;
-    item.displayName = nameText(url.filename().native());
-    item.sizeBytes = sizeBytes;
-    item.modifiedDate = metadata.modified;
-    item.accessedDate = metadata.accessed;
-    item.safety = category.defaultSafety;
-    item.categoryID = category.id;
-    item.isDirectory = metadata.isDirectory;
-    item.isSelected = category.selectedByDefault;
-    return item;
-}
-
-// One item per direct child, hidden ones included, in listing order.
-std::vector<CleanableItem> listChildren(const SafetyGuard& safety, const CleanCategory& category, const fs::path& folder,
-                                        const CancellationToken& cancel)
-{
-    std::vector<CleanableItem> items;
-    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder);
-    if (!children)
-        return items;
-    for (const platform::DirectoryEntry& child : *children) {
-        if (cancel.isCancelled())
-            break;
-        if (safety.refusal(child.path, RemovalScope::cleaning))
-            continue;
-        const FileScanner::Metadata metadata =
-            child.metadata ? FileScanner::metadata(*child.metadata) : FileScanner::Metadata{};
-        // A file's size is already in the listing's record; only folders need a walk.
-        const qint64 size = metadata.isDirectory ? FileScanner::allocatedSize(child.path, cancel) : metadata.sizeBytes;
-        items.push_back(makeItem(category, child.path, metadata, size));
-    }
-    return items;
 }
 
 // One item per file of at least `threshold` bytes anywhere below `folder`. Packages are listed
@@ -85,16 +42,10 @@ std::vector<CleanableItem> listLargeFiles(const SafetyGuard& safety, const Clean
             return platform::WalkAction::proceed;
         const fs::path url = entry.path();
         if (!safety.refusal(url, RemovalScope::cleaning))
-            items.push_back(makeItem(category, url, metadata, metadata.sizeBytes));
+            items.push_back(cleanableItem(category, url, metadata, metadata.sizeBytes));
         return platform::WalkAction::proceed;
     });
     return items;
-}
-
-void sortLargestFirst(std::vector<CleanableItem>& items)
-{
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CleanableItem& a, const CleanableItem& b) { return a.sizeBytes > b.sizeBytes; });
 }
 
 std::vector<CleanCategoryID> keptCategories(std::span<const CleanCategoryID> categories)
@@ -125,7 +76,7 @@ std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::ve
 
         std::vector<CleanableItem> items = id == CleanCategoryID::downloadsLargeFiles
                                                ? listLargeFiles(safety, category, folder, threshold, cancel)
-                                               : listChildren(safety, category, folder, cancel);
+                                               : listChildItems(safety, category, folder, cancel);
         sortLargestFirst(items);
         results.push_back(CategoryScanResult{category, std::move(items), false});
     }

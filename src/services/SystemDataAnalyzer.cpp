@@ -138,8 +138,7 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
     }
     if (cancel.isCancelled())
         return std::nullopt;
-    std::stable_sort(measured.items.begin(), measured.items.end(),
-                     [](const CleanableItem& a, const CleanableItem& b) { return a.sizeBytes > b.sizeBytes; });
+    sortLargestFirst(measured.items);
     return measured;
 }
 

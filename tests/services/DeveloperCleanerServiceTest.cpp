@@ -4,7 +4,7 @@
 
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
-#include "services/CategoryFolder.h"
+#include "services/CategoryListing.h"
 
 #include <gtest/gtest.h>
 

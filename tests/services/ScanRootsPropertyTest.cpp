@@ -9,7 +9,7 @@
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
-#include "services/CategoryFolder.h"
+#include "services/CategoryListing.h"
 #include "services/DeveloperCleanerService.h"
 #include "services/LargeFileService.h"
 #include "services/ScanService.h"
