@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Progress of a scan as the screen shows it. `phase` is already localized.
@@ -12,3 +13,11 @@ struct ScanProgress {
 
     friend bool operator==(const ScanProgress&, const ScanProgress&) = default;
 };
+
+// Sends one step to `progress`, when anyone listens.
+inline void reportProgress(const std::function<void(const ScanProgress&)>& progress, double fraction, QString phase,
+                           std::optional<QString> path = std::nullopt)
+{
+    if (progress)
+        progress(ScanProgress{fraction, std::move(phase), std::move(path)});
+}

@@ -20,13 +20,6 @@ QString pathText(const fs::path& path)
     return QString::fromStdString(path.native());
 }
 
-void report(const DeveloperCleaning::Progress& progress, double fraction, const QString& phase,
-            std::optional<QString> path = std::nullopt)
-{
-    if (progress)
-        progress(ScanProgress{fraction, phase, std::move(path)});
-}
-
 // The categories whose folders this service lists; any other one asked of it stays empty.
 constexpr std::array kListedCategories{CleanCategoryID::swiftPMCache, CleanCategoryID::homebrewCache,
                                        CleanCategoryID::gradleCache};
@@ -47,8 +40,8 @@ std::vector<CleanableItem> listCategory(const platform::DesktopLocations& locati
     // Looked up once per category: the title in the language current at scan time.
     const QString title = localized(titleKey(category.id));
     items = listChildItems(safety, category, *folder, cancel, [&](std::size_t done, std::size_t count, const fs::path& child) {
-        report(progress, std::min(1.0, static_cast<double>(done) / static_cast<double>(count) * step + base), phase,
-               pathText(child));
+        reportProgress(progress, std::min(1.0, static_cast<double>(done) / static_cast<double>(count) * step + base), phase,
+                       pathText(child));
     });
     for (CleanableItem& item : items)
         item.detail = title;
@@ -75,11 +68,11 @@ std::vector<CategoryScanResult> runScan(const fs::path& home, const SafetyGuard&
         const QString phase =
             localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(category.id))});
         const double base = static_cast<double>(i) / static_cast<double>(n);
-        report(progress, base, phase);
+        reportProgress(progress, base, phase);
         std::vector<CleanableItem> items = listCategory(locations, safety, category, phase, base, step, cancel, progress);
         results.push_back(CategoryScanResult{category, std::move(items), false});
     }
-    report(progress, 1.0, localized(QStringLiteral("progress.done")));
+    reportProgress(progress, 1.0, localized(QStringLiteral("progress.done")));
     return results;
 }
 

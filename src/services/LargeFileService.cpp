@@ -19,13 +19,6 @@ QString text(std::string_view bytes)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-void report(const LargeFileScanning::Progress& progress, double fraction, QString phase,
-            std::optional<QString> path = std::nullopt)
-{
-    if (progress)
-        progress(ScanProgress{fraction, std::move(phase), std::move(path)});
-}
-
 CleanableItem makeItem(fs::path url, const platform::FileMetadata& metadata)
 {
     CleanableItem item;
@@ -62,8 +55,8 @@ std::vector<CleanableItem> runScan(const std::vector<fs::path>& given, qint64 mi
             break;
         const fs::path& folder = folders[i];
         // "Downloads/" has an empty last component; its standardized form names the folder.
-        report(progress, static_cast<double>(i) / static_cast<double>(m),
-               text(platform::standardized(folder).filename().native()), text(folder.native()));
+        reportProgress(progress, static_cast<double>(i) / static_cast<double>(m),
+                       text(platform::standardized(folder).filename().native()), text(folder.native()));
         platform::walkDirectory(folder, options, [&](const platform::WalkEntry& entry) {
             const platform::FileMetadata& metadata = entry.metadata();
             if (metadata.isRegularFile() && metadata.sizeOnDisk() >= minimumBytes)
@@ -71,7 +64,7 @@ std::vector<CleanableItem> runScan(const std::vector<fs::path>& given, qint64 mi
             return platform::WalkAction::proceed;
         });
     }
-    report(progress, 1.0, QString());
+    reportProgress(progress, 1.0, QString());
 
     // An interrupted walk has seen only part of the tree, so its "largest" would mislead.
     if (cancel.isCancelled())

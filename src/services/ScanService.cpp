@@ -21,12 +21,6 @@ QString pathText(const fs::path& path)
     return QString::fromStdString(path.native());
 }
 
-void report(const Scanning::Progress& progress, double fraction, QString phase, std::optional<QString> path = std::nullopt)
-{
-    if (progress)
-        progress(ScanProgress{fraction, std::move(phase), std::move(path)});
-}
-
 // One item per file of at least `threshold` bytes anywhere below `folder`. Packages are listed
 // neither themselves (they are folders) nor by their contents (never entered).
 std::vector<CleanableItem> listLargeFiles(const SafetyGuard& safety, const CleanCategory& category, const fs::path& folder,
@@ -71,8 +65,8 @@ std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::ve
         const CleanCategoryID id = categories[i];
         const CleanCategory category = CleanCategory::lookup(id);
         const fs::path folder = *categoryFolder(id, locations);
-        report(progress, static_cast<double>(i) / static_cast<double>(n),
-               localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(id))}), pathText(folder));
+        reportProgress(progress, static_cast<double>(i) / static_cast<double>(n),
+                       localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(id))}), pathText(folder));
 
         std::vector<CleanableItem> items = id == CleanCategoryID::downloadsLargeFiles
                                                ? listLargeFiles(safety, category, folder, threshold, cancel)
@@ -80,7 +74,7 @@ std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::ve
         sortLargestFirst(items);
         results.push_back(CategoryScanResult{category, std::move(items), false});
     }
-    report(progress, 1.0, localized(QStringLiteral("progress.done")));
+    reportProgress(progress, 1.0, localized(QStringLiteral("progress.done")));
     return results;
 }
 

@@ -24,13 +24,6 @@ struct MeasuredLocation {
     bool isPartial = false;
 };
 
-void report(const SystemDataAnalyzing::Progress& progress, double fraction, const QString& phase,
-            std::optional<QString> path = std::nullopt)
-{
-    if (progress)
-        progress(ScanProgress{fraction, phase, std::move(path)});
-}
-
 // Only links from the home folder down count: one above it (/home -> /var/home) moves every
 // location alike and says nothing about this one. A location outside the home folder (an XDG
 // folder on another disk) is judged along its whole path. Unknown counts as linked.
@@ -192,8 +185,8 @@ std::optional<SystemDataReport> SystemDataAnalyzer::analyzeLocations(const Cance
         if (cancel.isCancelled())
             return std::nullopt;
         const Location& row = rows[i];
-        report(progress, static_cast<double>(i) / static_cast<double>(rows.size()), localized(row.titleKey),
-               QString::fromStdString(row.root.native()));
+        reportProgress(progress, static_cast<double>(i) / static_cast<double>(rows.size()), localized(row.titleKey),
+                       QString::fromStdString(row.root.native()));
         std::optional<MeasuredLocation> measured = measureLocation(row, m_safety.home(), m_safety, cancel);
         if (!measured)
             return std::nullopt;
@@ -202,7 +195,7 @@ std::optional<SystemDataReport> SystemDataAnalyzer::analyzeLocations(const Cance
     }
     if (cancel.isCancelled())
         return std::nullopt;
-    report(progress, 1.0, localized(QStringLiteral("progress.done")));
+    reportProgress(progress, 1.0, localized(QStringLiteral("progress.done")));
     return result;
 }
 
