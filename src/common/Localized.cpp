@@ -39,6 +39,16 @@ QString localizedFormat(const QString& key, std::initializer_list<FormatArg> arg
     return formatLocalized(format, locale, std::span<const FormatArg>(args.begin(), args.size()));
 }
 
+QCollator localizedCollator()
+{
+    QLocale locale(rawValue(LanguageState::shared().value()));
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 // ---- tables ----
 
 namespace {

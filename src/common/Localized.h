@@ -2,6 +2,7 @@
 
 #include "common/Lang.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <QString>
@@ -40,6 +41,10 @@ QString localized(const QString& key);
 // current language's locale. Specifiers: %@ %d %i %ld %lld %u %lu %llu %f (with precision) %%,
 // and positional forms such as %2$@. A missing argument prints nothing.
 QString localizedFormat(const QString& key, std::initializer_list<FormatArg> args);
+
+// Orders texts as the current language sorts them, letter case ignored. Safe on any thread;
+// each caller gets its own collator.
+QCollator localizedCollator();
 
 // The printf-style filling behind `localizedFormat`, for a given format and locale. Numbers
 // use the locale's digits and decimal sign and no grouping unless the ' flag asks for it.

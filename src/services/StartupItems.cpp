@@ -1,6 +1,7 @@
 #include "services/StartupItems.h"
 
 #include "common/LanguageState.h"
+#include "common/Localized.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
@@ -9,7 +10,6 @@
 
 #include <QCollator>
 #include <QFuture>
-#include <QLocale>
 
 #include <algorithm>
 #include <cstdlib>
@@ -226,11 +226,7 @@ std::optional<QString> vendorName(const QString& label, const std::optional<QStr
 
 void sortByDisplayName(std::vector<StartupItem>& items)
 {
-    QLocale locale(rawValue(LanguageState::shared().value()));
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = localizedCollator();
     std::stable_sort(items.begin(), items.end(), [&](const StartupItem& a, const StartupItem& b) {
         return collator.compare(a.displayName, b.displayName) < 0;
     });

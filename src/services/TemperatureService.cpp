@@ -1,12 +1,11 @@
 #include "services/TemperatureService.h"
 
-#include "common/LanguageState.h"
+#include "common/Localized.h"
 #include "models/BatteryElectrical.h"
 #include "platform/PowerSupplies.h"
 #include "platform/SensorSource.h"
 
 #include <QCollator>
-#include <QLocale>
 #include <QSet>
 #include <QUuid>
 
@@ -125,12 +124,8 @@ std::optional<double> mean(const std::vector<double>& values)
 // Digits inside names compare by value and letter case is ignored, in the language of the interface.
 QCollator nameCollator()
 {
-    QLocale locale(rawValue(LanguageState::shared().value()));
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English);
-    QCollator collator(locale);
+    QCollator collator = localizedCollator();
     collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
 }
 
