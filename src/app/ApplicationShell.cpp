@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/NavigationModel.h"
+#include "app/SystemTrayBackend.h"
 #include "common/LocalizationManager.h"
 #include "common/SettingsStore.h"
 #include "services/AppServices.h"
@@ -16,6 +17,7 @@ ApplicationShell::ApplicationShell(AppServices& services, LocalizationManager& l
     , m_services(services)
     , m_localization(localization)
     , m_navigation(std::make_unique<NavigationModel>())
+    , m_trayHostAvailable(&SystemTrayBackend::systemTrayAvailable)
 {
     applyLanguage();
     // Light, dark or the desktop's choice, from the appearance setting, before the first paint.
@@ -45,6 +47,12 @@ void ApplicationShell::shutdown()
     RemovalQueue::shared().drain();
 }
 
+void ApplicationShell::setTrayHostCheck(std::function<bool()> check)
+{
+    m_trayHostAvailable = std::move(check);
+    applyClosePolicy();
+}
+
 void ApplicationShell::applyLanguage()
 {
     // Application-wide, so menus, dialogs and message boxes follow as well as the window.
@@ -54,7 +62,8 @@ void ApplicationShell::applyLanguage()
 
 void ApplicationShell::applyClosePolicy()
 {
-    // With the monitor on, the status item is the way back to the window; without it, a process
-    // with no window would be unreachable.
-    QApplication::setQuitOnLastWindowClosed(!m_services.settings->menuBarMonitor());
+    // With the monitor on, the status item is the way back to the window; without it (or on a
+    // desktop with no tray to show it in), a process with no window would be unreachable.
+    const bool trayItemShown = m_services.settings->menuBarMonitor() && m_trayHostAvailable();
+    QApplication::setQuitOnLastWindowClosed(!trayItemShown);
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class AppServices;
@@ -33,6 +34,10 @@ public:
     // queue has run every batch submitted so far. Called once the event loop has ended.
     void shutdown();
 
+    // Whether the desktop has a tray to show the status item in (the system's answer unless a
+    // test says otherwise); without one, closing the last window quits even with the monitor on.
+    void setTrayHostCheck(std::function<bool()> check);
+
 private:
     void applyLanguage();
     void applyClosePolicy();
@@ -41,4 +46,5 @@ private:
     LocalizationManager& m_localization;
     std::unique_ptr<NavigationModel> m_navigation;
     std::unique_ptr<MainWindow> m_window;
+    std::function<bool()> m_trayHostAvailable;
 };

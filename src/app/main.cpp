@@ -1,7 +1,10 @@
 #include "app/ApplicationShell.h"
 #include "app/MainWindow.h"
+#include "app/MenuBarController.h"
+#include "app/MenuBarMonitorViewModel.h"
 #include "app/Sidebar.h"
 #include "app/SingleInstance.h"
+#include "app/SystemTrayBackend.h"
 #include "common/LocalizationManager.h"
 #include "services/AppServices.h"
 
@@ -70,7 +73,16 @@ int main(int argc, char** argv)
         shell.window().sidebar()->installEventFilter(new FirstPaintReporter(&shell));
     QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &ApplicationShell::showWindow);
     shell.showWindow();
+
+    // The menu-bar monitor: its own sampler, shown and hidden by its setting for the whole run.
+    MenuBarMonitorViewModel trayModel(&services);
+    MenuBarController tray(trayModel, *services.settings, localization, std::make_unique<SystemTrayBackend>());
+    tray.setOpenAction([&shell] { shell.showWindow(); });
+    tray.setQuitAction([] { QApplication::quit(); });
+    tray.followMonitorSetting();
+
     const int status = app.exec();
+    tray.remove();
     shell.shutdown();
     return status;
 }

@@ -36,6 +36,7 @@ constexpr Entry kTable[] = {
     {u"battery.100", 0xe1a4},                             // battery_full
     {u"battery.100.bolt", 0xe1a3},                        // battery_charging_full
     {u"battery.75", 0xebd4},                              // battery_5_bar
+    {u"bolt", 0xea0b},                                    // bolt
     {u"bolt.batteryblock", 0xe1a3},                       // battery_charging_full
     {u"bolt.fill", 0xea0b},                               // bolt
     {u"bolt.heart.fill", 0xeaa2},                         // monitor_heart
@@ -60,6 +61,7 @@ constexpr Entry kTable[] = {
     {u"envelope.fill", 0xe158},                           // mail
     {u"exclamationmark.octagon.fill", 0xe160},            // report
     {u"exclamationmark.triangle.fill", 0xe002},           // warning
+    {u"externaldrive", 0xe1db},                           // storage
     {u"externaldrive.fill", 0xe1db},                      // storage
     {u"eye", 0xe8f4},                                     // visibility
     {u"film.fill", 0xe02c},                               // movie

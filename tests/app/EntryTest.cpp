@@ -90,11 +90,18 @@ TEST_F(EntryTest, OnlyTheKnownRequestActivatesAndAStaleSocketIsReplaced)
 TEST_F(EntryTest, ClosingTheLastWindowQuitsOnlyWithoutTheMenuBarMonitor)
 {
     ApplicationShell shell(*fake.services, localization);
+    bool trayHost = true;
+    shell.setTrayHostCheck([&] { return trayHost; });
     fake.settings().setMenuBarMonitor(false);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     fake.settings().setMenuBarMonitor(true);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     fake.settings().setMenuBarMonitor(false);
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+
+    // No tray to show the item in: a windowless process would be out of reach.
+    trayHost = false;
+    fake.settings().setMenuBarMonitor(true);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 }
 

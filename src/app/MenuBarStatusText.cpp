@@ -1,0 +1,121 @@
+#include "app/MenuBarStatusText.h"
+
+#include "common/Formatters.h"
+#include "common/SettingsStore.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+const QString kDash = QStringLiteral("\u2014");
+
+QString watts(std::optional<double> value)
+{
+    return formatMeasurement(value, QStringLiteral("W"), 1);
+}
+
+std::optional<double> batteryWatts(const BatteryElectrical& electrical)
+{
+    if (!electrical.voltage || !electrical.current)
+        return std::nullopt;
+    return *electrical.voltage * *electrical.current;   // keeps its sign: negative while discharging
+}
+
+} // namespace
+
+QString menuBarMetricValue(MenuBarMetric metric, const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
+{
+    if (!snapshot.isSampled(metric))
+        return kDash;
+    switch (metric) {
+    case MenuBarMetric::cpu:
+        return formatPercent(snapshot.cpu, 0);
+    case MenuBarMetric::memory:
+        return settings.menuBarMemoryBytes() ? formatBytes(snapshot.memUsedBytes) : formatPercent(snapshot.memFraction, 0);
+    case MenuBarMetric::temperature: {
+        if (!snapshot.temperature)
+            return kDash;
+        const bool fahrenheit = settings.menuBarFahrenheit();
+        const double value = fahrenheit ? *snapshot.temperature * 9.0 / 5.0 + 32.0 : *snapshot.temperature;
+        return formatMeasurement(value, fahrenheit ? QStringLiteral("°F") : QStringLiteral("°C"), 0);
+    }
+    case MenuBarMetric::diskFree:
+        return settings.menuBarDiskPercent() ? formatPercent(snapshot.diskUsedFraction, 0) : formatBytes(snapshot.diskFree);
+    case MenuBarMetric::networkDown:
+        return formatRate(snapshot.network.downBytesPerSec);
+    case MenuBarMetric::networkUp:
+        return formatRate(snapshot.network.upBytesPerSec);
+    case MenuBarMetric::battery:
+        if (!snapshot.battery.isPresent)
+            return QStringLiteral("AC");
+        return formatPercent(double(snapshot.battery.percentage) / 100.0, 0);
+    case MenuBarMetric::batteryPower:
+        return watts(batteryWatts(snapshot.battery.electrical));
+    case MenuBarMetric::systemPower:
+        return watts(snapshot.battery.electrical.systemWatts);
+    }
+    return kDash;
+}
+
+QString menuBarMetricLabel(MenuBarMetric metric, MenuBarDisplayStyle style, bool diskPercent)
+{
+    bool compact = false;
+    switch (style) {
+    case MenuBarDisplayStyle::detailed:
+        break;
+    case MenuBarDisplayStyle::compact:
+        compact = true;
+        break;
+    case MenuBarDisplayStyle::valuesOnly:
+        // The arrows are the only way to tell the two rates apart.
+        if (metric != MenuBarMetric::networkDown && metric != MenuBarMetric::networkUp)
+            return {};
+        break;
+    }
+    switch (metric) {
+    case MenuBarMetric::cpu:
+        return compact ? QStringLiteral("C") : QStringLiteral("CPU");
+    case MenuBarMetric::memory:
+        return compact ? QStringLiteral("M") : QStringLiteral("RAM");
+    case MenuBarMetric::temperature:
+        return compact ? QStringLiteral("T") : QStringLiteral("TEMP");
+    case MenuBarMetric::diskFree:
+        return compact ? QStringLiteral("D") : diskPercent ? QStringLiteral("DISK") : QStringLiteral("FREE");
+    case MenuBarMetric::networkDown:
+        return QStringLiteral("↓");
+    case MenuBarMetric::networkUp:
+        return QStringLiteral("↑");
+    case MenuBarMetric::battery:
+        return compact ? QStringLiteral("B") : QStringLiteral("BAT");
+    case MenuBarMetric::batteryPower:
+        return compact ? QStringLiteral("B⚡") : QStringLiteral("BAT⚡");
+    case MenuBarMetric::systemPower:
+        return compact ? QStringLiteral("P") : QStringLiteral("SYS");
+    }
+    return {};
+}
+
+QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
+{
+    QStringList items;
+    for (MenuBarMetric metric : settings.menuBarMetrics()) {
+        const QString value = menuBarMetricValue(metric, snapshot, settings);
+        const QString label = menuBarMetricLabel(metric, settings.menuBarDisplayStyle(), settings.menuBarDiskPercent());
+        items << (label.isEmpty() ? value : label + u' ' + value);
+    }
+    return items.join(settings.menuBarSeparators() ? QStringLiteral("  |  ") : QStringLiteral("  "));
+}
+
+std::optional<double> menuBarTemperature(const TemperatureSnapshot& snapshot, const SettingsStore& settings)
+{
+    const QString sensor = settings.menuBarSensorID();
+    if (!sensor.isEmpty()) {
+        for (const TemperatureReading& reading : snapshot.readings)
+            if (reading.id() == sensor)
+                return reading.celsius;
+        return std::nullopt;
+    }
+    return snapshot.value(settings.temperatureSource());
+}

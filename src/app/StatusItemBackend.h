@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+// What the menu-bar monitor needs of the desktop's tray: one item with an icon (which may carry
+// the status text), a tool tip and a menu of Open and Quit. The real one wraps the system tray;
+// tests pass a fake, so they run without a tray host.
+class StatusItemBackend {
+public:
+    struct Actions {
+        std::function<void()> activated;   // the item was clicked
+        std::function<void()> open;        // "Open" from its menu
+        std::function<void()> quit;        // "Quit" from its menu
+    };
+
+    virtual ~StatusItemBackend() = default;
+
+    // Whether the desktop has a tray host to show the item in at all.
+    virtual bool isHostAvailable() const = 0;
+
+    virtual void show(Actions actions) = 0;
+    virtual void hide() = 0;
+
+    // The status text, the font size (points) it is drawn in and whether the gauge symbol leads
+    // it. Hosts that allow wide icons get the text drawn into the icon; others show the symbol.
+    virtual void setTitle(const QString& title) = 0;
+    virtual void setFontSize(double points) = 0;
+    virtual void setShowsIcon(bool shows) = 0;
+    virtual void setToolTip(const QString& text) = 0;
+    // Renames the menu's entries after a change of language.
+    virtual void retranslate() = 0;
+
+    // Where the item sits on the screen; empty when the host does not say.
+    virtual QRect geometry() const = 0;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/StatusItemBackend.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+// The status item as a system-tray icon. A tray icon cannot show text beside its symbol, so
+// where the host takes icons of any width (the StatusNotifier hosts of the session bus) the
+// status text is drawn into the icon itself; elsewhere the icon is the gauge symbol alone and the
+// text lives in the tool tip. The context menu gives Open and Quit on hosts that deliver no
+// clicks. Main thread.
+class SystemTrayBackend final : public QObject, public StatusItemBackend {
+    Q_OBJECT
+public:
+    explicit SystemTrayBackend(QObject* parent = nullptr);
+    ~SystemTrayBackend() override;
+
+    // Whether the desktop has a tray at all right now.
+    static bool systemTrayAvailable();
+
+    bool isHostAvailable() const override;
+    void show(Actions actions) override;
+    void hide() override;
+    void setTitle(const QString& title) override;
+    void setFontSize(double points) override;
+    void setShowsIcon(bool shows) override;
+    void setToolTip(const QString& text) override;
+    void retranslate() override;
+    QRect geometry() const override;
+
+    // The icon's picture: the gauge symbol and, when `wide`, the text after it, in `color`, at the
+    // given height in device-independent pixels.
+    static QPixmap renderIcon(const QString& title, double fontPoints, bool showsIcon, bool wide, const QColor& color,
+                              int height, qreal devicePixelRatio);
+
+private:
+    void updateIcon();
+
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_menu;
+    QAction* m_open = nullptr;
+    QAction* m_quit = nullptr;
+    Actions m_actions;
+    bool m_wideIcons = false;
+    QString m_title;
+    double m_fontPoints = 12;
+    bool m_showsIcon = true;
+};

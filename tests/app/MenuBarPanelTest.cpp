@@ -1,0 +1,129 @@
+#include "app/MenuBarPanel.h"
+
+#include "common/Localized.h"
+#include "common/SettingsStore.h"
+#include "platform/UserDefaults.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using M = MenuBarMetric;
+
+MenuBarMonitorSnapshot sampledWith(const std::function<void(MenuBarMonitorSnapshot&)>& change)
+{
+    MenuBarMonitorSnapshot s;
+    s.hasSample = true;
+    for (MenuBarMetric metric : allMenuBarMetrics())
+        s.markSampled(metric);
+    change(s);
+    return s;
+}
+
+struct TileCase {
+    const char* name;
+    M metric;
+    std::function<void(MenuBarMonitorSnapshot&)> snapshot;
+    const char* symbol;
+    ThemeColor color;
+    const char* value;   // the text, or a key to look up when it starts with "menubar."
+    std::optional<double> bar;
+};
+
+class PanelTiles : public ::testing::TestWithParam<TileCase> {};
+
+TEST_P(PanelTiles, SymbolColourValueAndBar)
+{
+    const TileCase& c = GetParam();
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    const MenuBarPanelTile tile = MenuBarPanel::tile(c.metric, c.snapshot ? sampledWith(c.snapshot) : MenuBarMonitorSnapshot::empty(), settings);
+    EXPECT_EQ(tile.symbol, QString::fromUtf8(c.symbol));
+    EXPECT_EQ(tile.symbolColor, c.color);
+    const QString value = QString::fromUtf8(c.value);
+    EXPECT_EQ(tile.value, value.startsWith(QStringLiteral("menubar.")) ? localized(value) : value);
+    EXPECT_EQ(tile.bar, c.bar);
+}
+
+const auto battery = [](qint64 percent, bool charging) {
+    return [=](MenuBarMonitorSnapshot& s) {
+        s.battery.isPresent = true;
+        s.battery.percentage = percent;
+        s.battery.isCharging = charging;
+    };
+};
+
+INSTANTIATE_TEST_SUITE_P(Tray, PanelTiles, ::testing::Values(
+    TileCase{"BatteryLowIsDanger", M::battery, battery(19, false), "battery.75", Theme::danger(), "19%", 0.19},
+    TileCase{"BatteryTwentyIsSuccess", M::battery, battery(20, false), "battery.75", Theme::success(), "20%", 0.20},
+    TileCase{"ChargingBattery", M::battery, battery(80, true), "battery.100.bolt", Theme::success(), "80%", 0.80},
+    TileCase{"NoBattery", M::battery, [](MenuBarMonitorSnapshot& s) { s.battery = MenuBarMonitorSnapshot::noBattery(); },
+             "battery.75", Theme::success(), "menubar.batteryAC", std::nullopt},
+    // Before any sample nothing pretends to be a reading.
+    TileCase{"BatteryBeforeSample", M::battery, {}, "battery.75", Theme::success(), "—", std::nullopt},
+    TileCase{"CpuBeforeSample", M::cpu, {}, "cpu", Theme::textSecondary(), "—", 0.0},
+    TileCase{"DownRate", M::networkDown, [](MenuBarMonitorSnapshot& s) { s.network.downBytesPerSec = 2'500'000; },
+             "arrow.down.circle", Theme::accent(), "2.5 MB/s", std::nullopt},
+    TileCase{"UpRateNotFinite", M::networkUp, [](MenuBarMonitorSnapshot& s) { s.network.upBytesPerSec = qInf(); },
+             "arrow.up.circle", Theme::success(), "—", std::nullopt},
+    TileCase{"DiskBarIsUsedFraction", M::diskFree,
+             [](MenuBarMonitorSnapshot& s) {
+                 s.diskFree = 384'000'000'000;
+                 s.diskUsedFraction = 0.62;
+             },
+             "externaldrive", Theme::textSecondary(), "384 GB", 0.62}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuBarPanel, DiskTitleNamesStorageInPercentMode)
+{
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    const auto snapshot = sampledWith([](MenuBarMonitorSnapshot& s) { s.diskUsedFraction = 0.5; });
+    EXPECT_EQ(MenuBarPanel::tile(M::diskFree, snapshot, settings).title, title(M::diskFree));
+    settings.setMenuBarDiskPercent(true);
+    const MenuBarPanelTile tile = MenuBarPanel::tile(M::diskFree, snapshot, settings);
+    EXPECT_EQ(tile.title, localized(QStringLiteral("dash.card.storage")));
+    EXPECT_EQ(tile.value, QStringLiteral("50%"));
+    EXPECT_EQ(tile.bar, 0.5);
+}
+
+TEST(MenuBarPanel, TemperatureSourceLine)
+{
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    const auto snapshot = sampledWith([](MenuBarMonitorSnapshot& s) {
+        s.temperatureSnapshot.readings = {{QStringLiteral("Core 0"), 50, QStringLiteral("coretemp:temp2"), 2},
+                                          {QStringLiteral("acpitz"), 40, QString(), std::nullopt}};
+    });
+    const std::pair<const char*, QString> cases[] = {
+        {"", localized(QStringLiteral("temp.src.average"))},
+        {"coretemp:temp2", QStringLiteral("Core 0 · 2")},
+        {"Core 0", localized(QStringLiteral("menubar.sensorMissing"))},   // an identified reading never by name
+        {"acpitz", QStringLiteral("acpitz")},
+        {"hid:session:1", localized(QStringLiteral("menubar.sensorMissing"))},
+    };
+    for (const auto& [sensor, line] : cases) {
+        settings.setMenuBarSensorID(QString::fromUtf8(sensor));
+        EXPECT_EQ(MenuBarPanel::temperatureSourceLine(snapshot, settings), line) << sensor;
+    }
+    settings.setMenuBarSensorID(QString());
+    settings.setTemperatureSource(TemperatureSource::gpu);
+    EXPECT_EQ(MenuBarPanel::temperatureSourceLine(snapshot, settings), localized(QStringLiteral("temp.src.gpu")));
+}
+
+TEST(MenuBarPanel, PlacementUnderTheIconOrAtThePointerInsideTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize panel(320, 400);
+    // Under a top-bar icon, centred on it.
+    EXPECT_EQ(MenuBarPanel::placement(panel, QRect(1000, 0, 24, 24), {}, screen), QPoint(851, 27));
+    // An icon in the far corner keeps the panel inside.
+    EXPECT_EQ(MenuBarPanel::placement(panel, QRect(1900, 0, 20, 24), {}, screen), QPoint(1600, 27));
+    // A bottom panel opens upwards.
+    EXPECT_EQ(MenuBarPanel::placement(panel, QRect(1000, 1056, 24, 24), {}, screen), QPoint(851, 652));
+    // Unknown icon geometry: at the pointer, clamped.
+    EXPECT_EQ(MenuBarPanel::placement(panel, QRect(), QPoint(1800, 1000), screen), QPoint(1600, 680));
+}
+
+} // namespace
