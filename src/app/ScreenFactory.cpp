@@ -1,6 +1,9 @@
 #include "app/ScreenFactory.h"
 
 #include "app/PlaceholderScreen.h"
+#include "app/SettingsView.h"
+#include "app/SystemTrayBackend.h"
+#include "services/AppServices.h"
 
 #include <QWidget>
 
@@ -25,8 +28,10 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, [[maybe_unused]] const ScreenC
     case NavItem::protection:
     case NavItem::spaceMap:
     case NavItem::duplicates:
-    case NavItem::settings:
         return std::make_unique<PlaceholderScreen>(item);
+    case NavItem::settings:
+        return std::make_unique<SettingsView>(*context.services.settings, *context.services.permissions,
+                                              context.localization, SystemTrayBackend::systemTrayAvailable());
     }
     return std::make_unique<PlaceholderScreen>(item);
 }

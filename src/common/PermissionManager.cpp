@@ -56,14 +56,10 @@ int PermissionManager::listFolder(const std::filesystem::path& folder)
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return errno;
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        if (::readdir(dir))
-            continue;
-        error = errno;
-        break;
-    }
+    // One entry proves the folder can be listed; reading on would make a huge folder freeze the
+    // settings screen that asks.
+    errno = 0;
+    const int error = ::readdir(dir) ? 0 : errno;
     ::closedir(dir);
     return error;
 }

@@ -23,7 +23,7 @@ public:
     };
     Q_ENUM(Access)
 
-    // Lists a folder's direct entries and discards them: 0 on success, else the errno.
+    // Tries to list a folder: 0 on success, else the errno.
     using FolderLister = std::function<int(const std::filesystem::path&)>;
     // Opens a link; core code cannot reach the desktop, so the application supplies this.
     using UrlOpener = std::function<void(const QUrl&)>;
@@ -64,7 +64,7 @@ public:
     // Hands the privacy settings link to the opener; does nothing when there is none.
     Q_INVOKABLE void openPrivacySettings() const;
 
-    // The real lister: opendir and readdir to the end.
+    // The real lister: opendir and a single readdir, however many entries the folder holds.
     static int listFolder(const std::filesystem::path& folder);
 
 signals:

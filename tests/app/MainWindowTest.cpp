@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/NavigationModel.h"
 #include "app/PlaceholderScreen.h"
+#include "app/SettingsView.h"
 #include "app/Sidebar.h"
 #include "app/SidebarRow.h"
 #include "common/LocalizationManager.h"
@@ -84,6 +85,10 @@ TEST_F(MainWindowTest, ExactlyOneRowIsCheckedForEveryDestination)
         EXPECT_EQ(checkedRows(), std::vector<NavItem>{item}) << rawValue(item).toStdString();
         EXPECT_EQ(w.shownDestination(), item);
         EXPECT_EQ(w.header()->item(), item);
+        if (item == NavItem::settings) {
+            EXPECT_NE(qobject_cast<SettingsView*>(w.screen()), nullptr);
+            continue;
+        }
         auto* placeholder = qobject_cast<PlaceholderScreen*>(w.screen());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->item(), item);

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/MenuBarMonitorSnapshot.h"
+#include "common/MenuBarMetric.h"
+#include "models/TemperatureSnapshot.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
+class SettingsStore;
+
+// The menu-bar section of the settings screen: whether the status item shows, how its text
+// looks (with a live preview of a fixed sample), how often it samples, the value formats, the
+// temperature sensor, and the ordered list of one to four metrics. Every control writes its
+// setting at once; nothing is disabled while the monitor is off. Main thread.
+class MenuBarPreferences : public QWidget {
+    Q_OBJECT
+public:
+    // Reads the sensors once (on a worker); the real one asks a new temperature service.
+    using SensorReader = std::function<std::vector<TemperatureReading>()>;
+
+    struct SensorRow {
+        QString title;
+        QString tag;   // what choosing the row stores under the sensor setting
+        bool operator==(const SensorRow&) const = default;
+    };
+    struct MetricButtons {
+        bool up = false;
+        bool down = false;
+        bool remove = false;
+        bool operator==(const MetricButtons&) const = default;
+    };
+
+    // `trayHostAvailable` false adds a note under the switch that this desktop has no tray to
+    // show the item in.
+    MenuBarPreferences(SettingsStore& settings, bool trayHostAvailable, SensorReader readSensors = {},
+                       QWidget* parent = nullptr);
+    ~MenuBarPreferences() override;
+
+    // The fixed sample the preview renders.
+    static MenuBarMonitorSnapshot previewSample();
+    // The sensor picker's rows: the default, every reading but those named for one run of the
+    // program only, and the stored choice when no reading has it.
+    static std::vector<SensorRow> sensorRows(const std::vector<TemperatureReading>& sensors, const QString& stored);
+    // Which of a metric row's buttons work, for row `index` of `count`.
+    static MetricButtons metricButtons(int index, int count);
+    static bool canAddMetric(const SettingsStore& settings);
+
+    // Reads the sensors on a worker and shows them when they arrive (unless this section has
+    // gone by then).
+    void loadSensors();
+    const std::vector<TemperatureReading>& sensors() const { return m_sensors; }
+
+signals:
+    void sensorsLoaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refreshPreview();
+    void rebuildMetricList();
+    void rebuildSensorPicker();
+
+    SettingsStore& m_settings;
+    SensorReader m_readSensors;
+    std::vector<TemperatureReading> m_sensors;
+    bool m_loadedOnShow = false;
+    QLabel* m_preview = nullptr;
+    QComboBox* m_sensorPicker = nullptr;
+    QVBoxLayout* m_metricRows = nullptr;
+    QLabel* m_count = nullptr;
+    QWidget* m_addMetric = nullptr;
+};

@@ -1,0 +1,285 @@
+#include "app/MenuBarPreferences.h"
+#include "app/SettingsView.h"
+
+#include "app/TrayTestSupport.h"
+#include "common/LocalizationManager.h"
+#include "common/Localized.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+using M = MenuBarMetric;
+using traytest::processUntil;
+
+std::vector<TemperatureReading> readings()
+{
+    return {{QStringLiteral("Package id 0"), 55, QStringLiteral("coretemp:temp1"), std::nullopt},
+            {QStringLiteral("Core"), 50, QStringLiteral("coretemp:temp3"), 3},
+            {QStringLiteral("acpitz"), 40, QString(), std::nullopt},
+            {QStringLiteral("Virtual"), 30, QStringLiteral("hid:session:42"), std::nullopt}};
+}
+
+TEST(MenuBarPreferences, SensorRowsLeaveOutOneRunIdentifiersAndKeepTheStoredChoice)
+{
+    using Row = MenuBarPreferences::SensorRow;
+    const Row standard{localized(QStringLiteral("menubar.sourceDefault")), QString()};
+    const Row missing{localized(QStringLiteral("menubar.sensorMissing")), QStringLiteral("hid:session:42")};
+    const std::vector<Row> offered{standard,
+                                   {QStringLiteral("Package id 0"), QStringLiteral("coretemp:temp1")},
+                                   {QStringLiteral("Core · 3"), QStringLiteral("coretemp:temp3")},
+                                   {QStringLiteral("acpitz"), QStringLiteral("acpitz")}};
+
+    EXPECT_EQ(MenuBarPreferences::sensorRows(readings(), QString()), offered);
+    EXPECT_EQ(MenuBarPreferences::sensorRows(readings(), QStringLiteral("acpitz")), offered);
+    std::vector<Row> withMissing = offered;
+    withMissing.push_back(missing);
+    EXPECT_EQ(MenuBarPreferences::sensorRows(readings(), QStringLiteral("hid:session:42")), withMissing);
+    // Before the first load: the default row and the stored choice only.
+    EXPECT_EQ(MenuBarPreferences::sensorRows({}, QStringLiteral("hid:session:42")), (std::vector<Row>{standard, missing}));
+}
+
+struct PreferencesFixture : ::testing::Test {
+    MenuBarPreferences& make(bool trayHost = true)
+    {
+        prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), trayHost, [] { return readings(); });
+        return *prefs;
+    }
+    template <typename T>
+    T* child(const QString& name) const
+    {
+        return prefs->findChild<T*>(name);
+    }
+    QString preview() const { return child<QLabel>(QStringLiteral("preview"))->text(); }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    traytest::TrayServices fakes;
+    std::unique_ptr<MenuBarPreferences> prefs;
+};
+
+TEST_F(PreferencesFixture, ButtonsAtOneAndFourMetrics)
+{
+    fakes.settings().setMenuBarMetrics({M::memory});
+    make();
+    EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("moveUp-memory"))->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("moveDown-memory"))->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("remove-memory"))->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(QStringLiteral("addMetric"))->isEnabled());
+
+    fakes.settings().setMenuBarMetrics({M::cpu, M::memory, M::temperature, M::battery});
+    EXPECT_FALSE(child<QToolButton>(QStringLiteral("addMetric"))->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("moveUp-cpu"))->isEnabled());
+    EXPECT_TRUE(child<QAbstractButton>(QStringLiteral("moveDown-cpu"))->isEnabled());
+    EXPECT_TRUE(child<QAbstractButton>(QStringLiteral("moveUp-battery"))->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(QStringLiteral("moveDown-battery"))->isEnabled());
+    EXPECT_TRUE(child<QAbstractButton>(QStringLiteral("remove-battery"))->isEnabled());
+    EXPECT_EQ(child<QLabel>(QStringLiteral("metricCount"))->text(),
+              localizedFormat(QStringLiteral("menubar.metricCount"), {4, 4}));
+}
+
+TEST_F(PreferencesFixture, AddingAndMovingGoThroughTheStore)
+{
+    make();
+    QAction* add = child<QToolButton>(QStringLiteral("addMetric"))->menu()->findChild<QAction*>(QStringLiteral("add-networkUp"));
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    settle();
+    EXPECT_EQ(fakes.settings().menuBarMetrics(), (QList<M>{M::cpu, M::memory, M::temperature, M::networkUp}));
+
+    QTest::mouseClick(child<QAbstractButton>(QStringLiteral("moveUp-networkUp")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(fakes.settings().menuBarMetrics(), (QList<M>{M::cpu, M::memory, M::networkUp, M::temperature}));
+    QTest::mouseClick(child<QAbstractButton>(QStringLiteral("remove-cpu")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(fakes.settings().menuBarMetrics(), (QList<M>{M::memory, M::networkUp, M::temperature}));
+}
+
+TEST_F(PreferencesFixture, PreviewFollowsTheFormats)
+{
+    make();
+    EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP 47 °C"));
+    fakes.settings().setMenuBarFahrenheit(true);
+    fakes.settings().setMenuBarSeparators(true);
+    settle();
+    EXPECT_EQ(preview(), QStringLiteral("CPU 24%  |  RAM 58%  |  TEMP 117 °F"));
+    const int before = child<QLabel>(QStringLiteral("preview"))->font().pixelSize();
+    fakes.settings().setMenuBarFontSize(13);
+    settle();
+    EXPECT_GT(child<QLabel>(QStringLiteral("preview"))->font().pixelSize(), before);
+}
+
+TEST_F(PreferencesFixture, SensorsLoadWhenShownAndTheDefaultRowStoresEmpty)
+{
+    fakes.settings().setMenuBarSensorID(QStringLiteral("coretemp:temp3"));
+    MenuBarPreferences& p = make();
+    QSignalSpy loaded(&p, &MenuBarPreferences::sensorsLoaded);
+    p.show();
+    ASSERT_TRUE(processUntil([&] { return loaded.count() == 1; }));
+    auto* picker = child<QComboBox>(QStringLiteral("sensorPicker"));
+    EXPECT_EQ(picker->count(), 4);
+    EXPECT_EQ(picker->currentData().toString(), QStringLiteral("coretemp:temp3"));
+    picker->setCurrentIndex(0);
+    EXPECT_EQ(fakes.settings().menuBarSensorID(), QString());
+}
+
+TEST_F(PreferencesFixture, LoadArrivingAfterTheSectionIsGoneIsDropped)
+{
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), true, [gate] {
+        while (!*gate)
+            QThread::msleep(5);
+        return readings();
+    });
+    prefs->loadSensors();
+    prefs.reset();
+    *gate = true;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();   // nothing left to call into the gone section
+    SUCCEED();
+}
+
+TEST_F(PreferencesFixture, NoTrayHostIsSaidAndNothingIsDisabled)
+{
+    make(false);
+    EXPECT_NE(child<QLabel>(QStringLiteral("noTrayHost")), nullptr);
+    fakes.settings().setMenuBarMonitor(false);
+    for (QWidget* w : prefs->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) {
+            EXPECT_TRUE(w->isEnabled() || w->objectName().startsWith(QStringLiteral("move")) ||
+                        w->objectName().startsWith(QStringLiteral("remove")))
+                << w->objectName().toStdString();
+        }
+    }
+    prefs.reset();
+    make(true);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("noTrayHost")), nullptr);
+}
+
+struct SettingsFixture : ::testing::Test {
+    SettingsFixture()
+        : localization(fakes.defaults, [] { return QStringList{QStringLiteral("en")}; })
+        , permissions(fakes.home.path(), [this](const std::filesystem::path& folder) {
+            ++probes;
+            return folder.filename() == "Desktop" ? EACCES : 0;
+        })
+    {
+    }
+    SettingsView& make()
+    {
+        view = std::make_unique<SettingsView>(fakes.settings(), permissions, localization, true,
+                                              [] { return std::vector<TemperatureReading>{}; });
+        return *view;
+    }
+    template <typename T>
+    T* child(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
+
+    traytest::TrayServices fakes;
+    LocalizationManager localization;
+    int probes = 0;
+    PermissionManager permissions;
+    std::unique_ptr<SettingsView> view;
+};
+
+TEST_F(SettingsFixture, LeavingAdvancedModeWritesTrashOnlyOnAChange)
+{
+    make();
+    auto* modes = child<QComboBox>(QStringLiteral("removalMode"));
+    EXPECT_EQ(modes->count(), 1);   // Trash only while advanced mode is off
+
+    fakes.settings().setAdvancedMode(true);
+    ASSERT_EQ(modes->count(), 2);
+    modes->setCurrentIndex(1);
+    EXPECT_EQ(fakes.defaults.value(QStringLiteral("removalMode")).toString(), QStringLiteral("permanentDelete"));
+
+    // The same value again is no change: the permanent mode stays.
+    fakes.settings().setAdvancedMode(true);
+    EXPECT_EQ(fakes.settings().removalMode(), RemovalMode::permanentDelete);
+
+    fakes.settings().setAdvancedMode(false);
+    EXPECT_EQ(fakes.defaults.value(QStringLiteral("removalMode")).toString(), QStringLiteral("trash"));
+    EXPECT_EQ(modes->count(), 1);
+
+    // Already off: turning it off again writes nothing.
+    fakes.defaults.setValue(QStringLiteral("removalMode"), QStringLiteral("permanentDelete"));
+    fakes.settings().setAdvancedMode(false);
+    EXPECT_EQ(fakes.defaults.value(QStringLiteral("removalMode")).toString(), QStringLiteral("permanentDelete"));
+}
+
+TEST_F(SettingsFixture, ThresholdStepsByTenWithinBoundsAndRefusesOffStepValues)
+{
+    make();
+    auto* spin = child<QSpinBox>(QStringLiteral("threshold"));
+    spin->setValue(10);
+    spin->stepDown();
+    EXPECT_EQ(spin->value(), 10);
+    spin->setValue(5000);
+    spin->stepUp();
+    EXPECT_EQ(fakes.settings().downloadsThresholdMB(), 5000);
+    spin->setValue(100);
+    spin->stepUp();
+    EXPECT_EQ(fakes.settings().downloadsThresholdMB(), 110);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("thresholdLabel"))->text(),
+              localizedFormat(QStringLiteral("set.largeFileThreshold"), {110}));
+
+    // Typed: 155 is not on the step, so the field keeps 110 when it is left.
+    auto* field = spin->findChild<QLineEdit*>();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("155"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(fakes.settings().downloadsThresholdMB(), 110);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("150"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(fakes.settings().downloadsThresholdMB(), 150);
+}
+
+TEST_F(SettingsFixture, PermissionRowsShowTheLastProbeAndOnlyRefreshProbes)
+{
+    make();
+    auto text = [&](const char* name) { return child<ThemedLabel>(QString::fromLatin1(name)); };
+    EXPECT_EQ(probes, 0);
+    EXPECT_EQ(text("access-desktop")->text(), localized(QStringLiteral("set.accessUnknown")));
+    EXPECT_EQ(text("access-desktop")->color(), Theme::textSecondary());
+    // No privacy pane to open on this desktop: only the refresh button.
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        EXPECT_NE(button->text(), localized(QStringLiteral("set.openPermissionSettings")));
+    QTest::mouseClick(child<QAbstractButton>(QStringLiteral("refreshPermissions")), Qt::LeftButton);
+    EXPECT_EQ(probes, 3);
+    EXPECT_EQ(text("access-downloads")->text(), localized(QStringLiteral("set.accessGranted")));
+    EXPECT_EQ(text("access-desktop")->text(), localized(QStringLiteral("set.accessDenied")));
+    EXPECT_EQ(text("access-desktop")->color(), Theme::danger());
+}
+
+TEST_F(SettingsFixture, LanguagesByNativeNameAndVersionFallback)
+{
+    make();
+    auto* language = child<QComboBox>(QStringLiteral("language"));
+    ASSERT_EQ(language->count(), 11);
+    EXPECT_EQ(language->itemText(0), localized(QStringLiteral("set.lang.system")));
+    EXPECT_EQ(language->itemText(8), QStringLiteral("Deutsch"));
+    EXPECT_EQ(SettingsView::versionText(QString()), QStringLiteral("1.0"));
+    EXPECT_EQ(SettingsView::versionText(QStringLiteral("0.1")), QStringLiteral("0.1"));
+}
+
+} // namespace
