@@ -78,6 +78,14 @@ QWidget* telemetryRow(const QString& title, QLabel*& value)
     return row;
 }
 
+// A label's text sits at the leading edge even when it is written in another direction than the
+// layout's (a Latin sensor name in an Arabic panel).
+void alignLeading(QLabel* label, Qt::LayoutDirection direction)
+{
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                        (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
 } // namespace
 
 MenuBarPanel::MenuBarPanel(MenuBarMonitorViewModel& vm, SettingsStore& settings, LocalizationManager& localization,
@@ -212,8 +220,11 @@ void MenuBarPanel::rebuild()
     header->addWidget(new IconTile(u"bolt.heart.fill"_sym, Theme::accent(), 26));
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    names->addWidget(new ThemedLabel(QStringLiteral("Fernsby"), Theme::font(14, QFont::Bold), Theme::textPrimary()));
-    names->addWidget(new ThemedLabel(localized(QStringLiteral("ui.subtitle")), Theme::font(10), Theme::textSecondary()));
+    for (ThemedLabel* name : {new ThemedLabel(QStringLiteral("Fernsby"), Theme::font(14, QFont::Bold), Theme::textPrimary()),
+                              new ThemedLabel(localized(QStringLiteral("ui.subtitle")), Theme::font(10), Theme::textSecondary())}) {
+        alignLeading(name, layoutDirection());
+        names->addWidget(name);
+    }
     header->addLayout(names, 1);
     column->addLayout(header);
     column->addWidget(new Divider);
@@ -243,6 +254,7 @@ void MenuBarPanel::rebuild()
         if (metrics.contains(MenuBarMetric::temperature)) {
             m_sourceLine = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
             m_sourceLine->setWordWrap(true);
+            alignLeading(m_sourceLine, layoutDirection());
             column->addWidget(m_sourceLine);
         }
         if (listsPower(metrics)) {

@@ -106,6 +106,7 @@ template <typename Signal>
 QCheckBox* toggle(const QString& key, SettingsStore& store, bool value, void (SettingsStore::*write)(bool), Signal changed)
 {
     auto* box = new QCheckBox(localized(key));
+    box->setFont(Theme::fontBody());
     box->setObjectName(key);
     box->setChecked(value);
     QObject::connect(box, &QCheckBox::toggled, &store, [&store, write](bool on) { (store.*write)(on); });
@@ -365,7 +366,7 @@ void MenuBarPreferences::refreshPreview()
 {
     QFont font = Theme::monospaceFont(qRound(m_settings.menuBarFontSize()), QFont::Medium);
     m_preview->setFont(font);
-    m_preview->setText(menuBarStatusText(previewSample(), m_settings));
+    m_preview->setText(menuBarDisplayText(menuBarStatusText(previewSample(), m_settings)));
 }
 
 void MenuBarPreferences::rebuildSensorPicker()

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -106,6 +108,16 @@ QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const Settings
         items << (label.isEmpty() ? value : label + u' ' + value);
     }
     return items.join(settings.menuBarSeparators() ? QStringLiteral("  |  ") : QStringLiteral("  "));
+}
+
+QString menuBarDisplayText(const QString& statusText)
+{
+    const bool mixed = std::any_of(statusText.begin(), statusText.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN;
+    });
+    // Left-to-right override … pop: every character keeps its written order.
+    return mixed ? QChar(0x202D) + statusText + QChar(0x202C) : statusText;
 }
 
 std::optional<double> menuBarTemperature(const TemperatureSnapshot& snapshot, const SettingsStore& settings)

@@ -24,6 +24,10 @@ QString menuBarMetricLabel(MenuBarMetric metric, MenuBarDisplayStyle style, bool
 // separators on); empty for an empty list.
 QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);
 
+// The status text laid out left to right as the tray shows it, whatever the surrounding
+// direction: in Arabic the digits and signs would otherwise be reordered among the Latin labels.
+QString menuBarDisplayText(const QString& statusText);
+
 // The temperature the monitor shows: the chosen sensor's reading when a sensor is chosen (absent
 // when it is no longer reported), else the summary the temperature source names.
 std::optional<double> menuBarTemperature(const TemperatureSnapshot& snapshot, const SettingsStore& settings);

@@ -84,6 +84,7 @@ QWidget* accessRow(const QString& labelKey, PermissionManager& permissions, Perm
 QCheckBox* toggle(const QString& key, bool value, QObject* receiver, std::function<void(bool)> write)
 {
     auto* box = new QCheckBox(localized(key));
+    box->setFont(Theme::fontBody());
     box->setObjectName(key);
     box->setChecked(value);
     QObject::connect(box, &QCheckBox::toggled, receiver, std::move(write));

@@ -150,3 +150,14 @@ INSTANTIATE_TEST_SUITE_P(Tray, TemperatureChoice, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(MenuBarDisplayText, ArabicDigitsKeepTheirWrittenOrderAmongLatinLabels)
+{
+    EXPECT_EQ(menuBarDisplayText(QStringLiteral("CPU 24%  RAM 58%")), QStringLiteral("CPU 24%  RAM 58%"));
+    const QString arabic = QStringLiteral("CPU ٢٤٪  RAM ٥٨٪");
+    EXPECT_EQ(menuBarDisplayText(arabic), QChar(0x202D) + arabic + QChar(0x202C));
+}
+
+} // namespace
