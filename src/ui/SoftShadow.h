@@ -29,14 +29,14 @@ QImage blurredShadowMask(QSize size, qreal cornerRadius, qreal blurRadius, qreal
 void paintSoftShadow(QPainter& painter, const QRectF& shape, const ShadowSpec& spec, qreal devicePixelRatio);
 
 // Paints a shadow under `target` without taking part in layout: a sibling widget just below
-// the target in stacking order that follows its geometry and visibility. The spec is asked
-// for at every paint, so it can follow the scheme and the target's state.
+// the target in stacking order that follows its geometry and visibility. The shadow function
+// is asked at every paint, so it can follow the scheme and the target's state.
 class SoftShadow : public QWidget {
     Q_OBJECT
 public:
     SoftShadow(QWidget* target, std::function<ShadowSpec()> spec);
 
-    // Call when the spec's answer changed (enabled state, scheme).
+    // Call when the shadow function's answer changed (enabled state, scheme).
     void refresh();
 
 protected:
