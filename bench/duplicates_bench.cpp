@@ -22,6 +22,8 @@
 // as sets of files (device, inode), so hard links of one file count once whichever name a tool
 // lists.
 
+#include "BenchSupport.h"
+
 #include "common/CancellationToken.h"
 #include "services/DuplicateFinder.h"
 
@@ -39,19 +41,14 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 constexpr std::int64_t MiB = 1024 * 1024;
 constexpr std::int64_t KiB = 1024;
 
@@ -267,49 +264,12 @@ void generate(const fs::path& root, std::int64_t target)
 
 // ---- running the tools ----
 
-struct Run {
-    double seconds = -1;
-    double cpuSeconds = 0;  // user and system
-    long peakKiB = 0;
-    bool ok = false;
-};
+using bench::ToolRun;
 
-// Runs `args` through `launcher` (peak_memory), behind `prefix` (taskset), with its output in
-// `output`; wall time from spawn to exit.
-Run runTool(const std::vector<std::string>& prefix, const std::string& launcher, const std::vector<std::string>& args,
-            const fs::path& output)
+// jdupes exits 0; rmlint exits 1 when it found lint; both are fine.
+bool ranWell(const ToolRun& run)
 {
-    const fs::path report = output.native() + ".peak";
-    std::vector<std::string> all = prefix;
-    all.push_back(launcher);
-    all.push_back(report.native());
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Run run;
-    pid_t pid = -1;
-    const Clock::time_point start = Clock::now();
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
-        return run;
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    int code = -1;
-    std::ifstream(report) >> run.peakKiB >> code >> run.cpuSeconds;
-    // jdupes exits 0; rmlint exits 1 when it found lint; both are fine.
-    run.ok = WIFEXITED(status) && code >= 0 && code <= 1;
-    return run;
+    return run.seconds >= 0 && run.exited && run.reportedCode >= 0 && run.reportedCode <= 1;
 }
 
 using FileId = std::pair<std::uint64_t, std::uint64_t>;
@@ -352,12 +312,6 @@ std::string loadAverage()
     std::string first;
     std::ifstream("/proc/loadavg") >> first;
     return first.empty() ? "unknown" : first;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -423,7 +377,7 @@ int main(int argc, char** argv)
 
     // The finder's start-up: its libraries and every code path it runs, on one pair of copies.
     // Subtracted from its peak, it leaves what the scan holds for the tree.
-    const Run idle = runTool({}, launcher, {self, "--scan", pair.native()}, work / "idle.txt");
+    const ToolRun idle = bench::runTool({}, launcher, {self, "--scan", pair.native()}, work / "idle.txt");
 
     std::printf("load average before the runs: %s (on %ld processors)\n", loadAverage().c_str(),
                 ::sysconf(_SC_NPROCESSORS_ONLN));
@@ -440,8 +394,8 @@ int main(int argc, char** argv)
                 const std::vector<std::string> prefix =
                     pinned ? std::vector<std::string>{"taskset", "-c", "0,1"} : std::vector<std::string>{};
                 const fs::path output = work / (tool.name + ".txt");
-                const Run run = runTool(prefix, launcher, tool.args, output);
-                if (!run.ok) {
+                const ToolRun run = bench::runTool(prefix, launcher, tool.args, output);
+                if (!ranWell(run)) {
                     std::printf("  %s failed to run\n", tool.name.c_str());
                     ++failures;
                     continue;
@@ -457,11 +411,11 @@ int main(int argc, char** argv)
         }
         for (const Tool& tool : tools)
             std::printf("  %-8s median %7.3f s (processor %7.3f s)   peak %7ld KiB   %zu groups\n", tool.name.c_str(),
-                        median(times[tool.name]), median(cpuTimes[tool.name]), peaks[tool.name],
+                        bench::median(times[tool.name]), bench::median(cpuTimes[tool.name]), peaks[tool.name],
                         found[tool.name].size());
-        const double ours = median(times["fernsby"]);
+        const double ours = bench::median(times["fernsby"]);
         std::printf("  ratio fernsby / jdupes: %.2f   fernsby / rmlint: %.2f   (goal vs jdupes: %s)\n",
-                    ours / median(times["jdupes"]), ours / median(times["rmlint"]), pinned ? "<= 1.5" : "<= 1.0");
+                    ours / bench::median(times["jdupes"]), ours / bench::median(times["rmlint"]), pinned ? "<= 1.5" : "<= 1.0");
         std::printf("  peak memory fernsby / jdupes: %.2f (what the scan holds above the finder's %ld KiB start-up: %.2f)\n",
                     static_cast<double>(peaks["fernsby"]) / static_cast<double>(std::max(1L, peaks["jdupes"])),
                     idle.peakKiB,

@@ -14,64 +14,19 @@
 #include "services/ProcessMonitorService.h"
 #include "services/TemperatureService.h"
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <memory>
-#include <string>
 #include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(const timeval& t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
-
-// Every thread of this process, the worker that samples the process list included.
-double ownProcessorSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Starts top in batch mode with its output thrown away; -1 when it cannot be started.
-pid_t startTop(int rounds)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string count = std::to_string(rounds);
-    char top[] = "top";
-    char batch[] = "-b";
-    char delay[] = "-d";
-    char one[] = "1";
-    char number[] = "-n";
-    char* argv[] = {top, batch, delay, one, number, count.data(), nullptr};
-    pid_t pid = -1;
-    const int error = ::posix_spawnp(&pid, "top", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
-} // namespace
+using bench::Clock;
+using bench::ownProcessorSeconds;
 
 int main(int argc, char** argv)
 {
@@ -99,17 +54,7 @@ int main(int argc, char** argv)
     }};
 
     const auto start = Clock::now();
-    const pid_t top = startTop(rounds);
-    // top is reaped the moment it ends, so its wall time is its own, not this loop's.
-    double topShare = -1;
-    std::thread topWaiter([top, start, &topShare] {
-        int status = 0;
-        rusage usage{};
-        if (top > 0 && ::wait4(top, &status, 0, &usage) == top && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            topShare = (seconds(usage.ru_utime) + seconds(usage.ru_stime)) / wall * 100.0;
-        }
-    });
+    bench::TopPeer top(rounds, start);
 
     const double processorBefore = ownProcessorSeconds();
     for (int round = 0; round < rounds; ++round) {
@@ -124,7 +69,7 @@ int main(int argc, char** argv)
     std::this_thread::sleep_until(start + std::chrono::seconds(rounds));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double ownShare = (ownProcessorSeconds() - processorBefore) / wall * 100.0;
-    topWaiter.join();
+    const double topShare = top.share();
 
     std::printf("dashboard sampling set, %d rounds of 1 s (%zu values read)\n", rounds, values);
     for (const Sampler& sampler : samplers)

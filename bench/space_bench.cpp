@@ -18,6 +18,7 @@
 // The listing counts regular files only; du also counts the folders' own blocks, so the check
 // adds those (read here with lstat) to the listing's total before comparing.
 
+#include "BenchSupport.h"
 #include "cache_tree_generator.h"
 
 #include "common/CancellationToken.h"
@@ -34,14 +35,8 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 namespace {
 
@@ -105,52 +100,23 @@ struct Run {
     std::string output;
 };
 
+// A tool's run counts only when it and peak_memory both exit 0; its output is kept beside
+// `scratch`.
 Run runTool(const std::vector<std::string>& prefix, const std::string& launcher, const std::vector<std::string>& args,
             const fs::path& scratch)
 {
-    const fs::path report = scratch.native() + ".peak";
     const fs::path output = scratch.native() + ".out";
-    std::vector<std::string> all = prefix;
-    all.push_back(launcher);
-    all.push_back(report.native());
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const bench::ToolRun tool = bench::runTool(prefix, launcher, args, output);
     Run run;
-    pid_t pid = -1;
-    const Clock::time_point start = Clock::now();
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (tool.seconds < 0 || !tool.exited || tool.exitStatus != 0)
         return run;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return run;
-    run.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    int code = -1;
-    double cpu = 0;
-    std::ifstream(report) >> run.peakKiB >> code >> cpu;
-    if (code != 0)
-        run.milliseconds = -1;
+    run.milliseconds = tool.reportedCode == 0 ? tool.seconds * 1000.0 : -1;
+    run.peakKiB = tool.peakKiB;
     std::ifstream in(output);
     std::stringstream text;
     text << in.rdbuf();
     run.output = text.str();
     return run;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 int listOnce(const fs::path& root)
@@ -253,9 +219,9 @@ int main(int argc, char** argv)
                     own.push_back(ms);
                 }
             }
-            medians.push_back(times.empty() ? -1 : median(times));
+            medians.push_back(times.empty() ? -1 : bench::median(times));
             peaks.push_back(peak);
-            inner.push_back(own.empty() ? -1 : median(own));
+            inner.push_back(own.empty() ? -1 : bench::median(own));
         }
         std::printf("%s, median of %d:\n", setting.name, runs);
         for (std::size_t t = 0; t < tools.size(); ++t)

@@ -8,6 +8,8 @@
 // The settings live in memory, so the user's own are neither read nor changed. The figure covers
 // everything the sampler does: its worker threads, the event loop, its timers.
 
+#include "BenchSupport.h"
+
 #include "app/MenuBarMonitorViewModel.h"
 #include "common/SettingsStore.h"
 #include "platform/HomeFolder.h"
@@ -19,58 +21,12 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <string>
-#include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(const timeval& t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
-
-double ownProcessorSeconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-pid_t startTop(int rounds)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string count = std::to_string(rounds);
-    char top[] = "top";
-    char batch[] = "-b";
-    char delay[] = "-d";
-    char one[] = "1";
-    char number[] = "-n";
-    char* argv[] = {top, batch, delay, one, number, count.data(), nullptr};
-    pid_t pid = -1;
-    const int error = ::posix_spawnp(&pid, "top", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
-} // namespace
+using bench::Clock;
+using bench::ownProcessorSeconds;
 
 int main(int argc, char** argv)
 {
@@ -94,16 +50,7 @@ int main(int argc, char** argv)
     QObject::connect(&sampler, &MenuBarMonitorViewModel::snapshotChanged, [&samples] { ++samples; });
 
     const auto start = Clock::now();
-    const pid_t top = startTop(rounds);
-    double topShare = -1;
-    std::thread topWaiter([top, start, &topShare] {
-        int status = 0;
-        rusage usage{};
-        if (top > 0 && ::wait4(top, &status, 0, &usage) == top && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            topShare = (seconds(usage.ru_utime) + seconds(usage.ru_stime)) / wall * 100.0;
-        }
-    });
+    bench::TopPeer top(rounds, start);
 
     const double processorBefore = ownProcessorSeconds();
     sampler.start();
@@ -115,7 +62,7 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->waitForDone();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double ownShare = (ownProcessorSeconds() - processorBefore) / wall * 100.0;
-    topWaiter.join();
+    const double topShare = top.share();
 
     QStringList names;
     for (MenuBarMetric metric : metrics)
