@@ -2,6 +2,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "ui/CategoryCardFrame.h"
 #include "ui/Divider.h"
 #include "ui/FitLabel.h"
 #include "ui/IconTile.h"
@@ -40,36 +41,9 @@ DeveloperToolCard::DeveloperToolCard(Fields fields, QWidget* parent)
     , m_fields(std::move(fields))
 {
     setHoverLift(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);   // the card's padding is its own margin
-    column->setSpacing(12);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    m_tile = new IconTile(m_fields.icon, Theme::tint(CleanGroup::developer), 40);
-    header->addWidget(m_tile);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    // A long title wraps once and then elides, rather than running out of the card.
-    m_title = new FitLabel(QString(), Theme::fontHeadline(), Theme::textPrimary());
-    m_title->setMaximumLines(2);
-    m_subtitle = new FitLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
-    m_subtitle->setMinimumScale(1);
-    titles->addWidget(m_title);
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
-
-    auto* sizeRow = new QHBoxLayout;
-    m_spinner = new Spinner(14);
-    m_scanning = new ThemedLabel(localized(QStringLiteral("common.scanning")), Theme::fontCallout(), Theme::textSecondary());
-    m_size = new FitLabel(QString(), sizeFont(), Theme::textPrimary());
-    m_size->setAnimatesChanges(true);
-    sizeRow->addWidget(m_spinner);
-    sizeRow->addWidget(m_scanning);
-    sizeRow->addWidget(m_size);
-    sizeRow->addStretch(1);
-    column->addLayout(sizeRow);
+    m_frame = CategoryCardFrame::build(this, m_fields.icon, Theme::tint(CleanGroup::developer));
+    m_frame.sizeRow->addStretch(1);
+    QVBoxLayout* column = m_frame.column;
 
     column->addWidget(new Divider);
     auto* foot = new QHBoxLayout;
@@ -120,7 +94,7 @@ QString DeveloperToolCard::dateText() const
 
 bool DeveloperToolCard::showsSpinner() const
 {
-    return !m_spinner->isHidden();
+    return !m_frame.spinner->isHidden();
 }
 
 bool DeveloperToolCard::showsNote() const
@@ -130,13 +104,11 @@ bool DeveloperToolCard::showsNote() const
 
 void DeveloperToolCard::refresh()
 {
-    m_tile->setSymbol(m_fields.icon);
-    m_title->setText(m_fields.title);
-    m_subtitle->setText(m_fields.subtitle);
-    m_spinner->setVisible(m_fields.isScanning);
-    m_scanning->setVisible(m_fields.isScanning);
-    m_size->setVisible(!m_fields.isScanning);
-    m_size->setText(sizeText());
+    m_frame.tile->setSymbol(m_fields.icon);
+    m_frame.title->setText(m_fields.title);
+    m_frame.subtitle->setText(m_fields.subtitle);
+    m_frame.setScanning(m_fields.isScanning);
+    m_frame.size->setText(sizeText());
     const Footnote note = footnote(m_fields.displayOnly, m_fields.level);
     m_footSymbol->setSymbol(note.symbol);
     m_footSymbol->setColor(note.color);

@@ -2,6 +2,7 @@
 
 #include "models/SafetyLevel.h"
 #include "ui/Card.h"
+#include "ui/CategoryCardFrame.h"
 #include "ui/ThemeColor.h"
 
 #include <QDateTime>
@@ -66,12 +67,7 @@ private:
     void refresh();
 
     Fields m_fields;
-    IconTile* m_tile = nullptr;
-    FitLabel* m_title = nullptr;
-    FitLabel* m_subtitle = nullptr;
-    Spinner* m_spinner = nullptr;
-    ThemedLabel* m_scanning = nullptr;
-    FitLabel* m_size = nullptr;
+    CategoryCardFrame m_frame;
     SymbolView* m_footSymbol = nullptr;
     ThemedLabel* m_footText = nullptr;
     ThemedLabel* m_date = nullptr;

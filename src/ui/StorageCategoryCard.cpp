@@ -2,6 +2,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "ui/CategoryCardFrame.h"
 #include "ui/DeveloperToolCard.h"
 #include "ui/FitLabel.h"
 #include "ui/IconTile.h"
@@ -19,37 +20,12 @@ StorageCategoryCard::StorageCategoryCard(Fields fields, QWidget* parent)
     , m_fields(std::move(fields))
 {
     setHoverLift(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);   // the card's padding is its own margin
-    column->setSpacing(12);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    m_tile = new IconTile(m_fields.icon, m_fields.tint, 40);
-    header->addWidget(m_tile);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    // A long title wraps once and then elides, rather than running out of the card.
-    m_title = new FitLabel(QString(), Theme::fontHeadline(), Theme::textPrimary());
-    m_title->setMaximumLines(2);
-    m_description = new FitLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
-    m_description->setMinimumScale(1);
-    titles->addWidget(m_title);
-    titles->addWidget(m_description);
-    header->addLayout(titles, 1);
+    m_frame = CategoryCardFrame::build(this, m_fields.icon, m_fields.tint, Qt::AlignBottom);
     m_badge = new RiskBadge(m_fields.level);
-    header->addWidget(m_badge);
-    column->addLayout(header);
+    m_frame.header->addWidget(m_badge);
 
-    auto* sizeRow = new QHBoxLayout;
-    m_spinner = new Spinner(14);
-    m_scanning = new ThemedLabel(localized(QStringLiteral("common.scanning")), Theme::fontCallout(), Theme::textSecondary());
-    m_size = new FitLabel(QString(), DeveloperToolCard::sizeFont(), Theme::textPrimary());
+    QHBoxLayout* sizeRow = m_frame.sizeRow;
     m_count = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
-    m_size->setAnimatesChanges(true);
-    sizeRow->addWidget(m_spinner);
-    sizeRow->addWidget(m_scanning);
-    sizeRow->addWidget(m_size, 0, Qt::AlignBottom);
     // The count shares the figure's baseline: its box ends with the figure's, its text sits
     // higher by the difference of the descents.
     const int drop = QFontMetrics(DeveloperToolCard::sizeFont()).descent() - QFontMetrics(Theme::fontCallout()).descent();
@@ -65,13 +41,12 @@ StorageCategoryCard::StorageCategoryCard(Fields fields, QWidget* parent)
             m_fields.onReview();
     });
     sizeRow->addWidget(m_review);
-    column->addLayout(sizeRow);
 
     m_location = new FitLabel(QString(), Theme::fontCaption(), Theme::textSecondary());
     m_location->setMinimumScale(1);
     m_location->setElideMode(Qt::ElideMiddle);
     m_location->setTextDirection(Qt::LeftToRight);
-    column->addWidget(m_location);
+    m_frame.column->addWidget(m_location);
     refresh();
 }
 
@@ -95,20 +70,18 @@ QString StorageCategoryCard::itemCountText() const
 
 bool StorageCategoryCard::showsSpinner() const
 {
-    return !m_spinner->isHidden();
+    return !m_frame.spinner->isHidden();
 }
 
 void StorageCategoryCard::refresh()
 {
-    m_tile->setSymbol(m_fields.icon);
-    m_tile->setTint(m_fields.tint);
-    m_title->setText(m_fields.title);
-    m_description->setText(m_fields.description);
+    m_frame.tile->setSymbol(m_fields.icon);
+    m_frame.tile->setTint(m_fields.tint);
+    m_frame.title->setText(m_fields.title);
+    m_frame.subtitle->setText(m_fields.description);
     m_badge->setLevel(m_fields.level);
-    m_spinner->setVisible(m_fields.isScanning);
-    m_scanning->setVisible(m_fields.isScanning);
-    m_size->setVisible(!m_fields.isScanning);
-    m_size->setText(sizeText());
+    m_frame.setScanning(m_fields.isScanning);
+    m_frame.size->setText(sizeText());
     m_count->setText(itemCountText());
     m_count->setVisible(!itemCountText().isEmpty());
     m_review->setEnabled(DeveloperToolCard::reviewEnabled(m_fields.isScanning, m_fields.sizeBytes));

@@ -2,6 +2,7 @@
 
 #include "models/SafetyLevel.h"
 #include "ui/Card.h"
+#include "ui/CategoryCardFrame.h"
 #include "ui/ThemeColor.h"
 
 #include <functional>
@@ -46,13 +47,8 @@ private:
     void refresh();
 
     Fields m_fields;
-    IconTile* m_tile = nullptr;
-    FitLabel* m_title = nullptr;
-    FitLabel* m_description = nullptr;
+    CategoryCardFrame m_frame;
     RiskBadge* m_badge = nullptr;
-    Spinner* m_spinner = nullptr;
-    ThemedLabel* m_scanning = nullptr;
-    FitLabel* m_size = nullptr;
     ThemedLabel* m_count = nullptr;
     QPushButton* m_review = nullptr;
     FitLabel* m_location = nullptr;
