@@ -4,6 +4,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/SmallFile.h"
+#include "platform/TextScan.h"
 
 #include <climits>
 #include <unordered_set>
@@ -19,15 +20,6 @@ namespace {
 // The largest file lists (kernels, documentation) stay far below this.
 constexpr std::size_t kMaxListBytes = 64u << 20;
 constexpr std::size_t kMaxStatusBytes = 256u << 20;
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // "name:arch.list" -> "name"; nothing for other files.
 std::optional<std::string> packageOfListFile(std::string_view file)
@@ -68,9 +60,7 @@ std::unordered_map<std::string, PackageOwner> DebianPackageDatabase::owners(std:
             continue;
         std::string_view rest = bytes;
         while (!rest.empty()) {
-            const std::size_t end = rest.find('\n');
-            const std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            const std::string_view line = text::nextLine(rest);
             if (const auto hit = wanted.find(line); hit != wanted.end())
                 found.try_emplace(std::string(*hit), PackageOwner{*package, list.path});
         }
@@ -92,13 +82,13 @@ std::unordered_map<std::string, DebianPackage> DebianPackageDatabase::parseStatu
     while (true) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
-        if (trimmed(line).empty()) {
+        if (text::trimmedBlanks(line).empty()) {
             finish();
         } else if (line.front() != ' ' && line.front() != '\t') {
             const std::size_t colon = line.find(':');
             if (colon != std::string_view::npos) {
                 const std::string_view field = line.substr(0, colon);
-                const std::string_view value = trimmed(line.substr(colon + 1));
+                const std::string_view value = text::trimmedBlanks(line.substr(colon + 1));
                 if (field == "Package") {
                     current.name = std::string(value);
                 } else if (field == "Status") {

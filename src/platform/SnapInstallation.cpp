@@ -2,6 +2,7 @@
 
 #include "platform/DesktopEntry.h"
 #include "platform/SmallFile.h"
+#include "platform/TextScan.h"
 
 #include <string_view>
 
@@ -14,15 +15,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxSnapYamlBytes = 1u << 20;
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 } // namespace
 
@@ -61,12 +53,10 @@ std::optional<QString> SnapInstallation::version(const QString& name) const
     // A top-level "version:" line; nested keys are indented.
     std::string_view rest = *yaml;
     while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const std::string_view line = text::nextLine(rest);
         if (line.rfind("version:", 0) != 0)
             continue;
-        std::string_view value = trimmed(line.substr(8));
+        std::string_view value = text::trimmedBlanks(line.substr(8));
         if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         if (value.empty())

@@ -50,6 +50,17 @@ inline std::string_view trimmed(std::string_view text)
     return text.substr(start, end - start);
 }
 
+// Spaces and tabs trimmed from both ends, and the carriage return a CRLF line end leaves: for
+// the fields of control files, whose other white space belongs to the value.
+inline std::string_view trimmedBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
 // The whole token as a number (`base` applies to integers), or nothing when any of it is not part of the number.
 template <typename Number>
 std::optional<Number> number(std::string_view token, int base = 10)
