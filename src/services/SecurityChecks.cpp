@@ -170,9 +170,7 @@ std::optional<State> parseUfwConfig(std::string_view text)
 {
     std::optional<State> state;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::string_view line = trimmed(platform::text::nextLine(text));
         if (!line.starts_with("ENABLED="))
             continue;
         line.remove_prefix(8);

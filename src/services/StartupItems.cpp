@@ -7,6 +7,7 @@
 #include "platform/FileSystemPaths.h"
 #include "platform/KeyFile.h"
 #include "platform/SmallFile.h"
+#include "platform/TextScan.h"
 
 #include <QCollator>
 #include <QFuture>
@@ -163,9 +164,7 @@ UnitFile parseUnitFile(std::string_view text)
             unit.execStart = value;
     };
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string line(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::string line(platform::text::nextLine(text));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const bool comment = pending.empty() && line.find_first_not_of(" \t") != std::string::npos
