@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -75,6 +77,23 @@ double TopPeer::share()
     if (m_waiter.joinable())
         m_waiter.join();
     return m_share;
+}
+
+void printAgainstTop(const std::string& ownLabel, double ownShare, int rounds, double topShare)
+{
+    const std::string own = ownLabel + ":";
+    char top[32];
+    std::snprintf(top, sizeof top, "top -b -d 1 -n %-4d", rounds);
+    const std::string ratio = "ratio fernsby/top:";
+    const int width = int(std::max({own.size(), std::strlen(top), ratio.size()}));
+    std::printf("  %-*s %.3f %% of one core\n", width, own.c_str(), ownShare);
+    if (topShare >= 0) {
+        std::printf("  %-*s %.3f %% of one core\n", width, top, topShare);
+        if (topShare > 0)
+            std::printf("  %-*s %.2f\n", width, ratio.c_str(), ownShare / topShare);
+    } else {
+        std::printf("  top could not be run here; no comparison\n");
+    }
 }
 
 ToolRun runTool(const std::vector<std::string>& prefix, const std::string& launcher,

@@ -34,6 +34,10 @@ private:
     double m_share = -1;
 };
 
+// Prints `ownShare` (percent of one core) under `ownLabel`, top's share over `rounds` seconds and
+// their ratio, the figures in one column; says so when top could not be run (`topShare` < 0).
+void printAgainstTop(const std::string& ownLabel, double ownShare, int rounds, double topShare);
+
 struct ToolRun {
     bool exited = false;   // peak_memory was started and exited normally
     int exitStatus = -1;   // peak_memory's exit status, the tool's own

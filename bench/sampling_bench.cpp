@@ -74,14 +74,7 @@ int main(int argc, char** argv)
     std::printf("dashboard sampling set, %d rounds of 1 s (%zu values read)\n", rounds, values);
     for (const Sampler& sampler : samplers)
         std::printf("  %-20s %7.3f ms per round\n", sampler.name, sampler.seconds / rounds * 1000.0);
-    std::printf("  fernsby samplers:    %.3f %% of one core\n", ownShare);
-    if (topShare >= 0) {
-        std::printf("  top -b -d 1 -n %-4d %.3f %% of one core\n", rounds, topShare);
-        if (topShare > 0)
-            std::printf("  ratio fernsby/top:   %.2f\n", ownShare / topShare);
-    } else {
-        std::printf("  top could not be run here; no comparison\n");
-    }
+    bench::printAgainstTop("fernsby samplers", ownShare, rounds, topShare);
     const bool met = ownShare < 0.5 && (topShare < 0 || ownShare < topShare);
     std::printf("  goal (< 0.5 %% of one core, below top): %s\n", met ? "met" : "missed");
     return met ? 0 : 1;

@@ -68,14 +68,7 @@ int main(int argc, char** argv)
     for (MenuBarMetric metric : metrics)
         names << rawValue(metric);
     std::printf("tray sampler at 1 s, %d s, metrics %s: %d samples\n", rounds, qPrintable(names.join(u',')), samples);
-    std::printf("  fernsby tray sampler: %.3f %% of one core\n", ownShare);
-    if (topShare >= 0) {
-        std::printf("  top -b -d 1 -n %-4d   %.3f %% of one core\n", rounds, topShare);
-        if (topShare > 0)
-            std::printf("  ratio fernsby/top:    %.2f\n", ownShare / topShare);
-    } else {
-        std::printf("  top could not be run here; no comparison\n");
-    }
+    bench::printAgainstTop("fernsby tray sampler", ownShare, rounds, topShare);
     const bool met = topShare < 0 || ownShare < topShare;
     std::printf("  goal (below top): %s\n", met ? "met" : "missed");
     return met ? 0 : 1;
