@@ -107,6 +107,8 @@ void MainWindow::showDestination(bool rebuild)
     m_screen->setParent(m_detail);
     m_detailLayout->addWidget(m_screen, 1);
     m_screen->show();
+    auto* withActions = dynamic_cast<HeaderActions*>(m_screen.data());
+    m_header->setActions(withActions ? withActions->headerActions() : nullptr, m_screen);
     emit screenChanged(destination);
 }
 

@@ -57,6 +57,10 @@ ScreenHeader::ScreenHeader(NavItem item, QWidget* parent)
     row->addLayout(column, 1);
 
     row->addSpacerItem(new QSpacerItem(12, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    m_actionSlot = new QHBoxLayout;
+    m_actionSlot->setContentsMargins(0, 0, 0, 0);
+    m_actionSlot->setSpacing(8);
+    row->addLayout(m_actionSlot);
     m_badge = new CapsuleBadge(badgeStyle(), u"lock.shield.fill"_sym, {});
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
@@ -76,6 +80,23 @@ void ScreenHeader::retranslate()
     m_title->setText(localized(titleKey(m_item)));
     m_subtitle->setText(localized(QStringLiteral("ui.subtitle")));
     m_badge->setContent(u"lock.shield.fill"_sym, localized(QStringLiteral("sidebar.localMode")));
+}
+
+void ScreenHeader::setActions(QWidget* actions, QObject* screen)
+{
+    if (m_actions == actions)
+        return;
+    delete m_actions.data();
+    m_actions = actions;
+    if (!actions)
+        return;
+    actions->setParent(this);
+    m_actionSlot->addWidget(actions, 0, Qt::AlignVCenter);
+    actions->show();
+    if (screen) {
+        // The buttons act on the screen, so they never outlive it.
+        connect(screen, &QObject::destroyed, actions, [actions] { actions->deleteLater(); });
+    }
 }
 
 QString ScreenHeader::title() const { return m_title->text(); }

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPromise>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -203,3 +204,40 @@ TEST_F(MainWindowTest, ALanguageChangeRebuildsTheScreenAndTurnsTheWindow)
 }
 
 } // namespace
+
+// A screen with buttons of its own, as the cleaning screens have.
+class ScreenWithActions : public QWidget, public HeaderActions {
+public:
+    QWidget* headerActions() override
+    {
+        auto* button = new QPushButton(QStringLiteral("Scan"));
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+        return button;
+    }
+    int clicks = 0;
+};
+
+TEST_F(MainWindowTest, AScreensActionsSitInTheHeaderAndGoWithTheScreen)
+{
+    MainWindow& w = window([](NavItem item, const ScreenContext&) -> std::unique_ptr<QWidget> {
+        if (item == NavItem::smartScan)
+            return std::make_unique<ScreenWithActions>();
+        return std::make_unique<PlaceholderScreen>(item);
+    });
+    EXPECT_EQ(w.header()->actions(), nullptr);
+
+    navigation.setSelection(NavItem::smartScan);
+    QPointer<QWidget> actions = w.header()->actions();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(w.header()->isAncestorOf(actions));
+    auto* button = qobject_cast<QPushButton*>(actions.data());
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(static_cast<ScreenWithActions*>(w.screen())->clicks, 1);
+
+    // Another destination clears the slot; the old buttons are gone with their screen.
+    navigation.setSelection(NavItem::storage);
+    settle();
+    EXPECT_TRUE(actions.isNull());
+    EXPECT_EQ(w.header()->actions(), nullptr);
+}
