@@ -44,6 +44,16 @@ CleaningPresenter::~CleaningPresenter()
     delete m_reviewSheet.data();
 }
 
+ConfirmCleanSheet* CleaningPresenter::confirmSheet() const
+{
+    return m_confirmSheet;
+}
+
+CategoryReviewSheet* CleaningPresenter::reviewSheet() const
+{
+    return m_reviewSheet;
+}
+
 bool CleaningPresenter::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_screen && event->type() == QEvent::Show && !m_shown) {

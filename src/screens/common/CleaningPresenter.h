@@ -58,8 +58,8 @@ public:
     void syncReview();
 
     // The open sheets; null while closed.
-    ConfirmCleanSheet* confirmSheet() const { return m_confirmSheet; }
-    CategoryReviewSheet* reviewSheet() const { return m_reviewSheet; }
+    ConfirmCleanSheet* confirmSheet() const;
+    CategoryReviewSheet* reviewSheet() const;
     // The copy the review sheet edits; null while it is closed.
     const CategoryScanResult* reviewCopy() const { return m_reviewCopy.get(); }
 
