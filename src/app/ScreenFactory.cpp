@@ -3,6 +3,7 @@
 #include "app/PlaceholderScreen.h"
 #include "app/SettingsView.h"
 #include "app/SystemTrayBackend.h"
+#include "screens/smartscan/SmartScanView.h"
 #include "services/AppServices.h"
 
 #include <QWidget>
@@ -12,8 +13,9 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, [[maybe_unused]] const ScreenC
     // One case per destination, so each screen replaces its placeholder here when it lands. The
     // three hardware destinations stay separate cases: moving between them builds a new screen.
     switch (item) {
-    case NavItem::dashboard:
     case NavItem::smartScan:
+        return std::make_unique<SmartScanView>(std::make_unique<SmartScanViewModel>(&context.services));
+    case NavItem::dashboard:
     case NavItem::storage:
     case NavItem::memory:
     case NavItem::cpu:

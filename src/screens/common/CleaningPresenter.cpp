@@ -58,7 +58,7 @@ bool CleaningPresenter::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_screen && event->type() == QEvent::Show && !m_shown) {
         m_shown = true;
-        if (!m_model.hasScanned())
+        if (m_scanOnFirstShow && !m_model.hasScanned())
             m_model.requestScan();
     }
     return QObject::eventFilter(watched, event);

@@ -52,6 +52,10 @@ public:
     CleaningPresenter(CleaningViewModel& model, QWidget* screen, Confirm confirm);
     ~CleaningPresenter() override;
 
+    // Whether the screen's first show asks the model for a scan (while it has not scanned);
+    // on by default. A screen that starts nothing by itself turns it off.
+    void setScanOnFirstShow(bool scan) { m_scanOnFirstShow = scan; }
+
     void setReview(Review review);
     // Opens, keeps or closes the review sheet as `Review::reviewed` now says. A sheet already
     // open for the same category stays as it is.
@@ -76,6 +80,7 @@ private:
     Confirm m_confirm;
     std::optional<Review> m_review;
     bool m_shown = false;
+    bool m_scanOnFirstShow = true;
 
     QPointer<ConfirmCleanSheet> m_confirmSheet;
     QPointer<CategoryReviewSheet> m_reviewSheet;

@@ -1,0 +1,305 @@
+// The smart scan on a generated home: from the start of a scan to its published groups, against
+// `du -s` over the same folders and against the four services called back to back (the view
+// model's own cost is the difference); then the merge of 20,000 entries, and a group card of
+// 5,000 rows to its first paint against a plain list view of the same names. Warm cache, median
+// of the runs. Runs offscreen unless another platform is asked for.
+//
+//   smart_scan_bench [files=200000] [runs=5] [--keep]
+//
+// The home lives in a fresh folder under $TMPDIR (else /tmp) and is removed afterwards unless
+// --keep is given.
+
+#include "cache_tree_generator.h"
+
+#include "common/CancellationToken.h"
+#include "common/SettingsStore.h"
+#include "platform/DesktopLocations.h"
+#include "platform/UserDefaults.h"
+#include "screens/smartscan/SmartGroupCard.h"
+#include "screens/smartscan/SmartScanViewModel.h"
+#include "services/AppServices.h"
+#include "services/BrowserCleaning.h"
+#include "services/DeveloperCleaning.h"
+#include "services/LargeFileScanning.h"
+#include "services/Scanning.h"
+#include "ui/Appearance.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QListView>
+#include <QStringListModel>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// `du -s` over `folders`, output thrown away; wall milliseconds, negative when du failed.
+double timeDu(const std::vector<fs::path>& folders)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args{"du", "-s"};
+    for (const fs::path& folder : folders)
+        args.push_back(folder.native());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "du", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? msSince(timer) : -1;
+}
+
+void write(const fs::path& path, std::int64_t bytes)
+{
+    fs::create_directories(path.parent_path());
+    bench::writeSizedFile(path, bytes);
+}
+
+// Caches from the generator, large and small files in Downloads and on the Desktop, a Chrome
+// profile with its cache, Gradle caches and a few session logs.
+void generateHome(const fs::path& home, const bench::CacheTreeShape& shape)
+{
+    const platform::DesktopLocations locations(home, platform::DesktopLocations::emptyEnvironment());
+    bench::generateCacheTree(locations.cacheHome(), shape);
+    for (int i = 0; i < 40; ++i)
+        write(locations.downloads() / ("media-" + std::to_string(i) + ".mkv"), 20'000'000 + i * 1'000'000);
+    for (int i = 0; i < 400; ++i)
+        write(locations.downloads() / "papers" / ("paper-" + std::to_string(i) + ".pdf"), 300'000);
+    for (int i = 0; i < 10; ++i)
+        write(locations.desktop() / ("recording-" + std::to_string(i) + ".webm"), 60'000'000);
+    const fs::path profile = locations.configHome() / "google-chrome" / "Default";
+    for (const char* name : {"Cookies", "History", "Login Data", "Current Session"})
+        write(profile / name, 2'000'000);
+    for (int i = 0; i < 2'000; ++i)
+        write(locations.cacheHome() / "google-chrome" / "Default" / "Cache" / ("f_" + std::to_string(i)), 40'000);
+    for (int i = 0; i < 3'000; ++i)
+        write(locations.gradleCaches() / ("modules-" + std::to_string(i % 3)) / ("jar-" + std::to_string(i)), 50'000);
+    for (int i = 0; i < 5; ++i)
+        write(locations.userLogs() / ("Xorg." + std::to_string(i) + ".log"), 500'000);
+}
+
+// Runs the event loop until the model's scan has published its groups.
+double timeSmartScan(SmartScanViewModel& model)
+{
+    QEventLoop loop;
+    const auto connection = QObject::connect(&model, &CleaningViewModel::isScanningChanged, &loop, [&] {
+        if (!model.isScanning())
+            loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    model.startScan(false);
+    if (model.isScanning())
+        loop.exec();
+    const double ms = msSince(timer);
+    QObject::disconnect(connection);
+    return ms;
+}
+
+// The four services the scan calls, one after another, each waited for on this thread.
+double timeServices(AppServices& services, const platform::DesktopLocations& locations)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto cancel = std::make_shared<CancellationToken>();
+    services.scanner->scan({CleanCategoryID::userCache, CleanCategoryID::userLogs}, cancel).result();
+    services.developer
+        ->scan({CleanCategoryID::xcodeDerivedData, CleanCategoryID::xcodeArchives, CleanCategoryID::simulatorCache,
+                CleanCategoryID::gradleCache},
+               cancel)
+        .result();
+    services.largeFiles
+        ->scan(std::vector<fs::path>{locations.downloads(), locations.desktop()},
+               SmartScanViewModel::largeFileMinimum(services.settings->downloadsThresholdMB()), cancel)
+        .result();
+    const std::vector<BrowserKind> browsers = services.browser->installedBrowsers().result();
+    services.browser->dataItems(browsers, cancel).result();
+    return msSince(timer);
+}
+
+// Four groups of 5,000 entries each, a tenth of them overlapping another group's paths.
+std::vector<SmartGroup> mergeInput()
+{
+    std::vector<SmartGroup> groups;
+    const QString ids[] = {SmartScanViewModel::kSystem, SmartScanViewModel::kDeveloper, SmartScanViewModel::kLarge,
+                           SmartScanViewModel::kBrowser};
+    for (int g = 0; g < 4; ++g) {
+        SmartGroup group = SmartScanViewModel::makeGroup(ids[g]);
+        for (int i = 0; i < 5'000; ++i) {
+            SmartEntry entry;
+            const int owner = i % 10 == 0 ? (g + 1) % 4 : g;
+            entry.urls = {fs::path("/home/user/.cache/group-" + std::to_string(owner)) / ("app-" + std::to_string(i % 700))
+                          / ("entry-" + std::to_string(i))};
+            if (g == 3)
+                entry.urls.push_back(entry.urls.front().parent_path() / "extra");
+            group.entries.push_back(std::move(entry));
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+template <typename Make>
+double timeToPaint(Make make)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto widget = make();
+    widget->resize(760, 900);
+    widget->show();
+    widget->grab();
+    QApplication::processEvents();
+    return msSince(timer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Appearance::setReduceMotion(true);
+
+    bench::CacheTreeShape shape;
+    int runs = 5;
+    bool keep = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep") == 0)
+            keep = true;
+        else
+            numbers.push_back(std::atoi(argv[i]));
+    }
+    if (!numbers.empty())
+        shape.files = std::max(0, numbers[0]);
+    if (numbers.size() > 1)
+        runs = std::max(1, numbers[1]);
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (fs::path(tmp && tmp[0] == '/' ? tmp : "/tmp") / "fernsby-smart-bench-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path home = fs::canonical(pattern) / "home";
+    std::printf("generating a home with %d cache files under %s …\n", shape.files, home.c_str());
+    generateHome(home, shape);
+    const platform::DesktopLocations locations(home, platform::DesktopLocations::emptyEnvironment());
+
+    platform::MemoryUserDefaults defaults;
+    AppServices services(AppServices::standardParts(home, defaults));
+    SmartScanViewModel model(&services);
+    const std::vector<fs::path> duFolders{locations.cacheHome(), locations.userLogs(), locations.gradleHome(),
+                                          locations.downloads(), locations.desktop(),
+                                          locations.configHome() / "google-chrome"};
+
+    // Warm everything once, then alternate so drift in the machine's load hits all alike.
+    timeSmartScan(model);
+    timeServices(services, locations);
+    if (timeDu(duFolders) < 0) {
+        std::fprintf(stderr, "du could not be run\n");
+        return 1;
+    }
+    std::vector<double> scan, backToBack, du;
+    for (int r = 0; r < runs; ++r) {
+        scan.push_back(timeSmartScan(model));
+        backToBack.push_back(timeServices(services, locations));
+        du.push_back(timeDu(duFolders));
+    }
+    std::size_t entries = 0;
+    for (const SmartGroup& group : model.groups())
+        entries += group.entries.size();
+    std::printf("smart scan: %zu groups, %zu entries, %.1f MB\n", model.groups().size(), entries,
+                double(model.totalBytes()) / 1e6);
+    std::printf("  smart scan         median %8.1f ms over %d runs\n", median(scan), runs);
+    std::printf("  services in a row  median %8.1f ms\n", median(backToBack));
+    std::printf("  du -s              median %8.1f ms\n", median(du));
+    std::printf("ratio smart scan / du -s: %.2f (goal: under 0.80)\n", median(scan) / median(du));
+    std::printf("ratio smart scan / services in a row: %.2f (goal: at most 1.10)\n", median(scan) / median(backToBack));
+
+    // The merge alone.
+    const std::vector<SmartGroup> input = mergeInput();
+    std::vector<double> merge;
+    std::size_t kept = 0;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<SmartGroup> merged = SmartScanViewModel::mergeGroups(input);
+        merge.push_back(msSince(timer));
+        kept = 0;
+        for (const SmartGroup& group : merged)
+            kept += group.entries.size();
+    }
+    std::printf("merge of 20000 entries (%zu kept): median %.2f ms (goal: under 30 ms)\n", kept, median(merge));
+
+    // A group card of 5,000 rows: a second home whose cache folder holds 5,000 entries.
+    const fs::path wide = fs::canonical(pattern) / "wide";
+    for (int i = 0; i < 5'000; ++i)
+        fs::create_directories(wide / ".cache" / ("app-" + std::to_string(i)));
+    platform::MemoryUserDefaults wideDefaults;
+    AppServices wideServices(AppServices::standardParts(wide, wideDefaults));
+    SmartScanViewModel wideModel(&wideServices);
+    timeSmartScan(wideModel);
+    const SmartGroup* system = wideModel.group(SmartScanViewModel::kSystem);
+    QStringList names;
+    if (system)
+        for (const SmartEntry& entry : system->entries)
+            names << entry.name;
+    std::vector<double> card, list;
+    for (int r = 0; r < runs; ++r) {
+        card.push_back(timeToPaint([&] { return std::make_unique<SmartGroupCard>(wideModel, SmartScanViewModel::kSystem); }));
+        list.push_back(timeToPaint([&] {
+            auto view = std::make_unique<QListView>();
+            view->setModel(new QStringListModel(names, view.get()));
+            return view;
+        }));
+    }
+    std::printf("group card of %lld rows to first paint: median %.1f ms; plain list view %.1f ms; ratio %.2f "
+                "(goal: at most 2)\n",
+                qlonglong(names.size()), median(card), median(list), median(card) / median(list));
+
+    if (keep) {
+        std::printf("home kept in %s\n", pattern.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
+    }
+    return 0;
+}

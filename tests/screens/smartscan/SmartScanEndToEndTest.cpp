@@ -1,0 +1,146 @@
+// The smart scan through the real engine on a home laid out as a Linux desktop lays it out:
+// what it finds, what a confirmed clean moves to the Trash, and that nothing else changes.
+#include "screens/smartscan/SmartScanViewModel.h"
+
+#include "common/SettingsStore.h"
+#include "platform/PinnedItem.h"
+#include "platform/RunningApplications.h"
+#include "platform/TrashAction.h"
+#include "platform/UserDefaults.h"
+#include "services/AppServices.h"
+#include "services/CleanerService.h"
+#include "services/RemovalQueue.h"
+#include "support/FixtureHome.h"
+#include "support/TreeSnapshot.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SmartScanEndToEnd : public ::testing::Test {
+protected:
+    SmartScanEndToEnd()
+    {
+        fixture.setUserFolders({{platform::UserFolder::download, "Téléchargements"}});
+        cache = fixture.cacheEntry("app", 64 * 1024);
+        log = fixture.xorgLog("Xorg.0.log", 32 * 1024);
+        gradle = fixture.gradleCache("modules-2", 128 * 1024);
+        film = fixture.file(fixture.downloads() / "film.mkv", 12'000'000);
+        small = fixture.file(fixture.downloads() / "notes.txt", 2'000);
+        chrome = fixture.chromeProfile("Default", 256 * 1024);
+        fixture.file("Documents/keep.odt", 4'000);
+
+        AppServices::Parts parts = AppServices::standardParts(fixture.home(), defaults);
+        CleanerService::Facilities facilities;
+        facilities.runningApplications = std::make_shared<platform::FixedRunningApplications>();
+        const fs::path trash = fixture.dataHome() / "Trash";
+        parts.cleaner = std::make_shared<const CleanerService>(
+            parts.safety, [trash](const platform::PinnedItem& item) { return platform::moveToTrash(item, trash); },
+            std::move(facilities));
+        parts.settings->setDownloadsThresholdMB(10);
+        services = std::make_unique<AppServices>(std::move(parts));
+        model = std::make_unique<SmartScanViewModel>(services.get());
+    }
+
+    void scanToTheEnd()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isScanning(); }, 60'000));
+    }
+
+    // Every url of every entry now listed.
+    std::set<fs::path> listed() const
+    {
+        std::set<fs::path> urls;
+        for (const SmartGroup& group : model->groups())
+            for (const SmartEntry& entry : group.entries)
+                urls.insert(entry.urls.begin(), entry.urls.end());
+        return urls;
+    }
+
+    FixtureHome fixture;
+    platform::MemoryUserDefaults defaults;
+    fs::path cache, log, gradle, film, small;
+    FixtureHome::BrowserProfile chrome;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<SmartScanViewModel> model;
+};
+
+TEST_F(SmartScanEndToEnd, FindsTheFourSourcesAndTrashesOnlyWhatWasChosen)
+{
+    model->startScan(false);
+    scanToTheEnd();
+
+    const fs::path chromeCache = chrome.cache.parent_path();   // ~/.cache/google-chrome
+    const std::set<fs::path> found = listed();
+    for (const fs::path& expected : {cache, log, gradle, film, chromeCache, chrome.cookies.front()})
+        EXPECT_TRUE(found.contains(expected)) << expected;
+    EXPECT_FALSE(found.contains(small)) << "below the threshold";
+    // Chrome's cache shows once, in the browser group.
+    const SmartGroup* system = model->group(SmartScanViewModel::kSystem);
+    ASSERT_NE(system, nullptr);
+    for (const SmartEntry& entry : system->entries)
+        EXPECT_NE(entry.urls.front(), chromeCache);
+
+    // Tick the large file; the safe entries come ticked already.
+    const SmartGroup* large = model->group(SmartScanViewModel::kLarge);
+    ASSERT_NE(large, nullptr);
+    ASSERT_EQ(large->entries.size(), 1u);
+    model->setEntrySelected(SmartScanViewModel::kLarge, large->entries[0].id, true);
+    std::vector<fs::path> chosen;
+    for (const SmartGroup& group : model->groups())
+        for (const SmartEntry& entry : group.selectedEntries())
+            chosen.insert(chosen.end(), entry.urls.begin(), entry.urls.end());
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<fs::path>{cache, chromeCache, gradle, log, film}));
+
+    const fs::path trash = fixture.dataHome() / "Trash";
+    const TreeSnapshot before = TreeSnapshot::of(fixture.home()).without({trash});
+    model->requestClean();
+    ASSERT_TRUE(model->showConfirm());
+    model->performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->lastOutcome().has_value(); }, 60'000));
+    scanToTheEnd();
+    RemovalQueue::shared().drain();
+
+    const CleanOutcome& outcome = *model->lastOutcome();
+    EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front().reason.toStdString();
+    EXPECT_EQ(outcome.removedCount, 5);
+    EXPECT_EQ(outcome.mode, RemovalMode::trash);
+    for (const fs::path& path : chosen) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+        const fs::path name = path.filename();
+        EXPECT_TRUE(fs::exists(fixture.trashFiles() / name)) << name;
+        EXPECT_TRUE(fs::exists(fixture.trashInfo() / (name.native() + ".trashinfo"))) << name;
+    }
+    const TreeSnapshot after = TreeSnapshot::of(fixture.home()).without({trash});
+    EXPECT_EQ(after, before.without(chosen)) << TreeSnapshot::difference(before.without(chosen), after);
+
+    // The rescan that follows lists none of them and keeps the outcome.
+    const std::set<fs::path> relisted = listed();
+    for (const fs::path& path : chosen)
+        EXPECT_FALSE(relisted.contains(path)) << path;
+    EXPECT_TRUE(relisted.contains(chrome.cookies.front()));
+    EXPECT_TRUE(model->lastOutcome());
+}
+
+TEST_F(SmartScanEndToEnd, AGoneModelsConfirmedCleanStillRunsToItsEnd)
+{
+    model->startScan(false);
+    scanToTheEnd();
+    model->requestClean();
+    model->performClean();
+    model.reset();
+    RemovalQueue::shared().drain();
+    EXPECT_FALSE(fs::exists(cache));
+    EXPECT_FALSE(fs::exists(gradle));
+    EXPECT_TRUE(fs::exists(film)) << "never chosen";
+    EXPECT_TRUE(fs::exists(fixture.trashFiles() / "app"));
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// The smart-scan screen over deferred fakes: which header shows when, the cards' controls,
+// the confirm sheet, and the orb's geometry.
+#include "screens/smartscan/SmartScanView.h"
+
+#include "common/Localized.h"
+#include "screens/common/CleaningPresenter.h"
+#include "screens/smartscan/ScanOrb.h"
+#include "screens/smartscan/SmartGroupCard.h"
+#include "support/DeferredServices.h"
+#include "ui/Appearance.h"
+#include "ui/CapsuleButton.h"
+#include "ui/ConfirmCleanSheet.h"
+#include "ui/EmptyStateView.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QListView>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace fs = std::filesystem;
+using support::settle;
+
+namespace {
+
+CleanableItem itemAt(const char* url, qint64 size, SafetyLevel safety = SafetyLevel::safe)
+{
+    CleanableItem item;
+    item.url = url;
+    item.displayName = QString::fromStdString(fs::path(url).filename().string());
+    item.sizeBytes = size;
+    item.safety = safety;
+    return item;
+}
+
+class SmartScanViewTest : public ::testing::Test {
+protected:
+    SmartScanViewTest()
+    {
+        auto model = std::make_unique<SmartScanViewModel>(fake.services.get());
+        model->setEngine(fake.engine.engine());
+        view = std::make_unique<SmartScanView>(std::move(model));
+        view->resize(860, 700);
+    }
+
+    void answerEverything()
+    {
+        fake.scanner->autoAnswer = [](const auto&) {
+            CategoryScanResult result;
+            result.category = CleanCategory::lookup(CleanCategoryID::userCache);
+            result.items = {itemAt("/h/.cache/a", 300), itemAt("/h/.cache/b", 200, SafetyLevel::caution)};
+            return std::vector<CategoryScanResult>{result};
+        };
+        fake.developer->autoAnswer = [](const auto&) { return std::vector<CategoryScanResult>{}; };
+        fake.largeFiles->autoAnswer = [](const auto&) {
+            return std::vector<CleanableItem>{itemAt("/h/Downloads/film.mkv", 12'000'000)};
+        };
+        fake.browser->autoInstalled = [] { return std::vector<BrowserKind>{BrowserKind::firefox}; };
+        fake.browser->autoData = [](const auto&) {
+            BrowserDataItem cache;
+            cache.browser = BrowserKind::firefox;
+            cache.kind = BrowserDataKind::cache;
+            cache.paths = {"/h/.cache/mozilla/firefox"};
+            cache.sizeBytes = 50;
+            return std::vector<BrowserDataItem>{cache};
+        };
+    }
+
+    SmartGroupCard* card(const QString& id) const
+    {
+        for (SmartGroupCard* card : view->cards())
+            if (card->groupId() == id)
+                return card;
+        return nullptr;
+    }
+
+    support::DeferredServices fake;
+    std::unique_ptr<SmartScanView> view;
+};
+
+TEST_F(SmartScanViewTest, TheFirstShowScansAndTheHeaderFollowsTheScan)
+{
+    using State = SmartScanView::HeaderState;
+    EXPECT_EQ(view->headerState(), State::introduction);
+    view->show();
+    EXPECT_EQ(view->headerState(), State::scanning);
+    ASSERT_EQ(fake.scanner->calls.size(), 1u);
+    ASSERT_NE(view->orb(), nullptr);
+    EXPECT_EQ(view->orb()->fraction(), 0.0);
+    EXPECT_EQ(view->phaseText(), localized(QStringLiteral("smart.phase.system")));
+    EXPECT_EQ(view->headerScanButton(), view->headerActions());
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.stop")));
+
+    // Stopped: the header says so and offers a new scan; no total, chips or empty state.
+    view->stopButton()->click();
+    EXPECT_EQ(view->headerState(), State::interrupted);
+    EXPECT_TRUE(fake.scanner->calls[0].cancel->isCancelled());
+    EXPECT_FALSE(view->interruptedRescanButton()->isHidden());
+    EXPECT_TRUE(view->emptyState() == nullptr || !view->emptyState()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->cards().empty());
+
+    // A second show of the same screen scans nothing by itself.
+    view->hide();
+    view->show();
+    EXPECT_EQ(fake.scanner->calls.size(), 1u);
+
+    answerEverything();
+    view->interruptedRescanButton()->click();
+    settle();
+    EXPECT_EQ(view->headerState(), State::results);
+    EXPECT_EQ(view->cards().size(), 3u);
+    EXPECT_EQ(view->chips().size(), 3u);
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("smart.rescan")));
+}
+
+TEST_F(SmartScanViewTest, NothingFoundShowsTheEmptyState)
+{
+    fake.scanner->autoAnswer = [](const auto&) { return std::vector<CategoryScanResult>{}; };
+    fake.developer->autoAnswer = [](const auto&) { return std::vector<CategoryScanResult>{}; };
+    fake.largeFiles->autoAnswer = [](const auto&) { return std::vector<CleanableItem>{}; };
+    fake.browser->autoInstalled = [] { return std::vector<BrowserKind>{}; };
+    fake.browser->autoData = [](const auto&) { return std::vector<BrowserDataItem>{}; };
+    view->show();
+    settle();
+    ASSERT_NE(view->emptyState(), nullptr);
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->emptyState()->title(), localized(QStringLiteral("smart.empty.title")));
+    EXPECT_TRUE(view->chips().empty());
+    EXPECT_FALSE(view->cleanButton()->isEnabled());
+}
+
+TEST_F(SmartScanViewTest, TheCardsEditTheirGroupThroughTheModel)
+{
+    fake.running->set({QStringLiteral("org.mozilla.firefox")});
+    answerEverything();
+    view->show();
+    settle();
+    const QString sys = SmartScanViewModel::kSystem;
+    const QString web = SmartScanViewModel::kBrowser;
+    SmartGroupCard* system = card(sys);
+    SmartGroupCard* browser = card(web);
+    ASSERT_TRUE(system && browser);
+    EXPECT_EQ(system->countText(), localizedFormat(QStringLiteral("comp.review.selectedCount"), {1, 2}));
+
+    // A group whose only entry is a running browser's: the box stays unticked whatever is clicked.
+    EXPECT_FALSE(browser->selectAll()->isChecked());
+    browser->selectAll()->click();
+    EXPECT_FALSE(browser->selectAll()->isChecked());
+    EXPECT_FALSE(view->model().group(web)->entries[0].isSelected);
+
+    // With nothing chosen the clean button is off; one tick turns it on.
+    system->selectAll()->click();
+    EXPECT_TRUE(system->selectAll()->isChecked());
+    system->selectAll()->click();
+    EXPECT_EQ(view->model().selectedCount(), 0);
+    EXPECT_FALSE(view->cleanButton()->isEnabled());
+    view->model().setItemSelected(view->model().group(sys)->entries[1].id, true);
+    EXPECT_TRUE(view->cleanButton()->isEnabled());
+    EXPECT_EQ(system->countText(), localizedFormat(QStringLiteral("comp.review.selectedCount"), {1, 2}));
+
+    // Only the last row has no divider below it.
+    SmartEntryModel* entries = system->entries();
+    EXPECT_FALSE(entries->index(0).data(SmartEntryModel::IsLastRole).toBool());
+    EXPECT_TRUE(entries->index(1).data(SmartEntryModel::IsLastRole).toBool());
+
+    // Collapsing hides the rows; the header row, totals and box stay.
+    system->expandButton()->click();
+    EXPECT_FALSE(system->list()->isVisibleTo(system));
+    EXPECT_FALSE(system->selectAll()->isHidden());
+    system->expandButton()->click();
+    EXPECT_TRUE(system->list()->isVisibleTo(system));
+}
+
+TEST_F(SmartScanViewTest, CleanOpensTheTrashOnlySheetAndConfirmStartsTheClean)
+{
+    answerEverything();
+    view->show();
+    settle();
+    view->cleanButton()->click();
+    QPointer<ConfirmCleanSheet> sheet = view->presenter().confirmSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->mode(), RemovalMode::trash);
+    EXPECT_TRUE(!sheet->acknowledgement() || !sheet->acknowledgement()->isVisibleTo(sheet))
+        << "no permanent deletion is offered";
+    sheet->confirmButton()->click();
+    EXPECT_TRUE(view->model().isCleaning());
+    EXPECT_FALSE(fake.engine.batches.empty());
+    settle();
+    EXPECT_FALSE(sheet);
+    fake.engine.finishAll();
+    settle();
+    EXPECT_NE(view->outcomeBanner(), nullptr);
+    EXPECT_EQ(view->headerState(), SmartScanView::HeaderState::results) << "the rescan answers at once here";
+}
+
+TEST_F(SmartScanViewTest, LeavingTheScreenDropsItsScan)
+{
+    view->show();
+    const auto call = fake.scanner->calls.at(0);
+    view.reset();
+    EXPECT_TRUE(call.cancel->isCancelled());
+    call.reply.resolve({});
+    settle();
+    EXPECT_TRUE(fake.developer->calls.empty());
+}
+
+struct OrbCase {
+    const char* name;
+    std::optional<double> fraction;
+    qreal spin;
+    qreal start;
+    qreal sweep;
+};
+
+class ScanOrbGeometryTable : public ::testing::TestWithParam<OrbCase> {};
+
+TEST_P(ScanOrbGeometryTable, CoversTheRightShareOfTheCircle)
+{
+    const OrbCase& c = GetParam();
+    const ScanOrbGeometry g = ScanOrbGeometry::compute(QSizeF(190, 190), c.fraction, c.spin);
+    EXPECT_NEAR(g.startDegrees, c.start, 1e-9);
+    EXPECT_NEAR(g.sweepDegrees, c.sweep, 1e-9);
+    EXPECT_TRUE(g.halo.contains(g.disc));
+    EXPECT_TRUE(g.disc.contains(g.track));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmartScan, ScanOrbGeometryTable,
+                         ::testing::Values(OrbCase{"Spinner", std::nullopt, 0, 0, 0.28 * 360},
+                                           OrbCase{"SpinnerTurned", std::nullopt, 450, 90, 0.28 * 360},
+                                           OrbCase{"NothingYetIsADot", 0.0, 0, 0, 0.02 * 360},
+                                           OrbCase{"Half", 0.5, 33, 0, 180},
+                                           OrbCase{"BeyondTheEnd", 1.5, 0, 0, 360},
+                                           OrbCase{"NotANumber", std::nan(""), 0, 0, 0.02 * 360}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScanOrb, TheSpinnerStandsStillWhileMotionIsReduced)
+{
+    const bool reduced = Appearance::reduceMotion();
+    Appearance::setReduceMotion(true);
+    ScanOrb still(std::nullopt, 150);
+    still.show();
+    EXPECT_FALSE(still.isSpinning());
+    Appearance::setReduceMotion(false);
+    ScanOrb moving(std::nullopt, 150);
+    moving.show();
+    EXPECT_TRUE(moving.isSpinning());
+    moving.setFraction(0.4);
+    EXPECT_FALSE(moving.isSpinning());
+    Appearance::setReduceMotion(reduced);
+}
+
+} // namespace
