@@ -84,3 +84,22 @@ bool isValidStartupLabel(const QString& label)
             return false;
     return true;
 }
+
+bool isValidServiceUnitName(const QString& name)
+{
+    static const QLatin1String suffix(".service");
+    if (name.size() > 255 || !name.endsWith(suffix) || name.startsWith(QLatin1Char('-')))
+        return false;
+    const QString stem = name.chopped(suffix.size());
+    const qsizetype at = stem.indexOf(QLatin1Char('@'));
+    if (stem.isEmpty() || at == 0 || at == stem.size() - 1 || (at > 0 && stem.indexOf(QLatin1Char('@'), at + 1) >= 0))
+        return false;
+    for (const QChar c : stem) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ':'
+            || u == '_' || u == '.' || u == '-' || u == '\\' || u == '@';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}

@@ -145,6 +145,10 @@ public:
 
     // Autostart entries: the user's own (<config home>/autostart), then the system's.
     std::filesystem::path userAutostart() const { return m_configHome / "autostart"; }
+    // The user's systemd units: where "systemctl --user enable" links them, and the user's
+    // packaged ones.
+    std::filesystem::path userUnits() const { return m_configHome / "systemd" / "user"; }
+    std::filesystem::path userDataUnits() const { return m_dataHome / "systemd" / "user"; }
     static std::filesystem::path systemAutostart() { return "/etc/xdg/autostart"; }
 
     // Where each browser keeps its profiles and cache: the native installation first, then the

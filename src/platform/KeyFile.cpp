@@ -35,12 +35,70 @@ QStringList takeList(gchar** items, gsize count)
 
 QByteArray utf8(const QString& text) { return text.toUtf8(); }
 
+// Whether every backslash of a raw value starts one of the escapes the desktop-entry rules
+// define: \s \n \t \r \\, and \; in lists. Checked before GLib undoes the escapes: its reader
+// (2.74) sets one error over another for an unknown escape followed by a lone backslash at the
+// end, printing a warning and leaking on every read. Such a value reads as invalid, as GLib
+// would have it, without GLib ever seeing it.
+bool hasOnlyKnownEscapes(const char* raw, bool list)
+{
+    for (const char* c = raw; *c; ++c) {
+        if (*c != '\\')
+            continue;
+        ++c;
+        switch (*c) {
+        case 's':
+        case 'n':
+        case 't':
+        case 'r':
+        case '\\':
+            break;
+        case ';':
+            if (!list)
+                return false;
+            break;
+        default:
+            return false;   // also the end of the value
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 struct KeyFile::Parsed {
     std::unique_ptr<GKeyFile, GKeyFileDeleter> file;
     // GKeyFile's getters take a non-const pointer, but none of the ones used here change it.
     GKeyFile* get() const { return file.get(); }
+
+    // Whether the value of `key` may be handed to GLib's unescaping: present, with known escapes.
+    bool unescapable(const QByteArray& group, const QByteArray& key, bool list) const
+    {
+        gchar* raw = g_key_file_get_value(get(), group.constData(), key.constData(), nullptr);
+        if (!raw)
+            return false;
+        const bool clean = hasOnlyKnownEscapes(raw, list);
+        g_free(raw);
+        return clean;
+    }
+    // The key a locale lookup settles on, as GLib's own lookup orders the candidates
+    // ("fr_FR.UTF-8", "fr_FR", "fr.UTF-8", "fr", then the untranslated key), skipping
+    // translations whose escapes are broken as GLib skips those it cannot read.
+    std::optional<QByteArray> localizedKey(const QByteArray& group, const QByteArray& key, const QByteArray& locale,
+                                           bool list) const
+    {
+        gchar** variants = g_get_locale_variants(locale.constData());
+        std::optional<QByteArray> found;
+        for (gchar** variant = variants; *variant && !found; ++variant) {
+            const QByteArray candidate = key + '[' + *variant + ']';
+            if (unescapable(group, candidate, list))
+                found = candidate;
+        }
+        g_strfreev(variants);
+        if (!found && unescapable(group, key, list))
+            found = key;
+        return found;
+    }
 };
 
 KeyFile::KeyFile(std::shared_ptr<const Parsed> parsed) : m_parsed(std::move(parsed)) {}
@@ -147,7 +205,11 @@ std::optional<QString> KeyFile::rawValue(const QString& group, const QString& ke
 
 std::optional<QString> KeyFile::string(const QString& group, const QString& key) const
 {
-    gchar* value = g_key_file_get_string(m_parsed->get(), utf8(group).constData(), utf8(key).constData(), nullptr);
+    const QByteArray groupName = utf8(group);
+    const QByteArray keyName = utf8(key);
+    if (!m_parsed->unescapable(groupName, keyName, false))
+        return std::nullopt;
+    gchar* value = g_key_file_get_string(m_parsed->get(), groupName.constData(), keyName.constData(), nullptr);
     if (!value)
         return std::nullopt;
     return takeText(value);
@@ -157,8 +219,11 @@ std::optional<QString> KeyFile::localizedString(const QString& group, const QStr
 {
     // An empty locale would make the parser fall back to the process's own language.
     const QByteArray wanted = utf8(locale.isEmpty() ? QStringLiteral("C") : locale);
-    gchar* value = g_key_file_get_locale_string(m_parsed->get(), utf8(group).constData(), utf8(key).constData(),
-                                                wanted.constData(), nullptr);
+    const QByteArray groupName = utf8(group);
+    const std::optional<QByteArray> chosen = m_parsed->localizedKey(groupName, utf8(key), wanted, false);
+    if (!chosen)
+        return std::nullopt;
+    gchar* value = g_key_file_get_string(m_parsed->get(), groupName.constData(), chosen->constData(), nullptr);
     if (!value)
         return std::nullopt;
     return takeText(value);
@@ -177,8 +242,12 @@ std::optional<bool> KeyFile::boolean(const QString& group, const QString& key) c
 
 std::optional<QStringList> KeyFile::stringList(const QString& group, const QString& key) const
 {
+    const QByteArray groupName = utf8(group);
+    const QByteArray keyName = utf8(key);
+    if (!m_parsed->unescapable(groupName, keyName, true))
+        return std::nullopt;
     gsize count = 0;
-    gchar** items = g_key_file_get_string_list(m_parsed->get(), utf8(group).constData(), utf8(key).constData(), &count, nullptr);
+    gchar** items = g_key_file_get_string_list(m_parsed->get(), groupName.constData(), keyName.constData(), &count, nullptr);
     if (!items)
         return std::nullopt;
     return takeList(items, count);
@@ -187,9 +256,12 @@ std::optional<QStringList> KeyFile::stringList(const QString& group, const QStri
 std::optional<QStringList> KeyFile::localizedStringList(const QString& group, const QString& key, const QString& locale) const
 {
     const QByteArray wanted = utf8(locale.isEmpty() ? QStringLiteral("C") : locale);
+    const QByteArray groupName = utf8(group);
+    const std::optional<QByteArray> chosen = m_parsed->localizedKey(groupName, utf8(key), wanted, true);
+    if (!chosen)
+        return std::nullopt;
     gsize count = 0;
-    gchar** items = g_key_file_get_locale_string_list(m_parsed->get(), utf8(group).constData(), utf8(key).constData(),
-                                                      wanted.constData(), &count, nullptr);
+    gchar** items = g_key_file_get_string_list(m_parsed->get(), groupName.constData(), chosen->constData(), &count, nullptr);
     if (!items)
         return std::nullopt;
     return takeList(items, count);

@@ -28,6 +28,42 @@ const QString kEntryGroup = QStringLiteral("Desktop Entry");
 // Where systemd looks for unit files, most important first.
 constexpr const char* kUnitFolders[] = {"etc/systemd/system", "run/systemd/system", "usr/local/lib/systemd/system",
                                         "usr/lib/systemd/system", "lib/systemd/system"};
+// The system's folders of user units, most important first; the user's own come before them.
+constexpr const char* kSystemUserUnitFolders[] = {"etc/systemd/user", "usr/local/lib/systemd/user",
+                                                  "usr/lib/systemd/user", "lib/systemd/user"};
+
+// Programs that only wait, move, test or print: a shell command's own program is another one.
+const QSet<QString>& commandHelpers()
+{
+    static const QSet<QString> words{
+        QStringLiteral("sleep"), QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"),
+        QStringLiteral("true"), QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"),
+        QStringLiteral("["), QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"),
+        QStringLiteral("read"), QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."),
+        QStringLiteral("source"), QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("pgrep"),
+        QStringLiteral("pidof"), QStringLiteral("kill"), QStringLiteral("killall")};
+    return words;
+}
+
+// Words in front of a command that run it rather than being it, and the shell's keywords.
+const QSet<QString>& commandPrefixes()
+{
+    static const QSet<QString> words{
+        QStringLiteral("exec"), QStringLiteral("env"), QStringLiteral("nohup"), QStringLiteral("setsid"),
+        QStringLiteral("command"), QStringLiteral("nice"), QStringLiteral("time"), QStringLiteral("if"),
+        QStringLiteral("then"), QStringLiteral("else"), QStringLiteral("elif"), QStringLiteral("fi"),
+        QStringLiteral("do"), QStringLiteral("done"), QStringLiteral("while"), QStringLiteral("until"),
+        QStringLiteral("esac"), QStringLiteral("!"), QStringLiteral("{"), QStringLiteral("}")};
+    return words;
+}
+
+const QSet<QString>& shells()
+{
+    static const QSet<QString> names{QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"),
+                                     QStringLiteral("zsh"), QStringLiteral("ksh"), QStringLiteral("mksh"),
+                                     QStringLiteral("fish")};
+    return names;
+}
 
 // Built once: words that name a kind of domain rather than a company.
 const QSet<QString>& vendorTLDs()
@@ -94,6 +130,210 @@ void addName(QSet<QString>& names, const QString& value)
     names.insert(fileName(value));
 }
 
+// Splits text into commands of words. `shellOperators`: ";", "&", "|", new lines and
+// parentheses end a command, and "#" starts a comment; otherwise only " ; " between words does,
+// as in a unit's ExecStart. Quotes and backslashes are undone as a shell undoes them.
+std::optional<std::vector<QStringList>> splitWords(const QString& text, bool shellOperators)
+{
+    std::vector<QStringList> commands;
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    const auto endWord = [&] {
+        if (inWord)
+            words.append(word);
+        word.clear();
+        inWord = false;
+    };
+    const auto endCommand = [&] {
+        endWord();
+        if (!words.isEmpty())
+            commands.push_back(words);
+        words.clear();
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype close = text.indexOf(QLatin1Char('\''), i + 1);
+            if (close < 0)
+                return std::nullopt;
+            word += text.mid(i + 1, close - i - 1);
+            inWord = true;
+            i = close;
+        } else if (c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            for (; j < n && text[j] != QLatin1Char('"'); ++j) {
+                if (text[j] == QLatin1Char('\\') && j + 1 < n && QStringLiteral("$`\"\\\n").contains(text[j + 1]))
+                    ++j;
+                word += text[j];
+            }
+            if (j >= n)
+                return std::nullopt;
+            inWord = true;
+            i = j;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < n && text[i + 1] != QLatin1Char('\n'))
+                word += text[i + 1];
+            inWord = inWord || (i + 1 < n && text[i + 1] != QLatin1Char('\n'));
+            ++i;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || (!shellOperators && c == QLatin1Char('\n'))) {
+            endWord();
+        } else if (shellOperators && c == QLatin1Char('#') && !inWord) {
+            while (i + 1 < n && text[i + 1] != QLatin1Char('\n'))
+                ++i;
+        } else if (shellOperators && c == QLatin1Char('&')
+                   && ((i > 0 && (text[i - 1] == QLatin1Char('>') || text[i - 1] == QLatin1Char('<')))
+                       || (i + 1 < n && text[i + 1] == QLatin1Char('>')))) {
+            word += c;   // a redirection ("2>&1", "&>log"), not a command's end
+            inWord = true;
+        } else if (shellOperators && QStringLiteral(";&|\n()").contains(c)) {
+            endCommand();
+        } else if (!shellOperators && c == QLatin1Char(';') && !inWord && (i + 1 == n || text[i + 1] == QLatin1Char(' '))) {
+            endCommand();
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    endCommand();
+    return commands;
+}
+
+// The program of one simple command: past VAR=value settings and the words that run another
+// command (with their options), the first word left.
+std::optional<QString> simpleCommandProgram(const QStringList& words)
+{
+    qsizetype i = 0;
+    while (i < words.size()) {
+        const QString& word = words[i];
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        if (equals > 0 && !word.left(equals).contains(QLatin1Char('/'))) {
+            ++i;   // VAR=value
+            continue;
+        }
+        if (!commandPrefixes().contains(fileName(word)))
+            break;
+        ++i;
+        while (i < words.size() && words[i].startsWith(QLatin1Char('-')) && words[i] != QLatin1String("-")) {
+            // Options that take the next word as their value.
+            const QString& option = words[i];
+            const bool takesValue = option == QLatin1String("-n") || option == QLatin1String("-a")
+                || option == QLatin1String("-u") || option == QLatin1String("-C")
+                || option == QLatin1String("--unset") || option == QLatin1String("--chdir");
+            i += takesValue ? 2 : 1;
+        }
+    }
+    if (i >= words.size() || words[i].isEmpty())
+        return std::nullopt;
+    return words[i];
+}
+
+// %i and %I of a template's text, for one instance; %% is a plain "%".
+QString withInstance(const QString& text, const QString& instance)
+{
+    QString unescaped = instance;
+    unescaped.replace(QLatin1Char('-'), QLatin1Char('/'));
+    for (qsizetype at = unescaped.indexOf(QLatin1String("\\x")); at >= 0 && at + 3 < unescaped.size();
+         at = unescaped.indexOf(QLatin1String("\\x"), at + 1)) {
+        bool ok = false;
+        const int code = unescaped.mid(at + 2, 2).toInt(&ok, 16);
+        if (ok && code > 0)
+            unescaped.replace(at, 4, QChar(code));
+    }
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
+            const QChar code = text[++i];
+            if (code == QLatin1Char('i'))
+                result += instance;
+            else if (code == QLatin1Char('I'))
+                result += unescaped;
+            else if (code == QLatin1Char('%'))
+                result += code;
+            else
+                result += QLatin1Char('%') + code;
+            continue;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+// A service unit found in the unit folders: the instance's own file, else its template's.
+struct UnitLocation {
+    fs::path recorded;   // unique per unit: an instance without its own file is named in its template's folder
+    fs::path file;       // what is read
+    bool found = false;
+};
+
+UnitLocation locateUnit(const QString& unit, const std::vector<fs::path>& folders)
+{
+    const fs::path unitName = unit.toStdString();
+    const qsizetype at = unit.indexOf(QLatin1Char('@'));
+    const std::optional<fs::path> templateName =
+        at > 0 ? std::optional<fs::path>((unit.left(at + 1) + QStringLiteral(".service")).toStdString()) : std::nullopt;
+    for (const std::optional<fs::path>& name : {std::optional<fs::path>(unitName), templateName}) {
+        if (!name)
+            continue;
+        for (const fs::path& folder : folders) {
+            std::error_code statError;
+            if (folder.empty() || !fs::exists(fs::symlink_status(folder / *name, statError)))
+                continue;
+            return UnitLocation{folder / unitName, folder / *name, true};
+        }
+    }
+    return UnitLocation{folders.empty() ? unitName : folders.front() / unitName, {}, false};
+}
+
+// A unit's item without its states: name, program and vendor from its file.
+StartupItem unitItem(const QString& unit, StartupItem::Scope scope, const std::vector<fs::path>& folders)
+{
+    StartupItem item;
+    item.label = unit;
+    item.scope = scope;
+    item.kind = StartupItem::Kind::systemdUnit;
+    const UnitLocation location = locateUnit(unit, folders);
+    item.plistURL = location.recorded;
+    UnitFile contents;
+    if (location.found) {
+        if (const platform::SmallFileRead read = platform::readSmallFile(location.file, std::size_t(kMaxEntryBytes - 1)))
+            contents = parseUnitFile(*read);
+    }
+    QStringList programs;
+    if (contents.execStart) {
+        if (const std::optional<QStringList> words = execStartArguments(*contents.execStart))
+            programs = commandPrograms(*words);
+    }
+    if (!programs.isEmpty())
+        item.programPath = programs.front();
+    const QString stem = unit.chopped(8);   // without ".service"
+    const qsizetype at = stem.indexOf(QLatin1Char('@'));
+    const QString description = at > 0 ? withInstance(contents.description, stem.mid(at + 1)) : contents.description;
+    item.displayName = description.isEmpty() ? appName(unit, item.programPath) : description;
+    item.vendor = vendorName(stem, item.programPath);
+    return item;
+}
+
+// The service units linked into the *.wants and *.requires folders of a unit folder.
+QStringList linkedUnits(const fs::path& folder)
+{
+    QStringList units;
+    std::error_code error;
+    for (const auto& wants : fs::directory_iterator(folder, error)) {
+        const std::string folderName = wants.path().filename().string();
+        if (!folderName.ends_with(".wants") && !folderName.ends_with(".requires"))
+            continue;
+        std::error_code listError;
+        for (const auto& link : fs::directory_iterator(wants.path(), listError)) {
+            const QString unit = QString::fromStdString(link.path().filename().string());
+            if (unit.endsWith(QLatin1String(".service")) && !units.contains(unit))
+                units.append(unit);
+        }
+    }
+    return units;
+}
+
 } // namespace
 
 fs::path Sources::directory(StartupItem::Scope scope) const
@@ -115,6 +355,8 @@ Sources Sources::forThisMachine()
     const platform::DesktopLocations locations = platform::DesktopLocations::current();
     sources.userAutostart = locations.userAutostart();
     sources.systemAutostart = platform::DesktopLocations::systemAutostart();
+    sources.userUnits = locations.userUnits();
+    sources.userDataUnits = locations.userDataUnits();
     if (const char* desktops = std::getenv("XDG_CURRENT_DESKTOP"))
         sources.currentDesktops = QString::fromUtf8(desktops).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     sources.user = ::getuid();
@@ -193,6 +435,63 @@ std::optional<QString> programOfExecStart(const QString& execStart)
     return program;
 }
 
+std::optional<QStringList> execStartArguments(const QString& execStart)
+{
+    QString command = execStart.trimmed();
+    while (!command.isEmpty() && QStringLiteral("-@:+!").contains(command.front()))
+        command.remove(0, 1);
+    const std::optional<std::vector<QStringList>> commands = splitWords(command, false);
+    if (!commands)
+        return std::nullopt;
+    return commands->empty() ? QStringList() : commands->front();
+}
+
+std::optional<std::vector<QStringList>> shellCommands(const QString& command)
+{
+    return splitWords(command, true);
+}
+
+QStringList commandPrograms(const QStringList& arguments)
+{
+    const std::optional<QString> head = simpleCommandProgram(arguments);
+    if (!head)
+        return {};
+    if (!shells().contains(fileName(*head)))
+        return {*head};
+    // The shell's own options, then its command (with -c) or its script.
+    qsizetype i = arguments.indexOf(*head) + 1;
+    bool command = false;
+    for (; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        if (option == QLatin1String("--")) {
+            ++i;
+            break;
+        }
+        if (!option.startsWith(QLatin1Char('-')) || option == QLatin1String("-"))
+            break;
+        if (!option.startsWith(QLatin1String("--")) && option.contains(QLatin1Char('c')))
+            command = true;
+    }
+    if (i >= arguments.size())
+        return {*head};   // an interactive shell and nothing else
+    if (!command)
+        return {arguments[i]};   // a script, which runs under its own name
+    const std::optional<std::vector<QStringList>> commands = shellCommands(arguments[i]);
+    if (!commands)
+        return {};
+    QStringList own;
+    QStringList helpers;
+    for (const QStringList& words : *commands) {
+        const std::optional<QString> program = simpleCommandProgram(words);
+        if (!program)
+            continue;
+        QStringList& list = commandHelpers().contains(fileName(*program)) ? helpers : own;
+        if (!list.contains(*program))
+            list.append(*program);
+    }
+    return own + helpers;
+}
+
 QString appName(const QString& label, const std::optional<QString>& program)
 {
     if (const auto app = appPart(program))
@@ -268,34 +567,63 @@ std::optional<bool> isProgramRunning(const std::optional<QString>& program, cons
     return running->contains(fileName(*program));
 }
 
+std::optional<bool> isAnyProgramRunning(const QStringList& programs, const std::optional<QSet<QString>>& running)
+{
+    if (programs.isEmpty() || !running)
+        return std::nullopt;
+    return std::any_of(programs.begin(), programs.end(),
+                       [&](const QString& program) { return running->contains(fileName(program)); });
+}
+
 // ---- reading the folders ----
+
+std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const Sources& sources)
+{
+    const std::optional<platform::KeyFile> parsed = platform::KeyFile::parse(bytes);
+    if (!parsed || !parsed->hasGroup(kEntryGroup))
+        return std::nullopt;
+    const platform::KeyFile& entry = *parsed;
+    AutostartEntry read;
+    read.hasType = entry.hasKey(kEntryGroup, QStringLiteral("Type"));
+    read.isApplication = entry.string(kEntryGroup, QStringLiteral("Type")) == QLatin1String("Application");
+    read.forThisDesktop = startsInDesktop(entry, sources.currentDesktops);
+    // Hidden=true is the autostart rules' way of deleting an entry; GNOME's own switch also counts.
+    read.isSwitchedOff = entry.boolean(kEntryGroup, QStringLiteral("Hidden")) == true
+        || entry.boolean(kEntryGroup, QStringLiteral("X-GNOME-Autostart-enabled")) == false;
+    if (const auto exec = entry.string(kEntryGroup, QStringLiteral("Exec"))) {
+        if (const std::optional<QStringList> arguments = platform::execArguments(*exec))
+            read.programs = commandPrograms(*arguments);
+    }
+    if (const auto name = entry.localizedString(kEntryGroup, QStringLiteral("Name"), currentLocale(sources));
+        name && !name->trimmed().isEmpty())
+        read.name = *name;
+    return read;
+}
 
 std::optional<StartupItem> parseAutostartEntry(const fs::path& file, const fs::path& recorded, const QString& id,
                                                StartupItem::Scope scope, const Sources& sources,
                                                const std::optional<QSet<QString>>& running)
 {
-    const platform::KeyFile::Read read = platform::KeyFile::read(file);
-    if (!read.file || !read.file->hasGroup(kEntryGroup))
+    const platform::KeyFileBytes bytes = platform::readKeyFileBytes(file, true);
+    if (bytes.error != platform::KeyFile::ReadError::None)
         return std::nullopt;
-    const platform::KeyFile& entry = *read.file;
-    if (const auto type = entry.string(kEntryGroup, QStringLiteral("Type")); type && *type != QLatin1String("Application"))
-        return std::nullopt;
-    if (!startsInDesktop(entry, sources.currentDesktops))
+    const std::optional<AutostartEntry> entry = readAutostartEntry(bytes.bytes, sources);
+    // Another Type (a link, a folder) is not something that starts; no Type at all is a broken
+    // application entry, listed so that it does not pass unseen.
+    if (!entry || (entry->hasType && !entry->isApplication) || !entry->forThisDesktop)
         return std::nullopt;
 
     StartupItem item;
     item.label = id;
     item.plistURL = recorded;
     item.scope = scope;
-    if (const auto exec = entry.string(kEntryGroup, QStringLiteral("Exec")))
-        item.programPath = platform::execProgram(*exec);
-    // Hidden=true is the autostart rules' way of deleting an entry; GNOME's own switch also counts.
-    item.isEnabled = entry.boolean(kEntryGroup, QStringLiteral("Hidden")) != true
-        && entry.boolean(kEntryGroup, QStringLiteral("X-GNOME-Autostart-enabled")) != false;
-    const auto name = entry.localizedString(kEntryGroup, QStringLiteral("Name"), currentLocale(sources));
-    item.displayName = name && !name->trimmed().isEmpty() ? *name : appName(id, item.programPath);
+    if (!entry->programs.isEmpty())
+        item.programPath = entry->programs.front();
+    item.isBroken = !entry->canStart();
+    item.isEnabled = entry->startsHere();
+    item.displayName = entry->name.value_or(appName(id, item.programPath));
     item.vendor = vendorName(id, item.programPath);
-    item.isRunning = isProgramRunning(item.programPath, running);
+    item.isRunning = isAnyProgramRunning(entry->programs, running);
     return item;
 }
 
@@ -310,51 +638,159 @@ QSet<QString> autostartIds(const fs::path& folder)
     return ids;
 }
 
+namespace {
+
+// The entry files of an autostart folder, as the listing reads them.
+struct FolderEntry {
+    fs::path path;                 // as it lies in the folder
+    fs::path name;
+    QString id;
+    std::optional<fs::path> read;  // what to read: the file, or a link's target inside the folder
+    bool linkedOutside = false;
+};
+
+std::vector<FolderEntry> entriesOf(const fs::path& folder)
+{
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    fs::directory_iterator listing(folder, error);
+    if (error)
+        return entries;
+    const std::optional<fs::path> realFolder = platform::resolvedPath(folder);
+    if (!realFolder)
+        return entries;
+    for (const auto& file : listing) {
+        FolderEntry entry;
+        entry.path = file.path();
+        entry.name = entry.path.filename();
+        if (entry.name.string().starts_with('.') || !hasDesktopExtension(entry.name))
+            continue;
+        entry.id = idOf(entry.name);
+        if (!isValidStartupLabel(entry.id))
+            continue;
+        std::error_code statError;
+        const fs::file_status status = file.symlink_status(statError);
+        if (statError)
+            continue;
+        if (fs::is_symlink(status)) {
+            const std::optional<fs::path> target = platform::resolvedPath(entry.path);
+            if (target && platform::liesInside(*target, *realFolder))
+                entry.read = *target;
+            else
+                entry.linkedOutside = true;   // never read
+        } else if (fs::is_regular_file(status)) {
+            entry.read = entry.path;
+        } else {
+            continue;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// An entry that links out of its folder: listed by its name, never read.
+StartupItem linkedOutsideItem(const FolderEntry& entry, StartupItem::Scope scope)
+{
+    StartupItem item;
+    item.label = entry.id;
+    item.displayName = entry.id;
+    item.plistURL = entry.path;
+    item.scope = scope;
+    item.vendor = vendorName(entry.id, std::nullopt);
+    item.isLinkedOutside = true;
+    return item;
+}
+
+std::optional<AutostartEntry> readEntryFile(const fs::path& file, const Sources& sources)
+{
+    const platform::KeyFileBytes bytes = platform::readKeyFileBytes(file, true);
+    if (bytes.error != platform::KeyFile::ReadError::None)
+        return std::nullopt;
+    return readAutostartEntry(bytes.bytes, sources);
+}
+
+} // namespace
+
 std::vector<StartupItem> scanAutostartFolder(const fs::path& folder, StartupItem::Scope scope,
                                              const QSet<QString>& shadowed, const Sources& sources,
                                              const std::optional<QSet<QString>>& running)
 {
     std::vector<StartupItem> items;
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    if (error)
-        return items;
-    const std::optional<fs::path> realFolder = platform::resolvedPath(folder);
-    if (!realFolder)
-        return items;
-    for (const auto& entry : entries) {
-        const fs::path name = entry.path().filename();
-        if (name.string().starts_with('.') || !hasDesktopExtension(name))
+    for (const FolderEntry& entry : entriesOf(folder)) {
+        if (shadowed.contains(QString::fromStdString(entry.name.string())))
             continue;
-        const QString id = idOf(name);
-        if (shadowed.contains(id) || !isValidStartupLabel(id))
+        if (entry.linkedOutside) {
+            items.push_back(linkedOutsideItem(entry, scope));
             continue;
+        }
+        if (auto item = parseAutostartEntry(*entry.read, entry.path, entry.id, scope, sources, running))
+            items.push_back(std::move(*item));
+    }
+    sortByDisplayName(items);
+    return items;
+}
+
+std::vector<StartupItem> scanSystemAutostart(const Sources& sources, const std::optional<QSet<QString>>& running,
+                                             QSet<QString>& claimed)
+{
+    constexpr auto scope = StartupItem::Scope::globalAgent;
+    const std::optional<fs::path> realUserFolder = platform::resolvedPath(sources.userAutostart);
+    std::vector<StartupItem> items;
+    for (const FolderEntry& entry : entriesOf(sources.systemAutostart)) {
+        const QString name = QString::fromStdString(entry.name.string());
+        // The user's file of the same name stands in for the system's entry, whatever it holds.
+        const fs::path userFile = sources.userAutostart / entry.name;
         std::error_code statError;
-        const fs::file_status status = entry.symlink_status(statError);
-        if (statError)
-            continue;
-        if (fs::is_symlink(status)) {
-            const std::optional<fs::path> target = platform::resolvedPath(entry.path());
-            if (target && platform::liesInside(*target, *realFolder)) {
-                if (auto item = parseAutostartEntry(*target, entry.path(), id, scope, sources, running))
-                    items.push_back(std::move(*item));
-                continue;
-            }
-            // Leads out of the folder: listed by its name, never read.
-            StartupItem item;
-            item.label = id;
-            item.displayName = id;
-            item.plistURL = entry.path();
-            item.scope = scope;
-            item.vendor = vendorName(id, std::nullopt);
-            item.isLinkedOutside = true;
+        const fs::file_status userStatus = fs::symlink_status(userFile, statError);
+        const bool hasUserFile = !sources.userAutostart.empty() && !statError && fs::exists(userStatus);
+        bool userLinkedOutside = false;
+        std::optional<AutostartEntry> user;
+        if (hasUserFile) {
+            const std::optional<fs::path> target = platform::resolvedPath(userFile);
+            if (fs::is_symlink(userStatus) && (!target || !realUserFolder || !platform::liesInside(*target, *realUserFolder)))
+                userLinkedOutside = true;
+            else if (target)
+                user = readEntryFile(*target, sources);
+        }
+
+        if (entry.linkedOutside) {
+            claimed.insert(name);
+            StartupItem item = linkedOutsideItem(entry, scope);
+            if (hasUserFile)
+                item.userCopy = userFile;
             items.push_back(std::move(item));
             continue;
         }
-        if (!fs::is_regular_file(status))
+        const std::optional<AutostartEntry> system = readEntryFile(*entry.read, sources);
+        if (!system || (system->hasType && !system->isApplication))
+            continue;   // not an entry that starts anything: the user's file is the user's own
+        claimed.insert(name);
+        // Listed where it could start here: the system's entry, or a whole entry of the user's.
+        const bool userStartsHere = user && user->canStart() && user->forThisDesktop;
+        if (!system->forThisDesktop && !userStartsHere)
             continue;
-        if (auto item = parseAutostartEntry(entry.path(), entry.path(), id, scope, sources, running))
-            items.push_back(std::move(*item));
+
+        StartupItem item;
+        item.label = entry.id;
+        item.plistURL = entry.path;
+        item.scope = scope;
+        // The desktop reads the user's file alone: one that is unreadable, hides, names no
+        // program or has no Type starts nothing.
+        const AutostartEntry& shown = user && user->canStart() ? *user : *system;
+        if (hasUserFile) {
+            item.userCopy = userFile;
+            item.isEnabled = user && user->startsHere();
+            item.isLinkedOutside = userLinkedOutside;
+        } else {
+            item.isEnabled = system->startsHere();
+        }
+        item.isBroken = !system->canStart() && !(user && user->canStart());
+        if (!shown.programs.isEmpty())
+            item.programPath = shown.programs.front();
+        item.displayName = shown.name.value_or(system->name.value_or(appName(entry.id, item.programPath)));
+        item.vendor = vendorName(entry.id, item.programPath);
+        item.isRunning = isAnyProgramRunning(shown.programs, running);
+        items.push_back(std::move(item));
     }
     sortByDisplayName(items);
     return items;
@@ -363,19 +799,7 @@ std::vector<StartupItem> scanAutostartFolder(const fs::path& folder, StartupItem
 std::vector<StartupItem> scanSystemServices(const Sources& sources, const QHash<QString, QString>& systemctlStates)
 {
     // Enabled services are the links "systemctl enable" made in the administrator's folder.
-    QStringList units;
-    std::error_code error;
-    for (const auto& folder : fs::directory_iterator(sources.systemRoot / kUnitFolders[0], error)) {
-        const std::string folderName = folder.path().filename().string();
-        if (!folderName.ends_with(".wants") && !folderName.ends_with(".requires"))
-            continue;
-        std::error_code listError;
-        for (const auto& link : fs::directory_iterator(folder.path(), listError)) {
-            const QString unit = QString::fromStdString(link.path().filename().string());
-            if (unit.endsWith(QLatin1String(".service")) && !units.contains(unit))
-                units.append(unit);
-        }
-    }
+    QStringList units = linkedUnits(sources.systemRoot / kUnitFolders[0]);
     QStringList reported = systemctlStates.keys();
     reported.sort();
     for (const QString& unit : reported) {
@@ -383,31 +807,58 @@ std::vector<StartupItem> scanSystemServices(const Sources& sources, const QHash<
             units.append(unit);
     }
 
+    std::vector<fs::path> folders;
+    for (const char* folder : kUnitFolders)
+        folders.push_back(sources.systemRoot / folder);
     std::vector<StartupItem> items;
     for (const QString& unit : units) {
-        if (!isValidStartupLabel(unit))
-            continue;   // templates and their instances ("getty@tty1.service") among them
-        StartupItem item;
-        item.label = unit;
-        item.scope = StartupItem::Scope::globalDaemon;
+        if (!isValidServiceUnitName(unit))
+            continue;   // templates ("getty@.service") among them; their instances are listed
+        StartupItem item = unitItem(unit, StartupItem::Scope::globalDaemon, folders);
         const QString state = systemctlStates.value(unit);
         item.isEnabled = state != QLatin1String("disabled") && !state.startsWith(QLatin1String("masked"));
-        const fs::path unitName = unit.toStdString();
-        item.plistURL = sources.systemRoot / kUnitFolders[0] / unitName;
-        for (const char* folder : kUnitFolders) {
-            std::error_code statError;
-            if (fs::exists(fs::symlink_status(sources.systemRoot / folder / unitName, statError))) {
-                item.plistURL = sources.systemRoot / folder / unitName;
-                break;
-            }
-        }
-        UnitFile contents;
-        if (const platform::SmallFileRead read = platform::readSmallFile(item.plistURL, std::size_t(kMaxEntryBytes - 1)))
-            contents = parseUnitFile(*read);
-        if (contents.execStart)
-            item.programPath = programOfExecStart(*contents.execStart);
-        item.displayName = contents.description.isEmpty() ? appName(unit, item.programPath) : contents.description;
-        item.vendor = vendorName(unit.chopped(8), item.programPath);   // without ".service"
+        items.push_back(std::move(item));
+    }
+    sortByDisplayName(items);
+    return items;
+}
+
+std::vector<StartupItem> scanUserUnits(const Sources& sources, const QHash<QString, QString>& systemctlStates,
+                                       const std::optional<QSet<QString>>& running)
+{
+    if (sources.userUnits.empty())
+        return {};
+    // The user's own enabling: links "systemctl --user enable" made in the user's folder.
+    const QStringList linked = linkedUnits(sources.userUnits);
+    QStringList units = linked;
+    QStringList reported = systemctlStates.keys();
+    reported.sort();
+    for (const QString& unit : reported) {
+        const QString state = systemctlStates.value(unit);
+        if ((state.startsWith(QLatin1String("enabled")) || state == QLatin1String("disabled")) && !units.contains(unit))
+            units.append(unit);
+    }
+
+    std::vector<fs::path> folders{sources.userUnits};
+    folders.push_back(sources.systemRoot / kSystemUserUnitFolders[0]);
+    if (!sources.userDataUnits.empty())
+        folders.push_back(sources.userDataUnits);
+    for (std::size_t i = 1; i < std::size(kSystemUserUnitFolders); ++i)
+        folders.push_back(sources.systemRoot / kSystemUserUnitFolders[i]);
+
+    std::vector<StartupItem> items;
+    for (const QString& unit : units) {
+        if (!isValidServiceUnitName(unit))
+            continue;
+        StartupItem item = unitItem(unit, StartupItem::Scope::userAgent, folders);
+        const QString state = systemctlStates.value(unit);
+        item.isEnabled = state != QLatin1String("disabled") && !state.startsWith(QLatin1String("masked"));
+        // Enabled, but not by a link of the user's: "systemctl --user disable" would leave it so.
+        item.isEnabledForAllUsers = item.isEnabled && !linked.contains(unit);
+        QStringList programs;
+        if (item.programPath)
+            programs.append(*item.programPath);
+        item.isRunning = isAnyProgramRunning(programs, running);
         items.push_back(std::move(item));
     }
     sortByDisplayName(items);
@@ -416,21 +867,31 @@ std::vector<StartupItem> scanSystemServices(const Sources& sources, const QHash<
 
 std::vector<StartupItem> scan(const Sources& sources)
 {
-    QFuture<std::optional<CommandRunner::Result>> systemctl = CommandRunner::run(
-        QString::fromStdString((sources.toolRoot / "usr/bin/systemctl").string()),
-        {QStringLiteral("list-unit-files"), QStringLiteral("--type=service"), QStringLiteral("--no-legend"),
-         QStringLiteral("--no-pager")},
-        sources.toolTimeout);
+    const QString systemctl = QString::fromStdString((sources.toolRoot / "usr/bin/systemctl").string());
+    const QStringList listUnits{QStringLiteral("list-unit-files"), QStringLiteral("--type=service"),
+                                QStringLiteral("--no-legend"), QStringLiteral("--no-pager")};
+    QFuture<std::optional<CommandRunner::Result>> systemUnits = CommandRunner::run(systemctl, listUnits, sources.toolTimeout);
+    std::optional<QFuture<std::optional<CommandRunner::Result>>> userUnits;
+    if (!sources.userUnits.empty())
+        userUnits = CommandRunner::run(systemctl, QStringList{QStringLiteral("--user")} + listUnits, sources.toolTimeout);
 
     const std::optional<QSet<QString>> running = runningPrograms(sources.systemRoot / "proc", sources.user);
-    std::vector<StartupItem> items = scanAutostartFolder(sources.userAutostart, StartupItem::Scope::userAgent, {},
+    QSet<QString> claimed;
+    std::vector<StartupItem> system = scanSystemAutostart(sources, running, claimed);
+    std::vector<StartupItem> items = scanAutostartFolder(sources.userAutostart, StartupItem::Scope::userAgent, claimed,
                                                          sources, running);
-    std::vector<StartupItem> system = scanAutostartFolder(sources.systemAutostart, StartupItem::Scope::globalAgent,
-                                                          autostartIds(sources.userAutostart), sources, running);
+    const auto outputOf = [](QFuture<std::optional<CommandRunner::Result>>& run) {
+        const std::optional<CommandRunner::Result> answer = run.result();
+        return answer ? answer->output : QString();
+    };
+    if (userUnits) {
+        std::vector<StartupItem> units = scanUserUnits(sources, parseUnitFileStates(outputOf(*userUnits)), running);
+        items.insert(items.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
+        sortByDisplayName(items);
+    }
     items.insert(items.end(), std::make_move_iterator(system.begin()), std::make_move_iterator(system.end()));
 
-    const std::optional<CommandRunner::Result> answer = systemctl.result();
-    std::vector<StartupItem> services = scanSystemServices(sources, parseUnitFileStates(answer ? answer->output : QString()));
+    std::vector<StartupItem> services = scanSystemServices(sources, parseUnitFileStates(outputOf(systemUnits)));
     items.insert(items.end(), std::make_move_iterator(services.begin()), std::make_move_iterator(services.end()));
     return items;
 }

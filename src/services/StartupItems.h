@@ -15,17 +15,25 @@
 #include <sys/types.h>
 
 // Lists what starts with the session or the machine, in three scopes:
-//   userAgent    the user's autostart entries (<config home>/autostart)
-//   globalAgent  the system's autostart entries (/etc/xdg/autostart), less those the user's
-//                folder shadows with an entry of the same id, as the autostart rules say
+//   userAgent    the user's own autostart entries (<config home>/autostart, less the files that
+//                stand in for a system entry of the same name) and the user's systemd units:
+//                enabled by links in <config home>/systemd/user, or known to "systemctl --user"
+//   globalAgent  the system's autostart entries (/etc/xdg/autostart), each read as the desktop
+//                reads it: through the user's file of the same name when there is one
 //   globalDaemon the enabled system services: the links "systemctl enable" leaves in
 //                /etc/systemd/system/*.wants and *.requires, with the states systemctl reports
-// Entries are only read: nothing in them is run.
+// Template instances ("getty@tty1.service") count as units. Entries are only read: nothing in
+// them is run.
 namespace StartupItems {
 
 struct Sources {
     std::filesystem::path userAutostart;
     std::filesystem::path systemAutostart = "/etc/xdg/autostart";
+    // The user's unit folders: <config home>/systemd/user (links and the user's own units) and
+    // <data home>/systemd/user. Without the first, no user unit is listed and no
+    // "systemctl --user" runs.
+    std::filesystem::path userUnits;
+    std::filesystem::path userDataUnits;
     std::filesystem::path systemRoot = "/";   // unit folders and /proc are read below it
     std::filesystem::path toolRoot = "/";     // systemctl runs from below it, never through PATH
     QStringList currentDesktops;              // $XDG_CURRENT_DESKTOP, split at ':'
@@ -44,7 +52,8 @@ constexpr qint64 kMaxEntryBytes = 1'000'000;
 
 // ---- pure steps ----
 
-// "systemctl list-unit-files --type=service --no-legend": unit name to state ("enabled", …).
+// "systemctl [--user] list-unit-files --type=service --no-legend": unit name to state
+// ("enabled", …).
 QHash<QString, QString> parseUnitFileStates(const QString& output);
 
 struct UnitFile {
@@ -57,6 +66,18 @@ UnitFile parseUnitFile(std::string_view text);
 
 // The program of a unit's ExecStart: the first word without the "-@:+!" prefixes.
 std::optional<QString> programOfExecStart(const QString& execStart);
+// A unit's ExecStart split into words as systemd quotes them (single and double quotes,
+// backslash escapes), without the "-@:+!" prefixes. Nothing when the quoting is broken.
+std::optional<QStringList> execStartArguments(const QString& execStart);
+// The words of a shell command line, split at ";", "&", "|" and new lines: each simple command's
+// words, with quotes and backslashes undone. Nothing when a quote is left open.
+std::optional<std::vector<QStringList>> shellCommands(const QString& command);
+// What a command line (its words) starts, most telling first. A shell given a command with "-c"
+// ("sh -c 'sleep 5; exec app --tray'") starts that command's programs: of each simple command the
+// first word past "exec", "env", "nohup", "setsid" and VAR=value settings, with helpers that only
+// wait, move or print ("sleep", "cd", "echo", …) put last. Anything else starts its first word
+// (past "env"). Empty when nothing can be told.
+QStringList commandPrograms(const QStringList& arguments);
 
 // The display name a program gives an item: the part of its path ending in ".app" without
 // that, else its last part; the label with no program.
@@ -74,26 +95,58 @@ void sortByDisplayName(std::vector<StartupItem>& items);
 std::optional<QSet<QString>> runningPrograms(const std::filesystem::path& procFolder, uid_t user);
 // Whether a program runs, by file name; nothing without a program or a process list.
 std::optional<bool> isProgramRunning(const std::optional<QString>& program, const std::optional<QSet<QString>>& running);
+// Whether any of an item's programs (commandPrograms) runs; nothing without a program or a
+// process list. A shell running something else does not count.
+std::optional<bool> isAnyProgramRunning(const QStringList& programs, const std::optional<QSet<QString>>& running);
 
 // ---- reading the folders ----
 
-// One autostart entry. `file` is what is read (a link's target inside the folder), `recorded`
-// the path the item keeps. Nothing for an entry that is not a readable application entry, that
-// is too big, or that does not start in the current desktop (OnlyShowIn, NotShowIn).
+// An autostart entry's bytes read as the desktop reads them when it decides what to start.
+struct AutostartEntry {
+    bool isApplication = false;    // Type=Application; an entry without Type starts nothing
+    bool hasType = false;
+    bool forThisDesktop = true;    // OnlyShowIn and NotShowIn allow the current desktop
+    bool isSwitchedOff = false;    // Hidden=true, or X-GNOME-Autostart-enabled=false
+    QStringList programs;          // commandPrograms of Exec; empty without a usable Exec
+    std::optional<QString> name;   // Name in the wanted language, when not blank
+
+    // An application that names a program: it starts when switched on.
+    bool canStart() const { return isApplication && !programs.isEmpty(); }
+    // What the desktop does with it: start it here, now.
+    bool startsHere() const { return canStart() && forThisDesktop && !isSwitchedOff; }
+};
+// Nothing for bytes that are not a key file with a "Desktop Entry" group.
+std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const Sources& sources);
+
+// One of the user's own autostart entries. `file` is what is read (a link's target inside the
+// folder), `recorded` the path the item keeps. Nothing for an entry that is unreadable, too big,
+// not a key file, of another Type than Application, or that does not start in the current desktop
+// (OnlyShowIn, NotShowIn). An entry without Type or without a program is listed broken and off.
 std::optional<StartupItem> parseAutostartEntry(const std::filesystem::path& file, const std::filesystem::path& recorded,
                                                const QString& id, StartupItem::Scope scope, const Sources& sources,
                                                const std::optional<QSet<QString>>& running);
-// The entries of one autostart folder, sorted; ids in `shadowed` are left out.
+// The entries of one autostart folder, sorted; file names in `shadowed` are left out.
 std::vector<StartupItem> scanAutostartFolder(const std::filesystem::path& folder, StartupItem::Scope scope,
                                              const QSet<QString>& shadowed, const Sources& sources,
                                              const std::optional<QSet<QString>>& running);
+// The system's autostart entries, sorted, each read through the user's file of the same name
+// when there is one; `claimed` receives the file names of the system entries that are
+// application entries, which the user's files of those names stand in for.
+std::vector<StartupItem> scanSystemAutostart(const Sources& sources, const std::optional<QSet<QString>>& running,
+                                             QSet<QString>& claimed);
 // The ids of every "*.desktop" name in a folder, readable or not: each hides the system's entry.
 QSet<QString> autostartIds(const std::filesystem::path& folder);
 // The enabled system services, sorted, with the states of `systemctlStates`.
 std::vector<StartupItem> scanSystemServices(const Sources& sources, const QHash<QString, QString>& systemctlStates);
+// The user's service units, in the userAgent scope: those enabled by links in the user's folder,
+// and those "systemctl --user" reports enabled or disabled (templates left out). One reported
+// enabled without a link of the user's is enabled for every user.
+std::vector<StartupItem> scanUserUnits(const Sources& sources, const QHash<QString, QString>& systemctlStates,
+                                       const std::optional<QSet<QString>>& running);
 
-// All three scopes in order. Runs systemctl once (its output is used even after a time-out)
-// and reads the folders; never fails.
+// All three scopes in order, the user's entries and units sorted together. Runs systemctl for
+// the system and for the user at once (their output is used even after a time-out) and reads
+// the folders; never fails.
 std::vector<StartupItem> scan(const Sources& sources);
 
 } // namespace StartupItems

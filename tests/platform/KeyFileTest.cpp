@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,64 @@ TEST(KeyFile, ReadsValuesAsTheDesktopEntryRulesSay)
     EXPECT_TRUE(file->keys(entry).contains(QStringLiteral("Name[fr]")));
     EXPECT_EQ(file->string(QStringLiteral("Other Group"), "Name"), QStringLiteral("Elsewhere"));
     EXPECT_FALSE(file->hasGroup(QStringLiteral("Missing")));
+}
+
+// Everything written to standard error while it lives, for checking that nothing was.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        const int fd = ::open((m_dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    std::string text()
+    {
+        restore();
+        return bytesOf(m_dir / "stderr").toStdString();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    TempDir m_dir;
+    int m_saved = -1;
+};
+
+TEST(KeyFile, AValueWithABadEscapeReadsAsInvalidWithoutAWord)
+{
+    // An unknown escape followed by a lone backslash at the end makes GLib's own reader set one
+    // error over another: a warning on every read and a leak.
+    const auto file = platform::KeyFile::parse("[Desktop Entry]\n"
+                                               "Type=Application\\q\\\n"
+                                               "Name=Plain\n"
+                                               "Name[fr]=Bad\\q\\\n"
+                                               "Name[de]=Gut\\sda\n"
+                                               "Keywords=one;two\\q\\\n"
+                                               "Lone=end\\\n"
+                                               "Separator=a\\;b\n");
+    ASSERT_TRUE(file);
+    StderrCapture captured;
+    EXPECT_EQ(file->string(entry, "Type"), std::nullopt);
+    EXPECT_EQ(file->rawValue(entry, "Type"), QStringLiteral("Application\\q\\"));
+    EXPECT_EQ(file->localizedString(entry, "Name", "fr_FR.UTF-8"), QStringLiteral("Plain"));   // the bad one is skipped
+    EXPECT_EQ(file->localizedString(entry, "Name", "de"), QStringLiteral("Gut da"));
+    EXPECT_EQ(file->stringList(entry, "Keywords"), std::nullopt);
+    EXPECT_EQ(file->localizedStringList(entry, "Keywords", "fr"), std::nullopt);
+    EXPECT_EQ(file->string(entry, "Lone"), std::nullopt);
+    EXPECT_EQ(file->string(entry, "Separator"), std::nullopt);   // "\\;" belongs to lists only
+    EXPECT_EQ(file->stringList(entry, "Separator"), QStringList({"a;b"}));
+    EXPECT_EQ(captured.text(), "");
 }
 
 TEST(KeyFile, RefusesWhatIsNotAKeyFile)

@@ -82,7 +82,44 @@ TEST(StartupItems, LabelRule)
     EXPECT_TRUE(isValidStartupLabel(QStringLiteral("日本語.アプリ")));
     for (const char* bad : {"", "-x", "a b", "a/b", "getty@tty1.service", "a;b", "..\\x", "tab\tx"})
         EXPECT_FALSE(isValidStartupLabel(QString::fromUtf8(bad))) << bad;
+
+    for (const char* unit : {"ssh.service", "getty@tty1.service", "systemd-fsck@dev-disk-by\\x2duuid-1.service",
+                             "org.gnome.Shell@x11.service", "a:b_c.service"})
+        EXPECT_TRUE(isValidServiceUnitName(QString::fromUtf8(unit))) << unit;
+    for (const char* bad : {"getty@.service", "@x.service", "a@b@c.service", "-x.service", "ssh.socket", ".service",
+                            "a b.service", "a/b.service", "caf\xc3\xa9.service"})
+        EXPECT_FALSE(isValidServiceUnitName(QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(isValidServiceUnitName(QString(248, QLatin1Char('a')) + QStringLiteral(".service")));
 }
+
+struct ProgramsCase {
+    const char* name;
+    QStringList arguments;
+    QStringList programs;
+};
+
+class CommandProgramsTable : public ::testing::TestWithParam<ProgramsCase> {};
+
+TEST_P(CommandProgramsTable, NameWhatTheCommandItselfStarts)
+{
+    EXPECT_EQ(StartupItems::commandPrograms(GetParam().arguments), GetParam().programs);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupItems, CommandProgramsTable, ::testing::Values(
+    ProgramsCase{"PlainProgram", {"/usr/bin/tool", "--x"}, {"/usr/bin/tool"}},
+    ProgramsCase{"PastEnv", {"env", "-u", "X", "LANG=C", "tool"}, {"tool"}},
+    ProgramsCase{"ShellWaitsThenStarts", {"sh", "-c", "sleep 5 && exec nextcloud --background"}, {"nextcloud", "sleep"}},
+    ProgramsCase{"LoginShellWithPipeAndRedirect", {"/bin/bash", "-lc", "cd ~/x; FOO=1 ./run.sh 2>&1 | tee log"},
+                 {"./run.sh", "tee", "cd"}},
+    ProgramsCase{"QuotedProgram", {"sh", "-c", "'/opt/My App/app' --tray # started here"}, {"/opt/My App/app"}},
+    ProgramsCase{"KeywordsAreNotPrograms", {"sh", "-c", "if ! pgrep -x tray; then exec nohup tray; fi"}, {"tray", "pgrep"}},
+    ProgramsCase{"ShellThroughEnv", {"/usr/bin/env", "LANG=C", "sh", "-c", "exec foo"}, {"foo"}},
+    ProgramsCase{"ShellScript", {"sh", "/home/u/start.sh"}, {"/home/u/start.sh"}},
+    ProgramsCase{"OnlyHelpers", {"sh", "-c", "sleep 30"}, {"sleep"}},
+    ProgramsCase{"BrokenQuote", {"sh", "-c", "'unterminated"}, {}},
+    ProgramsCase{"BareShell", {"bash"}, {"bash"}},
+    ProgramsCase{"Nothing", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupItems, SortsByNameIgnoringCaseAndKeepsEqualNamesInOrder)
 {
@@ -154,6 +191,8 @@ TEST_F(StartupFolders, ListsAutostartEntriesAsTheAutostartRulesSay)
     user("hidden.desktop", entry("Name=Hidden\nExec=hidden-tool\nHidden=true\n"));
     user("gnome-off.desktop", entry("Name=Off\nExec=off-tool\nX-GNOME-Autostart-enabled=false\n"));
     user("py.desktop", entry("Name=Py\nExec=py-tool\n"));
+    user("shell.desktop", entry("Name=Shell\nExec=sh -c \"sleep 3; exec tray-app\"\n"));
+    user("notype.desktop", "[Desktop Entry]\nName=NoType\nExec=notype-tool\n");
     user("kde-only.desktop", entry("Name=K\nExec=k\nOnlyShowIn=KDE;\n"));
     user("not-here.desktop", entry("Name=N\nExec=n\nNotShowIn=XFCE;GNOME;\n"));
     user("link-type.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.org\nName=L\n");
@@ -171,31 +210,42 @@ TEST_F(StartupFolders, ListsAutostartEntriesAsTheAutostartRulesSay)
     system("org.gnome.Shared.desktop", entry("Name=Shared\nExec=/usr/libexec/shared\n"));
     process("100", "/usr/bin/plain-tool", std::string("plain-tool\0--x\0", 15));
     process("200", "/usr/bin/python3.11", std::string("/usr/bin/python3\0/usr/bin/py-tool\0", 34));
+    process("300", "/usr/bin/dash", std::string("sh\0-c\0sleep 3; exec tray-app\0", 29));
 
     const std::vector<StartupItem> items = StartupItems::scan(m_sources);
     std::vector<std::string> listed;
     for (const StartupItem& item : items)
         listed.push_back(rawValue(item.scope).toStdString() + ":" + item.label.toStdString());
-    // Sorted by name within each scope; "alias" and "plain" share theirs, so they keep listing order.
-    ASSERT_EQ(listed.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + 5), (std::vector<std::string>{
-        "userAgent:CAPS", "userAgent:com.acme.outside", "userAgent:hidden", "userAgent:gnome-off", "userAgent:py"}));
-    EXPECT_THAT(std::vector<std::string>(listed.begin() + 5, listed.begin() + 7),
-                ::testing::UnorderedElementsAre("userAgent:alias", "userAgent:plain"));
-    EXPECT_EQ(listed[7], "globalAgent:org.gnome.Shared");
+    // Sorted by name within each scope. The user's plain.desktop stands in for the system's entry
+    // of that name, so it is listed there, once.
+    EXPECT_EQ(listed, (std::vector<std::string>{
+        "userAgent:CAPS", "userAgent:com.acme.outside", "userAgent:hidden", "userAgent:notype", "userAgent:gnome-off",
+        "userAgent:py", "userAgent:shell", "userAgent:alias", "globalAgent:org.gnome.Shared", "globalAgent:plain"}));
 
-    const StartupItem* plain = find(items, "plain", Scope::userAgent);
+    const StartupItem* plain = find(items, "plain", Scope::globalAgent);
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->displayName, QStringLiteral("Simple"));
+    EXPECT_EQ(plain->displayName, QStringLiteral("Simple"));   // the user's file, as the desktop reads it
     EXPECT_EQ(plain->programPath, QStringLiteral("/usr/bin/plain-tool"));
+    EXPECT_EQ(plain->plistURL, m_sources.systemAutostart / "plain.desktop");
+    EXPECT_EQ(plain->userCopy, m_sources.userAutostart / "plain.desktop");
     EXPECT_TRUE(plain->isEnabled);
     EXPECT_EQ(plain->isRunning, true);
     EXPECT_EQ(plain->vendor, std::nullopt);
-    EXPECT_EQ(plain->id(), QStringLiteral("userAgent:") + QString::fromStdString((m_sources.userAutostart / "plain.desktop").string()));
+    EXPECT_EQ(plain->id(), QStringLiteral("globalAgent:") + QString::fromStdString((m_sources.systemAutostart / "plain.desktop").string()));
     EXPECT_EQ(find(items, "py", Scope::userAgent)->isRunning, true);       // a script under its interpreter
     EXPECT_EQ(find(items, "hidden", Scope::userAgent)->isEnabled, false);
     EXPECT_EQ(find(items, "hidden", Scope::userAgent)->isRunning, false);
     EXPECT_EQ(find(items, "gnome-off", Scope::userAgent)->isEnabled, false);
+
+    // A shell running its own command line is not the program that command starts.
+    const StartupItem* shell = find(items, "shell", Scope::userAgent);
+    EXPECT_EQ(shell->programPath, QStringLiteral("tray-app"));
+    EXPECT_EQ(shell->isRunning, false);
+
+    // No Type: the desktop starts nothing, whatever the entry says.
+    const StartupItem* notype = find(items, "notype", Scope::userAgent);
+    EXPECT_TRUE(notype->isBroken);
+    EXPECT_FALSE(notype->isEnabled);
 
     const StartupItem* alias = find(items, "alias", Scope::userAgent);   // a link inside is read through
     EXPECT_EQ(alias->displayName, QStringLiteral("Simple"));
@@ -208,7 +258,9 @@ TEST_F(StartupFolders, ListsAutostartEntriesAsTheAutostartRulesSay)
     EXPECT_EQ(outside->programPath, std::nullopt);
     EXPECT_EQ(outside->vendor, QStringLiteral("Acme"));
 
-    EXPECT_EQ(find(items, "org.gnome.Shared", Scope::globalAgent)->vendor, QStringLiteral("Gnome"));
+    const StartupItem* shared = find(items, "org.gnome.Shared", Scope::globalAgent);
+    EXPECT_EQ(shared->vendor, QStringLiteral("Gnome"));
+    EXPECT_EQ(shared->userCopy, std::nullopt);
 }
 
 TEST_F(StartupFolders, RunningStateIsUnknownWithoutAProcessList)
@@ -232,6 +284,8 @@ TEST_F(StartupFolders, ListsEnabledSystemServicesWithTheirStates)
     fs::create_symlink("/lib/systemd/system/ssh.service", etc / "multi-user.target.wants/ssh.service");
     fs::create_symlink("/lib/systemd/system/stale.service", etc / "multi-user.target.wants/stale.service");
     fs::create_symlink("/lib/systemd/system/getty@.service", etc / "getty.target.wants/getty@tty1.service");
+    m_dir.writeText("root/lib/systemd/system/getty@.service",
+                    "[Unit]\nDescription=Getty on %I\n[Service]\nExecStart=-/sbin/agetty -o '-p -- \\\\u' %I $TERM\n");
     fs::create_symlink("../org.example.agent.service", etc / "multi-user.target.wants/org.example.agent.service");
     tool("usr/bin/systemctl", "[ \"$1\" = list-unit-files ] || exit 9\n"
                               "printf 'ssh.service enabled enabled\\nstale.service disabled enabled\\n"
@@ -241,7 +295,11 @@ TEST_F(StartupFolders, ListsEnabledSystemServicesWithTheirStates)
     std::vector<std::string> listed;
     for (const StartupItem& item : items)
         listed.push_back(item.displayName.toStdString() + (item.isEnabled ? "" : " (off)"));
-    EXPECT_EQ(listed, (std::vector<std::string>{"Agent", "cupsd", "OpenBSD Secure Shell server", "Stale (off)"}));
+    // A template's instance is listed under its own name, read from the template.
+    EXPECT_EQ(listed, (std::vector<std::string>{"Agent", "cupsd", "Getty on tty1", "OpenBSD Secure Shell server", "Stale (off)"}));
+    const StartupItem* getty = find(items, "getty@tty1.service", Scope::globalDaemon);
+    EXPECT_EQ(getty->programPath, QStringLiteral("/sbin/agetty"));
+    EXPECT_EQ(getty->plistURL, m_sources.systemRoot / "lib/systemd/system/getty@tty1.service");
     const StartupItem* ssh = find(items, "ssh.service", Scope::globalDaemon);
     EXPECT_EQ(ssh->plistURL, m_sources.systemRoot / "lib/systemd/system/ssh.service");
     EXPECT_EQ(ssh->programPath, QStringLiteral("/usr/sbin/sshd"));
@@ -254,7 +312,71 @@ TEST_F(StartupFolders, ListsEnabledSystemServicesWithTheirStates)
     listed.clear();
     for (const StartupItem& item : StartupItems::scan(m_sources))
         listed.push_back(item.label.toStdString() + (item.isEnabled ? "" : " (off)"));
-    EXPECT_EQ(listed, (std::vector<std::string>{"org.example.agent.service", "ssh.service", "stale.service"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"org.example.agent.service", "getty@tty1.service", "ssh.service", "stale.service"}));
+}
+
+TEST_F(StartupFolders, ListsTheUsersUnitsAndSwitchesThemWithSystemctl)
+{
+    m_sources.userUnits = m_dir / "home/.config/systemd/user";
+    m_sources.userDataUnits = m_dir / "home/.local/share/systemd/user";
+    const fs::path wants = m_sources.userUnits / "default.target.wants";
+    fs::create_directories(wants);
+    // Enabled by the user: a packaged unit, an instance of a template, and the user's own unit.
+    m_dir.writeText("root/usr/lib/systemd/user/syncthing.service",
+                    "[Unit]\nDescription=Syncthing\n[Service]\nExecStart=/bin/sh -c \"sleep 2; exec /usr/bin/syncthing serve\"\n");
+    fs::create_symlink("/usr/lib/systemd/user/syncthing.service", wants / "syncthing.service");
+    m_dir.writeText("root/usr/lib/systemd/user/mirror@.service", "[Unit]\nDescription=Mirror of %I\n");
+    fs::create_symlink("/usr/lib/systemd/user/mirror@.service", wants / "mirror@home-ann.service");
+    m_dir.writeText("home/.config/systemd/user/backup.service", "[Unit]\nDescription=Backup\n[Service]\nExecStart=/usr/bin/restic\n");
+    m_dir.writeText("home/.local/share/systemd/user/notes.service", "[Unit]\nDescription=Notes\n");
+    m_dir.writeText("root/usr/lib/systemd/user/pipewire.service", "[Unit]\nDescription=PipeWire\n");
+    tool("usr/bin/systemctl",
+         "echo \"$*\" >> \"" + (m_dir / "calls").string() + "\"\n"
+         "case \"$1 $2\" in\n"
+         "  '--user list-unit-files')\n"
+         "    printf 'syncthing.service enabled enabled\\nbackup.service disabled enabled\\n"
+         "pipewire.service enabled enabled\\nnotes.service disabled enabled\\nmirror@.service indirect enabled\\n"
+         "tmpl@.service enabled enabled\\ndbus.service static -\\nmasked.service masked enabled\\n' ;;\n"
+         "  '--user enable') if [ \"$3\" = notes.service ]; then echo 'Failed to enable unit: Access denied'; exit 1; fi ;;\n"
+         "  '--user disable') ;;\n"
+         "  *) exit 9 ;;\n"
+         "esac");
+    process("400", "/usr/bin/dash", std::string("/bin/sh\0-c\0sleep 2; exec /usr/bin/syncthing serve\0", 50));
+
+    std::vector<StartupItem> items = StartupItems::scan(m_sources);
+    std::vector<std::string> listed;
+    for (const StartupItem& item : items)
+        listed.push_back(rawValue(item.scope).toStdString() + ":" + item.displayName.toStdString()
+                         + (item.isEnabled ? "" : " (off)") + (validateStartupToggle(item, m_sources) ? " (locked)" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{"userAgent:Backup (off)", "userAgent:Mirror of home/ann",
+                                                "userAgent:Notes (off)", "userAgent:PipeWire (locked)",
+                                                "userAgent:Syncthing"}));
+    const StartupItem* syncthing = find(items, "syncthing.service", Scope::userAgent);
+    EXPECT_EQ(syncthing->kind, StartupItem::Kind::systemdUnit);
+    EXPECT_EQ(syncthing->plistURL, m_sources.systemRoot / "usr/lib/systemd/user/syncthing.service");
+    EXPECT_EQ(syncthing->programPath, QStringLiteral("/usr/bin/syncthing"));
+    EXPECT_EQ(syncthing->isRunning, false);   // only the shell that will start it runs
+    EXPECT_EQ(find(items, "backup.service", Scope::userAgent)->plistURL, m_sources.userUnits / "backup.service");
+    EXPECT_TRUE(find(items, "pipewire.service", Scope::userAgent)->isEnabledForAllUsers);
+
+    fs::remove(m_dir / "calls");
+    EXPECT_EQ(performStartupToggle(false, *syncthing, m_sources), std::nullopt);
+    EXPECT_EQ(performStartupToggle(true, *find(items, "backup.service", Scope::userAgent), m_sources), std::nullopt);
+    const auto failure = performStartupToggle(true, *find(items, "notes.service", Scope::userAgent), m_sources);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, Kind::commandFailed);
+    EXPECT_EQ(failure->text, QStringLiteral("Failed to enable unit: Access denied"));
+    EXPECT_EQ(performStartupToggle(false, *find(items, "pipewire.service", Scope::userAgent), m_sources)->kind,
+              Kind::notUserScope);
+    EXPECT_EQ(readAll(m_dir / "calls"),
+              "--user disable syncthing.service\n--user enable backup.service\n--user enable notes.service\n");
+
+    // Without systemctl, the user's own links still say what starts.
+    fs::remove(m_dir / "tools/usr/bin/systemctl");
+    listed.clear();
+    for (const StartupItem& item : StartupItems::scan(m_sources))
+        listed.push_back(item.label.toStdString());
+    EXPECT_EQ(listed, (std::vector<std::string>{"mirror@home-ann.service", "syncthing.service"}));
 }
 
 // ---- switching ----
@@ -274,13 +396,15 @@ TEST_F(StartupFolders, RefusesInOrderBeforeTouchingAnything)
     viaDots.plistURL = m_sources.userAutostart / "../autostart/./tool.desktop";
     EXPECT_EQ(refusal(viaDots), -1);
 
-    StartupItem system = item;
-    system.scope = Scope::globalAgent;
-    system.isLinkedOutside = true;
-    system.label = QStringLiteral("bad label");
-    EXPECT_EQ(refusal(system), int(Kind::notUserScope));
-    StartupItem linked = system;
+    StartupItem service = item;
+    service.scope = Scope::globalDaemon;
+    service.kind = StartupItem::Kind::systemdUnit;
+    service.isLinkedOutside = true;
+    service.label = QStringLiteral("bad label");
+    EXPECT_EQ(refusal(service), int(Kind::notUserScope));
+    StartupItem linked = service;
     linked.scope = Scope::userAgent;
+    linked.kind = StartupItem::Kind::autostartEntry;
     EXPECT_EQ(refusal(linked), int(Kind::linkedOutside));
     StartupItem badLabel = linked;
     badLabel.isLinkedOutside = false;
@@ -289,6 +413,33 @@ TEST_F(StartupFolders, RefusesInOrderBeforeTouchingAnything)
     StartupItem elsewhere = item;
     elsewhere.plistURL = m_dir / "elsewhere/tool.desktop";
     EXPECT_EQ(refusal(elsewhere), int(Kind::notUserScope));
+    StartupItem broken = item;
+    broken.isBroken = true;
+    EXPECT_EQ(refusal(broken), int(Kind::brokenEntry));
+
+    // A system entry is switched for this user, from the system's folder only.
+    const auto systemRefusal = [&](const StartupItem& i) {
+        const auto error = validateStartupToggle(i, m_sources);
+        return error ? int(error->kind) : -1;
+    };
+    StartupItem systemEntry = item;
+    systemEntry.scope = Scope::globalAgent;
+    systemEntry.plistURL = m_sources.systemAutostart / "tool.desktop";
+    EXPECT_EQ(systemRefusal(systemEntry), -1);
+    systemEntry.plistURL = m_sources.userAutostart / "tool.desktop";
+    EXPECT_EQ(systemRefusal(systemEntry), int(Kind::notUserScope));
+
+    // A user unit by the unit-name rule; one enabled for every user takes an administrator.
+    StartupItem unit;
+    unit.label = QStringLiteral("foo@bar.service");
+    unit.kind = StartupItem::Kind::systemdUnit;
+    unit.plistURL = "/usr/lib/systemd/user/foo@bar.service";
+    EXPECT_EQ(systemRefusal(unit), -1);
+    unit.label = QStringLiteral("foo@.service");
+    EXPECT_EQ(systemRefusal(unit), int(Kind::invalidLabel));
+    unit.label = QStringLiteral("pipewire.service");
+    unit.isEnabledForAllUsers = true;
+    EXPECT_EQ(systemRefusal(unit), int(Kind::notUserScope));
 }
 
 TEST_F(StartupFolders, SwitchingRewritesOnlyTheUsersCopy)
@@ -315,13 +466,137 @@ TEST_F(StartupFolders, SwitchingRewritesOnlyTheUsersCopy)
     EXPECT_EQ(readAll(gnomeOff), entry("Exec=g\nX-GNOME-Autostart-enabled=true\n"));
     EXPECT_TRUE(fs::is_symlink(item.plistURL));
 
-    // A system entry is refused before anything is written.
+    // A system service is refused before anything is written.
     StartupItem systemItem = item;
     systemItem.label = QStringLiteral("other");
     systemItem.plistURL = systemCopy;
-    systemItem.scope = Scope::globalAgent;
+    systemItem.scope = Scope::globalDaemon;
     EXPECT_EQ(performStartupToggle(false, systemItem, m_sources.userAutostart)->kind, Kind::notUserScope);
     EXPECT_EQ(readAll(systemCopy), entry("Name=Other\nExec=other\n"));
+}
+
+// What the system's entry of each name is, what the user's file of that name holds (nothing:
+// no such file), and what the list shows.
+struct OverrideCase {
+    const char* name;
+    const char* systemEntry;
+    const char* userFile;
+    bool listed;
+    bool enabled;
+    bool broken;
+    const char* displayName;
+};
+
+class SystemEntryOverrides : public StartupFolders, public ::testing::WithParamInterface<OverrideCase> {};
+
+TEST_P(SystemEntryOverrides, AreReadAsTheDesktopReadsThem)
+{
+    const OverrideCase& c = GetParam();
+    system("tool.desktop", c.systemEntry);
+    if (c.userFile)
+        user("tool.desktop", c.userFile);
+    const std::vector<StartupItem> items = StartupItems::scan(m_sources);
+    const StartupItem* item = find(items, "tool", Scope::globalAgent);
+    ASSERT_EQ(item != nullptr, c.listed);
+    EXPECT_EQ(find(items, "tool", Scope::userAgent), nullptr);   // never twice
+    if (!item)
+        return;
+    EXPECT_EQ(item->isEnabled, c.enabled);
+    EXPECT_EQ(item->isBroken, c.broken);
+    EXPECT_EQ(item->displayName.toStdString(), c.displayName);
+    EXPECT_EQ(item->userCopy.has_value(), c.userFile != nullptr);
+}
+
+const char* const kTool = "[Desktop Entry]\nType=Application\nName=Tool\nExec=/usr/bin/tool\n";
+
+INSTANTIATE_TEST_SUITE_P(StartupItems, SystemEntryOverrides, ::testing::Values(
+    OverrideCase{"NoUserFile", kTool, nullptr, true, true, false, "Tool"},
+    OverrideCase{"HideOnly", kTool, "[Desktop Entry]\nHidden=true\n", true, false, false, "Tool"},
+    OverrideCase{"LeftoverWithoutType", kTool, "[Desktop Entry]\n", true, false, false, "Tool"},
+    OverrideCase{"WholeCopyHidden", kTool, "[Desktop Entry]\nType=Application\nName=Tool\nExec=/usr/bin/tool\nHidden=true\n",
+                 true, false, false, "Tool"},
+    OverrideCase{"GnomeSwitchOff", kTool, "[Desktop Entry]\nType=Application\nExec=/usr/bin/tool\nX-GNOME-Autostart-enabled=false\n",
+                 true, false, false, "Tool"},
+    OverrideCase{"OwnVersion", kTool, "[Desktop Entry]\nType=Application\nName=My tool\nExec=/opt/tool --quiet\n",
+                 true, true, false, "My tool"},
+    OverrideCase{"ProgramMissing", kTool, "[Desktop Entry]\nType=Application\nName=Mine\n", true, false, false, "Tool"},
+    OverrideCase{"NotAKeyFile", kTool, "\x01\x02 not a key file", true, false, false, "Tool"},
+    OverrideCase{"NotForThisDesktop", kTool,
+                 "[Desktop Entry]\nType=Application\nName=Tool\nExec=/usr/bin/tool\nOnlyShowIn=KDE;\n", true, false, false, "Tool"},
+    OverrideCase{"SystemHidesItself", "[Desktop Entry]\nType=Application\nName=Tool\nExec=/usr/bin/tool\nHidden=true\n",
+                 nullptr, true, false, false, "Tool"},
+    OverrideCase{"SystemWithoutType", "[Desktop Entry]\nName=Tool\nExec=/usr/bin/tool\n", nullptr, true, false, true, "Tool"},
+    OverrideCase{"SystemForOtherDesktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=t\nOnlyShowIn=KDE;\n",
+                 "[Desktop Entry]\nHidden=true\n", false, false, false, ""},
+    OverrideCase{"UserCopyForThisDesktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=t\nOnlyShowIn=KDE;\n",
+                 "[Desktop Entry]\nType=Application\nName=Tool here\nExec=t\n", true, true, false, "Tool here"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupFolders, SwitchingASystemEntryLeavesAUserCopyThatDoesWhatTheListSays)
+{
+    const std::string tool = kTool;
+    const fs::path systemFile = system("tool.desktop", tool);
+    const fs::path userFile = m_sources.userAutostart / "tool.desktop";
+    fs::remove_all(m_sources.userAutostart);   // made on the first switch
+    const auto current = [&] {
+        const std::vector<StartupItem> items = StartupItems::scan(m_sources);
+        const StartupItem* item = find(items, "tool", Scope::globalAgent);
+        return item ? *item : StartupItem{};
+    };
+    const auto toggle = [&](bool on) { return performStartupToggle(on, current(), m_sources); };
+
+    // Off: a copy of the system's entry that hides it. On: the copy was only there to hide, so it goes.
+    ASSERT_TRUE(current().isEnabled);
+    EXPECT_EQ(toggle(false), std::nullopt);
+    EXPECT_EQ(readAll(userFile), tool + "Hidden=true\n");
+    EXPECT_FALSE(current().isEnabled);
+    EXPECT_EQ(toggle(true), std::nullopt);
+    EXPECT_FALSE(fs::exists(userFile));
+    EXPECT_TRUE(current().isEnabled);
+    EXPECT_EQ(readAll(systemFile), tool);
+
+    // A file that only hides, and the bare group an older switch left behind: on removes them.
+    for (const char* leftover : {"[Desktop Entry]\nHidden=true\n", "[Desktop Entry]\n"}) {
+        user("tool.desktop", leftover);
+        EXPECT_FALSE(current().isEnabled) << leftover;
+        EXPECT_EQ(toggle(true), std::nullopt);
+        EXPECT_FALSE(fs::exists(userFile)) << leftover;
+        EXPECT_TRUE(current().isEnabled) << leftover;
+    }
+
+    // The user's own version of the entry keeps everything but Hidden.
+    const std::string mine = "[Desktop Entry]\nType=Application\nName=Tool\nExec=/usr/bin/tool --quiet\n";
+    user("tool.desktop", mine + "Hidden=true\n");
+    EXPECT_EQ(toggle(true), std::nullopt);
+    EXPECT_EQ(readAll(userFile), mine);
+    EXPECT_TRUE(current().isEnabled);
+    EXPECT_EQ(toggle(false), std::nullopt);
+    EXPECT_EQ(readAll(userFile), mine + "Hidden=true\n");
+    fs::remove(userFile);
+
+    // A system entry switched off in itself: on leaves a whole copy of it that starts.
+    const std::string off = tool + "X-GNOME-Autostart-enabled=false\n";
+    system("tool.desktop", off);
+    EXPECT_FALSE(current().isEnabled);
+    EXPECT_EQ(toggle(true), std::nullopt);
+    EXPECT_EQ(readAll(userFile), tool + "X-GNOME-Autostart-enabled=true\n");
+    EXPECT_TRUE(current().isEnabled);
+    EXPECT_EQ(readAll(systemFile), off);
+}
+
+TEST_F(StartupFolders, ASystemEntrySwitchThatCannotWriteSaysSo)
+{
+    system("tool.desktop", kTool);
+    fs::remove_all(m_sources.userAutostart);
+    m_dir.writeText("home/.config/autostart", "a file where the folder belongs");
+    StartupItem item;
+    for (const StartupItem& listed : StartupItems::scan(m_sources))
+        if (listed.label == QLatin1String("tool"))
+            item = listed;
+    const auto error = performStartupToggle(false, item, m_sources);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, Kind::commandFailed);
+    EXPECT_EQ(readAll(m_sources.userAutostart), "a file where the folder belongs");
 }
 
 TEST_F(StartupFolders, AFailedSwitchKeepsTheFileAndSaysWhy)
@@ -454,13 +729,18 @@ TEST_F(StartupFolders, ASwitchEndingDuringAListingIsShownByTheListingAfterIt)
 
 TEST_F(StartupFolders, CountsWhatIsEnabledAndWhatMayBeSwitched)
 {
-    system("c.desktop", entry("Name=C\nExec=c\n"));
-    SpeedViewModel systemOnly(m_sources);
-    systemOnly.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !systemOnly.isLoading(); }, 10'000));
-    EXPECT_EQ(systemOnly.items().size(), 1u);
-    EXPECT_EQ(systemOnly.switchableCount(), 0);
+    m_dir.writeText("root/lib/systemd/system/ssh.service", "[Unit]\nDescription=SSH\n");
+    fs::create_directories(m_sources.systemRoot / "etc/systemd/system/multi-user.target.wants");
+    fs::create_symlink("/lib/systemd/system/ssh.service",
+                       m_sources.systemRoot / "etc/systemd/system/multi-user.target.wants/ssh.service");
+    SpeedViewModel servicesOnly(m_sources);
+    servicesOnly.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !servicesOnly.isLoading(); }, 10'000));
+    EXPECT_EQ(servicesOnly.items().size(), 1u);
+    EXPECT_EQ(servicesOnly.switchableCount(), 0);
 
+    // Autostart entries are switched for this user, the system's included.
+    system("c.desktop", entry("Name=C\nExec=c\n"));
     user("a.desktop", entry("Name=A\nExec=a\n"));
     user("b.desktop", entry("Name=B\nExec=b\nHidden=true\n"));
     SpeedViewModel model(m_sources);
@@ -468,9 +748,9 @@ TEST_F(StartupFolders, CountsWhatIsEnabledAndWhatMayBeSwitched)
     model.refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10'000));
     EXPECT_EQ(itemsChanged.count(), 1);
-    EXPECT_EQ(model.items().size(), 3u);
-    EXPECT_EQ(model.enabledCount(), 2);
-    EXPECT_EQ(model.switchableCount(), 2);
+    EXPECT_EQ(model.items().size(), 4u);
+    EXPECT_EQ(model.enabledCount(), 3);
+    EXPECT_EQ(model.switchableCount(), 3);
     EXPECT_EQ(model.itemsInScope(Scope::globalAgent).size(), 1u);
 }
 
