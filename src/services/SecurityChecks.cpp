@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::text::trimmed;
@@ -211,9 +212,73 @@ std::optional<State> parseNftRuleset(const ToolResult& result)
     return std::nullopt;
 }
 
-State firewallState(std::optional<State> ufw, std::optional<State> firewalld, std::optional<State> nftables)
+bool nftablesConfigFiltersInput(std::string_view text)
 {
-    if (ufw == State::on || firewalld == State::on || nftables == State::on)
+    // Words and the punctuation that structures them, comments left out.
+    std::vector<std::string> tokens;
+    std::string word;
+    const auto endWord = [&] {
+        if (!word.empty())
+            tokens.push_back(std::move(word));
+        word.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '#') {
+            endWord();
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+        } else if (c == '{' || c == '}' || c == ';' || c == '\n') {
+            endWord();
+            tokens.emplace_back(1, c);
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            endWord();
+        } else {
+            word += c;
+        }
+    }
+    endWord();
+
+    for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (tokens[i] != "chain" || tokens[i + 2] != "{")
+            continue;
+        bool hooksInput = false;
+        std::optional<std::string> policy;
+        int depth = 0;
+        for (std::size_t j = i + 2; j < tokens.size(); ++j) {
+            if (tokens[j] == "{")
+                ++depth;
+            else if (tokens[j] == "}" && --depth == 0)
+                break;
+            else if (depth == 1 && tokens[j] == "hook" && j + 1 < tokens.size())
+                hooksInput = hooksInput || tokens[j + 1] == "input";
+            else if (depth == 1 && tokens[j] == "policy" && j + 1 < tokens.size())
+                policy = tokens[j + 1];
+        }
+        // A chain without a policy accepts what no rule drops.
+        if (hooksInput && policy && *policy != "accept")
+            return true;
+    }
+    return false;
+}
+
+bool nftablesServiceEnabled(const fs::path& systemRoot)
+{
+    std::error_code error;
+    for (const auto& folder : fs::directory_iterator(under(systemRoot, "etc/systemd/system"), error)) {
+        if (!folder.path().filename().string().ends_with(".wants"))
+            continue;
+        std::error_code linkError;
+        if (fs::is_symlink(fs::symlink_status(folder.path() / "nftables.service", linkError)))
+            return true;
+    }
+    return false;
+}
+
+State firewallState(std::optional<State> ufw, std::optional<State> firewalld, std::optional<State> nftables,
+                    std::optional<State> nftablesConfig)
+{
+    if (ufw == State::on || firewalld == State::on || nftables == State::on || nftablesConfig == State::on)
         return State::on;
     if (ufw == State::off || firewalld == State::off || nftables == State::off)
         return State::off;
@@ -322,14 +387,101 @@ bool parseTimersEnabled(const ToolResult& result)
     return false;
 }
 
-State updatesState(std::optional<bool> aptUnattended, bool automaticTimerEnabled)
+std::optional<bool> parseGnomeSoftwareUpdates(const ToolResult& result)
 {
-    if (aptUnattended)
-        return *aptUnattended ? State::on : State::off;
-    return automaticTimerEnabled ? State::on : State::unknown;
+    if (!answered(result) || result->status != 0)
+        return std::nullopt;
+    // -1 unknown, 0 false, 1 true.
+    int download = -1;
+    int allow = -1;
+    for (const QString& line : result->output.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() != 3 || fields[0] != QLatin1String("org.gnome.software"))
+            continue;
+        const int value = fields[2] == QLatin1String("true") ? 1 : fields[2] == QLatin1String("false") ? 0 : -1;
+        if (fields[1] == QLatin1String("download-updates"))
+            download = value;
+        else if (fields[1] == QLatin1String("allow-updates"))
+            allow = value;
+    }
+    if (download < 0)
+        return std::nullopt;
+    return download == 1 && allow != 0;
+}
+
+std::optional<bool> parseDiscoverUpdates(std::string_view text)
+{
+    const auto file = platform::KeyFile::parse(QByteArray(text.data(), qsizetype(text.size())));
+    if (!file)
+        return std::nullopt;
+    return file->boolean(QStringLiteral("Global"), QStringLiteral("UseUnattendedUpdates"));
+}
+
+State updatesState(std::optional<bool> aptUnattended, bool automaticTimerEnabled, std::optional<bool> gnomeSoftware,
+                   std::optional<bool> discover)
+{
+    if (aptUnattended == true || automaticTimerEnabled || gnomeSoftware == true || discover == true)
+        return State::on;
+    if (aptUnattended || gnomeSoftware || discover)
+        return State::off;
+    return State::unknown;
 }
 
 // ---- screen lock ----
+
+Desktop currentDesktop(const QStringList& currentDesktops)
+{
+    for (const QString& name : currentDesktops) {
+        const QString desktop = name.trimmed().toLower();
+        if (desktop == QLatin1String("gnome") || desktop == QLatin1String("gnome-classic")
+            || desktop == QLatin1String("gnome-flashback") || desktop == QLatin1String("unity")
+            || desktop == QLatin1String("budgie"))
+            return Desktop::gnome;
+        if (desktop == QLatin1String("x-cinnamon") || desktop == QLatin1String("cinnamon"))
+            return Desktop::cinnamon;
+        if (desktop == QLatin1String("mate"))
+            return Desktop::mate;
+        if (desktop == QLatin1String("xfce"))
+            return Desktop::xfce;
+        if (desktop == QLatin1String("kde"))
+            return Desktop::kde;
+    }
+    return Desktop::unknown;
+}
+
+QString lockSchema(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::gnome:
+        return QStringLiteral("org.gnome.desktop.screensaver");
+    case Desktop::cinnamon:
+        return QStringLiteral("org.cinnamon.desktop.screensaver");
+    case Desktop::mate:
+        return QStringLiteral("org.mate.screensaver");
+    case Desktop::xfce:
+    case Desktop::kde:
+    case Desktop::unknown:
+        return {};
+    }
+    return {};
+}
+
+std::optional<State> parseXfconfLockEnabled(const ToolResult& result)
+{
+    return parseGsettingsLockEnabled(result);   // the same "true" or "false", and nothing else
+}
+
+std::optional<State> parseLightLocker(const ToolResult& result)
+{
+    if (!answered(result) || result->status != 0)
+        return std::nullopt;
+    QString value = result->output.trimmed();
+    if (value.startsWith(QLatin1String("uint32 ")))
+        value.remove(0, 7);
+    if (!isDecimal(value.toStdString()))
+        return std::nullopt;
+    return State::on;
+}
 
 std::optional<State> parseGsettingsLockEnabled(const ToolResult& result)
 {
@@ -433,9 +585,19 @@ ProtectionReport collect(const Sources& sources)
     QFuture<ToolResult> timers = tool("/usr/bin/systemctl", {QStringLiteral("is-enabled"),
                                                              QStringLiteral("dnf-automatic.timer"),
                                                              QStringLiteral("dnf-automatic-install.timer")});
-    QFuture<ToolResult> gsettings = tool("/usr/bin/gsettings", {QStringLiteral("get"),
-                                                               QStringLiteral("org.gnome.desktop.screensaver"),
-                                                               QStringLiteral("lock-enabled")});
+    QFuture<ToolResult> gnomeSoftware = tool("/usr/bin/gsettings", {QStringLiteral("list-recursively"),
+                                                                    QStringLiteral("org.gnome.software")});
+    // Only the current desktop's own lock tools run.
+    const Desktop desktop = currentDesktop(sources.currentDesktops);
+    std::vector<QFuture<ToolResult>> lockTools;
+    if (!lockSchema(desktop).isEmpty())
+        lockTools.push_back(tool("/usr/bin/gsettings", {QStringLiteral("get"), lockSchema(desktop), QStringLiteral("lock-enabled")}));
+    if (desktop == Desktop::xfce) {
+        lockTools.push_back(tool("/usr/bin/xfconf-query", {QStringLiteral("-c"), QStringLiteral("xfce4-screensaver"),
+                                                          QStringLiteral("-p"), QStringLiteral("/lock/enabled")}));
+        lockTools.push_back(tool("/usr/bin/gsettings", {QStringLiteral("get"), QStringLiteral("apps.light-locker"),
+                                                       QStringLiteral("lock-after-screensaver")}));
+    }
 
     ProtectionReport report;
 
@@ -448,10 +610,16 @@ ProtectionReport collect(const Sources& sources)
                                   diskEncryptionState(encrypted("/"), encrypted(sources.home))));
 
     const std::optional<std::string> ufwConfig = readUnder(sources.systemRoot, "/etc/ufw/ufw.conf");
+    std::optional<State> nftablesConfig;
+    if (nftablesServiceEnabled(sources.systemRoot)) {
+        const std::optional<std::string> config = readUnder(sources.systemRoot, "/etc/nftables.conf");
+        if (config && nftablesConfigFiltersInput(*config))
+            nftablesConfig = State::on;
+    }
     report.checks.push_back(check(QStringLiteral("firewall"), 20,
                                   firewallState(ufwConfig ? parseUfwConfig(*ufwConfig) : std::nullopt,
                                                 parseFirewalldState(firewalld.result()),
-                                                parseNftRuleset(nftables.result()))));
+                                                parseNftRuleset(nftables.result()), nftablesConfig)));
 
     const auto appArmor = readUnder(sources.systemRoot, "/sys/module/apparmor/parameters/enabled");
     const auto selinux = readUnder(sources.systemRoot, "/sys/fs/selinux/enforce");
@@ -461,21 +629,46 @@ ProtectionReport collect(const Sources& sources)
 
     report.checks.push_back(check(QStringLiteral("sip"), 20, secureBootState(sources.systemRoot)));
 
+    // Discover's own file, else the system's default for it.
+    std::optional<std::string> discoverConfig =
+        sources.configHome.empty() ? std::nullopt : readUnder(sources.configHome, "PlasmaDiscoverUpdates");
+    std::optional<bool> discover = discoverConfig ? parseDiscoverUpdates(*discoverConfig) : std::nullopt;
+    if (!discover) {
+        discoverConfig = readUnder(sources.systemRoot, "/etc/xdg/PlasmaDiscoverUpdates");
+        discover = discoverConfig ? parseDiscoverUpdates(*discoverConfig) : std::nullopt;
+    }
     report.checks.push_back(check(QStringLiteral("updates"), 15,
-                                  updatesState(parseAptUnattendedUpgrade(apt.result()),
-                                               parseTimersEnabled(timers.result()))));
+                                  updatesState(parseAptUnattendedUpgrade(apt.result()), parseTimersEnabled(timers.result()),
+                                               parseGnomeSoftwareUpdates(gnomeSoftware.result()), discover)));
 
     // Every tool has been waited for before the report is returned, whichever answer is used.
-    const ToolResult lockAnswer = gsettings.result();
+    std::vector<ToolResult> lockAnswers;
+    for (QFuture<ToolResult>& run : lockTools)
+        lockAnswers.push_back(run.result());
     std::optional<State> screenLock;
-    if (sources.currentDesktops.contains(QStringLiteral("KDE"), Qt::CaseInsensitive)) {
+    switch (desktop) {
+    case Desktop::gnome:
+    case Desktop::cinnamon:
+    case Desktop::mate:
+        screenLock = parseGsettingsLockEnabled(lockAnswers[0]);
+        break;
+    case Desktop::xfce:
+        screenLock = parseXfconfLockEnabled(lockAnswers[0]);
+        if (!screenLock)
+            screenLock = parseLightLocker(lockAnswers[1]);
+        break;
+    case Desktop::kde: {
         platform::SmallFileRead file = platform::readSmallFile(sources.configHome / "kscreenlockerrc", kMaxSettingsBytes);
         if (file)
             screenLock = parseKdeScreenLocker(std::move(file.bytes));
         else if (file.failure.reason == platform::SmallFileError::CannotOpen && file.failure.errorNumber == ENOENT)
             screenLock = parseKdeScreenLocker(std::nullopt);
-    } else {
-        screenLock = parseGsettingsLockEnabled(lockAnswer);
+        break;
+    }
+    case Desktop::unknown:
+        // No desktop that Fernsby knows the lock of: nothing says the screen locks.
+        screenLock = State::unknown;
+        break;
     }
     if (screenLock)
         report.checks.push_back(check(QStringLiteral("screenlock"), 10, *screenLock));

@@ -14,11 +14,15 @@
 
 // The seven security checks of the protection screen, read from a Linux desktop without root:
 //   filevault  disk encryption: the root and home file systems on dm-crypt (mount table, /sys)
-//   firewall   ufw's configuration, firewalld's state, the nftables ruleset
+//   firewall   ufw's configuration, firewalld's state, the nftables ruleset (root only), or an
+//              enabled nftables.service whose /etc/nftables.conf filters incoming traffic
 //   gatekeeper mandatory access control: AppArmor enabled or SELinux enforcing (/sys)
 //   sip        Secure Boot (the EFI variable)
-//   updates    unattended upgrades (APT's periodic settings), else the dnf-automatic timers
-//   screenlock the desktop's lock setting (GNOME through gsettings, KDE's screen-locker file)
+//   updates    unattended upgrades (APT's periodic settings), the dnf-automatic timers, GNOME
+//              Software's automatic downloads, or Discover's unattended offline updates
+//   screenlock the lock setting of the desktop $XDG_CURRENT_DESKTOP names (GNOME and its
+//              derivatives, Cinnamon, MATE through gsettings; Xfce through xfconf-query, else
+//              light-locker; KDE's screen-locker file); unknown on any other desktop
 //   xprotect   the ClamAV signature database version, for information only
 // Each parser below is a pure function of a tool's answer or a file's bytes.
 namespace SecurityChecks {
@@ -61,8 +65,16 @@ std::optional<State> parseUfwConfig(std::string_view text);
 std::optional<State> parseFirewalldState(const ToolResult& result);
 // "nft list ruleset": a table on, an empty ruleset off; refused (no root) nothing.
 std::optional<State> parseNftRuleset(const ToolResult& result);
+// An nftables configuration (/etc/nftables.conf): whether one of its chains hooks incoming
+// traffic ("hook input") with a policy other than accept. Comments are skipped.
+bool nftablesConfigFiltersInput(std::string_view text);
+// Whether nftables.service is enabled: a link to it in a *.wants folder of /etc/systemd/system.
+bool nftablesServiceEnabled(const std::filesystem::path& systemRoot);
 // on when any source is on, off when some source answered and none is on, else unknown.
-State firewallState(std::optional<State> ufw, std::optional<State> firewalld, std::optional<State> nftables);
+// `nftablesConfig` is on when the service is enabled and its configuration filters input, and
+// nothing otherwise: a configuration says what loads at start, never that nothing does.
+State firewallState(std::optional<State> ufw, std::optional<State> firewalld, std::optional<State> nftables,
+                    std::optional<State> nftablesConfig = std::nullopt);
 
 // ---- mandatory access control ----
 // /sys/module/apparmor/parameters/enabled: "Y" true, "N" false.
@@ -84,14 +96,35 @@ State secureBootState(const std::filesystem::path& systemRoot);
 std::optional<bool> parseAptUnattendedUpgrade(const ToolResult& result);
 // "systemctl is-enabled <timers>": true when any line reads "enabled".
 bool parseTimersEnabled(const ToolResult& result);
-// The APT answer decides when there is one; without it an enabled dnf-automatic timer gives
-// on, and nothing gives off.
-State updatesState(std::optional<bool> aptUnattended, bool automaticTimerEnabled);
+// "gsettings list-recursively org.gnome.software": true when GNOME Software downloads updates
+// by itself (download-updates) and manages them at all (allow-updates not false), false when it
+// does not; nothing without the schema.
+std::optional<bool> parseGnomeSoftwareUpdates(const ToolResult& result);
+// Discover's PlasmaDiscoverUpdates file: UseUnattendedUpdates of [Global], the switch that has
+// PackageKit's offline updates installed without asking.
+std::optional<bool> parseDiscoverUpdates(std::string_view text);
+// on when any source installs updates by itself (unattended upgrades, a dnf-automatic timer,
+// GNOME Software, Discover), off when some source answered and none does, else unknown.
+State updatesState(std::optional<bool> aptUnattended, bool automaticTimerEnabled,
+                   std::optional<bool> gnomeSoftware = std::nullopt, std::optional<bool> discover = std::nullopt);
 
 // ---- screen lock ----
-// "gsettings get org.gnome.desktop.screensaver lock-enabled": "true" on, "false" off; anything
-// else, a failed run or a time-out leaves the check out.
+// The desktop whose lock setting counts: the first name of $XDG_CURRENT_DESKTOP that is known.
+// GNOME's derivatives (Unity, Budgie, GNOME Classic and Flashback) keep GNOME's setting.
+enum class Desktop { unknown, gnome, cinnamon, mate, xfce, kde };
+Desktop currentDesktop(const QStringList& currentDesktops);
+// The settings schema holding a desktop's "lock-enabled" (GNOME, Cinnamon, MATE); empty for others.
+QString lockSchema(Desktop desktop);
+// "gsettings get <schema> lock-enabled": "true" on, "false" off; anything else, a failed run or
+// a time-out leaves the check out.
 std::optional<State> parseGsettingsLockEnabled(const ToolResult& result);
+// "xfconf-query -c xfce4-screensaver -p /lock/enabled": "true" on, "false" off; nothing when the
+// property is not set or the tool did not answer.
+std::optional<State> parseXfconfLockEnabled(const ToolResult& result);
+// "gsettings get apps.light-locker lock-after-screensaver": a number of seconds means
+// light-locker is set up, and it locks every time the screen saver starts (on); nothing without
+// its schema.
+std::optional<State> parseLightLocker(const ToolResult& result);
 // KDE's kscreenlockerrc ([Daemon] Autolock, LockOnResume; both true when absent); no file
 // means the defaults (on); a file that is not a key file leaves the check out.
 std::optional<State> parseKdeScreenLocker(const std::optional<std::string>& fileBytes);
@@ -108,9 +141,11 @@ QString detailText(const QString& baseKey, State state);
 ProtectionCheck check(const QString& id, int weight, State state);
 ProtectionCheck malwareSignatureCheck(const std::optional<QString>& version);
 
-// Runs the five tools at once (firewall-cmd, nft, apt-config, systemctl, gsettings), each with
-// the time-out of `sources`, reads the files, and builds the report. Blocks its thread for at
-// most the time-out plus three seconds; never fails.
+// Runs the tools at once (firewall-cmd, nft, apt-config, systemctl, gsettings for GNOME
+// Software, and the current desktop's lock tools), each with the time-out of `sources`, reads
+// the files, and builds the report. The screen-lock check is unknown on a desktop it does not
+// know and left out when the desktop's setting cannot be read. Blocks its thread for at most the
+// time-out plus three seconds; never fails.
 ProtectionReport collect(const Sources& sources);
 
 } // namespace SecurityChecks

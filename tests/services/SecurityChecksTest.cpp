@@ -43,6 +43,9 @@ const auto nft = [](const ToolResult& r) { return name(SecurityChecks::parseNftR
 const auto apt = [](const ToolResult& r) { return name(SecurityChecks::parseAptUnattendedUpgrade(r)); };
 const auto timers = [](const ToolResult& r) { return name(std::optional<bool>(SecurityChecks::parseTimersEnabled(r))); };
 const auto gsettings = [](const ToolResult& r) { return name(SecurityChecks::parseGsettingsLockEnabled(r)); };
+const auto xfconf = [](const ToolResult& r) { return name(SecurityChecks::parseXfconfLockEnabled(r)); };
+const auto lightLocker = [](const ToolResult& r) { return name(SecurityChecks::parseLightLocker(r)); };
+const auto software = [](const ToolResult& r) { return name(SecurityChecks::parseGnomeSoftwareUpdates(r)); };
 
 class ToolAnswers : public ::testing::TestWithParam<ToolCase> {};
 
@@ -81,7 +84,16 @@ INSTANTIATE_TEST_SUITE_P(SecurityChecks, ToolAnswers, ::testing::Values(
     ToolCase{"NoSuchSchema",            gsettings, ran(1, "No such schema \xe2\x80\x9corg.gnome.desktop.screensaver\xe2\x80\x9d\n"), "none"},
     ToolCase{"LockGarbage",             gsettings, ran(0, "@mb nothing\n"), "none"},
     ToolCase{"LockTimedOut",            gsettings, timedOut("true"), "none"},
-    ToolCase{"LockMissingTool",         gsettings, notStarted, "none"}),
+    ToolCase{"LockMissingTool",         gsettings, notStarted, "none"},
+    ToolCase{"XfconfLocks",             xfconf, ran(0, "true\n"), "on"},
+    ToolCase{"XfconfPropertyMissing",   xfconf, ran(1, "Property \"/lock/enabled\" does not exist on channel \"xfce4-screensaver\".\n"), "none"},
+    ToolCase{"LightLockerSetUp",        lightLocker, ran(0, "uint32 5\n"), "on"},
+    ToolCase{"LightLockerNoSchema",     lightLocker, ran(1, "No such schema \u201capps.light-locker\u201d\n"), "none"},
+    ToolCase{"SoftwareDownloads",       software, ran(0, "org.gnome.software allow-updates true\norg.gnome.software download-updates true\n"), "true"},
+    ToolCase{"SoftwareManual",          software, ran(0, "org.gnome.software download-updates false\n"), "false"},
+    ToolCase{"SoftwareUpdatesNotManaged", software, ran(0, "org.gnome.software allow-updates false\norg.gnome.software download-updates true\n"), "false"},
+    ToolCase{"SoftwareSimilarKey",      software, ran(0, "org.gnome.software download-updates-notify true\n"), "none"},
+    ToolCase{"SoftwareNotInstalled",    software, ran(1, "No such schema \u201corg.gnome.software\u201d\n"), "none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- file contents ----
@@ -99,6 +111,8 @@ const auto selinux = [](std::string_view t) { return name(SecurityChecks::parseS
 const auto secureBoot = [](std::string_view t) { return rawValue(SecurityChecks::parseSecureBootVariable(t)); };
 const auto clam = [](std::string_view t) { return SecurityChecks::parseClamDatabaseHeader(t).value_or(QStringLiteral("none")); };
 const auto kde = [](std::string_view t) { return name(SecurityChecks::parseKdeScreenLocker(std::string(t))); };
+const auto nftConf = [](std::string_view t) { return name(std::optional<bool>(SecurityChecks::nftablesConfigFiltersInput(t))); };
+const auto discover = [](std::string_view t) { return name(SecurityChecks::parseDiscoverUpdates(t)); };
 
 class FileAnswers : public ::testing::TestWithParam<FileCase> {};
 
@@ -128,7 +142,19 @@ INSTANTIATE_TEST_SUITE_P(SecurityChecks, FileAnswers, ::testing::Values(
     FileCase{"KdeDefaults",           kde, "[Greeter]\nTheme=x\n", "on"},
     FileCase{"KdeNeverLocks",         kde, "[Daemon]\nAutolock=false\nLockOnResume=false\n", "off"},
     FileCase{"KdeLocksOnResumeOnly",  kde, "[Daemon]\nAutolock=false\n", "on"},
-    FileCase{"KdeBrokenFile",         kde, std::string("\0\1", 2), "none"}),
+    FileCase{"KdeBrokenFile",         kde, std::string("\0\1", 2), "none"},
+    FileCase{"NftDropsInput",         nftConf, "#!/usr/sbin/nft -f\nflush ruleset\ntable inet filter {\n\tchain input {\n"
+                                               "\t\ttype filter hook input priority filter; policy drop;\n"
+                                               "\t\tct state established,related accept\n\t}\n}\n", "true"},
+    FileCase{"NftDebianDefault",      nftConf, "table inet filter {\n\tchain input {\n\t\ttype filter hook input priority filter;\n\t}\n"
+                                               "\tchain forward {\n\t\ttype filter hook forward priority filter; policy drop;\n\t}\n}\n", "false"},
+    FileCase{"NftAcceptsInput",       nftConf, "table ip t { chain c { type filter hook input priority 0; policy accept; } }", "false"},
+    FileCase{"NftCommentedPolicy",    nftConf, "table ip t { chain c { type filter hook input priority 0; # policy drop;\n } }", "false"},
+    FileCase{"NftOneLine",            nftConf, "table ip t { chain in { type filter hook input priority 0 ; policy drop ; } }", "true"},
+    FileCase{"NftOutputOnly",         nftConf, "table ip t { chain out { type filter hook output priority 0; policy drop; } }", "false"},
+    FileCase{"DiscoverUnattended",    discover, "[Global]\nUseUnattendedUpdates=true\n", "true"},
+    FileCase{"DiscoverAsks",          discover, "[Global]\nUseUnattendedUpdates=false\nRequiredNotificationInterval=86400\n", "false"},
+    FileCase{"DiscoverUnset",         discover, "[Global]\nRequiredNotificationInterval=86400\n", "none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SecurityChecks, CombinesSourcesAsEachCheckSays)
@@ -139,10 +165,15 @@ TEST(SecurityChecks, CombinesSourcesAsEachCheckSays)
     EXPECT_EQ(SecurityChecks::accessControlState(false, true), State::on);
     EXPECT_EQ(SecurityChecks::accessControlState(std::nullopt, false), State::off);
     EXPECT_EQ(SecurityChecks::accessControlState(std::nullopt, std::nullopt), State::unknown);
-    // APT's answer decides; without it a timer can only turn the check on.
-    EXPECT_EQ(SecurityChecks::updatesState(false, true), State::off);
+    // Any source that installs updates by itself turns the check on; a timer can only turn it on.
+    EXPECT_EQ(SecurityChecks::updatesState(false, true), State::on);
     EXPECT_EQ(SecurityChecks::updatesState(std::nullopt, true), State::on);
     EXPECT_EQ(SecurityChecks::updatesState(std::nullopt, false), State::unknown);
+    EXPECT_EQ(SecurityChecks::updatesState(false, false, true), State::on);
+    EXPECT_EQ(SecurityChecks::updatesState(std::nullopt, false, false), State::off);
+    EXPECT_EQ(SecurityChecks::updatesState(std::nullopt, false, std::nullopt, true), State::on);
+    // A configuration that loads a filter is on; one that does not says nothing.
+    EXPECT_EQ(SecurityChecks::firewallState(std::nullopt, std::nullopt, std::nullopt, State::on), State::on);
     EXPECT_EQ(SecurityChecks::diskEncryptionState(true, std::nullopt), State::unknown);
     EXPECT_EQ(SecurityChecks::diskEncryptionState(std::nullopt, false), State::off);
     EXPECT_EQ(SecurityChecks::parseKdeScreenLocker(std::nullopt), State::on);   // no file: the defaults
@@ -314,7 +345,7 @@ TEST_F(Collection, RunsTheToolsAndReadsTheTrees)
     tool("/usr/bin/gsettings", "echo false");
     // firewall-cmd is not installed.
 
-    const ProtectionReport report = SecurityChecks::collect(sources());
+    const ProtectionReport report = SecurityChecks::collect(sources({"GNOME"}));
     EXPECT_EQ(idsAndStates(report), (std::vector<std::string>{
         "filevault=off", "firewall=on", "gatekeeper=on", "sip=unknown", "updates=on", "screenlock=off", "xprotect=on"}));
     EXPECT_EQ(report.score, 61);   // 55 of 90 known
@@ -325,7 +356,7 @@ TEST_F(Collection, LeavesTheScreenLockOutAndWaitsOutATimedOutTool)
 {
     tool("/usr/bin/apt-config", "exec sleep 5");
     tool("/usr/bin/gsettings", "echo 'No such schema' >&2; exit 1");
-    const ProtectionReport report = SecurityChecks::collect(sources());
+    const ProtectionReport report = SecurityChecks::collect(sources({"GNOME"}));
     EXPECT_EQ(idsAndStates(report), (std::vector<std::string>{
         "filevault=unknown", "firewall=unknown", "gatekeeper=unknown", "sip=unknown", "updates=unknown", "xprotect=unknown"}));
     EXPECT_EQ(report.score, 0);
@@ -334,6 +365,79 @@ TEST_F(Collection, LeavesTheScreenLockOutAndWaitsOutATimedOutTool)
     // KDE reads its own file instead of asking GNOME's settings.
     text("config/kscreenlockerrc", "[Daemon]\nAutolock=false\nLockOnResume=false\n");
     EXPECT_EQ(idsAndStates(SecurityChecks::collect(sources({"KDE"})))[5], "screenlock=off");
+}
+
+std::string stateOf(const ProtectionReport& report, const char* id)
+{
+    for (const ProtectionCheck& c : report.checks)
+        if (c.id == QLatin1String(id))
+            return rawValue(c.state).toStdString();
+    return "left out";
+}
+
+struct LockCase {
+    const char* name;
+    const char* desktops;   // $XDG_CURRENT_DESKTOP
+    bool xfconfAnswers;
+    bool lightLocker;
+    const char* expected;
+};
+
+class ScreenLockByDesktop : public Collection, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(ScreenLockByDesktop, ReadsTheCurrentDesktopsOwnSetting)
+{
+    const LockCase& c = GetParam();
+    // Each desktop's setting answers differently, so a wrong source shows.
+    tool("/usr/bin/gsettings", std::string("case \"$2\" in\n"
+                                           "  org.gnome.desktop.screensaver) echo true ;;\n"
+                                           "  org.cinnamon.desktop.screensaver) echo false ;;\n"
+                                           "  org.mate.screensaver) echo true ;;\n")
+             + (c.lightLocker ? "  apps.light-locker) echo 'uint32 5' ;;\n" : "")
+             + "  *) echo \"No such schema '$2'\" >&2; exit 1 ;;\nesac");
+    if (c.xfconfAnswers)
+        tool("/usr/bin/xfconf-query", "[ \"$2 $4\" = 'xfce4-screensaver /lock/enabled' ] && echo false");
+    else
+        tool("/usr/bin/xfconf-query", "echo 'Property \"/lock/enabled\" does not exist on channel \"xfce4-screensaver\".'; exit 1");
+    text("config/kscreenlockerrc", "[Daemon]\nAutolock=false\nLockOnResume=false\n");
+    const QStringList desktops = QString::fromUtf8(c.desktops).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    EXPECT_EQ(stateOf(SecurityChecks::collect(sources(desktops)), "screenlock"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecurityChecks, ScreenLockByDesktop, ::testing::Values(
+    LockCase{"Gnome",             "GNOME", false, false, "on"},
+    LockCase{"Ubuntu",            "ubuntu:GNOME", false, false, "on"},
+    LockCase{"Budgie",            "Budgie:GNOME", false, false, "on"},
+    LockCase{"Cinnamon",          "X-Cinnamon", false, false, "off"},
+    LockCase{"Mate",              "MATE", false, false, "on"},
+    LockCase{"XfceScreensaver",   "XFCE", true, true, "off"},
+    LockCase{"XfceLightLocker",   "XFCE", false, true, "on"},
+    LockCase{"XfceNothingToRead", "XFCE", false, false, "left out"},
+    LockCase{"Kde",               "KDE", false, false, "off"},
+    LockCase{"NoDesktop",         "", false, false, "unknown"},
+    LockCase{"OtherDesktop",      "sway", false, false, "unknown"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Collection, CountsDesktopUpdatesAndAFirewallLoadedAtStart)
+{
+    tool("/usr/bin/apt-config", "printf 'APT::Periodic::Unattended-Upgrade \"0\";\\n'");
+    tool("/usr/bin/gsettings", "[ \"$2\" = org.gnome.software ] || exit 1\n"
+                               "printf 'org.gnome.software allow-updates true\\norg.gnome.software download-updates true\\n'");
+    text("etc/nftables.conf", "table inet filter {\n chain input {\n  type filter hook input priority 0; policy drop;\n }\n}\n");
+    ProtectionReport report = SecurityChecks::collect(sources());
+    EXPECT_EQ(stateOf(report, "updates"), "on");      // unattended upgrades off, GNOME Software on
+    EXPECT_EQ(stateOf(report, "firewall"), "unknown");   // the configuration alone loads nothing
+
+    m_dir.makeDir("etc/systemd/system/sysinit.target.wants");
+    fs::create_symlink("/lib/systemd/system/nftables.service", root() / "etc/systemd/system/sysinit.target.wants/nftables.service");
+    tool("/usr/bin/gsettings", "exit 1");
+    text("config/PlasmaDiscoverUpdates", "[Global]\nUseUnattendedUpdates=true\n");
+    report = SecurityChecks::collect(sources());
+    EXPECT_EQ(stateOf(report, "firewall"), "on");
+    EXPECT_EQ(stateOf(report, "updates"), "on");      // Discover installs PackageKit's offline updates
+
+    fs::remove(root() / "config/PlasmaDiscoverUpdates");
+    EXPECT_EQ(stateOf(SecurityChecks::collect(sources()), "updates"), "off");
 }
 
 TEST(ProtectionViewModel, KeepsOneCollectionAtATimeAndTheOldReportMeanwhile)
