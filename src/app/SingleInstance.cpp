@@ -1,30 +1,87 @@
 #include "app/SingleInstance.h"
 
+#include "platform/DesktopLocations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kRequest[] = "activate\n";
 constexpr char kReply[] = "ok\n";
 
+// Checked on the folder itself, opened without following a link, after any making: a name
+// checked first and opened later could be swapped in between.
+bool isPrivateFolder(const fs::path& folder, uid_t user)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool owned = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user
+        && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    ::close(fd);
+    return owned;
+}
+
+// Whether a socket under `name` is one the user made: anything else there is never connected to.
+bool isOwnSocket(const QString& name)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(name).constData(), &info) == 0 && S_ISSOCK(info.st_mode)
+        && info.st_uid == ::geteuid();
+}
+
+bool exists(const QString& name)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(name).constData(), &info) == 0;
+}
+
 } // namespace
 
-QString SingleInstance::defaultName()
+SingleInstance::Folders SingleInstance::foldersHere()
 {
-    // The runtime folder is the user's own (mode 0700), so nobody else can reach the socket.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath() + QStringLiteral("/fernsby-") + QString::number(::getuid());
-        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    Folders folders;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+        folders.runtime = fs::path(runtime);
+    folders.shared = fs::path(QFile::encodeName(QDir::tempPath()).toStdString())
+        / ("fernsby-" + std::to_string(::geteuid()));
+    folders.cache = platform::DesktopLocations::current().cacheHome() / "fernsby" / "instance";
+    return folders;
+}
+
+std::optional<fs::path> SingleInstance::privateFolder(const Folders& folders, uid_t user)
+{
+    if (folders.runtime && isPrivateFolder(*folders.runtime, user))
+        return folders.runtime;
+    for (const fs::path& folder : {folders.shared, folders.cache}) {
+        if (folder.empty())
+            continue;
+        std::error_code error;
+        fs::create_directories(folder.parent_path(), error);
+        ::mkdir(folder.c_str(), 0700);   // whoever made it, the check below decides
+        if (isPrivateFolder(folder, user))
+            return folder;
     }
-    return folder + QStringLiteral("/fernsby.instance");
+    return std::nullopt;
+}
+
+std::optional<QString> SingleInstance::defaultName()
+{
+    const std::optional<fs::path> folder = privateFolder(foldersHere(), ::geteuid());
+    if (!folder)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray::fromStdString((*folder / "fernsby.instance").native()));
 }
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
@@ -37,6 +94,8 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::activateRunningInstance(int timeoutMs) const
 {
+    if (!isOwnSocket(m_name))
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMs))
@@ -62,6 +121,12 @@ bool SingleInstance::listen()
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     if (m_server->listen(m_name))
         return true;
+    // Something that is not the user's own socket is never used: it goes (the folder is the
+    // user's), and the name is taken afresh.
+    if (exists(m_name) && !isOwnSocket(m_name)) {
+        QFile::remove(m_name);
+        return m_server->listen(m_name);
+    }
     // Taken: by an instance that started a moment ago (two launches at once), or by a socket
     // left behind by one that ended without cleaning up. Only the latter may be removed.
     QLocalSocket probe;

@@ -6,6 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/SystemTrayBackend.h"
 #include "common/LocalizationManager.h"
+#include "common/Localized.h"
 #include "services/AppServices.h"
 
 #include "ui/Appearance.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -54,18 +56,28 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("fernsby"));
 
     // One instance per user: a second launch only brings the first one's window forward.
-    SingleInstance instance(SingleInstance::defaultName());
-    if (instance.activateRunningInstance())
-        return 0;
-    // Losing the race to a launch of the same moment makes this the second one after all. When
-    // the socket cannot be made at all, the program runs without the guard.
-    if (!instance.listen() && instance.activateRunningInstance())
-        return 0;
+    const std::optional<QString> instanceName = SingleInstance::defaultName();
+    SingleInstance instance(instanceName.value_or(QString()));
+    bool guarded = false;
+    if (instanceName) {
+        if (instance.activateRunningInstance())
+            return 0;
+        // Losing the race to a launch of the same moment makes this the second one after all.
+        guarded = instance.listen();
+        if (!guarded && instance.activateRunningInstance())
+            return 0;
+    }
 
     // Built here, on the main thread, before any worker could reach for it.
     AppServices& services = AppServices::shared();
     // Before any window: the stored language choice decides every text from here on.
     LocalizationManager& localization = LocalizationManager::shared();
+    // Without a private folder for the socket, or when it cannot be made, the program runs
+    // without the guard, and says so to whoever started it.
+    if (!guarded) {
+        std::fputs(localized(QStringLiteral("instance.unguarded")).toLocal8Bit().append('\n').constData(), stderr);
+        std::fflush(stderr);
+    }
 
     Appearance::shared().followDesktop();
     ApplicationShell shell(services, localization);

@@ -250,8 +250,8 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
         if (resolvedHome && samePath(R, *resolvedHome))
             return refuse("guard.home");
 
-    // 6. The running program: its bundle (or the folder of its executable here), anything in
-    //    it, and any folder that holds it.
+    // 6. The running program (its executable, its AppImage, or its folder in ~/Applications),
+    //    anything in it, and any folder that holds it.
     if (m_currentApplication) {
         if (const std::optional<fs::path> location = m_currentApplication(); location && location->is_absolute()) {
             std::vector<fs::path> app{platform::standardized(*location)};

@@ -1,7 +1,10 @@
 #include "platform/CurrentExecutable.h"
 
+#include "platform/DesktopLocations.h"
+#include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -16,14 +19,24 @@ std::optional<std::filesystem::path> currentExecutablePath()
     return standardized(exe);
 }
 
-std::filesystem::path applicationLocationFor(const std::filesystem::path& executable)
+std::filesystem::path applicationLocationFor(const std::filesystem::path& executable,
+                                             const std::optional<std::filesystem::path>& appImage,
+                                             const std::optional<std::filesystem::path>& appDir,
+                                             const std::vector<std::filesystem::path>& userApplications)
 {
-    const std::filesystem::path exe = standardized(executable);
-    // Only the extension "app", exactly, marks an application bundle.
-    for (std::filesystem::path folder = exe.parent_path(); folder.has_relative_path(); folder = folder.parent_path())
-        if (folder.extension() == ".app" && folder.stem() != "")
-            return folder;
-    return exe.parent_path();
+    std::filesystem::path application = standardized(executable);
+    // $APPIMAGE counts only for the program running from its mount: a program started from an
+    // AppImage's terminal inherits both variables.
+    if (appImage && appDir && appImage->is_absolute() && appDir->is_absolute()
+        && liesInside(application, standardized(*appDir)))
+        application = standardized(*appImage);
+    for (const std::filesystem::path& folder : userApplications) {
+        const std::filesystem::path applications = standardized(folder);
+        if (!liesInside(application, applications))
+            continue;
+        return applications / *application.lexically_relative(applications).begin();
+    }
+    return application;
 }
 
 std::optional<std::filesystem::path> currentApplicationLocation()
@@ -31,7 +44,16 @@ std::optional<std::filesystem::path> currentApplicationLocation()
     const std::optional<std::filesystem::path> exe = currentExecutablePath();
     if (!exe)
         return std::nullopt;
-    return applicationLocationFor(*exe);
+    const auto variable = [](const char* name) -> std::optional<std::filesystem::path> {
+        const char* value = std::getenv(name);
+        return value && *value ? std::optional<std::filesystem::path>(value) : std::nullopt;
+    };
+    // The executable's path has its links resolved, so ~/Applications counts in both spellings.
+    const std::filesystem::path applications = DesktopLocations::current().userApplications();
+    std::vector<std::filesystem::path> folders{applications};
+    if (const std::optional<std::filesystem::path> resolved = resolvedPath(applications))
+        folders.push_back(*resolved);
+    return applicationLocationFor(*exe, variable("APPIMAGE"), variable("APPDIR"), folders);
 }
 
 } // namespace platform

@@ -77,9 +77,18 @@ public:
     static fs::path home() { return dir() / "home"; }
     static fs::path app() { return home() / "Applications/Fernsby"; }
 
-    // "~/x" is in the home, "@/x" in the temporary folder, anything else as written.
+    // "~/x" is in the home, "@/x" in the temporary folder, anything else as written. "~/<up>"
+    // climbs from the home with ".." to the folder one name below the root, however deep the
+    // temporary folder lies.
     static fs::path expand(const std::string& spelled)
     {
+        if (spelled == "~/<up>") {
+            const fs::path names = home().relative_path();
+            fs::path climbed = home();
+            for (auto i = std::distance(names.begin(), names.end()); i > 1; --i)
+                climbed /= "..";
+            return climbed;
+        }
         if (spelled.rfind("~/", 0) == 0)
             return fs::path(home().native() + spelled.substr(1));
         if (spelled == "~")
@@ -140,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Safety, GuardTable, ::testing::Values(
     GuardCase{"DiskRoot", "/", cleaning, "guard.shallow"},
     GuardCase{"OneNameBelowRoot", "/home", userFiles, "guard.shallow"},
     GuardCase{"TrailingSeparatorFolded", "/tmp/", userFiles, "guard.shallow"},
-    GuardCase{"DotDotClimbsToShallow", "~/../../..", cleaning, "guard.shallow"},
+    GuardCase{"DotDotClimbsToShallow", "~/<up>", cleaning, "guard.shallow"},
     GuardCase{"OptFolder", "/opt", application, "guard.shallow"},
     GuardCase{"TwoNamesPassTheShallowTest", "/home/someone/x", userFiles, "guard.outside"},
     // 4. Protected places; the first prefix in table order names the refusal.

@@ -4,6 +4,7 @@
 
 #include "common/SettingsStore.h"
 #include "models/CleanCategory.h"
+#include "platform/CurrentExecutable.h"
 #include "platform/HomeFolder.h"
 #include "platform/TrashFolder.h"
 #include "services/AppServices.h"
@@ -152,6 +153,25 @@ TEST_F(ScanServiceTest, ChildrenThePolicyRefusesAreLeftOut)
     const std::vector<CategoryScanResult> results = scan({ID::userCache});
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(names(results[0]), std::vector<std::string>{"com.example.app"});
+}
+
+TEST_F(ScanServiceTest, AProgramRunFromACopyInTheHomeProtectsItselfAndNothingAroundIt)
+{
+    write(".cache/com.example.app/blob", 1000);
+    write(".local/share/xorg/Xorg.0.log", 500);
+    // A copy in the home, one in the cache home, and a build folder inside the cache home.
+    for (const char* copy : {"fernsby", ".cache/fernsby", ".cache/build/bin/fernsby"}) {
+        const fs::path exe = write(copy, 100);
+        const ScanService scanner(SafetyGuard(home(), [exe] { return std::optional(platform::applicationLocationFor(exe)); }),
+                                  [] { return qint64{100}; });
+        const std::vector<ID> categories{ID::userCache, ID::userLogs};
+        const std::vector<CategoryScanResult> results =
+            scanner.scanSync(categories, 100'000'000, CancellationToken::never());
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_EQ(names(results[0]), std::vector<std::string>{"com.example.app"}) << copy;
+        EXPECT_EQ(names(results[1]), std::vector<std::string>{"Xorg.0.log"}) << copy;
+        fs::remove(exe);
+    }
 }
 
 TEST_F(ScanServiceTest, TrashListsTheDesktopTrashFolder)
