@@ -59,3 +59,33 @@ std::vector<CleanableItem> hostileItems()
     items[1].isSelected = true;
     return items;
 }
+
+std::vector<SpaceNode> sampleSpaceNodes(std::size_t count)
+{
+    const auto entry = [](const char* name, qint64 bytes, bool directory, std::optional<qint64> reclaimable = {}) {
+        SpaceNode node;
+        node.url = std::filesystem::path("/home/user") / name;
+        node.name = QString::fromUtf8(name);
+        node.bytes = bytes;
+        node.isDirectory = directory;
+        node.reclaimableBytes = reclaimable;
+        return node;
+    };
+    std::vector<SpaceNode> nodes{
+        entry("Videos", 48'200'000'000, true),
+        entry("Downloads", 21'400'000'000, true),
+        entry(".cache", 6'240'000'000, true, 6'240'000'000),
+        entry("Documents", 3'120'000'000, true),
+        entry("Pictures", 1'930'000'000, true),
+        entry(".local", 1'210'000'000, true),
+        entry("Music", 642'000'000, true),
+        entry(".config", 181'000'000, true),
+        entry("Tool.app", 92'500'000, false),
+        entry("thesis-final-final.pdf", 12'800'000, false),
+        entry("notes.txt", 2'100'000, false),
+        entry(".bashrc", 4'096, false),
+    };
+    nodes[8].name = QStringLiteral("Tool");
+    nodes.resize(std::min(count, nodes.size()));
+    return nodes;
+}

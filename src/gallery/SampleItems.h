@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/CleanableItem.h"
+#include "models/SpaceNode.h"
 
 #include <vector>
 
@@ -9,3 +10,7 @@
 // characters, bytes that are not UTF-8, an empty name).
 std::vector<CleanableItem> sampleItems();
 std::vector<CleanableItem> hostileItems();
+
+// The largest entries of a sample home folder, biggest first: the user folders, the cache
+// (reclaimable), an application bundle and a few files. The first `count` of them.
+std::vector<SpaceNode> sampleSpaceNodes(std::size_t count);
