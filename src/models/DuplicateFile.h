@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileMetadata.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHashFunctions>
@@ -19,6 +21,10 @@ struct DuplicateFile {
     // Content modification and creation dates when collected; absent when the system gave none.
     std::optional<QDateTime> modified;
     std::optional<QDateTime> created;
+    // The modification time to the nanosecond, as the scan read it: the check before removal
+    // compares against this one, since `modified` keeps milliseconds only. Absent for a file
+    // recorded without it; the check then falls back to `modified`.
+    std::optional<platform::FileTime> modifiedExact;
 
     const std::filesystem::path& id() const { return url; }
 
@@ -28,8 +34,11 @@ struct DuplicateFile {
 inline size_t qHash(const DuplicateFile& file, size_t seed = 0) noexcept
 {
     const auto msecs = [](const std::optional<QDateTime>& date) { return date ? date->toMSecsSinceEpoch() : -1; };
+    const std::int64_t exactSeconds = file.modifiedExact ? file.modifiedExact->seconds : 0;
+    const std::int32_t exactNanoseconds = file.modifiedExact ? file.modifiedExact->nanoseconds : -1;
     return qHashMulti(seed, QByteArray::fromStdString(file.url.native()), file.size, msecs(file.modified),
-                      msecs(file.created), file.modified.has_value(), file.created.has_value());
+                      msecs(file.created), file.modified.has_value(), file.created.has_value(), exactSeconds,
+                      exactNanoseconds);
 }
 
 template <>

@@ -91,23 +91,53 @@ QFuture<CleanOutcome> CleanerService::clean(std::vector<CleanableItem> items, Re
 void CleanerService::cleanOnQueue(Completion completion, const CleanerService& service, RemovalMode mode,
                                   std::vector<CleanableItem> items, Progress progress, RemovalScope scope)
 {
+    cleanSelectedOnQueue(
+        std::move(completion), service, mode,
+        [items = std::move(items)]() mutable { return Selection{std::move(items), {}}; }, std::move(progress), scope);
+}
+
+void CleanerService::cleanSelectedOnQueue(Completion completion, const CleanerService& service, RemovalMode mode,
+                                          Select select, Progress progress, RemovalScope scope)
+{
     // The batch owns copies of everything it reads: the service may be gone before it runs.
     RemovalQueue::shared().submit([completion = std::move(completion), policy = service.m_safety,
                                    moveToTrash = service.m_moveToTrash, facilities = service.m_facilities, mode,
-                                   items = std::move(items), progress = std::move(progress), scope] {
+                                   select = std::move(select), progress = std::move(progress), scope] {
         // Whatever happens inside, the completion runs once and with an outcome: a promise left
         // without a result would make its future unreadable.
         CleanOutcome outcome;
         outcome.mode = mode;
+        Selection selection;
         try {
-            outcome = removeItems(mode, items, progress, policy, scope, moveToTrash, facilities);
+            if (select)
+                selection = select();
+        } catch (...) {
+            // Nothing was chosen, so nothing is removed; the failure still shows.
+            try {
+                selection = Selection{};
+                selection.refusals.push_back(
+                    CleanFailure{QUuid::createUuid(), {}, reasonForException(std::current_exception())});
+            } catch (...) {
+            }
+        }
+        try {
+            if (!selection.items.empty())
+                outcome = removeItems(mode, selection.items, progress, policy, scope, moveToTrash, facilities);
         } catch (...) {
             // Only the batch's own bookkeeping gets here (items fail one by one inside); no item
             // is known to be gone, so each is reported as not removed.
             const QString reason = reasonForException(std::current_exception());
             try {
-                for (const CleanableItem& item : items)
+                for (const CleanableItem& item : selection.items)
                     outcome.failures.push_back(CleanFailure{QUuid::createUuid(), item.url, reason});
+            } catch (...) {
+            }
+        }
+        if (!selection.refusals.empty()) {
+            try {
+                selection.refusals.insert(selection.refusals.end(), std::make_move_iterator(outcome.failures.begin()),
+                                          std::make_move_iterator(outcome.failures.end()));
+                outcome.failures = std::move(selection.refusals);
             } catch (...) {
             }
         }

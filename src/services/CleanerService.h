@@ -76,6 +76,20 @@ public:
     static void cleanOnQueue(Completion completion, const CleanerService& service, RemovalMode mode,
                              std::vector<CleanableItem> items, Progress progress, RemovalScope scope);
 
+    // A batch's items chosen when its turn comes, and refusals of the chooser's own.
+    struct Selection {
+        std::vector<CleanableItem> items;
+        std::vector<CleanFailure> refusals;
+    };
+    using Select = std::function<Selection()>;
+
+    // The same, with the items chosen by `select` inside the work item, right before the batch
+    // runs, so the choice sees the files as every batch queued earlier left them. Its refusals
+    // come first in the outcome's failures; when it chooses nothing the batch has no steps. An
+    // exception from `select` removes nothing and is reported as one failure without a path.
+    static void cleanSelectedOnQueue(Completion completion, const CleanerService& service, RemovalMode mode,
+                                     Select select, Progress progress, RemovalScope scope);
+
     // The batch itself, on the calling thread. An exception from a step of one item becomes that
     // item's failure record (one from the progress callback is ignored) and the batch goes on.
     static CleanOutcome removeItems(RemovalMode mode, const std::vector<CleanableItem>& items,

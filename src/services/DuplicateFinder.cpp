@@ -521,7 +521,7 @@ DuplicateGroup makeGroup(const Collection& collection, const std::vector<std::ui
     std::vector<Member> members;
     for (std::uint32_t position : bucket) {
         const Candidate& c = collection.candidates[list[position]];
-        DuplicateFile file{collection.pathOf(c), c.size, dateOf(c.modified), dateOf(c.created)};
+        DuplicateFile file{collection.pathOf(c), c.size, dateOf(c.modified), dateOf(c.created), c.modified};
         KeeperKey key = keeperKey(file, downloads);
         members.push_back(Member{std::move(file), std::move(key)});
     }
@@ -539,7 +539,12 @@ DuplicateGroup makeGroup(const Collection& collection, const std::vector<std::ui
 DuplicateFinder::Places DuplicateFinder::placesFor(const fs::path& home)
 {
     const platform::DesktopLocations locations = platform::DesktopLocations::forHome(home);
-    return Places{locations.applicationDataFolders(), locations.downloads()};
+    std::vector<fs::path> skipped = locations.applicationDataFolders();
+    // Applications' own files as well: a Snap's per-user folders and hand-installed programs
+    // hold copies of their bundled files that no one should be offered to remove.
+    skipped.push_back(locations.snapUserData());
+    skipped.push_back(locations.userApplications());
+    return Places{std::move(skipped), locations.downloads()};
 }
 
 std::vector<fs::path> DuplicateFinder::defaultRoots(const fs::path& home)

@@ -62,8 +62,9 @@ public:
     // From the desktop locations table of `home`. Skipped are the folders where applications
     // keep their own files, which stand for the other desktop's "Library": the configuration,
     // data, cache and state folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME,
-    // $XDG_STATE_HOME, by default ~/.config, ~/.local/share, ~/.cache, ~/.local/state) and the
-    // Flatpak applications' data (~/.var/app). Downloads is the XDG download folder.
+    // $XDG_STATE_HOME, by default ~/.config, ~/.local/share, ~/.cache, ~/.local/state), the
+    // Flatpak applications' data (~/.var/app), the Snap packages' per-user folders (~/snap) and
+    // the hand-installed applications (~/Applications). Downloads is the XDG download folder.
     static Places placesFor(const std::filesystem::path& home);
 
     // The XDG download, documents, desktop, pictures, videos and music folders of `home`, in
@@ -102,18 +103,23 @@ public:
     // ---- removal ----
 
     // Moves the chosen copies to the Trash through `engine`, but only where an unchosen copy of
-    // the same group is still intact. Every chosen file is checked again first; refusals
-    // ("dup.noSurvivor", "dup.missing", "dup.changed") come first in the outcome's failures,
-    // group by group and then the files of no group, followed by the engine's own. What passes
-    // goes to the engine in one batch, mode Trash, scope userFiles; when nothing passes the
-    // engine is not called. Verification runs on the shared worker pool, the batch on the
-    // removal queue; the future always carries one outcome.
+    // the same group is still intact and is a file of its own: not one of the chosen files under
+    // another name (a hard link, or a path through a folder now linked to a chosen file's
+    // folder), judged by device and inode without following a link in the last component and
+    // by real path. Every chosen file is checked again first; refusals ("dup.noSurvivor",
+    // "dup.missing", "dup.changed") come first in the outcome's failures, group by group and
+    // then the files of no group, followed by the engine's own. What passes goes to the engine
+    // in one batch, mode Trash, scope userFiles; when nothing passes the engine is not run.
+    // The checks run in the batch's own work item on the removal queue, right before the engine
+    // acts, so a copy an earlier batch took is no longer counted as surviving. The future
+    // always carries one outcome.
     static QFuture<CleanOutcome> trash(std::vector<DuplicateFile> chosen, std::vector<DuplicateGroup> groups,
                                        const CleanerService& engine);
 
     // Nothing when the file on the disk is still the one scanned (a regular file of the
-    // recorded size, its modification time within a millisecond of the recorded one when one
-    // was recorded), else the localized refusal: "dup.missing" when it cannot be examined,
-    // "dup.changed" otherwise. Reads metadata only.
+    // recorded size, its modification time less than a millisecond from the recorded one when
+    // one was recorded, compared to the nanosecond where the scan kept it), else the localized
+    // refusal: "dup.missing" when it cannot be examined, "dup.changed" otherwise. Reads
+    // metadata only.
     static std::optional<QString> verifyBeforeTrash(const DuplicateFile& file);
 };

@@ -391,7 +391,7 @@ DuplicateFile fileAt(const char* path, std::optional<qint64> created, std::optio
             return std::nullopt;
         return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
     };
-    return DuplicateFile{path, 10, date(modified), date(created)};
+    return DuplicateFile{path, 10, date(modified), date(created), std::nullopt};
 }
 
 struct KeeperCase {
@@ -476,8 +476,21 @@ TEST_F(DuplicateScanTest, PlacesComeFromTheDesktopLocations)
                                      home() / "Films", home() / "Music"}));
     const DuplicateFinder::Places places = DuplicateFinder::placesFor(home());
     EXPECT_EQ(places.downloads, downloads);
-    for (const char* skipped : {".config", ".cache", ".local/share", ".local/state", ".var/app"})
+    for (const char* skipped : {".config", ".cache", ".local/share", ".local/state", ".var/app", "snap", "Applications"})
         EXPECT_EQ(std::count(places.skipped.begin(), places.skipped.end(), home() / skipped), 1) << skipped;
+}
+
+TEST_F(DuplicateScanTest, AScanOfTheHomeLeavesApplicationsFilesAlone)
+{
+    // The same library shipped by a Snap, by a hand-installed program and kept by the user.
+    const std::string library = content(5000, 7);
+    for (const char* path : {"snap/chromium/common/lib.so", "snap/chromium/2345/lib.so", "Applications/Tool/lib/lib.so",
+                             "Documents/lib.so", "Documents/lib copy.so"})
+        put(path, library);
+    const DuplicateScanResult result = DuplicateFinder::findDuplicates(
+        {home()}, DuplicateFinder::placesFor(home()), 1, 1000, CancellationToken::never());
+    EXPECT_EQ(groupSets(result), (GroupSets{{"Documents/lib.so", "Documents/lib copy.so"}}));
+    EXPECT_EQ(result.filesScanned, 2);
 }
 
 } // namespace

@@ -3,10 +3,15 @@
 #include "ScanServiceTestSupport.h"
 #include "common/Localized.h"
 #include "platform/RunningApplications.h"
+#include "platform/TrashAction.h"
 #include "services/CleanerService.h"
+#include "services/RemovalQueue.h"
+
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -19,9 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 2023-11-14 22:13:20.123 UTC, a time with milliseconds to lose.
+// 2023-11-14 22:13:20.1239 UTC: a time with milliseconds to lose, 0.1 ms short of the next one.
 constexpr std::int64_t kSeconds = 1700000000;
-constexpr long kNanos = 123000000;
+constexpr long kNanos = 123900000;
 
 void setModified(const fs::path& path, std::int64_t seconds, long nanos)
 {
@@ -39,7 +44,8 @@ protected:
         const fs::path path = dir.writeFile(relative, size);
         setModified(path, kSeconds, kNanos);
         return DuplicateFile{path, static_cast<qint64>(size),
-                             QDateTime::fromMSecsSinceEpoch(kSeconds * 1000 + kNanos / 1000000), std::nullopt};
+                             QDateTime::fromMSecsSinceEpoch(kSeconds * 1000 + kNanos / 1000000), std::nullopt,
+                             platform::FileTime{kSeconds, static_cast<std::int32_t>(kNanos)}};
     }
 
     static DuplicateGroup group(std::vector<DuplicateFile> files)
@@ -86,6 +92,7 @@ struct VerifyCase {
     std::function<void(const fs::path&)> change;
     const char* refusal;  // nullptr: passes
     bool recordDate = true;
+    long scannedNanos = kNanos;  // the time within kSeconds the scan saw
 };
 
 class VerifyBeforeTrash : public DuplicateTrashTest, public ::testing::WithParamInterface<VerifyCase> {};
@@ -93,8 +100,12 @@ class VerifyBeforeTrash : public DuplicateTrashTest, public ::testing::WithParam
 TEST_P(VerifyBeforeTrash, PassesOnlyTheFileThatWasScanned)
 {
     DuplicateFile scanned = file("Documents/copy.bin");
-    if (!GetParam().recordDate)
+    setModified(scanned.url, kSeconds, GetParam().scannedNanos);
+    scanned.modifiedExact = platform::FileTime{kSeconds, static_cast<std::int32_t>(GetParam().scannedNanos)};
+    if (!GetParam().recordDate) {
         scanned.modified.reset();
+        scanned.modifiedExact.reset();
+    }
     GetParam().change(scanned.url);
     const std::optional<QString> refusal = DuplicateFinder::verifyBeforeTrash(scanned);
     if (GetParam().refusal)
@@ -127,6 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "dup.changed"},
         VerifyCase{"ModifiedWithinAMillisecond", [](const fs::path& p) { setModified(p, kSeconds, kNanos + 999999); },
                    nullptr},
+        VerifyCase{"TwoTenthsOfAMillisecondAcrossAMillisecond",
+                   [](const fs::path& p) { setModified(p, kSeconds, kNanos + 200000); }, nullptr},
+        VerifyCase{"TwoTenthsOfAMillisecondEarlierAcrossAMillisecond",
+                   [](const fs::path& p) { setModified(p, kSeconds, kNanos - 50000); }, nullptr, true, kNanos + 150000},
+        VerifyCase{"TwoTenthsOfAMillisecondAcrossASecond", [](const fs::path& p) { setModified(p, kSeconds + 1, 100000); },
+                   nullptr, true, 999900000},
+        VerifyCase{"OneMillisecondAcrossASecond", [](const fs::path& p) { setModified(p, kSeconds + 1, 900000); },
+                   "dup.changed", true, 999900000},
         VerifyCase{"NoRecordedDateChecksKindAndSize", [](const fs::path& p) { setModified(p, 5, 0); }, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -138,6 +157,9 @@ TEST_F(DuplicateTrashTest, AFarFutureTimeStaysTheSameFile)
     const std::optional<platform::FileMetadata> metadata = platform::readMetadata(scanned.url);
     ASSERT_TRUE(metadata && metadata->modified);
     scanned.modified = metadata->modified->toDateTime();   // as the scan records it
+    scanned.modifiedExact = metadata->modified;
+    EXPECT_EQ(DuplicateFinder::verifyBeforeTrash(scanned), std::nullopt);
+    scanned.modifiedExact.reset();  // recorded to the millisecond only
     EXPECT_EQ(DuplicateFinder::verifyBeforeTrash(scanned), std::nullopt);
 }
 
@@ -202,6 +224,152 @@ TEST_F(DuplicateTrashTest, TheEnginesPolicyStillApplies)
     EXPECT_EQ(outcome.failures[0].url, outside.url);
     EXPECT_TRUE(trashed.empty());
     EXPECT_TRUE(fs::exists(outside.url));
+}
+
+// ---- through a real scan, the real engine and the fixture home's Trash ----
+
+// A home with one content in Documents/A/x and Pictures/B/x, scanned as the screen scans it.
+class DuplicateRemovalOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* path : {"Documents/A/x", "Pictures/B/x"}) {
+            dir.writeText(path, std::string(4000, 'd'));
+            setModified(dir / path, kSeconds, kNanos);
+        }
+        dir.writeText("Documents/sentinel", "stays");
+        const DuplicateScanResult scanned = DuplicateFinder::findDuplicates(
+            {home() / "Documents", home() / "Pictures"}, DuplicateFinder::placesFor(home()), 1, 1000,
+            CancellationToken::never());
+        ASSERT_EQ(scanned.groups.size(), 1u);
+        groups = scanned.groups;
+        for (const DuplicateFile& file : groups[0].files)
+            (file.url == chosenPath() ? chosen : other) = file;
+        ASSERT_EQ(chosen.url, chosenPath());
+        ASSERT_EQ(other.url, home() / "Pictures/B/x");
+    }
+
+    fs::path home() const { return dir.path(); }
+    fs::path chosenPath() const { return home() / "Documents/A/x"; }
+    fs::path trashFolder() const { return home() / ".local/share/Trash"; }
+
+    CleanerService engine() const
+    {
+        CleanerService::Facilities facilities;
+        facilities.runningApplications = std::make_shared<platform::FixedRunningApplications>();
+        const fs::path trash = trashFolder();
+        return CleanerService(
+            scantest::guardFor(home()),
+            [trash](const platform::PinnedItem& item) { return platform::moveToTrash(item, trash); }, facilities);
+    }
+
+    // Entries in the Trash, and whether each copy is still in place with its contents.
+    std::size_t trashed() const
+    {
+        const fs::path files = trashFolder() / "files";
+        return fs::exists(files) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(files), {})) : 0u;
+    }
+    static bool holdsContent(const fs::path& path)
+    {
+        std::error_code error;
+        return fs::is_regular_file(path, error) && fs::file_size(path, error) == 4000;
+    }
+
+    TempDir dir;
+    std::vector<DuplicateGroup> groups;
+    DuplicateFile chosen;
+    DuplicateFile other;
+};
+
+struct SurvivorCase {
+    const char* name;
+    // What happens to the unchosen copy's place after the scan.
+    std::function<void(const fs::path& home)> change;
+    bool removed;
+};
+
+class SurvivorOnDisk : public DuplicateRemovalOnDisk, public ::testing::WithParamInterface<SurvivorCase> {};
+
+TEST_P(SurvivorOnDisk, CountsOnlyACopyThatIsAFileOfItsOwn)
+{
+    GetParam().change(home());
+
+    const CleanOutcome outcome = DuplicateFinder::trash({chosen}, groups, engine()).result();
+
+    if (GetParam().removed) {
+        EXPECT_EQ(outcome.removedCount, 1);
+        EXPECT_TRUE(outcome.failures.empty());
+        EXPECT_FALSE(fs::exists(chosenPath()));
+        EXPECT_EQ(trashed(), 1u);
+    } else {
+        EXPECT_EQ(outcome.removedCount, 0);
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_EQ(outcome.failures[0].url, chosenPath());
+        EXPECT_EQ(outcome.failures[0].reason, localized(QStringLiteral("dup.noSurvivor")));
+        EXPECT_TRUE(holdsContent(chosenPath()));
+        EXPECT_EQ(trashed(), 0u);
+    }
+    EXPECT_TRUE(fs::exists(home() / "Documents/sentinel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DuplicateFinder, SurvivorOnDisk,
+    ::testing::Values(
+        SurvivorCase{"IntactCopy", [](const fs::path&) {}, true},
+        // The copy's modification time moved by 0.2 ms, across a millisecond: the same file.
+        SurvivorCase{"CopyTouchedWithinAMillisecond",
+                     [](const fs::path& home) { setModified(home / "Pictures/B/x", kSeconds, kNanos + 200000); }, true},
+        // As a reorganisation or a sync tool might leave it: the copy's folder is now a link to
+        // the chosen file's folder, so Pictures/B/x is the chosen file itself.
+        SurvivorCase{"CopysFolderNowLinksToTheChosensFolder",
+                     [](const fs::path& home) {
+                         fs::remove_all(home / "Pictures/B");
+                         fs::create_directory_symlink(home / "Documents/A", home / "Pictures/B");
+                     },
+                     false},
+        SurvivorCase{"CopyNowAHardLinkToTheChosenFile",
+                     [](const fs::path& home) {
+                         fs::remove(home / "Pictures/B/x");
+                         fs::create_hard_link(home / "Documents/A/x", home / "Pictures/B/x");
+                     },
+                     false},
+        SurvivorCase{"CopyNowALinkToTheChosenFile",
+                     [](const fs::path& home) {
+                         fs::remove(home / "Pictures/B/x");
+                         fs::create_symlink(home / "Documents/A/x", home / "Pictures/B/x");
+                     },
+                     false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DuplicateRemovalOnDisk, TwoRemovalsOfOneGroupNeverTakeBothCopies)
+{
+    // Holds the removal queue, so both removals are queued before either runs, as when a
+    // person confirms a second removal while the first is still waiting its turn.
+    std::promise<void> open;
+    RemovalQueue::shared().submit([opened = open.get_future().share()] { opened.wait(); });
+    struct Opener {
+        std::promise<void>& open;
+        ~Opener() { open.set_value(); }
+    };
+    QFuture<CleanOutcome> first, second;
+    {
+        Opener opener{open};
+        first = DuplicateFinder::trash({chosen}, groups, engine());
+        second = DuplicateFinder::trash({other}, groups, engine());
+        QThreadPool::globalInstance()->waitForDone();  // whatever they do before queueing is done
+    }
+    const CleanOutcome a = first.result();
+    const CleanOutcome b = second.result();
+
+    EXPECT_EQ(a.removedCount, 1);
+    EXPECT_TRUE(a.failures.empty());
+    EXPECT_EQ(b.removedCount, 0);
+    ASSERT_EQ(b.failures.size(), 1u);
+    EXPECT_EQ(b.failures[0].url, other.url);
+    EXPECT_EQ(b.failures[0].reason, localized(QStringLiteral("dup.noSurvivor")));
+    EXPECT_FALSE(fs::exists(chosen.url));
+    EXPECT_TRUE(holdsContent(other.url));
+    EXPECT_EQ(trashed(), 1u);
 }
 
 } // namespace
