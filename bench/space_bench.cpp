@@ -3,7 +3,7 @@
 // most 0.5 × du -s on all cores and 1.0 × du -s on two cores, faster than gdu in both, and far
 // less memory than gdu.
 //
-//   space_bench [--runs N] [--dir FOLDER] [--keep]
+//   space_bench [--runs N] [--dir FOLDER] [--keep] [--flat]
 //
 // --runs  timed runs per tool and setting; the median is printed (default 3)
 // --dir   where the temporary tree goes (default $TMPDIR or /tmp); removed at the end
@@ -17,6 +17,10 @@
 // memory the process's own), on all the machine's cores and again pinned with taskset -c 0,1.
 // The listing counts regular files only; du also counts the folders' own blocks, so the check
 // adds those (read here with lstat) to the listing's total before comparing.
+//
+// Then a flat folder of 100,000 small files is listed in this process as the space map screen
+// lists it, with a progress callback that keeps every report, against the same listing without
+// one (goal: at most 1.2 times as long). `--flat` runs this part alone.
 
 #include "BenchSupport.h"
 #include "cache_tree_generator.h"
@@ -129,12 +133,65 @@ int listOnce(const fs::path& root)
     return 0;
 }
 
+// The flat folder: the listing with the screen's kind of progress callback against none.
+bool flatFolder(const fs::path& base, int runs)
+{
+    const fs::path flat = base / "flat";
+    std::error_code ec;
+    fs::create_directories(flat, ec);
+    std::mt19937 random(20261217);
+    int written = 0;
+    for (int i = 0; i < 100'000; ++i)
+        if (bench::writeSizedFile(flat / ("file" + std::to_string(i)), 1 + random() % 8000))
+            ++written;
+    std::printf("flat folder: %d files\n", written);
+
+    const SpaceMapService service({}, nullptr);
+    SpaceListing plain;
+    SpaceListing reported;
+    SpaceListing lastReport;  // what the screen keeps to draw
+    int reports = 0;
+    const auto timed = [&](bool withProgress) {
+        SpaceMapService::Progress progress;
+        if (withProgress)
+            progress = [&](const SpaceMapProgress& report) {
+                ++reports;
+                lastReport = report.partial;
+            };
+        const Clock::time_point start = Clock::now();
+        SpaceListing listing = service.listing(flat, 12, SpaceMapService::standardBudget, CancellationToken::never(),
+                                               progress);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        (withProgress ? reported : plain) = std::move(listing);
+        return ms;
+    };
+    timed(false);  // warm-up, untimed
+    std::vector<double> without;
+    std::vector<double> with;
+    for (int r = 0; r < runs; ++r) {
+        without.push_back(timed(false));
+        reports = 0;
+        with.push_back(timed(true));
+    }
+    const double a = bench::median(without);
+    const double b = bench::median(with);
+    lastReport.isPartial = reported.isPartial;
+    const bool same = plain == reported && lastReport == reported;
+    std::printf("flat folder, median of %d:\n  without progress %8.1f ms\n  with progress    %8.1f ms (%d reports)\n",
+                runs, a, b, reports);
+    std::printf("  with / without: %.2f   (goal: at most 1.2)   listings and last report %s\n",
+                b / std::max(a, 0.001), same ? "identical" : "DIFFERENT");
+    fs::remove_all(flat, ec);
+    return same;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int runs = 3;
     bool keep = false;
+    bool flatOnly = false;
     const char* tmp = std::getenv("TMPDIR");
     fs::path base = tmp && tmp[0] == '/' ? tmp : "/tmp";
     for (int i = 1; i < argc; ++i) {
@@ -147,8 +204,10 @@ int main(int argc, char** argv)
             base = argv[++i];
         else if (arg == "--keep")
             keep = true;
+        else if (arg == "--flat")
+            flatOnly = true;
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--dir FOLDER] [--keep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--dir FOLDER] [--keep] [--flat]\n", argv[0]);
             return 2;
         }
     }
@@ -157,6 +216,12 @@ int main(int argc, char** argv)
     if (!::mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         return 1;
+    }
+    if (flatOnly) {
+        const bool same = flatFolder(fs::canonical(pattern), runs);
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
+        return same ? 0 : 1;
     }
     const fs::path root = fs::canonical(pattern) / "tree";
     const Clock::time_point generation = Clock::now();
@@ -233,6 +298,8 @@ int main(int argc, char** argv)
                     static_cast<double>(peaks[0]) / static_cast<double>(std::max(1L, peaks[2])),
                     static_cast<double>(peaks[0]) / static_cast<double>(std::max(1L, peaks[1])));
     }
+
+    allRan = flatFolder(fs::canonical(pattern), runs) && allRan;
 
     if (keep) {
         std::printf("tree kept in %s\n", root.c_str());

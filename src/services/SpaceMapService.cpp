@@ -142,7 +142,8 @@ SpaceMapService::~SpaceMapService() = default;
 
 std::vector<fs::path> SpaceMapService::reclaimableFolders(const platform::DesktopLocations& locations)
 {
-    return {locations.trashFiles(), locations.cacheHome()};
+    // The Trash itself as well as its files folder: emptying it takes the descriptions too.
+    return {locations.trashFiles().parent_path(), locations.trashFiles(), locations.cacheHome()};
 }
 
 std::optional<SpaceMapService::ChildEntry> SpaceMapService::classify(const platform::DirectoryEntry& child,
@@ -205,13 +206,24 @@ std::optional<qint64> SpaceMapService::reclaimableBytes(const fs::path& parent, 
 
 void SpaceMapService::sortNodes(std::vector<SpaceNode>& nodes)
 {
-    std::stable_sort(nodes.begin(), nodes.end(), [](const SpaceNode& a, const SpaceNode& b) {
-        if (a.bytes != b.bytes)
-            return a.bytes > b.bytes;
-        if (a.name == b.name)
-            return false;
-        return sortKey(a.name) < sortKey(b.name);
+    // Keys made once per node rather than twice per comparison.
+    std::vector<std::u32string> keys;
+    keys.reserve(nodes.size());
+    for (const SpaceNode& node : nodes)
+        keys.push_back(sortKey(node.name));
+    std::vector<std::size_t> order(nodes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (nodes[a].bytes != nodes[b].bytes)
+            return nodes[a].bytes > nodes[b].bytes;
+        return keys[a] < keys[b];
     });
+    std::vector<SpaceNode> sorted;
+    sorted.reserve(nodes.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(nodes[i]));
+    nodes = std::move(sorted);
 }
 
 SpaceListing SpaceMapService::makeListing(std::vector<SpaceNode> nodes, int limit, bool partial)
@@ -232,6 +244,77 @@ SpaceListing SpaceMapService::makeListing(std::vector<SpaceNode> nodes, int limi
     return listing;
 }
 
+SpaceMapService::RunningListing::RunningListing(int limit) : m_limit(static_cast<std::size_t>(std::max(limit, 0)))
+{
+    m_leading.reserve(m_limit);
+}
+
+bool SpaceMapService::RunningListing::before(const Ranked& a, const Ranked& b)
+{
+    if (a.node.bytes != b.node.bytes)
+        return a.node.bytes > b.node.bytes;
+    return a.key < b.key;
+}
+
+void SpaceMapService::RunningListing::addToRemainder(qint64 bytes)
+{
+    ++m_remainderCount;
+    m_remainderBytes += bytes;
+}
+
+void SpaceMapService::RunningListing::add(SpaceNode node)
+{
+    ++m_count;
+    m_totalBytes += node.bytes;
+    // Smaller than the last one shown: it can only join the remainder, and needs no key.
+    if (m_leading.size() == m_limit && (m_limit == 0 || node.bytes < m_leading.back().node.bytes)) {
+        addToRemainder(node.bytes);
+        return;
+    }
+    Ranked ranked{std::move(node), {}};
+    ranked.key = sortKey(ranked.node.name);
+    // After every node it ties with, as the stable sort would leave it.
+    const auto at = std::upper_bound(m_leading.begin(), m_leading.end(), ranked, before);
+    if (m_leading.size() < m_limit) {
+        m_leading.insert(at, std::move(ranked));
+        return;
+    }
+    if (at == m_leading.end()) {
+        addToRemainder(ranked.node.bytes);
+        return;
+    }
+    addToRemainder(m_leading.back().node.bytes);
+    m_leading.pop_back();
+    m_leading.insert(at, std::move(ranked));
+}
+
+SpaceListing SpaceMapService::RunningListing::listing(bool partial) const
+{
+    SpaceListing out;
+    out.nodes.reserve(m_leading.size());
+    for (const Ranked& ranked : m_leading)
+        out.nodes.push_back(ranked.node);
+    out.totalBytes = m_totalBytes;
+    out.remainderCount = m_remainderCount;
+    out.remainderBytes = m_remainderBytes;
+    out.isPartial = partial;
+    return out;
+}
+
+SpaceListing SpaceMapService::RunningListing::take(bool partial)
+{
+    SpaceListing out;
+    out.nodes.reserve(m_leading.size());
+    for (Ranked& ranked : m_leading)
+        out.nodes.push_back(std::move(ranked.node));
+    m_leading.clear();
+    out.totalBytes = m_totalBytes;
+    out.remainderCount = m_remainderCount;
+    out.remainderBytes = m_remainderBytes;
+    out.isPartial = partial;
+    return out;
+}
+
 SpaceListing SpaceMapService::listing(const fs::path& folder, int limit, qint64 budget, const CancellationToken& cancel,
                                       const Progress& progress) const
 {
@@ -247,50 +330,80 @@ SpaceListing SpaceMapService::listing(const fs::path& folder, int limit, qint64 
             ::close(folderFd);
         return unreadable;
     }
-    std::vector<ChildEntry> entries;
+    // Folders are walked on helper threads; plain files are measured already and are taken on
+    // this thread while the walks run.
+    std::vector<ChildEntry> folders;
+    std::vector<ChildEntry> files;
     for (const platform::DirectoryEntry& child : *children) {
         const bool mounted = child.metadata && child.metadata->isDirectory()
                              && platform::isMountPointAt(folderFd, child.path.filename().c_str());
         if (std::optional<ChildEntry> entry = classify(child, mounted))
-            entries.push_back(std::move(*entry));
+            (entry->needsWalk ? folders : files).push_back(std::move(*entry));
     }
     ::close(folderFd);
+    const std::size_t childCount = folders.size() + files.size();
 
     EntryBudget shared(budget);
     const fs::path parent = platform::standardized(folder);
+    const auto nodeFor = [&](const ChildEntry& entry, qint64 bytes) {
+        SpaceNode node;
+        node.url = entry.url;
+        node.name = displayName(entry.url);
+        node.bytes = bytes;
+        node.isDirectory = entry.isDrillable;
+        node.reclaimableBytes = reclaimableBytes(parent, entry.url.filename(), bytes);
+        return node;
+    };
     const auto measure = [&](const ChildEntry& entry) {
-        const TreeSize size = entry.needsWalk ? directorySize(entry.url, shared, cancel) : TreeSize{entry.flatBytes, true};
-        Measured measured;
-        measured.complete = size.complete;
-        measured.node.url = entry.url;
-        measured.node.name = displayName(entry.url);
-        measured.node.bytes = size.bytes;
-        measured.node.isDirectory = entry.isDrillable;
-        measured.node.reclaimableBytes = reclaimableBytes(parent, entry.url.filename(), size.bytes);
-        return measured;
+        const TreeSize size = directorySize(entry.url, shared, cancel);
+        return Measured{nodeFor(entry, size.bytes), size.complete};
     };
 
-    std::vector<SpaceNode> measured;
+    RunningListing measured(limit);
     bool partial = false;
+    std::optional<std::chrono::steady_clock::time_point> lastReport;
+    const auto report = [&] {
+        if (!progress)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (measured.count() < childCount && lastReport && now - *lastReport < progressInterval)
+            return;
+        lastReport = now;
+        progress(SpaceMapProgress{static_cast<int>(measured.count()), static_cast<int>(childCount),
+                                  measured.listing(true)});
+    };
     {
-        ChildMeasurements running(entries, measure);
+        ChildMeasurements running(folders, measure);
+        bool stop = false;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            // Charged and checked a slice at a time, as a walk charges its entries.
+            if ((i + 1) % static_cast<std::size_t>(budgetSlice) == 0
+                && (cancel.isCancelled() || shared.charge(budgetSlice) < 0)) {
+                stop = true;
+                break;
+            }
+            measured.add(nodeFor(files[i], files[i].flatBytes));
+            report();
+        }
+        if (stop || cancel.isCancelled()) {
+            partial = true;
+            running.stopStarting();
+        }
         while (std::optional<Measured> next = running.next()) {
-            measured.push_back(std::move(next->node));
+            measured.add(std::move(next->node));
             partial = partial || !next->complete;
-            if (progress)
-                progress(SpaceMapProgress{static_cast<int>(measured.size()), static_cast<int>(entries.size()),
-                                          makeListing(measured, limit, true)});
+            report();
             if (cancel.isCancelled()) {
                 partial = true;
                 running.stopStarting();
             } else {
-                running.startNext();
+                running.startNext();  // nothing once starting has stopped
             }
         }
     }
-    if (measured.size() < entries.size() || cancel.isCancelled())
+    if (measured.count() < childCount || cancel.isCancelled())
         partial = true;
-    return makeListing(std::move(measured), limit, partial);
+    return measured.take(partial);
 }
 
 QFuture<SpaceListing> SpaceMapService::listingInBackground(fs::path folder, int limit, CancellationTokenPtr cancel) const

@@ -2,8 +2,10 @@
 
 #include "services/SpaceMapping.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class EntryBudget;
@@ -19,8 +21,9 @@ struct FileMetadata;
 // mount points and entries that cannot be read are left out; folders and packages are walked
 // whole, hidden entries and package contents included, never following a link and never
 // entering another mounted file system. At most four children are walked at once and all their
-// walks share one entry budget, so measuring a huge folder ends in bounded time with partial
-// numbers.
+// walks share one entry budget, which the plain files among the children are charged to as
+// well, a slice at a time: measuring a huge folder, deep or flat, ends in bounded time with
+// partial numbers.
 //
 // Holds only immutable configuration: any number of listings may run at once, each with its
 // own budget.
@@ -32,14 +35,19 @@ public:
     static constexpr qint64 budgetSlice = 1024;
     // Children walked at the same time.
     static constexpr int concurrentWalks = 4;
+    // Progress goes out after the first child, after the last, and in between at most once per
+    // this interval: a folder of a hundred thousand files would otherwise spend its time on
+    // reports no one can read.
+    static constexpr std::chrono::milliseconds progressInterval{50};
 
-    // `reclaimableFolders` are the folders whose whole size emptying gives back (the Trash's
+    // `reclaimableFolders` are the folders whose whole size emptying gives back (the Trash, its
     // files folder and the cache folder); `volumes` answers `volumeSummary`.
     SpaceMapService(std::vector<std::filesystem::path> reclaimableFolders,
                     std::shared_ptr<const platform::DiskVolumes> volumes);
     ~SpaceMapService() override;
 
-    // The Trash's files folder and the cache folder of `locations`.
+    // The Trash folder a person sees (<data home>/Trash), its files folder, and the cache
+    // folder of `locations`.
     static std::vector<std::filesystem::path> reclaimableFolders(const platform::DesktopLocations& locations);
 
     SpaceListing listing(const std::filesystem::path& folder, int limit, qint64 budget, const CancellationToken& cancel,
@@ -87,6 +95,35 @@ public:
     static void sortNodes(std::vector<SpaceNode>& nodes);
     // Sorts, keeps the first `limit` and sums the rest.
     static SpaceListing makeListing(std::vector<SpaceNode> nodes, int limit, bool partial);
+
+    // makeListing of the nodes added so far, kept up to date as they come: the leading `limit`
+    // nodes in order with their sort keys, and sums over the rest. Adding costs at most one
+    // insertion among `limit` nodes and a listing copies only those, so a report after each
+    // child stays cheap however many children the folder has.
+    class RunningListing {
+    public:
+        explicit RunningListing(int limit);
+        void add(SpaceNode node);
+        std::size_t count() const { return m_count; }
+        // Equal to makeListing of the added nodes, in the order added.
+        SpaceListing listing(bool partial) const;
+        SpaceListing take(bool partial);
+
+    private:
+        struct Ranked {
+            SpaceNode node;
+            std::u32string key;
+        };
+        static bool before(const Ranked& a, const Ranked& b);
+        void addToRemainder(qint64 bytes);
+
+        std::size_t m_limit;
+        std::vector<Ranked> m_leading;
+        std::size_t m_count = 0;
+        qint64 m_totalBytes = 0;
+        int m_remainderCount = 0;
+        qint64 m_remainderBytes = 0;
+    };
 
 private:
     std::vector<std::filesystem::path> m_reclaimableFolders;

@@ -2,6 +2,7 @@
 
 #include "ScanServiceTestSupport.h"
 
+#include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/DiskVolume.h"
 #include "services/EntryBudget.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +97,8 @@ TEST_F(SpaceMapListing, MeasuresEachChildAndLeavesLinksOut)
                                                        reports.push_back(p);
                                                        threads.push_back(QThread::currentThread());
                                                    });
+    EXPECT_EQ(listing, service().listing(home(), 12, SpaceMapService::standardBudget, CancellationToken::never()))
+        << "the same with progress as without";
 
     EXPECT_FALSE(listing.isPartial);
     const std::map<QString, SpaceNode> nodes = byName(listing);
@@ -119,14 +124,20 @@ TEST_F(SpaceMapListing, MeasuresEachChildAndLeavesLinksOut)
     EXPECT_EQ(listing.remainderBytes, 0);
     EXPECT_EQ(listing.nodes.front().name, "Videos");
 
-    // One report per child, on the caller's thread, each partial; the last covers them all.
-    ASSERT_EQ(reports.size(), 6u);
+    // At most one report per child, on the caller's thread, each partial; the first comes after
+    // the first child, the last covers them all.
+    ASSERT_GE(reports.size(), 2u);
+    ASSERT_LE(reports.size(), 6u);
     for (std::size_t i = 0; i < reports.size(); ++i) {
-        EXPECT_EQ(reports[i].measuredChildren, static_cast<int>(i + 1));
+        if (i > 0) {
+            EXPECT_GT(reports[i].measuredChildren, reports[i - 1].measuredChildren);
+        }
         EXPECT_EQ(reports[i].totalChildren, 6);
         EXPECT_TRUE(reports[i].partial.isPartial);
         EXPECT_EQ(threads[i], QThread::currentThread());
     }
+    EXPECT_EQ(reports.front().measuredChildren, 1);
+    EXPECT_EQ(reports.back().measuredChildren, 6);
     EXPECT_EQ(reports.back().partial.nodes, listing.nodes);
 }
 
@@ -153,6 +164,83 @@ TEST_F(SpaceMapListing, MarksOnlyTheTrashAndTheCacheFolderReclaimable)
     const SpaceListing emptied = service().listing(home() / ".local/share/Trash/", 12, 1000, CancellationToken::never());
     EXPECT_EQ(byName(emptied).at("files").bytes, 0);
     EXPECT_FALSE(byName(emptied).at("files").reclaimableBytes);
+}
+
+TEST_F(SpaceMapListing, TheTrashAPersonSeesIsReclaimableWithItsDescriptions)
+{
+    m_dir.writeFile("home/.local/share/Trash/files/old.iso", 40000);
+    m_dir.writeText("home/.local/share/Trash/info/old.iso.trashinfo", "[Trash Info]\nPath=/x\n");
+    m_dir.writeFile("home/.local/share/fonts/font.ttf", 3000);
+    const platform::DesktopLocations locations(home(), platform::DesktopLocations::emptyEnvironment());
+    const SpaceMapService service(SpaceMapService::reclaimableFolders(locations), nullptr);
+
+    const SpaceListing data = service.listing(home() / ".local/share", 12, 1000, CancellationToken::never());
+    const SpaceNode trashNode = byName(data).at("Trash");
+    EXPECT_GT(trashNode.bytes, byName(service.listing(home() / ".local/share/Trash", 12, 1000, CancellationToken::never()))
+                                   .at("files")
+                                   .bytes)
+        << "the descriptions count too";
+    EXPECT_EQ(trashNode.reclaimableBytes, trashNode.bytes);
+    EXPECT_FALSE(byName(data).at("fonts").reclaimableBytes);
+    const SpaceListing inside = service.listing(home() / ".local/share/Trash", 12, 1000, CancellationToken::never());
+    EXPECT_EQ(byName(inside).at("files").reclaimableBytes, byName(inside).at("files").bytes);
+    EXPECT_FALSE(byName(inside).at("info").reclaimableBytes);
+}
+
+TEST(SpaceMapFlatFolder, PlainFilesDrawOnTheBudgetAndProgressKeepsItsInterval)
+{
+    TempDir dir;
+    writeFiles(dir, "flat", 3000);
+    dir.writeFile("flat/big", 50000);
+    dir.writeFile("flat/sub/inner", 20000);
+    const SpaceMapService service({}, nullptr);
+
+    std::vector<SpaceMapProgress> reports;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    const SpaceListing listing =
+        service.listing(dir / "flat", 5, SpaceMapService::standardBudget, CancellationToken::never(),
+                        [&](const SpaceMapProgress& p) {
+                            reports.push_back(p);
+                            times.push_back(std::chrono::steady_clock::now());
+                        });
+    const SpaceListing quiet = service.listing(dir / "flat", 5, SpaceMapService::standardBudget, CancellationToken::never());
+    EXPECT_FALSE(listing.isPartial);
+    EXPECT_EQ(listing, quiet);
+    EXPECT_EQ(listing.remainderCount, 3002 - 5);
+    EXPECT_EQ(names(listing.nodes)[0], "big");
+
+    // After the first child, then at most one per interval, then after the last.
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports.front().measuredChildren, 1);
+    EXPECT_EQ(reports.back().measuredChildren, 3002);
+    EXPECT_EQ(reports.back().partial.nodes, listing.nodes);
+    for (std::size_t i = 1; i + 1 < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], SpaceMapService::progressInterval) << i;
+
+    // Over two thousand plain files overdraw a budget of one slice: the listing stops, partial.
+    const SpaceListing cut = service.listing(dir / "flat", 5, 1024, CancellationToken::never());
+    EXPECT_TRUE(cut.isPartial);
+    EXPECT_LT(cut.remainderCount + static_cast<int>(cut.nodes.size()), 3002);
+}
+
+TEST(SpaceMapOrder, TheRunningListingEqualsMakeListingAfterEveryNode)
+{
+    // Sizes from a small range and names written with composed and decomposed accents, so
+    // ties by size, by name and full ties all occur.
+    const std::vector<const char*> stems{"a", "B", "b", "\xc3\xa9", "e\xcc\x81", "z"};
+    std::mt19937 random(7);
+    for (const int limit : {1, 3, 12}) {
+        SpaceMapService::RunningListing running(limit);
+        std::vector<SpaceNode> added;
+        for (int i = 0; i < 300; ++i) {
+            SpaceNode n = node(stems[random() % stems.size()], static_cast<qint64>(random() % 6) * 10);
+            n.url = fs::path("/x") / std::to_string(i);
+            added.push_back(n);
+            running.add(n);
+            ASSERT_EQ(running.listing(true), SpaceMapService::makeListing(added, limit, true)) << limit << " " << i;
+        }
+        EXPECT_EQ(running.take(false), SpaceMapService::makeListing(added, limit, false));
+    }
 }
 
 TEST_F(SpaceMapListing, AFolderThatCannotBeListedGivesAnEmptyPartialListingWithoutProgress)
@@ -310,7 +398,8 @@ TEST(SpaceMapCancellation, AWalkStopsAtItsNextSliceAndTheListingStartsNoMoreChil
                                                                       });
     EXPECT_TRUE(listing.isPartial);
     EXPECT_EQ(listing.nodes.size(), static_cast<std::size_t>(SpaceMapService::concurrentWalks));
-    ASSERT_EQ(reports.size(), listing.nodes.size());
+    ASSERT_GE(reports.size(), 1u);
+    ASSERT_LE(reports.size(), listing.nodes.size());
     EXPECT_EQ(reports.back().totalChildren, 10);
     for (const SpaceMapProgress& report : reports)
         EXPECT_TRUE(report.partial.isPartial);
