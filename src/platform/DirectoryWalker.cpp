@@ -15,7 +15,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +27,63 @@ namespace {
 
 constexpr int kOpenFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Folders held open on the way down. A deep tree would otherwise hold one descriptor per level
-// and run the whole process out of them (pipes, sockets and files opened elsewhere would fail).
+// Folders one worker holds open on the way down, however many descriptors are left.
 constexpr std::size_t kOpenLevels = 64;
+
+// The most descriptors all walks together hold, whatever the limit.
+constexpr int kMostWalkDescriptors = 4096;
+
+// Descriptors the walks of this process hold, against one budget taken from the process's
+// descriptor limit: half of it, so pipes, sockets and files opened elsewhere meanwhile keep the
+// other half. A deep tree, or many helpers, would otherwise run the process out of them, and
+// every folder the walk could not open would be a folder not measured. Each worker may always
+// hold its current folder and open one below it, since it could not go on otherwise; beyond
+// that a folder is opened within the budget, and when none is left the worker first reads its
+// uppermost open folder's remaining names ahead and closes it. Descriptors held for an instant
+// (a duplicate that replaces another, a folder opened again on the way up) are not counted.
+class DescriptorBudget {
+public:
+    static DescriptorBudget& shared()
+    {
+        static DescriptorBudget budget;
+        return budget;
+    }
+
+    // Read again as each walk starts, so a limit the process changes holds from its next walk on.
+    void refresh() { m_capacity.store(capacityFromLimit(), std::memory_order_relaxed); }
+
+    // One more, if the walks hold fewer than the budget.
+    bool tryTake()
+    {
+        int held = m_held.load(std::memory_order_relaxed);
+        while (held < m_capacity.load(std::memory_order_relaxed))
+            if (m_held.compare_exchange_weak(held, held + 1, std::memory_order_relaxed))
+                return true;
+        return false;
+    }
+    // One more whatever the count: a worker's minimum.
+    void take() { m_held.fetch_add(1, std::memory_order_relaxed); }
+    void give() { m_held.fetch_sub(1, std::memory_order_relaxed); }
+    // Nothing held: in a forked child, whose walks are the parent's.
+    void reset() { m_held.store(0, std::memory_order_relaxed); }
+
+private:
+    static int capacityFromLimit()
+    {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return kMostWalkDescriptors;
+        return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur / 2, 1, kMostWalkDescriptors));
+    }
+
+    std::atomic<int> m_held{0};
+    std::atomic<int> m_capacity{kMostWalkDescriptors};
+};
+
+bool isDescriptorShortage(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
 
 // Entries a worker walks before it looks again for work to give away, after finding none.
 constexpr int kSplitPause = 64;
@@ -141,6 +197,8 @@ const char* nextName(Frame& frame, int& error, unsigned char* type = nullptr)
 // the names read until then stay.
 int readAheadAndClose(Frame& frame)
 {
+    if (frame.fd >= 0)
+        DescriptorBudget::shared().give();
     if (!frame.stream) {
         // Opened again on the way up: its names were read ahead already.
         ::close(frame.fd);
@@ -162,6 +220,8 @@ int readAheadAndClose(Frame& frame)
 
 void closeFrame(Frame& frame)
 {
+    if (frame.fd >= 0)
+        DescriptorBudget::shared().give();
     if (frame.stream)
         ::closedir(frame.stream);
     else if (frame.fd >= 0)
@@ -206,11 +266,13 @@ std::optional<Frame> splitFrame(Frame& frame, int& error)
             folders.push_back(i);
     // The giver keeps at least one folder, so every split leaves work on both sides and a lone
     // folder is never passed back and forth.
-    if (folders.size() < 2)
+    if (folders.size() < 2 || !DescriptorBudget::shared().tryTake())
         return std::nullopt;
     const int fd = ::fcntl(frame.fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        DescriptorBudget::shared().give();
         return std::nullopt;
+    }
     const std::size_t given = folders.size() / 2;
     Frame split;
     split.fd = fd;
@@ -250,6 +312,7 @@ int reopenThroughChild(const Frame& child, Frame& parent)
         return identity ? ENOENT : error;
     }
     parent.fd = fd;
+    DescriptorBudget::shared().take();  // the child's goes back as it closes
     return 0;
 }
 
@@ -409,11 +472,31 @@ void runFrames(std::vector<Frame>& stack, std::string& folderPath, const WalkOpt
         if (options.sameDevice && metadata->device != frame.identity.device)
             continue;
 
+        // A descriptor for the folder below: within the budget, else freed from the top of this
+        // worker's open folders; a worker with one folder open may always open a second.
+        const auto closeUppermost = [&] {
+            if (stack.size() - firstOpen < 2)
+                return false;
+            Frame& upper = stack[firstOpen];
+            if (const int readError = readAheadAndClose(upper); readError != 0)
+                co.fail(std::filesystem::path(folderPath.substr(0, upper.pathLength)), readError);
+            ++firstOpen;
+            return true;
+        };
+        if (!DescriptorBudget::shared().tryTake()) {
+            closeUppermost();
+            DescriptorBudget::shared().take();
+        }
         FolderIdentity childIdentity;
-        const int childFd = openExpectedFolder(folderFd, name, *metadata, childIdentity, error);
+        int childFd = openExpectedFolder(folderFd, name, *metadata, childIdentity, error);
+        // Short of descriptors after all (the rest of the process holds more than its half):
+        // an upper folder can still make room; otherwise this folder fails and the walk is partial.
+        while (childFd < 0 && isDescriptorShortage(error) && closeUppermost())
+            childFd = openExpectedFolder(folderFd, name, *metadata, childIdentity, error);
         if (childFd >= 0 && options.sameDevice && startsAnotherMount(childIdentity, frame.identity)) {
             // A mount point that keeps the device number: a bind mount of this file system.
             ::close(childFd);
+            DescriptorBudget::shared().give();
             continue;
         }
         DIR* childStream = childFd >= 0 ? ::fdopendir(childFd) : nullptr;
@@ -422,6 +505,7 @@ void runFrames(std::vector<Frame>& stack, std::string& folderPath, const WalkOpt
                 error = errno;
                 ::close(childFd);
             }
+            DescriptorBudget::shared().give();
             if (!co.fail(joined(folderPath, name), error))
                 break;
             continue;
@@ -459,8 +543,24 @@ class WalkPool {
 public:
     static WalkPool& shared()
     {
-        // Never destroyed: helpers may still be finishing when the process exits.
-        static WalkPool* const pool = new WalkPool(std::min(kMaxWalkThreads, availableProcessors()) - 1);
+        // A forked child has none of the helpers, and the pool's lock and waiters are copies of
+        // the parent's: it starts over with a pool of its own, and with no walks running.
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            ::pthread_atfork(nullptr, nullptr, [] {
+                s_pool.store(nullptr);
+                DescriptorBudget::shared().reset();
+            });
+        });
+        WalkPool* pool = s_pool.load();
+        if (!pool) {
+            // Never destroyed: helpers may still be finishing when the process exits.
+            auto* made = new WalkPool(std::min(kMaxWalkThreads, availableProcessors()) - 1);
+            if (s_pool.compare_exchange_strong(pool, made))
+                pool = made;
+            else
+                delete made;
+        }
         return *pool;
     }
 
@@ -483,6 +583,8 @@ public:
 
 private:
     explicit WalkPool(int limit) : m_limit(std::max(0, limit)) {}
+
+    static inline std::atomic<WalkPool*> s_pool{nullptr};
 
     void serve()
     {
@@ -768,19 +870,19 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
     const std::optional<std::string> text = rootText(root);
     if (!text)
         return rootFailed(ENOENT);
+    DescriptorBudget::shared().refresh();
     const int rootFd = ::open(text->c_str(), kOpenFolderFlags);
+    const int openError = errno;
+    if (rootFd < 0)
+        return rootFailed(openError);
+    DescriptorBudget::shared().take();  // given back when the root's frame closes
     int rootError = 0;
-    const std::optional<FolderIdentity> rootIdentity = rootFd >= 0 ? identifyFolder(rootFd, &rootError) : std::nullopt;
-    if (!rootIdentity) {
-        const int error = rootFd < 0 ? errno : rootError;
-        if (rootFd >= 0)
-            ::close(rootFd);
-        return rootFailed(error);
-    }
-    DIR* rootStream = ::fdopendir(rootFd);
+    const std::optional<FolderIdentity> rootIdentity = identifyFolder(rootFd, &rootError);
+    DIR* rootStream = rootIdentity ? ::fdopendir(rootFd) : nullptr;
     if (!rootStream) {
-        const int error = errno;
+        const int error = rootIdentity ? errno : rootError;
         ::close(rootFd);
+        DescriptorBudget::shared().give();
         return rootFailed(error);
     }
 

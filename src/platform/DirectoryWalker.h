@@ -23,9 +23,14 @@ class CancellationToken;
 // - every reported entry carries its metadata, read without following links;
 // - no path is built for an entry unless the visitor asks for it (WalkEntry::path);
 // - no exception escapes; failures are counted and handed to the error handler;
-// - at most a fixed number of folders are held open at once, however deep the tree: past that
-//   depth an upper folder reads the rest of its names ahead and closes, and is opened again
-//   through ".." (checked by device and inode) when the walk comes back to it.
+// - the folders held open are bounded, however deep the tree and however many threads walk
+//   it: at most a fixed number per thread, and all walks of the process together within one
+//   budget of half the process's descriptor limit (each thread may always hold its current
+//   folder and the one it opens below). Past that an upper folder reads the rest of its names
+//   ahead and closes, and is opened again through ".." (checked by device and inode) when the
+//   walk comes back to it;
+// - a folder that cannot be opened, for want of descriptors as for any other reason, counts as
+//   an error of the walk (WalkResult::complete() is false), never as a folder with nothing in it.
 namespace platform {
 
 struct WalkOptions {

@@ -2,6 +2,7 @@
 
 #include "common/CancellationToken.h"
 #include "platform/PermanentRemoval.h"
+#include "support/ForkedChild.h"
 #include "support/PrivateMounts.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
@@ -17,6 +18,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -493,4 +495,47 @@ TEST_F(ParallelTree, AVisitorStopAndFailuresEndOrCountAsInTheSerialWalk)
         [&](const platform::WalkError& error) { failed.push_back(error.path); });
     EXPECT_FALSE(missing.rootOpened());
     EXPECT_EQ(failed, (std::vector<fs::path>{dir / "nothing-here"}));
+}
+
+namespace {
+
+// Descriptors this process holds now.
+int openDescriptors()
+{
+    int count = 0;
+    for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count - 1;  // the listing's own
+}
+
+} // namespace
+
+TEST_F(ParallelTree, RunningShortOfDescriptorsGivesAPartialWalkNeverAShortOne)
+{
+    const Seen whole = walk(WalkOptions{}, 1);
+    ASSERT_TRUE(whole.result.complete());
+    runInForkedChild({}, [&] {
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlim_t open = static_cast<rlim_t>(openDescriptors());
+        for (const rlim_t spare : {rlim_t{1}, rlim_t{3}, rlim_t{8}, rlim_t{32}}) {
+            const rlimit lowered{open + spare, limit.rlim_max};
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+            for (const int threads : {1, 8}) {
+                const Seen seen = walk(WalkOptions{}, threads);
+                // The whole tree, or a walk that says it is not.
+                if (seen.result.complete()) {
+                    EXPECT_EQ(seen.paths, whole.paths) << spare << " spare, " << threads << " threads";
+                    EXPECT_EQ(seen.bytes, whole.bytes);
+                } else {
+                    EXPECT_GT(seen.result.errors, 0);
+                }
+                // A few spare descriptors are enough for the hundred levels of the deep chain:
+                // the walk keeps within what the limit leaves it.
+                if (spare >= 32) {
+                    EXPECT_TRUE(seen.result.complete()) << threads << " threads";
+                }
+            }
+        }
+    });
 }
