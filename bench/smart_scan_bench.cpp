@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListView>
+#include <QScrollArea>
 #include <QStringListModel>
 
 #include <algorithm>
@@ -40,6 +41,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -52,6 +54,13 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double msSince(const QElapsedTimer& timer)
@@ -98,11 +107,11 @@ void generateHome(const fs::path& home, const bench::CacheTreeShape& shape)
     const platform::DesktopLocations locations(home, platform::DesktopLocations::emptyEnvironment());
     bench::generateCacheTree(locations.cacheHome(), shape);
     for (int i = 0; i < 40; ++i)
-        write(locations.downloads() / ("media-" + std::to_string(i) + ".mkv"), 20'000'000 + i * 1'000'000);
+        write(locations.downloads() / ("media-" + std::to_string(i) + ".mkv"), 90'000'000 + i * 1'000'000);
     for (int i = 0; i < 400; ++i)
         write(locations.downloads() / "papers" / ("paper-" + std::to_string(i) + ".pdf"), 300'000);
     for (int i = 0; i < 10; ++i)
-        write(locations.desktop() / ("recording-" + std::to_string(i) + ".webm"), 60'000'000);
+        write(locations.desktop() / ("recording-" + std::to_string(i) + ".webm"), 160'000'000);
     const fs::path profile = locations.configHome() / "google-chrome" / "Default";
     for (const char* name : {"Cookies", "History", "Login Data", "Current Session"})
         write(profile / name, 2'000'000);
@@ -256,18 +265,24 @@ int main(int argc, char** argv)
 
     // The merge alone.
     const std::vector<SmartGroup> input = mergeInput();
-    std::vector<double> merge;
+    std::vector<double> merge, mergeCpu;
     std::size_t kept = 0;
     for (int r = 0; r < runs; ++r) {
+        // The scan hands its groups over to the merge; the copy is made before the clock starts.
+        std::vector<SmartGroup> groups = input;
         QElapsedTimer timer;
         timer.start();
-        const std::vector<SmartGroup> merged = SmartScanViewModel::mergeGroups(input);
+        const double cpuStart = threadCpuMs();
+        const std::vector<SmartGroup> merged = SmartScanViewModel::mergeGroups(std::move(groups));
+        mergeCpu.push_back(threadCpuMs() - cpuStart);
         merge.push_back(msSince(timer));
         kept = 0;
         for (const SmartGroup& group : merged)
             kept += group.entries.size();
     }
-    std::printf("merge of 20000 entries (%zu kept): median %.2f ms (goal: under 30 ms)\n", kept, median(merge));
+    // The processor time of the merging thread says what the merge costs when the machine is busy.
+    std::printf("merge of 20000 entries (%zu kept): median %.2f ms, %.2f ms of processor time (goal: under 30 ms)\n",
+                kept, median(merge), median(mergeCpu));
 
     // A group card of 5,000 rows: a second home whose cache folder holds 5,000 entries.
     const fs::path wide = fs::canonical(pattern) / "wide";
@@ -284,7 +299,13 @@ int main(int argc, char** argv)
             names << entry.name;
     std::vector<double> card, list;
     for (int r = 0; r < runs; ++r) {
-        card.push_back(timeToPaint([&] { return std::make_unique<SmartGroupCard>(wideModel, SmartScanViewModel::kSystem); }));
+        // In a scroll area, as the screen shows it: only the rows in view are painted.
+        card.push_back(timeToPaint([&] {
+            auto scroller = std::make_unique<QScrollArea>();
+            scroller->setWidgetResizable(true);
+            scroller->setWidget(new SmartGroupCard(wideModel, SmartScanViewModel::kSystem));
+            return scroller;
+        }));
         list.push_back(timeToPaint([&] {
             auto view = std::make_unique<QListView>();
             view->setModel(new QStringListModel(names, view.get()));

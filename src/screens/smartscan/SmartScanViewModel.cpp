@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -158,52 +159,82 @@ qint64 SmartScanViewModel::largeFileMinimum(qint64 thresholdMB)
 
 namespace {
 
-// The claimed paths as standardized texts, and every ancestor of each (itself included), so
-// that "inside a claim" and "holds a claim" are each a few hash lookups per path rather than
-// a walk over every claim.
+// The claimed paths as standardized texts, with every ancestor of each, in one table: a path
+// overlaps the claims when it is in the table (it is a claim, or a claim lies inside it) or one
+// of its ancestors is a claim. That is a few hash lookups per path rather than a walk over
+// every claim.
 class Claims {
 public:
-    bool overlaps(const std::string& path) const
+    void reserve(std::size_t paths) { m_paths.reserve(paths * 2); }
+
+    bool overlaps(std::string_view path) const
     {
-        if (m_withAncestors.contains(path))
-            return true;   // a claim lies inside the path, or is the path
-        for (std::size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0; cut = path.rfind('/', cut - 1))
-            if (m_claimed.contains(path.substr(0, cut)))
-                return true;   // the path lies inside a claim
-        return m_claimed.contains("/") && path != "/";
+        if (m_paths.find(path) != m_paths.end())
+            return true;
+        for (std::size_t cut = path.rfind('/'); cut != std::string_view::npos && cut > 0; cut = path.rfind('/', cut - 1))
+            if (const auto found = m_paths.find(path.substr(0, cut)); found != m_paths.end() && found->second)
+                return true;
+        const auto root = m_paths.find(std::string_view("/"));
+        return root != m_paths.end() && root->second;
     }
 
-    void claim(const std::string& path)
+    void claim(std::string_view path)
     {
-        m_claimed.insert(path);
-        m_withAncestors.insert(path);
-        for (std::size_t cut = path.rfind('/'); cut != std::string::npos && cut > 0; cut = path.rfind('/', cut - 1))
-            m_withAncestors.insert(path.substr(0, cut));
-        m_withAncestors.insert("/");
+        if (const auto found = m_paths.find(path); found != m_paths.end())
+            found->second = true;
+        else
+            m_paths.emplace(std::string(path), true);
+        for (std::size_t cut = path.rfind('/'); cut != std::string_view::npos && cut > 0; cut = path.rfind('/', cut - 1)) {
+            const std::string_view ancestor = path.substr(0, cut);
+            if (m_paths.find(ancestor) != m_paths.end())
+                break;   // its own ancestors came with it
+            m_paths.emplace(std::string(ancestor), false);
+        }
+        if (m_paths.find(std::string_view("/")) == m_paths.end())
+            m_paths.emplace("/", false);
     }
 
 private:
-    std::unordered_set<std::string> m_claimed;
-    std::unordered_set<std::string> m_withAncestors;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Path → whether it is a claim itself (else only the ancestor of one).
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> m_paths;
 };
 
-std::string claimKey(const fs::path& path)
+// The standardized text of a path. Most paths from the scanners are standard already and are
+// used as they are, without a copy; `spare` holds the text of one that had to be standardized.
+std::string_view claimKey(const fs::path& path, std::string& spare)
 {
-    return platform::standardized(path).native();
+    const std::string& text = path.native();
+    const bool plain = !text.empty() && text.front() == '/' && (text.size() == 1 || text.back() != '/')
+        && text.find("//") == std::string::npos && text.find("/./") == std::string::npos
+        && text.find("/../") == std::string::npos && !text.ends_with("/.") && !text.ends_with("/..");
+    if (plain)
+        return text;
+    spare = platform::standardized(path).native();
+    return spare;
 }
 
 } // namespace
 
 bool SmartScanViewModel::overlaps(const fs::path& a, const fs::path& b)
 {
+    std::string spareA, spareB;
     Claims claims;
-    claims.claim(claimKey(b));
-    return claims.overlaps(claimKey(a));
+    claims.claim(claimKey(b, spareB));
+    return claims.overlaps(claimKey(a, spareA));
 }
 
 std::vector<SmartGroup> SmartScanViewModel::mergeGroups(std::vector<SmartGroup> groups)
 {
     Claims claims;
+    std::size_t paths = 0;
+    for (const SmartGroup& group : groups)
+        for (const SmartEntry& entry : group.entries)
+            paths += entry.urls.size();
+    claims.reserve(paths);
     for (const QString& id : {kBrowser, kDeveloper, kLarge, kSystem}) {
         const auto found = std::find_if(groups.begin(), groups.end(), [&](const SmartGroup& g) { return g.id == id; });
         if (found == groups.end())
@@ -211,16 +242,18 @@ std::vector<SmartGroup> SmartScanViewModel::mergeGroups(std::vector<SmartGroup> 
         std::vector<SmartEntry> kept;
         kept.reserve(found->entries.size());
         for (SmartEntry& entry : found->entries) {
-            std::vector<std::string> keys;
+            // Every url is tested before any is claimed: an entry never overlaps itself.
+            std::vector<std::string> spare(entry.urls.size());
+            std::vector<std::string_view> keys;
             keys.reserve(entry.urls.size());
             bool overlapping = false;
-            for (const fs::path& url : entry.urls) {
-                keys.push_back(claimKey(url));
-                overlapping = overlapping || claims.overlaps(keys.back());
+            for (std::size_t i = 0; i < entry.urls.size() && !overlapping; ++i) {
+                keys.push_back(claimKey(entry.urls[i], spare[i]));
+                overlapping = claims.overlaps(keys.back());
             }
             if (overlapping)
                 continue;
-            for (const std::string& key : keys)
+            for (const std::string_view key : keys)
                 claims.claim(key);
             kept.push_back(std::move(entry));
         }
