@@ -3,6 +3,10 @@
 #include "common/FileScanner.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/FileMetadata.h"
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
+#include "platform/KeyFile.h"
 
 #include <initializer_list>
 #include <string_view>
@@ -30,9 +34,44 @@ std::vector<fs::path> profileFolders(const fs::path& parent, Keep keep)
     return profiles;
 }
 
-std::vector<fs::path> firefoxProfiles(const fs::path& parent)
+void appendOnce(std::vector<fs::path>& list, const fs::path& path)
 {
-    return profileFolders(parent, [](const std::string&) { return true; });
+    for (const fs::path& present : list)
+        if (platform::samePath(present, path))
+            return;
+    list.push_back(path);
+}
+
+// The profiles profiles.ini names, or nothing when there is no readable profiles.ini.
+std::optional<std::vector<fs::path>> firefoxProfilesOfIni(const fs::path& folder, const fs::path& home)
+{
+    const platform::KeyFile::Read ini = platform::KeyFile::read(folder / "profiles.ini");
+    if (!ini.file)
+        return std::nullopt;
+    std::vector<fs::path> profiles;
+    for (const QString& group : ini.file->groups()) {
+        // [Install…] groups name a profile again; [General] names none.
+        if (!group.startsWith(QLatin1String("Profile")))
+            continue;
+        const std::optional<QString> written = ini.file->string(group, QStringLiteral("Path"));
+        if (!written || written->isEmpty())
+            continue;
+        const fs::path path(written->toStdString());
+        // Firefox reads a missing IsRelative as an absolute path.
+        const bool relative = ini.file->boolean(group, QStringLiteral("IsRelative")).value_or(false);
+        if (relative == path.is_absolute() || !platform::isUsableAbsolutePath(relative ? folder / path : path))
+            continue;
+        const fs::path profile = platform::standardized(relative ? folder / path : path);
+        // A profile may live anywhere the user put it, but only one in the home folder (or beside
+        // profiles.ini) is the user's to clean; the home folder itself never is a profile.
+        if (!platform::liesInside(profile, home) && !platform::liesInside(profile, folder))
+            continue;
+        const std::optional<platform::FileMetadata> metadata = platform::readMetadata(profile);
+        if (!metadata || !metadata->isDirectory())
+            continue;
+        appendOnce(profiles, profile);
+    }
+    return profiles;
 }
 
 // The entry followed by "<entry>-wal" and "<entry>-shm", spelled by appending to its text.
@@ -47,9 +86,10 @@ enum class Companions { none, databases };
 
 std::vector<fs::path> caches(const std::vector<platform::BrowserFolders>& forms)
 {
+    // Two forms may share a cache folder (Firefox's two native layouts): listed once.
     std::vector<fs::path> out;
     for (const platform::BrowserFolders& form : forms)
-        out.push_back(form.cache);
+        appendOnce(out, form.cache);
     return out;
 }
 
@@ -91,7 +131,7 @@ std::vector<fs::path> chromium(const std::vector<platform::BrowserFolders>& form
     return {};
 }
 
-std::vector<fs::path> firefox(const std::vector<platform::BrowserFolders>& forms, BrowserDataKind kind)
+std::vector<fs::path> firefox(const std::vector<platform::BrowserFolders>& forms, BrowserDataKind kind, const fs::path& home)
 {
     std::vector<fs::path> out;
     switch (kind) {
@@ -99,12 +139,12 @@ std::vector<fs::path> firefox(const std::vector<platform::BrowserFolders>& forms
         return caches(forms);
     case BrowserDataKind::cookies:
         for (const platform::BrowserFolders& form : forms)
-            for (const fs::path& profile : firefoxProfiles(form.profiles))
+            for (const fs::path& profile : firefoxProfiles(form.profiles, home))
                 appendWithCompanions(out, profile / "cookies.sqlite");
         return out;
     case BrowserDataKind::session:
         for (const platform::BrowserFolders& form : forms)
-            for (const fs::path& profile : firefoxProfiles(form.profiles))
+            for (const fs::path& profile : firefoxProfiles(form.profiles, home))
                 out.push_back(profile / "sessionstore-backups");
         return out;
     case BrowserDataKind::history:
@@ -116,6 +156,14 @@ std::vector<fs::path> firefox(const std::vector<platform::BrowserFolders>& forms
 }
 
 } // namespace
+
+std::vector<fs::path> firefoxProfiles(const fs::path& folder, const fs::path& home)
+{
+    if (std::optional<std::vector<fs::path>> listed = firefoxProfilesOfIni(folder, home))
+        return std::move(*listed);
+    // Firefox's own folders beside the profiles are never profiles.
+    return profileFolders(folder, [](const std::string& name) { return name != "Crash Reports" && name != "Pending Pings"; });
+}
 
 std::vector<fs::path> chromiumProfiles(const fs::path& folder)
 {
@@ -132,10 +180,12 @@ std::vector<fs::path> paths(BrowserKind browser, BrowserDataKind kind, const pla
         return {};
     case BrowserKind::chrome:
         return chromium(locations.chromeFolders(), kind, {"Sessions", "Current Session", "Current Tabs"});
+    case BrowserKind::chromium:
+        return chromium(locations.chromiumFolders(), kind, {"Sessions", "Current Session", "Current Tabs"});
     case BrowserKind::edge:
         return chromium(locations.edgeFolders(), kind, {"Sessions"});
     case BrowserKind::firefox:
-        return firefox(locations.firefoxFolders(), kind);
+        return firefox(locations.firefoxFolders(), kind, locations.home());
     }
     return {};
 }

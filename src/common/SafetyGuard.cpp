@@ -9,6 +9,7 @@
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -160,11 +161,23 @@ std::vector<SafetyGuard::Root> SafetyGuard::rootsFor(RemovalScope scope, const p
         add(locations.userLogs());
         add(locations.stateHome());
         add(locations.flatpakAppData());
+        add(locations.snapUserData());
         add(locations.userAutostart());
         break;
     case RemovalScope::browserData:
         for (const fs::path& folder : locations.browserDataFolders())
             add(folder);
+        // A Firefox profile that profiles.ini places elsewhere in the home folder is a root of
+        // its own, which the exact-catalogue test below narrows to the profile's listed entries.
+        for (const platform::BrowserFolders& form : locations.firefoxFolders()) {
+            for (const fs::path& profile : BrowserDataCatalog::firefoxProfiles(form.profiles, locations.home())) {
+                const bool covered = std::any_of(roots.begin(), roots.end(), [&](const Root& root) {
+                    return isSameOrInside(platform::standardized(profile), root.path);
+                });
+                if (!covered)
+                    add(profile);
+            }
+        }
         break;
     }
     return roots;
@@ -315,6 +328,16 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
                 inside = true;
                 break;
             }
+        }
+    }
+    // The display session's logs in the home folder are the only files the cleaning scope takes
+    // outside its roots: exactly these two, and only as themselves (a link resolves elsewhere).
+    if (!inside && haveR && scope == RemovalScope::cleaning) {
+        for (const fs::path& log : locations.sessionErrorLogs()) {
+            const std::optional<fs::path> resolvedLog = rebased(log, m_home, resolvedHome);
+            if (!samePath(S, log) || !resolvedLog)
+                continue;
+            inside = std::all_of(resolved.begin(), resolved.end(), [&](const fs::path& R) { return samePath(R, *resolvedLog); });
         }
     }
     if (!inside)

@@ -75,11 +75,13 @@ public:
     // The allowed roots of each scope, built from the locations table now, in the order of the
     // other desktop's lists with each folder replaced by its Linux counterpart; a folder with no
     // counterpart is left out and a folder named twice is listed once:
-    //   cleaning:    cache home, user logs, Trash files, Downloads, ~/.gradle
+    //   cleaning:    cache home, user logs, Trash files, Downloads, ~/.gradle (and, as single
+    //                files, the session logs ~/.xsession-errors and ~/.xsession-errors.old)
     //   userFiles:   Downloads, Desktop, Documents, Videos, Music, Pictures (user-dirs.dirs)
     //   application: ~/Applications, config home, data home, cache home, user logs, state home,
-    //                ~/.var/app, the user's autostart folder
-    //   browserData: cache home, config home, ~/.mozilla, ~/.var/app, ~/snap
+    //                ~/.var/app, ~/snap, the user's autostart folder
+    //   browserData: cache home, config home, ~/.mozilla, ~/.var/app, ~/snap, and each Firefox
+    //                profile that profiles.ini places elsewhere in the home folder
     std::vector<std::filesystem::path> cleaningRoots() const;
     std::vector<std::filesystem::path> userFileRoots() const;
     std::vector<std::filesystem::path> applicationRoots() const;

@@ -10,15 +10,16 @@ struct BrowserInfo {
     const char* displayName;
 };
 
-constexpr std::array<BrowserInfo, 4> kBrowserTable{{
+constexpr std::array<BrowserInfo, 5> kBrowserTable{{
     {BrowserKind::safari, "safari", "Safari"},
     {BrowserKind::chrome, "chrome", "Google Chrome"},
+    {BrowserKind::chromium, "chromium", "Chromium"},
     {BrowserKind::edge, "edge", "Microsoft Edge"},
     {BrowserKind::firefox, "firefox", "Firefox"},
 }};
 
-constexpr std::array<BrowserKind, 4> kAllBrowserKinds{
-    BrowserKind::safari, BrowserKind::chrome, BrowserKind::edge, BrowserKind::firefox};
+constexpr std::array<BrowserKind, 5> kAllBrowserKinds{
+    BrowserKind::safari, BrowserKind::chrome, BrowserKind::chromium, BrowserKind::edge, BrowserKind::firefox};
 
 const BrowserInfo& info(BrowserKind kind)
 {
@@ -58,6 +59,10 @@ QSet<QString> bundleIdentifiers(BrowserKind kind)
     case BrowserKind::chrome:
         return {QStringLiteral("com.google.Chrome"), QStringLiteral("com.google.Chrome.beta"),
                 QStringLiteral("com.google.Chrome.canary")};
+    case BrowserKind::chromium:
+        // The identifier its Flatpak is published under; the running-program table maps its
+        // Linux executables to it.
+        return {QStringLiteral("org.chromium.Chromium")};
     case BrowserKind::edge:
         return {QStringLiteral("com.microsoft.edgemac"), QStringLiteral("com.microsoft.edgemac.Beta"),
                 QStringLiteral("com.microsoft.edgemac.Dev")};

@@ -9,10 +9,13 @@
 #include <optional>
 #include <span>
 
-// The four browsers whose data the browser cleaner knows. Raw values are the case names.
+// The browsers whose data the browser cleaner knows. Raw values are the case names. Chromium,
+// the browser Debian and Ubuntu ship, is a kind of its own beside Chrome: same files, its own
+// folders, name and programs.
 enum class BrowserKind {
     safari,
     chrome,
+    chromium,
     edge,
     firefox,
 };

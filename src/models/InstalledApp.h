@@ -31,8 +31,11 @@ struct InstalledApp {
     // The name of the program its entry starts, when that names the application itself (not a
     // launcher such as "flatpak" or "env").
     std::optional<QString> executableName{};
-    // `bundleURL` lies inside the application scope's roots and belongs to the user.
+    // `bundleURL` lies inside the application scope's roots, belongs to the user and is removed
+    // by moving it to the Trash (a Flatpak of the user's installation is removed by flatpak).
     bool isUserRemovable = false;
+    // The desktop entry it was listed from.
+    std::filesystem::path entryFile{};
 
     friend bool operator==(const InstalledApp& a, const InstalledApp& b) { return a.id == b.id; }
 };

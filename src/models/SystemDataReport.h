@@ -9,6 +9,14 @@
 #include <optional>
 #include <vector>
 
+// One measured child of a location that is only measured: what such a row is made of.
+struct SystemDataChild {
+    std::filesystem::path url;
+    qint64 sizeBytes = 0;
+    bool isDirectory = false;
+    bool isPartial = false;
+};
+
 // One measured location of the system-data analysis. Identity is `id`; deliberately not
 // comparable.
 struct SystemDataGroup {
@@ -19,6 +27,8 @@ struct SystemDataGroup {
     std::optional<CleanCategoryID> categoryID;   // absent for a location that is only measured
     std::vector<CleanableItem> items;
     bool isPartial = false;   // part of the location could not be measured
+    // For a location that is only measured: its children that hold anything, largest first.
+    std::vector<SystemDataChild> children{};
 };
 
 // The result of the system-data analysis, groups in the analyzer's order.

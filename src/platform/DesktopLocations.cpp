@@ -322,7 +322,21 @@ std::vector<BrowserFolders> DesktopLocations::chromeFolders() const
     const fs::path flatpak = flatpakAppData() / "com.google.Chrome";
     return {
         {BrowserPackage::native, m_configHome / "google-chrome", m_cacheHome / "google-chrome"},
+        {BrowserPackage::native, m_configHome / "google-chrome-beta", m_cacheHome / "google-chrome-beta"},
+        {BrowserPackage::native, m_configHome / "google-chrome-unstable", m_cacheHome / "google-chrome-unstable"},
         {BrowserPackage::flatpak, flatpak / "config" / "google-chrome", flatpak / "cache" / "google-chrome"},
+    };
+}
+
+std::vector<BrowserFolders> DesktopLocations::chromiumFolders() const
+{
+    const fs::path flatpak = flatpakAppData() / "org.chromium.Chromium";
+    // The Snap keeps its profiles straight in its common folder and its cache beside them.
+    const fs::path snap = snapUserData() / "chromium" / "common";
+    return {
+        {BrowserPackage::native, m_configHome / "chromium", m_cacheHome / "chromium"},
+        {BrowserPackage::flatpak, flatpak / "config" / "chromium", flatpak / "cache" / "chromium"},
+        {BrowserPackage::snap, snap / "chromium", snap / ".cache" / "chromium"},
     };
 }
 
@@ -331,6 +345,8 @@ std::vector<BrowserFolders> DesktopLocations::edgeFolders() const
     const fs::path flatpak = flatpakAppData() / "com.microsoft.Edge";
     return {
         {BrowserPackage::native, m_configHome / "microsoft-edge", m_cacheHome / "microsoft-edge"},
+        {BrowserPackage::native, m_configHome / "microsoft-edge-beta", m_cacheHome / "microsoft-edge-beta"},
+        {BrowserPackage::native, m_configHome / "microsoft-edge-dev", m_cacheHome / "microsoft-edge-dev"},
         {BrowserPackage::flatpak, flatpak / "config" / "microsoft-edge", flatpak / "cache" / "microsoft-edge"},
     };
 }
@@ -339,8 +355,10 @@ std::vector<BrowserFolders> DesktopLocations::firefoxFolders() const
 {
     const fs::path flatpak = flatpakAppData() / "org.mozilla.firefox";
     const fs::path snap = snapUserData() / "firefox" / "common";
+    const fs::path cache = m_cacheHome / "mozilla" / "firefox";
     return {
-        {BrowserPackage::native, m_home / ".mozilla" / "firefox", m_cacheHome / "mozilla" / "firefox"},
+        {BrowserPackage::native, m_home / ".mozilla" / "firefox", cache},
+        {BrowserPackage::native, m_configHome / "mozilla" / "firefox", cache},
         {BrowserPackage::flatpak, flatpak / ".mozilla" / "firefox", flatpak / "cache" / "mozilla" / "firefox"},
         {BrowserPackage::snap, snap / ".mozilla" / "firefox", snap / ".cache" / "mozilla" / "firefox"},
     };

@@ -105,6 +105,12 @@ public:
     // The user's own logs: the session's X server logs in <data home>/xorg. Every other log is
     // in the system journal, which the engine never touches.
     std::filesystem::path userLogs() const { return m_dataHome / "xorg"; }
+    // The display session's own log in the home folder, and the previous session's: the only
+    // two files outside the cleaning roots that the user logs may hold.
+    std::vector<std::filesystem::path> sessionErrorLogs() const
+    {
+        return {m_home / ".xsession-errors", m_home / ".xsession-errors.old"};
+    }
 
     // Developer tools' caches where those tools keep them on Linux. The build products,
     // archives and simulator caches of the other desktop's IDE have no Linux counterpart and so
@@ -151,10 +157,13 @@ public:
     std::filesystem::path userDataUnits() const { return m_dataHome / "systemd" / "user"; }
     static std::filesystem::path systemAutostart() { return "/etc/xdg/autostart"; }
 
-    // Where each browser keeps its profiles and cache: the native installation first, then the
-    // Flatpak, then the Snap form where the browser is published that way. Chrome and Edge are
-    // not published as Snaps; Firefox is published in all three forms.
+    // Where each browser keeps its profiles and cache: the native installation first (each
+    // release channel a form of its own), then the Flatpak, then the Snap form where the browser
+    // is published that way. Chrome: stable, beta and unstable, Flatpak. Chromium: native,
+    // Flatpak, Snap. Edge: stable, beta and dev, Flatpak. Firefox: ~/.mozilla/firefox, the newer
+    // <config home>/mozilla/firefox (both with the one cache folder), Flatpak, Snap.
     std::vector<BrowserFolders> chromeFolders() const;
+    std::vector<BrowserFolders> chromiumFolders() const;
     std::vector<BrowserFolders> edgeFolders() const;
     std::vector<BrowserFolders> firefoxFolders() const;
     // Parents of every browser folder above: the allowed roots of browser-data removal

@@ -22,23 +22,42 @@ namespace platform {
 namespace {
 
 // The browsers' executables as their Linux packages install them (Debian, the vendors' own
-// packages, Flatpak and Snap builds). The desktop browser without a Linux build has no entry.
+// packages of every release channel, Flatpak and Snap builds). The desktop browser without a
+// Linux build has no entry.
 struct BrowserExecutable {
     std::string_view name;
     const char* identifier;
 };
 
-constexpr std::array<BrowserExecutable, 9> kBrowserExecutables{{
+constexpr const char* kChromium = "org.chromium.Chromium";
+
+constexpr std::array<BrowserExecutable, 15> kBrowserExecutables{{
     {"firefox", "org.mozilla.firefox"},
     {"firefox-esr", "org.mozilla.firefox"},
     {"firefox-bin", "org.mozilla.firefox"},
     {"chrome", "com.google.Chrome"},
     {"google-chrome", "com.google.Chrome"},
     {"google-chrome-stable", "com.google.Chrome"},
+    {"google-chrome-beta", "com.google.Chrome"},
+    {"google-chrome-unstable", "com.google.Chrome"},
+    {"chromium", kChromium},
+    {"chromium-browser", kChromium},
     {"msedge", "com.microsoft.edgemac"},
     {"microsoft-edge", "com.microsoft.edgemac"},
     {"microsoft-edge-stable", "com.microsoft.edgemac"},
+    {"microsoft-edge-beta", "com.microsoft.edgemac"},
+    {"microsoft-edge-dev", "com.microsoft.edgemac"},
 }};
+
+// Chromium's Snap and Flatpak run an executable called "chrome" from a folder of Chromium's
+// own (/snap/chromium/<rev>/usr/lib/chromium-browser/chrome, /app/chromium/chrome).
+bool liesInChromiumFolder(const std::filesystem::path& executable)
+{
+    for (const std::filesystem::path& component : executable.parent_path())
+        if (component == "chromium" || component == "chromium-browser")
+            return true;
+    return false;
+}
 
 // Bundle descriptions are small; anything bigger is not one.
 constexpr std::size_t kMaxInfoPlistBytes = 4 * 1024 * 1024;
@@ -110,7 +129,7 @@ std::optional<QString> identifierForExecutable(const std::filesystem::path& exec
 {
     if (std::optional<QString> identifier = bundleIdentifierForExecutable(executable))
         return identifier;
-    return browserIdentifierForExecutable(executable.filename().native());
+    return browserIdentifierForExecutable(executable);
 }
 
 } // namespace
@@ -162,10 +181,13 @@ std::shared_ptr<const RunningApplications> systemRunningApplications()
     return std::make_shared<ProcRunningApplications>();
 }
 
-std::optional<QString> browserIdentifierForExecutable(std::string_view executableName)
+std::optional<QString> browserIdentifierForExecutable(const std::filesystem::path& executable)
 {
+    const std::string name = executable.filename().native();
+    if (name == "chrome" && liesInChromiumFolder(executable))
+        return QString::fromLatin1(kChromium);
     for (const BrowserExecutable& entry : kBrowserExecutables)
-        if (entry.name == executableName)
+        if (entry.name == name)
             return QString::fromLatin1(entry.identifier);
     return std::nullopt;
 }

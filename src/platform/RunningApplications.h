@@ -50,9 +50,11 @@ private:
 // The machine's running applications (ProcRunningApplications over /proc).
 std::shared_ptr<const RunningApplications> systemRunningApplications();
 
-// The bundle identifier of a browser run from an executable of this name ("firefox-esr",
-// "chrome", "msedge", …), from a short fixed table; nothing for any other name.
-std::optional<QString> browserIdentifierForExecutable(std::string_view executableName);
+// The bundle identifier of a browser run from `executable` (a path, or a bare name), from a short
+// fixed table of executable names ("firefox-esr", "chrome", "chromium", "msedge", …); an
+// executable called "chrome" inside a folder named "chromium" or "chromium-browser" is
+// Chromium's. Nothing for any other name.
+std::optional<QString> browserIdentifierForExecutable(const std::filesystem::path& executable);
 
 // The identifier of the application bundle that holds `executable`: CFBundleIdentifier of the
 // nearest enclosing *.app folder's Contents/Info.plist (XML or binary). Nothing when there is

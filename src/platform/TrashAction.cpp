@@ -1,12 +1,14 @@
 #include "platform/TrashAction.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileMetadata.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 #include "platform/MountBoundary.h"
 #include "platform/PinnedItem.h"
 #include "platform/TrashFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -347,12 +349,22 @@ std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::files
     return std::nullopt;
 }
 
-void forgetTrashInfo(const std::filesystem::path& removedItem, const std::filesystem::path& home)
+std::int64_t trashInfoSize(const std::filesystem::path& item, const std::filesystem::path& home)
+{
+    const std::filesystem::path entry = standardized(item);
+    if (!samePath(entry.parent_path(), trashFilesDirectory(home)))
+        return 0;
+    const std::optional<FileMetadata> info = readMetadata(trashInfoFile(home, entry.filename()));
+    return info && info->isRegularFile() ? std::max<std::int64_t>(info->sizeOnDisk(), 0) : 0;
+}
+
+std::int64_t forgetTrashInfo(const std::filesystem::path& removedItem, const std::filesystem::path& home)
 {
     const std::filesystem::path item = standardized(removedItem);
     if (!samePath(item.parent_path(), trashFilesDirectory(home)))
-        return;
-    ::unlink(trashInfoFile(home, item.filename()).c_str());
+        return 0;
+    const std::int64_t size = trashInfoSize(item, home);
+    return ::unlink(trashInfoFile(home, item.filename()).c_str()) == 0 ? size : 0;
 }
 
 std::string percentEncodedPath(const std::string& path)

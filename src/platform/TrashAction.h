@@ -2,6 +2,7 @@
 
 #include "platform/RemovalError.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,8 +43,13 @@ std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::files
 
 // After an entry of the home Trash of `home` has been removed from it, by deletion or by being
 // trashed anew: removes its description, info/<name>.trashinfo, which would otherwise describe
-// nothing. Does nothing for items elsewhere.
-void forgetTrashInfo(const std::filesystem::path& removedItem, const std::filesystem::path& home);
+// nothing, and gives the bytes that freed (0 when there was none). Does nothing for items
+// elsewhere.
+std::int64_t forgetTrashInfo(const std::filesystem::path& removedItem, const std::filesystem::path& home);
+
+// The allocated size of the description of `item`, an entry of the home Trash of `home`; 0 for
+// an item elsewhere or without one.
+std::int64_t trashInfoSize(const std::filesystem::path& item, const std::filesystem::path& home);
 
 // The file-URL encoding the description uses for the original path: every byte outside
 // A-Z a-z 0-9 - . _ ~ / as %XX.

@@ -8,6 +8,7 @@
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/FileMetadata.h"
+#include "platform/FileSystemPaths.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/HomeFolder.h"
 #include "platform/KeyFile.h"
@@ -120,10 +121,51 @@ std::optional<QDateTime> installDateOf(const fs::path& path)
     return std::nullopt;
 }
 
+// A folder as a person knows it: "~/.config", "~/.local/share", or its whole path outside the
+// home folder.
+QString placeName(const fs::path& folder, const fs::path& home)
+{
+    const fs::path place = platform::standardized(folder);
+    if (!platform::liesInside(place, home))
+        return nameText(place.native());
+    return QStringLiteral("~/") + nameText(place.lexically_relative(home).native());
+}
+
 bool ownedByUser(const fs::path& path)
 {
     const std::optional<platform::FileMetadata> values = platform::readMetadata(path);
     return values && values->owner == ::geteuid();
+}
+
+// Subfolders of an applications folder are followed this deep (wine/Programs/Vendor/App is 3).
+constexpr int kMaxEntryDepth = 8;
+
+// One entry file of an applications folder with its desktop-entry id.
+struct EntryFile {
+    std::string id;
+    fs::path file;
+};
+
+// The entry files of `folder` and its subfolders, hidden ones and links to folders left out, each
+// with its id: the path below `folder` with "/" spelled "-".
+void collectEntryFiles(const fs::path& folder, const std::string& prefix, int depth, std::vector<EntryFile>& out,
+                       const CancellationToken& cancel)
+{
+    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder, true);
+    if (!children)
+        return;
+    for (const platform::DirectoryEntry& child : *children) {
+        if (cancel.isCancelled())
+            return;
+        const std::string name = child.path.filename().native();
+        if (child.metadata && child.metadata->isDirectory()) {
+            if (depth < kMaxEntryDepth)
+                collectEntryFiles(child.path, prefix + name + "-", depth + 1, out, cancel);
+            continue;
+        }
+        if (endsWith(name, kEntrySuffix))
+            out.push_back(EntryFile{prefix + name, child.path});
+    }
 }
 
 // What one listed entry turned out to be, before it is measured.
@@ -137,8 +179,11 @@ struct Classified {
     QString appId;
     std::optional<QString> version;
     std::optional<fs::path> program;
-    // For the package lookup.
-    bool needsOwner = false;
+    // The entry file whose Debian package, if any, is the application's: the entry itself, or the
+    // system entry a user's copy stands for. Nothing once the application is known otherwise.
+    std::optional<fs::path> packageEntry;
+    // The program's name may find related files and its use date counts.
+    bool programIsTheApps = true;
 };
 
 struct Scan {
@@ -148,39 +193,53 @@ struct Scan {
 
     std::vector<Classified> listEntries(const QString& locale) const
     {
+        std::vector<std::vector<EntryFile>> perFolder;
+        for (const fs::path& folder : sources.entryFolders) {
+            if (cancel.isCancelled())
+                return {};
+            perFolder.emplace_back();
+            collectEntryFiles(folder, {}, 0, perFolder.back(), cancel);
+        }
+
         std::vector<Classified> found;
         std::unordered_set<std::string> seen;
-        for (std::size_t i = 0; i < sources.entryFolders.size(); ++i) {
-            if (cancel.isCancelled())
-                break;
+        for (std::size_t i = 0; i < perFolder.size(); ++i) {
             const fs::path& folder = sources.entryFolders[i];
-            const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder, true);
-            if (!children)
-                continue;
-            for (const platform::DirectoryEntry& child : *children) {
+            const bool usersFolder = !sources.userEntries.empty() && sameFolder(folder, sources.userEntries);
+            for (const EntryFile& candidate : perFolder[i]) {
                 if (cancel.isCancelled())
-                    break;
-                const std::string id = child.path.filename().native();
-                if (!endsWith(id, kEntrySuffix) || seen.count(id) || (child.metadata && child.metadata->isDirectory()))
+                    return found;
+                if (seen.count(candidate.id))
                     continue;
-                const platform::DesktopEntryRead read = platform::readDesktopEntry(child.path, id, locale);
+                const platform::DesktopEntryRead read = platform::readDesktopEntry(candidate.file, candidate.id, locale);
                 switch (read.status) {
                 case platform::DesktopEntryRead::Status::ignored:
                     continue;
                 case platform::DesktopEntryRead::Status::concealed:
-                    seen.insert(id);
+                    seen.insert(candidate.id);
                     continue;
                 case platform::DesktopEntryRead::Status::listed:
-                    seen.insert(id);
-                    found.push_back(classify(read.entry, folder));
+                    seen.insert(candidate.id);
                     break;
                 }
+                // The system entry a user's entry of the same id stands for, if there is one.
+                std::optional<std::pair<fs::path, fs::path>> systemCopy;
+                for (std::size_t j = i + 1; usersFolder && j < perFolder.size() && !systemCopy; ++j)
+                    for (const EntryFile& later : perFolder[j])
+                        if (later.id == candidate.id) {
+                            systemCopy.emplace(later.file, sources.entryFolders[j]);
+                            break;
+                        }
+                found.push_back(classify(read.entry, folder, usersFolder, systemCopy));
             }
         }
         return found;
     }
 
-    Classified classify(const platform::DesktopEntry& entry, const fs::path& folder) const
+    // `folder` is where the entry was found; `systemCopy` the file and folder of the system entry
+    // a user's entry copies.
+    Classified classify(const platform::DesktopEntry& entry, const fs::path& folder, bool usersFolder,
+                        const std::optional<std::pair<fs::path, fs::path>>& systemCopy) const
     {
         Classified c;
         c.entry = entry;
@@ -188,11 +247,13 @@ struct Scan {
         const platform::FlatpakInstallation userFlatpak(sources.flatpakUser);
         const platform::FlatpakInstallation systemFlatpak(sources.flatpakSystem);
         const platform::SnapInstallation snaps(sources.snapRoot, sources.snapEntries);
+        // A user's copy of an exported entry belongs where the original came from.
+        const fs::path& listedIn = systemCopy ? systemCopy->second : folder;
 
         // Flatpak: named by the entry, or implied by the export folder it came from.
         std::optional<QString> flatpakId = entry.flatpakId;
-        const bool fromUserExport = sameFolder(folder, userFlatpak.exportedEntries());
-        const bool fromSystemExport = sameFolder(folder, systemFlatpak.exportedEntries());
+        const bool fromUserExport = sameFolder(listedIn, userFlatpak.exportedEntries());
+        const bool fromSystemExport = sameFolder(listedIn, systemFlatpak.exportedEntries());
         if (!flatpakId && (fromUserExport || fromSystemExport) && platform::isPlainName(stemOf(entry.id)))
             flatpakId = c.appId;
         if (flatpakId) {
@@ -215,7 +276,7 @@ struct Scan {
 
         // Snap: named by the entry, or implied by snapd's export folder.
         std::optional<QString> snapName = entry.snapName;
-        if (!snapName && sameFolder(folder, snaps.exportedEntries()))
+        if (!snapName && sameFolder(listedIn, snaps.exportedEntries()))
             snapName = platform::SnapInstallation::snapOfEntryId(entry.id);
         if (snapName) {
             if (const std::optional<fs::path> snapFolder = snaps.snapFolder(*snapName)) {
@@ -238,30 +299,48 @@ struct Scan {
                 return c;
             }
         }
-        c.needsOwner = true;
+        if (usersFolder && !systemCopy) {
+            // The user's own shortcut: the entry is all there is of it. The program it starts
+            // belongs to someone else unless it lies in the home folder.
+            c.origin = AppOrigin::userFolder;
+            c.body = entry.file;
+            c.programIsTheApps = c.program && isUsersOwnProgram(*c.program);
+            return c;
+        }
+        c.packageEntry = systemCopy ? systemCopy->first : entry.file;
         c.body = c.program.value_or(entry.file);
-        c.origin = ownedByUser(entry.file) ? AppOrigin::userFolder : AppOrigin::systemFolder;
+        c.origin = AppOrigin::systemFolder;
         return c;
     }
 
-    // The Debian packages that installed the entries (or the programs they start) still
-    // waiting for an owner.
+    // A program of the user's own: in the home folder (links resolved), outside the user's
+    // Flatpak installation, whose exported programs start Flatpaks.
+    bool isUsersOwnProgram(const fs::path& program) const
+    {
+        const std::optional<fs::path> real = platform::resolvedPath(program);
+        const std::optional<fs::path> home = platform::resolvedPath(safety.home());
+        if (!real || !home || !platform::liesInside(*real, *home))
+            return false;
+        if (sources.flatpakUser.empty())
+            return true;
+        const std::optional<fs::path> flatpak = platform::resolvedPath(sources.flatpakUser);
+        return !flatpak || !platform::isSameOrInside(*real, *flatpak);
+    }
+
+    // The Debian packages whose own entries the applications still waiting for one are.
     void findPackages(std::vector<Classified>& apps) const
     {
         std::vector<std::string> paths;
         const auto spellings = [](const Classified& c) {
-            std::vector<std::string> out{c.entry.file.native()};
-            if (c.program) {
-                out.push_back(c.program->native());
-                std::error_code error;
-                const fs::path real = fs::canonical(*c.program, error);
-                if (!error)
-                    out.push_back(real.native());
-            }
+            std::vector<std::string> out{c.packageEntry->native()};
+            std::error_code error;
+            const fs::path real = fs::canonical(*c.packageEntry, error);
+            if (!error && real != *c.packageEntry)
+                out.push_back(real.native());
             return out;
         };
         for (const Classified& c : apps)
-            if (c.needsOwner)
+            if (c.packageEntry)
                 for (std::string& path : spellings(c))
                     paths.push_back(std::move(path));
         if (paths.empty())
@@ -272,7 +351,7 @@ struct Scan {
             return;
         const std::unordered_map<std::string, platform::DebianPackage> packages = database.installedPackages();
         for (Classified& c : apps) {
-            if (!c.needsOwner)
+            if (!c.packageEntry)
                 continue;
             for (const std::string& path : spellings(c)) {
                 const auto owner = owners.find(path);
@@ -280,7 +359,8 @@ struct Scan {
                     continue;
                 c.origin = AppOrigin::debianPackage;
                 c.packageName = QString::fromStdString(owner->second.package);
-                c.body = c.entry.file;
+                // The package's own entry; a user's copy of it is a related file.
+                c.body = *c.packageEntry;
                 c.measured = owner->second.listFile;
                 if (const auto package = packages.find(owner->second.package); package != packages.end())
                     c.version = package->second.version;
@@ -299,10 +379,12 @@ struct Scan {
         app.bundleID = c.appId;
         app.origin = c.origin;
         app.packageName = c.packageName;
+        app.entryFile = c.entry.file;
         app.isSystem = isSystemManaged(c.origin);
-        app.lastUsedDate = c.origin == AppOrigin::snap ? std::nullopt : lastUsed(c.program);
-        if (c.program && c.origin != AppOrigin::flatpakUser && c.origin != AppOrigin::flatpakSystem
-            && c.origin != AppOrigin::snap) {
+        if (c.origin != AppOrigin::snap && c.programIsTheApps)
+            app.lastUsedDate = lastUsed(c.program);
+        if (c.program && c.programIsTheApps && c.origin != AppOrigin::flatpakUser
+            && c.origin != AppOrigin::flatpakSystem && c.origin != AppOrigin::snap) {
             const QString executable = nameText(c.program->filename().native());
             if (!executable.isEmpty() && !isLauncher(executable))
                 app.executableName = executable;
@@ -315,7 +397,9 @@ struct Scan {
             app.sizeBytes = FileScanner::allocatedSize(c.measured.value_or(c.body), cancel);
             app.installDate = installDateOf(c.body);
         }
-        app.isUserRemovable = !app.isSystem && !safety.refusal(c.body, RemovalScope::application) && ownedByUser(c.body);
+        // A Flatpak of the user's installation is flatpak's to remove, never the Trash's.
+        app.isUserRemovable = !app.isSystem && c.origin != AppOrigin::flatpakUser
+            && !safety.refusal(c.body, RemovalScope::application) && ownedByUser(c.body);
         return app;
     }
 };
@@ -334,7 +418,11 @@ AppInventorySources AppInventorySources::standard(const platform::DesktopLocatio
     AppInventorySources sources;
     sources.userApplications = locations.userApplications();
     sources.flatpakUser = locations.dataHome() / "flatpak";
+    sources.userEntries = locations.userDesktopEntries();
     sources.relatedFolders = locations.applicationDataFolders();
+    sources.relatedFolders.push_back(locations.snapUserData());
+    sources.configHome = locations.configHome();
+    sources.autostart = locations.userAutostart();
 
     const auto add = [&](const fs::path& folder) {
         for (const fs::path& known : sources.entryFolders)
@@ -404,34 +492,66 @@ std::vector<CleanableItem> AppInventoryService::findRelatedFiles(const Installed
     QStringList keys{app.bundleID->toLower()};
     if (app.executableName && !app.executableName->isEmpty() && !isLauncher(*app.executableName))
         keys.append(app.executableName->toLower());
+    // A Snap's own folders (~/snap/<name>) go by the Snap's name, not its entry's id.
+    if (app.origin == AppOrigin::snap && !app.packageName.isEmpty())
+        keys.append(app.packageName.toLower());
+    keys.removeDuplicates();
 
-    for (const fs::path& folder : m_sources.relatedFolders) {
-        if (cancel.isCancelled())
-            break;
+    const fs::path body = platform::standardized(app.bundleURL);
+    std::vector<fs::path> found;
+    const auto offer = [&](const fs::path& path, const std::optional<platform::FileMetadata>& values, const fs::path& folder) {
+        // The application itself is not one of its leftovers, nor is anything holding it.
+        if (!body.empty() && (platform::isSameOrInside(path, body) || platform::liesInside(body, path)))
+            return;
+        if (std::any_of(found.begin(), found.end(), [&](const fs::path& known) { return platform::samePath(known, path); }))
+            return;
+        found.push_back(path);
+        const FileScanner::Metadata metadata = values ? FileScanner::metadata(*values) : FileScanner::Metadata{};
+        CleanableItem item;
+        item.url = path;
+        item.displayName = nameText(path.filename().native());
+        item.detail = placeName(folder, m_safety.home());
+        item.sizeBytes = metadata.isDirectory ? FileScanner::allocatedSize(path, cancel) : metadata.sizeBytes;
+        item.modifiedDate = metadata.modified;
+        item.safety = SafetyLevel::caution;
+        item.categoryID = CleanCategoryID::application;
+        item.isDirectory = metadata.isDirectory;
+        item.isSelected = false;
+        items.push_back(std::move(item));
+    };
+    // The children of `folder` whose lower-cased name `matches`.
+    const auto search = [&](const fs::path& folder, const auto& matches) {
+        if (folder.empty() || cancel.isCancelled())
+            return;
         const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder);
         if (!children)
-            continue;
-        const QString detail = nameText(folder.filename().native());
+            return;
         for (const platform::DirectoryEntry& child : *children) {
             if (cancel.isCancelled())
-                break;
-            const QString name = nameText(child.path.filename().native());
-            if (!keys.contains(name.toLower()))
-                continue;
-            const FileScanner::Metadata metadata =
-                child.metadata ? FileScanner::metadata(*child.metadata) : FileScanner::Metadata{};
-            CleanableItem item;
-            item.url = child.path;
-            item.displayName = name;
-            item.detail = detail;
-            item.sizeBytes = metadata.isDirectory ? FileScanner::allocatedSize(child.path, cancel) : metadata.sizeBytes;
-            item.modifiedDate = metadata.modified;
-            item.safety = SafetyLevel::caution;
-            item.categoryID = CleanCategoryID::application;
-            item.isDirectory = metadata.isDirectory;
-            item.isSelected = false;
-            items.push_back(std::move(item));
+                return;
+            if (matches(nameText(child.path.filename().native()).toLower()))
+                offer(platform::standardized(child.path), child.metadata, folder);
         }
+    };
+    const auto withSuffix = [&keys](const QString& name, QLatin1String suffix) {
+        return name.endsWith(suffix) && keys.contains(name.chopped(suffix.size()));
+    };
+
+    for (const fs::path& folder : m_sources.relatedFolders) {
+        // Settings files of the config home may also be called <name>rc or <name>.conf.
+        const bool configHome = !m_sources.configHome.empty() && sameFolder(folder, m_sources.configHome);
+        search(folder, [&](const QString& name) {
+            return keys.contains(name)
+                || (configHome && (withSuffix(name, QLatin1String("rc")) || withSuffix(name, QLatin1String(".conf"))));
+        });
+    }
+    // The entry that starts it when the user logs in.
+    search(m_sources.autostart, [&](const QString& name) { return withSuffix(name, QLatin1String(".desktop")); });
+    // The user's own entry for it (a copy of a packaged entry, an AppImage's launcher).
+    if (!m_sources.userEntries.empty() && !app.entryFile.empty()
+        && platform::liesInside(platform::standardized(app.entryFile), platform::standardized(m_sources.userEntries))) {
+        if (const std::optional<platform::FileMetadata> values = platform::readMetadata(app.entryFile))
+            offer(platform::standardized(app.entryFile), values, platform::standardized(app.entryFile).parent_path());
     }
     sortBySize(items);
     return items;
@@ -469,8 +589,9 @@ std::optional<QString> AppInventoryService::removalRefusal(const InstalledApp& a
         return localizedFormat(QStringLiteral("apps.refusal.snap"), {app.name, app.packageName});
     case AppOrigin::systemFolder:
         return localizedFormat(QStringLiteral("apps.refusal.system"), {app.name});
-    case AppOrigin::userFolder:
     case AppOrigin::flatpakUser:
+        return localizedFormat(QStringLiteral("apps.refusal.flatpakUser"), {app.name, app.packageName});
+    case AppOrigin::userFolder:
         break;
     }
     // Decided again now: the body may have moved or changed hands since the list was made.

@@ -16,8 +16,12 @@ class DesktopLocations;
 // Where the inventory looks. Tests point every field at fixture trees.
 struct AppInventorySources {
     // Folders of desktop entries, in precedence order: an id found in an earlier folder hides
-    // the same id in later ones.
+    // the same id in later ones. Entries in subfolders are listed too, their ids spelled with
+    // "-" for each "/" below the folder (wine/Programs/Foo.desktop is wine-Programs-Foo.desktop).
     std::vector<std::filesystem::path> entryFolders;
+    // The user's own folder among them (<data home>/applications): an entry there is the user's
+    // shortcut unless a later folder holds a system entry of the same id.
+    std::filesystem::path userEntries;
     // The user's folder of hand-installed applications (AppImages, unpacked folders).
     std::filesystem::path userApplications;
     // The user's and the system's Flatpak installations.
@@ -31,8 +35,13 @@ struct AppInventorySources {
     // Where a program an entry names without a folder is looked for (never the user's PATH).
     std::vector<std::filesystem::path> programFolders = {"/usr/local/bin", "/usr/bin", "/bin", "/usr/local/games",
                                                          "/usr/games"};
-    // Folders whose direct children may be an application's related files.
+    // Folders whose direct children may be an application's related files: config, cache, data
+    // and state homes, ~/.var/app, ~/snap.
     std::vector<std::filesystem::path> relatedFolders;
+    // The config home, where a settings file may also be called <name>rc or <name>.conf.
+    std::filesystem::path configHome;
+    // The user's autostart entries, where an application's own is <id>.desktop.
+    std::filesystem::path autostart;
 
     // The desktop's own: the user's entries (<data home>/applications), then those of every
     // folder of $XDG_DATA_DIRS (else /usr/local/share and /usr/share), then the Flatpak and Snap
@@ -44,8 +53,14 @@ struct AppInventorySources {
 // Lists the applications of the desktop's entries and finds the files an application left in
 // the user's folders. Only reads: entries are never run, and removal is the removal engine's,
 // under the application scope. Each application is measured by its body: an AppImage or folder
-// in ~/Applications, a Flatpak's application folder, a Snap's current revision, else the
-// installed size of the Debian package that owns the entry or its program.
+// in ~/Applications, a Flatpak's application folder, a Snap's current revision, the installed
+// size of the Debian package whose own entry it is, else the entry's program.
+//
+// An entry of the user's folder that is not a copy of a system entry of the same id is the
+// user's own shortcut (a browser's web app, a game launcher's or Wine's shortcut to a game): it
+// is the user's, measured as the entry file, and never takes the package of the program it
+// starts, so removing it removes the shortcut, not the program. Its program's name finds related
+// files only when the program is the user's own too (in the home folder, not a launcher).
 //
 // Holds only immutable configuration: several calls may run at once. Nothing is reported as an
 // error: what cannot be read is left out or takes its fallback.

@@ -64,6 +64,10 @@ std::vector<BrowserKind> BrowserCleanerService::detectInstalled(const fs::path& 
             if (anyProfileFolder(locations.chromeFolders()))
                 installed.push_back(browser);
             break;
+        case BrowserKind::chromium:
+            if (anyProfileFolder(locations.chromiumFolders()))
+                installed.push_back(browser);
+            break;
         case BrowserKind::edge:
             if (anyProfileFolder(locations.edgeFolders()))
                 installed.push_back(browser);

@@ -24,9 +24,9 @@ public:
     // Runs collectItems on the shared worker pool.
     QFuture<std::vector<BrowserDataItem>> dataItems(std::vector<BrowserKind> browsers, CancellationTokenPtr cancel) override;
 
-    // chrome, edge and firefox, in this order, each when one of its profile folders (native,
-    // Flatpak or Snap form, platform::DesktopLocations) is a folder, links followed. The desktop
-    // browser that has no Linux build is never listed.
+    // chrome, chromium, edge and firefox, in this order, each when one of its profile folders
+    // (a native channel, Flatpak or Snap form, platform::DesktopLocations) is a folder, links
+    // followed. The desktop browser that has no Linux build is never listed.
     static std::vector<BrowserKind> detectInstalled(const std::filesystem::path& home);
 
     // One item per browser (in the given order) and kind (in BrowserDataKind order) whose

@@ -216,11 +216,13 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             fail(item, leftMountAlone ? localized(QStringLiteral("removal.mountPoint")) : error->description());
             return;
         }
-        // An entry taken out of the Trash leaves no description of itself behind.
-        platform::forgetTrashInfo(item.url, policy.home());
+        // An entry taken out of the Trash leaves no description of itself behind; what that
+        // frees was counted in the entry's size when the Trash was scanned.
+        const qint64 description = platform::forgetTrashInfo(item.url, policy.home());
         ++outcome.removedCount;
         if (size > 0)
             outcome.processedBytes += size;
+        outcome.processedBytes += description;
     };
 
     const std::vector<CleanableItem> batch = topLevelItems(items);

@@ -5,6 +5,8 @@
 #include "models/CleanCategory.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/DesktopLocations.h"
+#include "platform/FileMetadata.h"
+#include "platform/TrashAction.h"
 #include "services/CategoryListing.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -42,6 +44,19 @@ std::vector<CleanableItem> listLargeFiles(const SafetyGuard& safety, const Clean
     return items;
 }
 
+// The display session's logs in the home folder, where they are plain files the policy allows.
+void appendSessionLogs(const SafetyGuard& safety, const CleanCategory& category, const platform::DesktopLocations& locations,
+                       std::vector<CleanableItem>& items)
+{
+    for (const fs::path& log : locations.sessionErrorLogs()) {
+        const std::optional<platform::FileMetadata> values = platform::readMetadata(log);
+        if (!values || !values->isRegularFile() || safety.refusal(log, RemovalScope::cleaning))
+            continue;
+        const FileScanner::Metadata metadata = FileScanner::metadata(*values);
+        items.push_back(cleanableItem(category, log, metadata, metadata.sizeBytes));
+    }
+}
+
 std::vector<CleanCategoryID> keptCategories(std::span<const CleanCategoryID> categories)
 {
     std::vector<CleanCategoryID> kept;
@@ -71,6 +86,11 @@ std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::ve
         std::vector<CleanableItem> items = id == CleanCategoryID::downloadsLargeFiles
                                                ? listLargeFiles(safety, category, folder, threshold, cancel)
                                                : listChildItems(safety, category, folder, cancel);
+        if (id == CleanCategoryID::userLogs)
+            appendSessionLogs(safety, category, locations, items);
+        if (id == CleanCategoryID::trash)
+            for (CleanableItem& item : items)
+                item.sizeBytes += platform::trashInfoSize(item.url, safety.home());
         sortLargestFirst(items);
         results.push_back(CategoryScanResult{category, std::move(items), false});
     }

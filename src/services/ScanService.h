@@ -8,9 +8,11 @@
 #include <span>
 
 // Finds the removable items of the four storage categories: one item per direct child of the
-// user's caches, logs and Trash, and one per large file anywhere below Downloads. Every child
-// is checked with the safety policy under the cleaning scope; what it refuses (the browsers'
-// caches, which belong to the browser-data flow) is left out silently.
+// user's caches, logs and Trash, and one per large file anywhere below Downloads. The logs also
+// hold the display session's own logs in the home folder (~/.xsession-errors and its ".old"),
+// and a Trash entry's size includes its description (info/<name>.trashinfo), which goes with
+// it. Every item is checked with the safety policy under the cleaning scope; what it refuses
+// (the browsers' caches, which belong to the browser-data flow) is left out silently.
 //
 // Holds nothing between calls: several scans may run at once and share only the immutable
 // policy. Nothing is reported as an error: a missing or unreadable folder yields no items, an

@@ -21,6 +21,7 @@ namespace {
 struct MeasuredLocation {
     qint64 sizeBytes = 0;
     std::vector<CleanableItem> items;
+    std::vector<SystemDataChild> children;
     bool isPartial = false;
 };
 
@@ -29,6 +30,8 @@ struct MeasuredLocation {
 // folder on another disk) is judged along its whole path. Unknown counts as linked.
 bool liesBehindLink(const fs::path& location, const fs::path& home)
 {
+    if (platform::samePath(location, home))
+        return false;
     const std::optional<fs::path> resolved = platform::resolvedPath(location);
     if (!resolved)
         return true;
@@ -40,8 +43,9 @@ bool liesBehindLink(const fs::path& location, const fs::path& home)
     return !platform::samePath(*resolved, platform::standardized(*resolvedHome / location.lexically_relative(home)));
 }
 
+// `excluded`: folders below the child that another location measures, left out of its walk.
 SystemDataAnalyzer::ChildSize measureChild(const fs::path& child, const std::optional<platform::FileMetadata>& metadata,
-                                           const CancellationToken& cancel)
+                                           const CancellationToken& cancel, const std::vector<fs::path>& excluded = {})
 {
     SystemDataAnalyzer::ChildSize size;
     if (!metadata || metadata->isSymbolicLink()) {
@@ -64,6 +68,13 @@ SystemDataAnalyzer::ChildSize measureChild(const fs::path& child, const std::opt
     const platform::WalkResult walked = platform::walkDirectory(
         child, options, [&](const platform::WalkEntry& entry) {
             const platform::FileMetadata& values = entry.metadata();
+            // What another location measures is not this child's, whatever it is.
+            if (!excluded.empty() && (values.isDirectory() || values.isSymbolicLink())) {
+                const fs::path path = entry.path();
+                if (std::any_of(excluded.begin(), excluded.end(),
+                                [&path](const fs::path& folder) { return platform::samePath(folder, path); }))
+                    return platform::WalkAction::skipChildren;
+            }
             if (values.isSymbolicLink()) {
                 sawLink.store(true, std::memory_order_relaxed);
                 return platform::WalkAction::skipChildren;
@@ -84,39 +95,62 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
                                                 const SafetyGuard& safety, const CancellationToken& cancel)
 {
     MeasuredLocation measured;
+    // The home folder's own row lists the home folder, which may itself be a link (/home/u ->
+    // /data/u): that is the system's business, and followed.
+    const bool isHome = platform::samePath(location.root, home);
+    const std::optional<fs::path> listed = isHome ? platform::resolvedPath(home) : std::optional<fs::path>(location.root);
     int error = 0;
-    const std::optional<platform::FileMetadata> metadata = platform::readMetadata(location.root, &error);
+    const std::optional<platform::FileMetadata> metadata =
+        listed ? platform::readMetadata(*listed, &error) : std::optional<platform::FileMetadata>();
     if (!metadata) {
         // A missing location is simply empty; one that cannot be looked at is empty and partial.
-        measured.isPartial = error != ENOENT;
+        measured.isPartial = !listed || error != ENOENT;
         return measured;
     }
     if (metadata->isSymbolicLink() || !metadata->isDirectory() || liesBehindLink(location.root, home)) {
         measured.isPartial = true;
         return measured;
     }
-    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(location.root);
+    std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(*listed);
     if (!children) {
         measured.isPartial = true;
         return measured;
     }
+    if (isHome)
+        for (platform::DirectoryEntry& child : *children)
+            child.path = location.root / child.path.filename();
 
     const SafetyLevel offeredSafety =
         location.category ? CleanCategory::lookup(*location.category).defaultSafety : SafetyLevel::caution;
     for (const platform::DirectoryEntry& child : *children) {
         if (cancel.isCancelled())
             return std::nullopt;
-        const bool measuredElsewhere =
-            std::any_of(location.skipped.begin(), location.skipped.end(),
-                        [&child](const fs::path& skipped) { return platform::isSameOrInside(skipped, child.path); });
+        if (location.hiddenFoldersOnly
+            && (!child.path.filename().native().starts_with('.') || !child.metadata || !child.metadata->isDirectory()))
+            continue;
+        // A child another location measures is skipped; one that holds such a folder is measured
+        // without it.
+        std::vector<fs::path> excluded;
+        bool measuredElsewhere = false;
+        for (const fs::path& skipped : location.skipped) {
+            if (platform::isSameOrInside(child.path, skipped))
+                measuredElsewhere = true;
+            else if (platform::liesInside(skipped, child.path))
+                excluded.push_back(skipped);
+        }
         if (measuredElsewhere)
             continue;
 
-        const SystemDataAnalyzer::ChildSize size = measureChild(child.path, child.metadata, cancel);
+        const SystemDataAnalyzer::ChildSize size = measureChild(child.path, child.metadata, cancel, excluded);
         measured.sizeBytes += size.bytes;
         measured.isPartial = measured.isPartial || size.isPartial;
-        if (!location.category || size.isPartial || size.bytes <= 0
-            || safety.refusal(child.path, RemovalScope::cleaning))
+        if (!location.category) {
+            if (size.bytes > 0 || size.isPartial)
+                measured.children.push_back(SystemDataChild{child.path, size.bytes, size.isDirectory, size.isPartial});
+            continue;
+        }
+        // A child measured without a part of it is not offered whole.
+        if (size.isPartial || size.bytes <= 0 || !excluded.empty() || safety.refusal(child.path, RemovalScope::cleaning))
             continue;
 
         CleanableItem item;
@@ -132,6 +166,8 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
     if (cancel.isCancelled())
         return std::nullopt;
     sortLargestFirst(measured.items);
+    std::stable_sort(measured.children.begin(), measured.children.end(),
+                     [](const SystemDataChild& a, const SystemDataChild& b) { return a.sizeBytes > b.sizeBytes; });
     return measured;
 }
 
@@ -147,7 +183,12 @@ std::vector<SystemDataAnalyzer::Location> SystemDataAnalyzer::locations(const pl
         {QStringLiteral("gradle"), QStringLiteral("cat.gradleCache.title"), table.gradleCaches(), CleanCategoryID::gradleCache, {}},
         {QStringLiteral("support"), QStringLiteral("sd.supportConfig"), table.configHome(), std::nullopt, {}},
         {QStringLiteral("supportData"), QStringLiteral("sd.supportData"), table.dataHome(), std::nullopt, {}},
+        {QStringLiteral("state"), QStringLiteral("sd.state"), table.stateHome(), std::nullopt, {}},
         {QStringLiteral("containers"), QStringLiteral("sd.containers"), table.flatpakAppData(), std::nullopt, {}},
+        {QStringLiteral("snap"), QStringLiteral("sd.snap"), table.snapUserData(), std::nullopt, {}},
+        // Where most of an account's application data sits on Linux: the folders applications
+        // keep straight in the home folder (~/.mozilla, ~/.steam, ~/.cargo, …), each one child.
+        {QStringLiteral("hidden"), QStringLiteral("sd.hidden"), table.home(), std::nullopt, {}, true},
     };
     // Each folder is measured once: XDG variables may name one folder for two locations (the
     // first keeps it), or put one inside another (the outer one skips it). The Trash holds the
@@ -191,7 +232,8 @@ std::optional<SystemDataReport> SystemDataAnalyzer::analyzeLocations(const Cance
         if (!measured)
             return std::nullopt;
         result.groups.push_back(SystemDataGroup{row.id, row.titleKey, row.root, measured->sizeBytes, row.category,
-                                                std::move(measured->items), measured->isPartial});
+                                                std::move(measured->items), measured->isPartial,
+                                                std::move(measured->children)});
     }
     if (cancel.isCancelled())
         return std::nullopt;

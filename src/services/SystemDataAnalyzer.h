@@ -33,8 +33,11 @@ public:
         QString titleKey;
         std::filesystem::path root;   // standardized
         std::optional<CleanCategoryID> category;   // absent: measured only
-        // Children measured elsewhere (by another location, or the Trash), skipped here.
+        // Folders measured elsewhere (by another location, or the Trash): a child that is one is
+        // skipped here, a child holding one is measured without it.
         std::vector<std::filesystem::path> skipped;
+        // Only the hidden folders among the children count (the home folder's row).
+        bool hiddenFoldersOnly = false;
     };
 
     // What one child measures.
@@ -50,11 +53,13 @@ public:
 
     // The locations of `table`, in report order:
     //   caches (cache home, userCache), logs (the session's logs, userLogs), gradle
-    //   (~/.gradle/caches, gradleCache), support (config home), supportData (data home),
-    //   containers (~/.var/app).
+    //   (~/.gradle/caches, gradleCache), support (config home), supportData (data home), state
+    //   (state home), containers (~/.var/app), snap (~/snap), hidden (the hidden folders of the
+    //   home folder, each a child: ~/.mozilla, ~/.steam, ~/.cargo, …).
     // The other desktop's IDE folders and device backups have no counterpart here; its two
     // container folders are both ~/.var/app, measured once. A folder the variables name for two
-    // locations is measured under the first; one inside another location is skipped there.
+    // locations is measured under the first; one inside another location is skipped there, and a
+    // child holding one (~/.local, ~/.gradle) is measured without it and never offered.
     static std::vector<Location> locations(const platform::DesktopLocations& table);
 
     // Runs analyzeLocations on the shared worker pool.

@@ -44,15 +44,22 @@ std::vector<std::string> names(const std::vector<fs::path>& folders)
 
 } // namespace
 
-// With no profile folders on disk: every cache folder, exactly, and nothing per profile.
+// With no profile folders on disk: every cache folder of every form and channel, exactly, once,
+// and nothing per profile.
 TEST(BrowserDataCatalog, CacheFoldersOfEveryFormWithoutProfiles)
 {
     TempDir home;
     using K = BrowserDataKind;
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, K::cache, home.path())),
-              (std::vector<std::string>{".cache/google-chrome", ".var/app/com.google.Chrome/cache/google-chrome"}));
+              (std::vector<std::string>{".cache/google-chrome", ".cache/google-chrome-beta", ".cache/google-chrome-unstable",
+                                        ".var/app/com.google.Chrome/cache/google-chrome"}));
+    EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chromium, K::cache, home.path())),
+              (std::vector<std::string>{".cache/chromium", ".var/app/org.chromium.Chromium/cache/chromium",
+                                        "snap/chromium/common/.cache/chromium"}));
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::edge, K::cache, home.path())),
-              (std::vector<std::string>{".cache/microsoft-edge", ".var/app/com.microsoft.Edge/cache/microsoft-edge"}));
+              (std::vector<std::string>{".cache/microsoft-edge", ".cache/microsoft-edge-beta", ".cache/microsoft-edge-dev",
+                                        ".var/app/com.microsoft.Edge/cache/microsoft-edge"}));
+    // Both native layouts of Firefox share one cache folder.
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::firefox, K::cache, home.path())),
               (std::vector<std::string>{".cache/mozilla/firefox", ".var/app/org.mozilla.firefox/cache/mozilla/firefox",
                                         "snap/firefox/common/.cache/mozilla/firefox"}));
@@ -60,7 +67,7 @@ TEST(BrowserDataCatalog, CacheFoldersOfEveryFormWithoutProfiles)
         EXPECT_TRUE(BrowserDataCatalog::paths(BrowserKind::safari, kind, home.path()).empty());
         if (kind == K::cache)
             continue;
-        for (BrowserKind browser : {BrowserKind::chrome, BrowserKind::edge, BrowserKind::firefox})
+        for (BrowserKind browser : {BrowserKind::chrome, BrowserKind::chromium, BrowserKind::edge, BrowserKind::firefox})
             EXPECT_TRUE(BrowserDataCatalog::paths(browser, kind, home.path()).empty())
                 << rawValue(browser).toStdString() << "." << rawValue(kind).toStdString();
     }
@@ -135,12 +142,45 @@ TEST(BrowserDataCatalog, PerProfileEntriesRunOnePassPerNameOverEveryForm)
               (std::vector<std::string>{r(E, "Login Data"), r(E, "Login Data-wal"), r(E, "Login Data-shm")}));
 }
 
-TEST(BrowserDataCatalog, EveryVisibleFirefoxProfileFolderOfEveryFormCounts)
+// Chromium's native, Flatpak and Snap profiles, and Chrome's and Edge's other channels, are
+// read like Chrome's own, each form in table order.
+TEST(BrowserDataCatalog, ChromiumFormsAndReleaseChannelsHoldProfilesOfTheirOwn)
+{
+    TempDir home;
+    struct Case {
+        BrowserKind browser;
+        std::vector<const char*> parents;  // in the catalogue's form order
+    };
+    for (const Case& c : {Case{BrowserKind::chromium, {".config/chromium", ".var/app/org.chromium.Chromium/config/chromium",
+                                                       "snap/chromium/common/chromium"}},
+                          Case{BrowserKind::chrome, {".config/google-chrome-beta", ".config/google-chrome-unstable"}},
+                          Case{BrowserKind::edge, {".config/microsoft-edge-beta", ".config/microsoft-edge-dev"}}}) {
+        std::vector<std::string> expected;
+        for (const char* parent : c.parents) {
+            home.makeDir(fs::path(parent) / "Default");
+            expected.push_back(r(parent, "Default/History"));
+            expected.push_back(r(parent, "Default/History-wal"));
+            expected.push_back(r(parent, "Default/History-shm"));
+        }
+        EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(c.browser, BrowserDataKind::history, home.path())),
+                  expected)
+            << rawValue(c.browser).toStdString();
+    }
+    EXPECT_EQ(BrowserDataCatalog::paths(BrowserKind::chromium, BrowserDataKind::session, home.path()).size(), 9u)
+        << "Chromium keeps Chrome's three session names";
+}
+
+// Without profiles.ini every visible folder of the profile parent is a profile, but Firefox's own
+// "Crash Reports" and "Pending Pings" never are; a profiles.ini that is not a key file counts as
+// none.
+TEST(BrowserDataCatalog, WithoutProfilesIniEveryVisibleFirefoxProfileFolderOfEveryFormCounts)
 {
     TempDir home;
     home.makeDir(fs::path(kFirefox) / "abc123.default-release");
     home.makeDir(fs::path(kFirefox) / ".hidden-profile");
-    home.writeText(fs::path(kFirefox) / "profiles.ini", "not a folder");
+    home.makeDir(fs::path(kFirefox) / "Crash Reports/events");
+    home.makeDir(fs::path(kFirefox) / "Pending Pings");
+    home.writeText(fs::path(kFirefox) / "profiles.ini", "not a key file");
     home.makeDir(fs::path(kFirefoxFlatpak) / "flat.default");
     home.makeDir(fs::path(kFirefoxSnap) / "snap.default");
 
@@ -161,4 +201,36 @@ TEST(BrowserDataCatalog, EveryVisibleFirefoxProfileFolderOfEveryFormCounts)
                                         r(kFirefoxSnap, "snap.default/sessionstore-backups")}));
     EXPECT_TRUE(BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::history, home.path()).empty());
     EXPECT_TRUE(BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::loginData, home.path()).empty());
+}
+
+// profiles.ini names the profiles, in both native layouts: a relative Path below its folder, an
+// absolute Path anywhere in the home folder. Other folders beside them are not profiles, and a
+// profile outside the home folder, a missing one or a link is left out.
+TEST(BrowserDataCatalog, ProfilesIniNamesTheFirefoxProfiles)
+{
+    TempDir tmp;
+    const fs::path home = tmp / "home";
+    const fs::path elsewhere = tmp.makeDir("other-disk/ff");
+    tmp.makeDir("home/.mozilla/firefox/x1.default-esr");
+    tmp.makeDir("home/.mozilla/firefox/stray.folder");
+    tmp.makeDir("home/.mozilla/firefox/Crash Reports");
+    tmp.makeDir("home/Profiles/work");
+    tmp.makeDir("home/.config/mozilla/firefox/Profiles/y2.default-release");
+    fs::create_directory_symlink(home / "Profiles/work", home / ".mozilla/firefox/linked");
+    tmp.writeText("home/.mozilla/firefox/profiles.ini",
+                  "[General]\nStartWithLastProfile=1\nVersion=2\n\n"
+                  "[Profile1]\nName=work\nIsRelative=0\nPath=" + (home / "Profiles/work").native() + "\n\n"
+                  "[Profile0]\nName=default-esr\nIsRelative=1\nPath=x1.default-esr\nDefault=1\n\n"
+                  "[Profile2]\nName=gone\nIsRelative=1\nPath=missing.default\n\n"
+                  "[Profile3]\nName=away\nIsRelative=0\nPath=" + elsewhere.native() + "\n\n"
+                  "[Profile4]\nName=link\nIsRelative=1\nPath=linked\n\n"
+                  "[Profile5]\nName=home\nIsRelative=1\nPath=../..\n\n"
+                  "[Install4F96D1932A9F858E]\nDefault=x1.default-esr\nLocked=1\n");
+    tmp.writeText("home/.config/mozilla/firefox/profiles.ini",
+                  "[Profile0]\nName=default-release\nIsRelative=1\nPath=Profiles/y2.default-release\n");
+
+    const platform::DesktopLocations table(home, platform::DesktopLocations::emptyEnvironment());
+    EXPECT_EQ(relativeTo(home, BrowserDataCatalog::paths(BrowserKind::firefox, BrowserDataKind::session, table)),
+              (std::vector<std::string>{"Profiles/work/sessionstore-backups", ".mozilla/firefox/x1.default-esr/sessionstore-backups",
+                                        ".config/mozilla/firefox/Profiles/y2.default-release/sessionstore-backups"}));
 }

@@ -54,6 +54,9 @@ public:
                                  "home/.local/share/Trash/files/old.txt", "home/.local/share/Trash/info/old.txt.trashinfo",
                                  "home/Downloads/file.zip", "home/Documents/report.txt", "home/Documents/inner/notes.txt",
                                  "home/Applications/Fernsby/fernsby", "home/Applications/Other.AppImage",
+                                 "home/snap/chromium/common/chromium/Default/Cookies",
+                                 "home/snap/chromium/common/chromium/Local State",
+                                 "home/.xsession-errors", "home/.xsession-errors.old", "home/.xsession-errors.bak",
                                  "elsewhere/movies/clip.mov"})
             d.writeText(file, "x");
         d.makeDir("home/.config/google-chrome/Profile 1");
@@ -184,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Safety, GuardTable, ::testing::Values(
     GuardCase{"SiblingOfFirefoxCache", "~/.cache/mozilla/other", cleaning, nullptr},
     GuardCase{"CacheHomeHoldsBrowserCaches", "~/.cache", cleaning, "guard.browserFlow"},
     GuardCase{"EdgeCacheNotOnDisk", "~/.cache/microsoft-edge", cleaning, "guard.browserFlow"},
+    GuardCase{"ChromiumCache", "~/.cache/chromium/Default", cleaning, "guard.browserFlow"},
+    GuardCase{"ChromeBetaCache", "~/.cache/google-chrome-beta", cleaning, "guard.browserFlow"},
+    GuardCase{"EdgeDevCache", "~/.cache/microsoft-edge-dev", cleaning, "guard.browserFlow"},
     GuardCase{"LinkResolvingToChromeCache", "~/.cache/chrome-alias", cleaning, "guard.browserFlow"},
     GuardCase{"ChromeCacheUnderApplication", "~/.cache/google-chrome", application, nullptr},
     // 8. A root itself.
@@ -210,6 +216,17 @@ INSTANTIATE_TEST_SUITE_P(Safety, GuardTable, ::testing::Values(
     GuardCase{"StateUnderApplication", "~/.local/state/example", application, nullptr},
     GuardCase{"FlatpakDataUnderApplication", "~/.var/app/org.example.App", application, nullptr},
     GuardCase{"UserAutostartEntry", "~/.config/autostart/example.desktop", application, nullptr},
+    GuardCase{"SnapDataUnderApplication", "~/snap/chromium", application, nullptr},
+    GuardCase{"SnapRootUnderApplication", "~/snap", application, "guard.root", "snap"},
+    GuardCase{"SnapHoldingChromiumsCache", "~/snap/chromium", cleaning, "guard.browserFlow"},
+    GuardCase{"SnapDataUnderCleaning", "~/snap/chromium/common/chromium/Local State", cleaning, "guard.outside"},
+    // The session's logs in the home folder: exactly these two files, under cleaning only.
+    GuardCase{"SessionErrorsLog", "~/.xsession-errors", cleaning, nullptr},
+    GuardCase{"PreviousSessionLog", "~/.xsession-errors.old", cleaning, nullptr},
+    GuardCase{"SessionLogBackup", "~/.xsession-errors.bak", cleaning, "guard.outside"},
+    GuardCase{"SessionLogThroughDotDot", "~/.cache/../.xsession-errors", cleaning, nullptr},
+    GuardCase{"SessionLogUnderUserFiles", "~/.xsession-errors", userFiles, "guard.outside"},
+    GuardCase{"SessionLogUnderApplication", "~/.xsession-errors", application, "guard.outside"},
     GuardCase{"SystemWideApplication", "/opt/vendor/app", application, "guard.outside"},
     GuardCase{"PrefixSiblingOfARoot", "~/Downloads2/x", userFiles, "guard.outside"},
     GuardCase{"SiblingOfTheHome", "@/home2/Downloads/x", userFiles, "guard.outside"},
@@ -245,6 +262,11 @@ INSTANTIATE_TEST_SUITE_P(Safety, GuardTable, ::testing::Values(
     GuardCase{"CatalogueEntryThatIsALink", "~/.mozilla/firefox/abc.default/sessionstore-backups", browserData,
               "guard.outside"},
     GuardCase{"OtherPlatformsBrowserFile", "~/Library/Safari/History.db", browserData, "guard.outside"},
+    GuardCase{"SnapChromiumCookies", "~/snap/chromium/common/chromium/Default/Cookies", browserData, nullptr},
+    GuardCase{"SnapChromiumCache", "~/snap/chromium/common/.cache/chromium", browserData, nullptr},
+    GuardCase{"SnapChromiumLocalState", "~/snap/chromium/common/chromium/Local State", browserData, "guard.outside"},
+    GuardCase{"FirefoxOfTheConfigFolderNotOnDisk", "~/.config/mozilla/firefox/x.default/cookies.sqlite", browserData,
+              "guard.outside"},
     GuardCase{"SameFileUnderCleaning", "~/.mozilla/firefox/abc.default/cookies.sqlite", cleaning, "guard.outside"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -258,7 +280,8 @@ TEST_F(GuardHome, RootsFollowTheLinuxLayoutInOrder)
                                                             h / "Music", h / "Pictures"}));
     EXPECT_EQ(guard.applicationRoots(),
               (std::vector<fs::path>{h / "Applications", h / ".config", h / ".local/share", h / ".cache",
-                                     h / ".local/share/xorg", h / ".local/state", h / ".var/app", h / ".config/autostart"}));
+                                     h / ".local/share/xorg", h / ".local/state", h / ".var/app", h / "snap",
+                                     h / ".config/autostart"}));
     EXPECT_EQ(guard.browserDataRoots(),
               (std::vector<fs::path>{h / ".cache", h / ".config", h / ".mozilla", h / ".var/app", h / "snap"}));
 }
@@ -457,6 +480,24 @@ TEST_F(GuardEnvironment, UserFoldersOnAnotherDiskAreHonoured)
     EXPECT_FALSE(guard.refusal(home() / "Dokumente/letter.odt", userFiles).has_value());
     EXPECT_EQ(guard.refusal(home() / "Documents/letter.odt", userFiles)->key, QStringLiteral("guard.outside"));
     EXPECT_EQ(guard.refusal(home() / "Downloads/film.mkv", cleaning)->key, QStringLiteral("guard.outside"));
+}
+
+// A Firefox profile that profiles.ini puts elsewhere in the home folder gives up exactly its
+// catalogue entries; one on another disk gives up nothing.
+TEST_F(GuardEnvironment, AFirefoxProfilePlacedElsewhereInTheHomeOffersOnlyItsEntries)
+{
+    m_tmp.writeText("home/Profiles/work/cookies.sqlite", "x");
+    m_tmp.writeText("home/Profiles/work/places.sqlite", "x");
+    m_tmp.writeText("mnt/data/ff/cookies.sqlite", "x");
+    m_tmp.writeText("home/.mozilla/firefox/profiles.ini",
+                    "[Profile0]\nIsRelative=0\nPath=" + (home() / "Profiles/work").native() + "\n"
+                    "[Profile1]\nIsRelative=0\nPath=" + (disk() / "ff").native() + "\n");
+    const SafetyGuard guard = guardWith({});
+    EXPECT_FALSE(guard.refusal(home() / "Profiles/work/cookies.sqlite", browserData).has_value());
+    EXPECT_EQ(guard.refusal(home() / "Profiles/work/places.sqlite", browserData)->key, QStringLiteral("guard.outside"));
+    EXPECT_EQ(guard.refusal(home() / "Profiles/work", browserData)->key, QStringLiteral("guard.root"));
+    EXPECT_EQ(guard.refusal(disk() / "ff/cookies.sqlite", browserData)->key, QStringLiteral("guard.outside"));
+    EXPECT_EQ(guard.refusal(home() / "Profiles/work/cookies.sqlite", cleaning)->key, QStringLiteral("guard.outside"));
 }
 
 // Hostile values fall back to the defaults, so they cannot open a system folder or widen a root.

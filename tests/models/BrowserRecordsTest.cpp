@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 TEST(InstalledApp, IdentityIsTheIdAlone)
 {
     InstalledApp a{QStringLiteral("app-1"), QStringLiteral("Editor"), QStringLiteral("1.0"), "/Applications/Editor.app",
@@ -23,9 +25,9 @@ TEST(InstalledApp, IdentityIsTheIdAlone)
 
 TEST(BrowserKind, RawValuesNamesAndIdentifiers)
 {
-    ASSERT_EQ(allBrowserKinds().size(), 4u);
-    EXPECT_EQ(allBrowserKinds()[0], BrowserKind::safari);
-    EXPECT_EQ(allBrowserKinds()[3], BrowserKind::firefox);
+    EXPECT_EQ(std::vector<BrowserKind>(allBrowserKinds().begin(), allBrowserKinds().end()),
+              (std::vector<BrowserKind>{BrowserKind::safari, BrowserKind::chrome, BrowserKind::chromium,
+                                        BrowserKind::edge, BrowserKind::firefox}));
     for (BrowserKind kind : allBrowserKinds())
         EXPECT_EQ(browserKindFromRawValue(rawValue(kind)), kind);
     EXPECT_EQ(browserKindFromRawValue(QStringLiteral("chrome")), BrowserKind::chrome);
@@ -34,6 +36,7 @@ TEST(BrowserKind, RawValuesNamesAndIdentifiers)
 
     EXPECT_EQ(displayName(BrowserKind::safari), QStringLiteral("Safari"));
     EXPECT_EQ(displayName(BrowserKind::chrome), QStringLiteral("Google Chrome"));
+    EXPECT_EQ(displayName(BrowserKind::chromium), QStringLiteral("Chromium"));
     EXPECT_EQ(displayName(BrowserKind::edge), QStringLiteral("Microsoft Edge"));
     EXPECT_EQ(displayName(BrowserKind::firefox), QStringLiteral("Firefox"));
 
@@ -41,6 +44,9 @@ TEST(BrowserKind, RawValuesNamesAndIdentifiers)
     EXPECT_TRUE(bundleIdentifiers(BrowserKind::chrome).contains(QStringLiteral("com.google.Chrome.canary")));
     EXPECT_FALSE(bundleIdentifiers(BrowserKind::chrome).contains(QStringLiteral("com.google.chrome")));
     EXPECT_EQ(bundleIdentifiers(BrowserKind::safari), QSet<QString>{QStringLiteral("com.apple.Safari")});
+    // Chromium runs apart from Chrome: neither counts as the other running.
+    EXPECT_EQ(bundleIdentifiers(BrowserKind::chromium), QSet<QString>{QStringLiteral("org.chromium.Chromium")});
+    EXPECT_FALSE(bundleIdentifiers(BrowserKind::chrome).intersects(bundleIdentifiers(BrowserKind::chromium)));
     EXPECT_TRUE(bundleIdentifiers(BrowserKind::edge).contains(QStringLiteral("com.microsoft.edgemac.Dev")));
     EXPECT_TRUE(bundleIdentifiers(BrowserKind::firefox).contains(QStringLiteral("org.mozilla.firefoxdeveloperedition")));
 }

@@ -87,6 +87,30 @@ TEST_F(ProcFixture, NamesFlatpakAndSnapBrowsers)
     EXPECT_EQ(read(), (QSet<QString>{"com.google.Chrome", "org.mozilla.firefox", "com.microsoft.edgemac"}));
 }
 
+// Chromium is told from Chrome even where its executable is called "chrome" too; Chrome's and
+// Edge's other channels count as their browser.
+TEST_F(ProcFixture, TellsChromiumFromChromeAndCountsEveryChannel)
+{
+    struct Case {
+        const char* executable;
+        const char* identifier;
+    };
+    for (const Case& c : {Case{"/usr/lib/chromium/chromium", "org.chromium.Chromium"},                      // Debian
+                          Case{"/snap/chromium/2890/usr/lib/chromium-browser/chrome", "org.chromium.Chromium"}, // Snap
+                          Case{"/app/chromium/chrome", "org.chromium.Chromium"},                            // Flatpak
+                          Case{"/usr/lib64/chromium-browser/chromium-browser", "org.chromium.Chromium"},    // Fedora
+                          Case{"/opt/google/chrome-beta/chrome", "com.google.Chrome"},
+                          Case{"/opt/google/chrome-unstable/chrome", "com.google.Chrome"},
+                          Case{"/opt/microsoft/msedge-dev/msedge", "com.microsoft.edgemac"},
+                          Case{"/opt/chromium-tools/bin/chrome-sandbox", nullptr}}) {
+        TempDir proc;
+        fs::create_directories(proc / "1");
+        fs::create_symlink(c.executable, proc / "1/exe");
+        const QSet<QString> found = platform::ProcRunningApplications(proc.path(), ::getuid()).bundleIdentifiers();
+        EXPECT_EQ(found, c.identifier ? QSet<QString>{QString::fromLatin1(c.identifier)} : QSet<QString>{}) << c.executable;
+    }
+}
+
 TEST_F(ProcFixture, ABundleDescriptionThatIsAFifoIsPassedOverWithoutWaiting)
 {
     const FifoInPlaceOfFile fifo(dir / "Apps/Stuck.app/Contents/Info.plist",
@@ -130,7 +154,8 @@ TEST(RunningApplications, KnowsOnlyTheBrowsersExecutables)
         {"firefox-bin", "org.mozilla.firefox"}, {"chrome", "com.google.Chrome"},
         {"google-chrome-stable", "com.google.Chrome"}, {"msedge", "com.microsoft.edgemac"},
         {"microsoft-edge", "com.microsoft.edgemac"}, {"Firefox", nullptr},
-        {"chromium", nullptr},                 {"", nullptr},
+        {"chromium", "org.chromium.Chromium"}, {"google-chrome-beta", "com.google.Chrome"},
+        {"microsoft-edge-dev", "com.microsoft.edgemac"}, {"Chromium", nullptr}, {"", nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<QString> found = platform::browserIdentifierForExecutable(c.name);

@@ -38,8 +38,12 @@ protected:
         sources.snapRoot = sys / "snap";
         sources.snapEntries = sys / "var/lib/snapd/desktop/applications";
         sources.packageDatabase = sys / "var/lib/dpkg";
-        sources.programFolders = {sys / "usr/bin"};
-        sources.relatedFolders = {home / ".config", home / ".cache", home / ".local/share", home / ".var/app"};
+        sources.programFolders = {sys / "usr/bin", sys / "usr/games"};
+        sources.userEntries = home / ".local/share/applications";
+        sources.relatedFolders = {home / ".config", home / ".cache", home / ".local/share", home / ".local/state",
+                                  home / ".var/app", home / "snap"};
+        sources.configHome = home / ".config";
+        sources.autostart = home / ".config/autostart";
     }
 
     fs::path userEntry(const std::string& id, const std::string& text) const
@@ -116,10 +120,10 @@ TEST_F(Inventory, ReadsEachKindOfApplicationWithItsBodyVersionAndSize)
     const fs::path calc = systemEntry("calc.desktop", entry("Calc", "calc"));
     const fs::path viewerProgram = dir.writeFile("sys/usr/bin/viewer", 10);
     dir.writeFile("sys/usr/bin/calc", 10);
-    systemEntry("viewer.desktop", entry("Viewer", "viewer"));
+    const fs::path viewerEntry = systemEntry("viewer.desktop", entry("Viewer", "viewer"));
     userEntry("viewer.desktop", entry("My Viewer", "viewer --fast"));
     package("calc", "2.0-1", 300, {"/.", "/usr", calc});
-    package("viewer", "7.1", 12, {viewerProgram});
+    package("viewer", "7.1", 12, {viewerProgram, viewerEntry});
 
     const std::map<QString, InstalledApp> apps = scan();
     ASSERT_EQ(apps.size(), 6u);
@@ -163,12 +167,15 @@ TEST_F(Inventory, ReadsEachKindOfApplicationWithItsBodyVersionAndSize)
     EXPECT_EQ(calcApp.sizeBytes, 300 * 1024);
     EXPECT_TRUE(calcApp.isSystem);
 
-    // The user's entry wins over the system's of the same id, and its program is packaged.
+    // The user's entry wins over the system's of the same id, and stands for the package whose
+    // own entry that is.
     const InstalledApp& viewer = apps.at("viewer.desktop");
     EXPECT_EQ(viewer.name, "My Viewer");
     EXPECT_EQ(viewer.origin, AppOrigin::debianPackage);
     EXPECT_EQ(viewer.version, QStringLiteral("7.1"));
     EXPECT_EQ(viewer.sizeBytes, 12 * 1024);
+    EXPECT_EQ(viewer.bundleURL, viewerEntry);
+    EXPECT_EQ(viewer.entryFile, home / ".local/share/applications/viewer.desktop");
 
     // Largest first.
     const std::vector<InstalledApp> ordered = service().scanApplications("fr", CancellationToken::never());
@@ -199,7 +206,8 @@ TEST_F(Inventory, ConcealedBrokenAndHostileEntriesAreSkippedWithoutStoppingTheLi
     std::vector<QString> ids;
     for (const auto& [id, app] : apps)
         ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<QString>{"broken.desktop", "escape.desktop", "ok.desktop", "shell.desktop"}));
+    EXPECT_EQ(ids, (std::vector<QString>{"broken.desktop", "escape.desktop", "ok.desktop", "shell.desktop",
+                                         "sub-nested.desktop"}));
     EXPECT_EQ(apps.at("broken.desktop").name, "Valid system copy") << "a broken entry does not hide the valid one";
     EXPECT_EQ(apps.at("escape.desktop").origin, AppOrigin::userFolder) << "ids that leave their folder are ignored";
     EXPECT_FALSE(apps.at("shell.desktop").executableName);
@@ -210,8 +218,10 @@ TEST_F(Inventory, LastUsedIsAnAccessRecordedAfterTheProgramWasInstalled)
 {
     const fs::path used = dir.writeFile("sys/usr/bin/used", 10);
     dir.writeFile("sys/usr/bin/fresh", 10);
-    userEntry("used.desktop", entry("Used", "used"));
-    userEntry("fresh.desktop", entry("Fresh", "fresh"));
+    systemEntry("used.desktop", entry("Used", "used"));
+    systemEntry("fresh.desktop", entry("Fresh", "fresh"));
+    // A user's shortcut to the same program is not that program: its use says nothing of it.
+    userEntry("shortcut.desktop", entry("Shortcut", "used --flag"));
     // An access a day after the last change.
     const QDateTime later = QDateTime::currentDateTime().addDays(1);
     const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {0, UTIME_OMIT}};
@@ -221,6 +231,7 @@ TEST_F(Inventory, LastUsedIsAnAccessRecordedAfterTheProgramWasInstalled)
     ASSERT_TRUE(apps.at("used.desktop").lastUsedDate);
     EXPECT_EQ(apps.at("used.desktop").lastUsedDate->toSecsSinceEpoch(), later.toSecsSinceEpoch());
     EXPECT_FALSE(apps.at("fresh.desktop").lastUsedDate);
+    EXPECT_FALSE(apps.at("shortcut.desktop").lastUsedDate);
 }
 
 TEST_F(Inventory, CancelledScanReturnsWhatItHas)
@@ -243,7 +254,7 @@ TEST_F(Inventory, RelatedFilesAreEntriesNamedAfterTheIdOrTheProgram)
     dir.writeFile("home/.var/app/org.example.Paint/data/x", 20000);
     dir.writeFile("home/.config/org.example.Paint.extra/keep", 10);
     dir.writeFile("home/.config/other/org.example.Paint", 10);
-    dir.writeFile("home/.config/paint.conf", 10);
+    dir.writeFile("home/.config/paint.conf", 0);
 
     InstalledApp app;
     app.id = "org.example.Paint.desktop";
@@ -258,9 +269,11 @@ TEST_F(Inventory, RelatedFilesAreEntriesNamedAfterTheIdOrTheProgram)
         EXPECT_EQ(item.categoryID, CleanCategoryID::application);
     }
     EXPECT_EQ(found, (std::vector<fs::path>{home / ".var/app/org.example.Paint", home / ".cache/ORG.EXAMPLE.PAINT",
-                                             home / ".config/org.example.Paint", home / ".local/share/paint"}));
-    EXPECT_EQ(items[0].detail, QStringLiteral("app"));
-    EXPECT_EQ(items[1].detail, QStringLiteral(".cache"));
+                                             home / ".config/org.example.Paint", home / ".local/share/paint",
+                                             home / ".config/paint.conf"}));
+    EXPECT_EQ(items[0].detail, QStringLiteral("~/.var/app"));
+    EXPECT_EQ(items[1].detail, QStringLiteral("~/.cache"));
+    EXPECT_EQ(items[3].detail, QStringLiteral("~/.local/share"));
     EXPECT_EQ(items[1].displayName, QStringLiteral("ORG.EXAMPLE.PAINT"));
     EXPECT_TRUE(items[1].isDirectory);
     EXPECT_EQ(items[1].sizeBytes, allocated(home / ".cache/ORG.EXAMPLE.PAINT/blob"));
@@ -284,6 +297,7 @@ TEST_F(Inventory, SystemManagedApplicationsAreRefusedWithTheirTool)
         const char* tool;
     };
     for (const Case& c : {Case{AppOrigin::debianPackage, "apt remove pkg"}, Case{AppOrigin::flatpakSystem, "flatpak uninstall --system pkg"},
+                          Case{AppOrigin::flatpakUser, "flatpak uninstall --user pkg"},
                           Case{AppOrigin::snap, "snap remove pkg"}, Case{AppOrigin::systemFolder, "Tool"}}) {
         InstalledApp app;
         app.name = "Tool";
@@ -300,4 +314,125 @@ TEST_F(Inventory, SystemManagedApplicationsAreRefusedWithTheirTool)
     EXPECT_FALSE(inventory.removalRefusal(mine));
     mine.bundleURL = sys / "opt/tool";
     EXPECT_TRUE(inventory.removalRefusal(mine)) << "a body outside the application folders is never removed";
+}
+
+// A user's shortcut to something another program opens (a browser's web app, a game launcher's
+// game, a Windows program under Wine) is the user's own entry: it never takes the package of the
+// program it starts, and that program's name finds none of its files.
+TEST_F(Inventory, AUsersShortcutIsTheEntryNotThePackageOfItsProgram)
+{
+    const fs::path chrome = dir.writeFile("sys/opt/google/chrome/google-chrome", 10);
+    const fs::path steam = dir.writeFile("sys/usr/games/steam", 10);
+    const fs::path wine = dir.writeFile("sys/usr/bin/wine", 10);
+    package("google-chrome-stable", "120.0", 300000, {chrome});
+    package("steam-installer", "1.0.0.78", 5000, {steam});
+    package("wine", "8.0", 90000, {wine});
+    for (const char* data : {".config/google-chrome/Default/History", ".cache/google-chrome/Default/Cache/x",
+                             ".local/share/Steam/steamapps/common/x", ".config/wine/x", ".local/share/wine/x"})
+        dir.writeFile(fs::path("home") / data, 5000);
+    // The user's own program: its name may find its files.
+    const fs::path mine = dir.writeFile("home/.local/bin/mytool", 10);
+    dir.writeFile("home/.config/mytool/settings", 10);
+
+    struct Case {
+        const char* id;
+        fs::path file;
+        std::string text;
+        std::optional<QString> executable;
+    };
+    const fs::path entries = home / ".local/share/applications";
+    const std::vector<Case> cases{
+        {"chrome-agimnkijcaahngcdmfeangaknmldooml-Default.desktop",
+         entries / "chrome-agimnkijcaahngcdmfeangaknmldooml-Default.desktop",
+         entry("YouTube", chrome.native() + " --profile-directory=Default --app-id=agimnkijcaahngcdmfeangaknmldooml"),
+         std::nullopt},
+        {"Portal 2.desktop", entries / "Portal 2.desktop", entry("Portal 2", "steam steam://rungameid/620"), std::nullopt},
+        {"wine-Programs-Notepad++-Notepad++.desktop", entries / "wine/Programs/Notepad++/Notepad++.desktop",
+         entry("Notepad++", "env WINEPREFIX=\"" + (home / ".wine").native() + "\" wine C:\\\\notepad++.exe"), std::nullopt},
+        {"mytool.desktop", entries / "mytool.desktop", entry("My Tool", mine.native()), QStringLiteral("mytool")},
+    };
+    for (const Case& c : cases)
+        dir.writeText(c.file.lexically_relative(dir.path()), c.text);
+
+    const std::map<QString, InstalledApp> apps = scan();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(apps.count(QString::fromUtf8(c.id)));
+        const InstalledApp& app = apps.at(QString::fromUtf8(c.id));
+        EXPECT_EQ(app.origin, AppOrigin::userFolder);
+        EXPECT_TRUE(app.packageName.isEmpty());
+        EXPECT_EQ(app.bundleURL, c.file);
+        EXPECT_EQ(app.sizeBytes, allocated(c.file));
+        EXPECT_EQ(app.executableName, c.executable);
+        EXPECT_FALSE(app.isSystem);
+        EXPECT_TRUE(app.isUserRemovable);
+        EXPECT_FALSE(service().removalRefusal(app));
+        std::vector<fs::path> related;
+        for (const CleanableItem& item : service().findRelatedFiles(app, CancellationToken::never()))
+            related.push_back(item.url);
+        if (c.executable)
+            EXPECT_EQ(related, std::vector<fs::path>{home / ".config/mytool"});
+        else
+            EXPECT_TRUE(related.empty()) << related.front();
+    }
+}
+
+// Related files also take in the app's autostart entry, the user's own entry for it, its Snap
+// folder and settings files named <name>rc or <name>.conf; each names its place as ~/….
+TEST_F(Inventory, RelatedFilesAlsoFindAutostartTheUsersEntrySnapFoldersAndSettingsFiles)
+{
+    const fs::path appImage = dir.writeFile("home/Applications/Kwrite.AppImage", 10);
+    const fs::path own = userEntry("org.kde.kwrite.desktop", entry("KWrite", appImage.native()));
+    dir.writeText("home/.config/autostart/org.kde.kwrite.desktop", entry("KWrite", appImage.native()));
+    dir.writeText("home/.config/autostart/other.desktop", entry("Other", "other"));
+    dir.writeText("home/.config/org.kde.kwriterc", "[General]\n");
+    dir.writeText("home/.config/org.kde.kwrite.conf", "x");
+    dir.writeText("home/.config/org.kde.kwriterc.bak", "x");
+    dir.writeText("home/.config/rc", "x");
+
+    // A Snap: its data in ~/snap/<name>, found by the Snap's name.
+    dir.writeText("sys/snap/notes/12/meta/snap.yaml", "name: notes\nversion: '1'\n");
+    fs::create_directory_symlink("12", sys / "snap/notes/current");
+    dir.writeText("sys/var/lib/snapd/desktop/applications/notes_notes.desktop", entry("Notes", "/snap/bin/notes"));
+    dir.writeFile("home/snap/notes/12/.config/x", 3000);
+    dir.writeFile("home/snap/notesy/x", 10);
+
+    const std::map<QString, InstalledApp> apps = scan();
+    const auto related = [&](const InstalledApp& app) {
+        std::map<fs::path, QString> out;
+        for (const CleanableItem& item : service().findRelatedFiles(app, CancellationToken::never()))
+            out.emplace(item.url, item.detail.value_or(QString()));
+        return out;
+    };
+    EXPECT_EQ(related(apps.at("org.kde.kwrite.desktop")),
+              (std::map<fs::path, QString>{{home / ".config/autostart/org.kde.kwrite.desktop", "~/.config/autostart"},
+                                           {home / ".config/org.kde.kwriterc", "~/.config"},
+                                           {home / ".config/org.kde.kwrite.conf", "~/.config"},
+                                           {own, "~/.local/share/applications"}}));
+    EXPECT_EQ(related(apps.at("notes_notes.desktop")), (std::map<fs::path, QString>{{home / "snap/notes", "~/snap"}}));
+}
+
+// A Flatpak of the user's installation is flatpak's to remove, never the Trash's, though its
+// data in ~/.var/app is still offered.
+TEST_F(Inventory, AUsersFlatpakIsRemovedByFlatpakNotByTheTrash)
+{
+    const fs::path deploy = home / ".local/share/flatpak/app/org.example.Chat/x86_64/stable/abc";
+    dir.writeFile(deploy.lexically_relative(dir.path()) / "files/bin/chat", 1000);
+    fs::create_directory_symlink("x86_64/stable", home / ".local/share/flatpak/app/org.example.Chat/current");
+    fs::create_directory_symlink("abc", home / ".local/share/flatpak/app/org.example.Chat/x86_64/stable/active");
+    dir.writeText("home/.local/share/flatpak/exports/share/applications/org.example.Chat.desktop",
+                  entry("Chat", "/usr/bin/flatpak run org.example.Chat"));
+    sources.entryFolders.insert(sources.entryFolders.begin() + 1, home / ".local/share/flatpak/exports/share/applications");
+    dir.writeFile("home/.var/app/org.example.Chat/data/history", 4000);
+
+    const InstalledApp chat = scan().at("org.example.Chat.desktop");
+    EXPECT_EQ(chat.origin, AppOrigin::flatpakUser);
+    EXPECT_FALSE(chat.isSystem);
+    EXPECT_FALSE(chat.isUserRemovable);
+    const std::optional<QString> refusal = service().removalRefusal(chat);
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->contains(QStringLiteral("flatpak uninstall --user org.example.Chat"))) << refusal->toStdString();
+    const std::vector<CleanableItem> related = service().findRelatedFiles(chat, CancellationToken::never());
+    ASSERT_EQ(related.size(), 1u);
+    EXPECT_EQ(related[0].url, home / ".var/app/org.example.Chat");
 }

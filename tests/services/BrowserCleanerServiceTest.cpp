@@ -86,10 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
         InstalledCase{"FirefoxAlone", {".mozilla/firefox"}, {}, {BrowserKind::firefox}},
         InstalledCase{"FlatpakChrome", {".var/app/com.google.Chrome/config/google-chrome"}, {}, {BrowserKind::chrome}},
         InstalledCase{"SnapFirefox", {"snap/firefox/common/.mozilla/firefox"}, {}, {BrowserKind::firefox}},
+        InstalledCase{"FirefoxOfTheConfigFolder", {".config/mozilla/firefox"}, {}, {BrowserKind::firefox}},
+        InstalledCase{"ChromeBetaAlone", {".config/google-chrome-beta"}, {}, {BrowserKind::chrome}},
+        InstalledCase{"EdgeDevAlone", {".config/microsoft-edge-dev"}, {}, {BrowserKind::edge}},
+        InstalledCase{"ChromiumIsNotChrome", {".config/chromium"}, {}, {BrowserKind::chromium}},
+        InstalledCase{"SnapChromium", {"snap/chromium/common/chromium"}, {}, {BrowserKind::chromium}},
+        InstalledCase{"FlatpakChromium", {".var/app/org.chromium.Chromium/config/chromium"}, {}, {BrowserKind::chromium}},
         InstalledCase{"OrderNeverFollowsTheDisk",
-                      {".mozilla/firefox", ".var/app/com.microsoft.Edge/config/microsoft-edge", ".config/google-chrome"},
+                      {".mozilla/firefox", ".var/app/com.microsoft.Edge/config/microsoft-edge", ".config/chromium",
+                       ".config/google-chrome"},
                       {},
-                      {BrowserKind::chrome, BrowserKind::edge, BrowserKind::firefox}},
+                      {BrowserKind::chrome, BrowserKind::chromium, BrowserKind::edge, BrowserKind::firefox}},
         InstalledCase{"AFileInPlaceOfTheFolder", {".config"}, {".config/google-chrome", ".mozilla/firefox"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -179,7 +186,6 @@ TEST_F(BrowserCleanerTest, AProfileNameThatIsNotUtf8SurvivesIntact)
 {
     const std::string raw = std::string("pro\xff\xfe") + ".default";
     const fs::path cookies = write(fs::path(kFirefox) / raw / "cookies.sqlite", 3000);
-    m_dir.writeText(fs::path("home") / kFirefox / "profiles.ini", "[Profile0]\nPath=\xff\xfe\n");
 
     const std::vector<BrowserDataItem> items = collect({BrowserKind::firefox});
     const BrowserDataItem* item = find(items, BrowserKind::firefox, Kind::cookies);

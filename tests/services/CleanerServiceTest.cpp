@@ -426,9 +426,13 @@ TEST_F(CleanerTest, EmptyingTheTrashAlsoForgetsTheDescriptions)
     std::ofstream(platform::trashInfoFile(home.path(), "old-folder")) << "[Trash Info]\n";
     std::ofstream(platform::trashInfoFile(home.path(), "other")) << "[Trash Info]\n";
 
+    const qint64 expected = FileScanner::allocatedSizeUncancellable(files / "old-folder")
+        + FileScanner::allocatedSizeUncancellable(platform::trashInfoFile(home.path(), "old-folder"));
+
     const CleanOutcome outcome = run({itemAt(files / "old-folder")}, RemovalMode::permanentDelete);
 
     EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_EQ(outcome.processedBytes, expected) << "the description is freed with its entry";
     EXPECT_FALSE(present(files / "old-folder"));
     EXPECT_FALSE(present(platform::trashInfoFile(home.path(), "old-folder")));
     EXPECT_TRUE(present(platform::trashInfoFile(home.path(), "other")));

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,14 +52,21 @@ protected:
         return text;
     }
 
-    // Browser profiles where the catalogue looks, so its per-profile entries are listed too.
+    // Browser profiles where the catalogue looks, so its per-profile entries are listed too: the
+    // Chrome family's in every form and channel, Firefox's by folder or by profiles.ini, one of
+    // them placed elsewhere in the home folder.
     void makeProfiles(const platform::DesktopLocations& table)
     {
-        for (const auto& forms : {table.chromeFolders(), table.edgeFolders()})
+        for (const auto& forms : {table.chromeFolders(), table.chromiumFolders(), table.edgeFolders()})
             for (const platform::BrowserFolders& form : forms)
                 made(form.profiles / "Default");
         for (const platform::BrowserFolders& form : table.firefoxFolders())
             made(form.profiles / "abc.default");
+        const fs::path placed = table.home() / "firefox-profiles-elsewhere/work";
+        made(placed);
+        const fs::path ini = table.firefoxFolders().front().profiles / "profiles.ini";
+        std::ofstream(ini) << "[Profile0]\nIsRelative=1\nPath=abc.default\n\n[Profile1]\nIsRelative=0\nPath="
+                           << placed.native() << "\n";
     }
 
     void TearDown() override
@@ -119,6 +127,7 @@ TEST_P(ScanRootsProperty, EveryScannedFolderLiesInAnAllowedRootOfItsScope)
     scanned[RemovalScope::application].push_back(table.userApplications());
     scanned[RemovalScope::application].push_back(table.userAutostart());
     scanned[RemovalScope::application].push_back(table.userDesktopEntries());
+    scanned[RemovalScope::application].push_back(table.snapUserData());
 
     for (const auto& [scope, folders] : scanned) {
         const std::vector<fs::path> roots = guard.roots(scope);
@@ -133,16 +142,26 @@ TEST_P(ScanRootsProperty, EveryScannedFolderLiesInAnAllowedRootOfItsScope)
         }
     }
 
-    // Browser data: every catalogue entry is itself removable under its scope.
+    // The user logs' two files outside the cleaning roots are removable themselves.
+    for (const fs::path& log : table.sessionErrorLogs()) {
+        const auto refusal = guard.refusal(log, RemovalScope::cleaning);
+        EXPECT_FALSE(refusal.has_value()) << log << " " << refusal->key.toStdString();
+    }
+
+    // Browser data: every catalogue entry is itself removable under its scope, the profile placed
+    // elsewhere by profiles.ini included.
     std::size_t entries = 0;
+    bool placedProfileListed = false;
     for (BrowserKind browser : allBrowserKinds())
         for (BrowserDataKind kind : allBrowserDataKinds())
             for (const fs::path& entry : BrowserDataCatalog::paths(browser, kind, table)) {
                 ++entries;
+                placedProfileListed = placedProfileListed || entry.parent_path().filename() == "work";
                 const auto refusal = guard.refusal(entry, RemovalScope::browserData);
                 EXPECT_FALSE(refusal.has_value()) << entry << " " << refusal->key.toStdString();
             }
     EXPECT_GT(entries, 0u);
+    EXPECT_TRUE(placedProfileListed);
 
     // No root opens a system folder.
     for (RemovalScope scope : allRemovalScopes()) {

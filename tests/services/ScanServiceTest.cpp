@@ -174,17 +174,49 @@ TEST_F(ScanServiceTest, AProgramRunFromACopyInTheHomeProtectsItselfAndNothingAro
     }
 }
 
-TEST_F(ScanServiceTest, TrashListsTheDesktopTrashFolder)
+// Each entry's size takes in its description, which goes with it; an entry without one is
+// measured alone.
+TEST_F(ScanServiceTest, TrashListsTheDesktopTrashFolderWithEachEntrysDescription)
 {
     const fs::path trash = platform::trashFilesDirectory(home());
-    m_dir.writeFile(trash.lexically_relative(m_dir.path()) / "old-report.pdf", 4000);
+    const fs::path report = m_dir.writeFile(trash.lexically_relative(m_dir.path()) / "old-report.pdf", 4000);
+    const fs::path bare = m_dir.writeFile(trash.lexically_relative(m_dir.path()) / "bare.txt", 100);
+    const fs::path info = m_dir.writeFile(platform::trashInfoFile(home(), "old-report.pdf").lexically_relative(m_dir.path()), 5000);
     const std::vector<CategoryScanResult> results = scan({ID::trash});
     ASSERT_EQ(results.size(), 1u);
-    ASSERT_EQ(results[0].items.size(), 1u);
+    ASSERT_EQ(results[0].items.size(), 2u);
     const CleanableItem& item = results[0].items[0];
-    EXPECT_EQ(item.url, trash / "old-report.pdf");
+    EXPECT_EQ(item.url, report);
+    EXPECT_EQ(item.sizeBytes, allocated(report) + allocated(info));
     EXPECT_EQ(item.safety, SafetyLevel::caution);
     EXPECT_FALSE(item.isSelected);
+    EXPECT_EQ(results[0].items[1].sizeBytes, allocated(bare));
+}
+
+// The display session's logs in the home folder join the user logs; anything else in the home
+// folder, or a log that is a link, does not.
+TEST_F(ScanServiceTest, UserLogsAlsoHoldTheSessionsLogsInTheHomeFolder)
+{
+    const fs::path xorg = write(".local/share/xorg/Xorg.0.log", 3000);
+    const fs::path errors = write(".xsession-errors", 7000);
+    const fs::path old = write(".xsession-errors.old", 5000);
+    write(".xsession-errors.bak", 9000);
+    write(".bash_history", 9000);
+    const std::vector<CategoryScanResult> results = scan({ID::userLogs});
+    ASSERT_EQ(results.size(), 1u);
+    std::vector<fs::path> urls;
+    for (const CleanableItem& item : results[0].items) {
+        urls.push_back(item.url);
+        EXPECT_EQ(item.categoryID, ID::userLogs);
+        EXPECT_TRUE(item.isSelected);
+        EXPECT_EQ(item.sizeBytes, allocated(item.url));
+    }
+    EXPECT_EQ(urls, (std::vector<fs::path>{errors, old, xorg}));
+
+    // Where a distribution links the log to /dev/null, there is nothing to offer.
+    fs::remove(errors);
+    fs::create_symlink("/dev/null", errors);
+    EXPECT_EQ(scan({ID::userLogs})[0].items.size(), 2u);
 }
 
 // A French desktop names its Downloads folder in user-dirs.dirs; the English name means nothing.

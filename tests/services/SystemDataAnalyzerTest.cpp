@@ -4,6 +4,7 @@
 
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
+#include "platform/HomeFolder.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ using namespace scantest;
 
 namespace {
 
-const std::vector<std::string> kRows{"caches", "logs", "gradle", "support", "supportData", "containers"};
+const std::vector<std::string> kRows{"caches", "logs",       "gradle", "support", "supportData",
+                                     "state",  "containers", "snap",   "hidden"};
 
 class SystemDataTest : public ::testing::Test {
 protected:
@@ -69,6 +71,7 @@ TEST_F(SystemDataTest, AnEmptyHomeGivesTheLinuxRowsInOrderEmptyAndComplete)
         EXPECT_TRUE(g.items.empty()) << g.id.toStdString();
     }
     EXPECT_EQ(ids, kRows);
+    EXPECT_EQ(group(*report, "hidden").root, home());
 
     struct Expected { const char* id; const char* root; std::optional<CleanCategoryID> category; };
     for (const Expected& e : {Expected{"caches", ".cache", CleanCategoryID::userCache},
@@ -76,7 +79,9 @@ TEST_F(SystemDataTest, AnEmptyHomeGivesTheLinuxRowsInOrderEmptyAndComplete)
                               Expected{"gradle", ".gradle/caches", CleanCategoryID::gradleCache},
                               Expected{"support", ".config", std::nullopt},
                               Expected{"supportData", ".local/share", std::nullopt},
-                              Expected{"containers", ".var/app", std::nullopt}}) {
+                              Expected{"state", ".local/state", std::nullopt},
+                              Expected{"containers", ".var/app", std::nullopt},
+                              Expected{"snap", "snap", std::nullopt}}) {
         const SystemDataGroup& g = group(*report, e.id);
         EXPECT_EQ(g.root, home() / e.root) << e.id;
         EXPECT_EQ(g.categoryID, e.category) << e.id;
@@ -107,7 +112,8 @@ TEST_F(SystemDataTest, LocationsThatMeetThroughTheVariablesAreMeasuredOnce)
     std::vector<std::string> ids;
     for (const SystemDataGroup& g : report->groups)
         ids.push_back(g.id.toStdString());
-    EXPECT_EQ(ids, (std::vector<std::string>{"caches", "logs", "gradle", "supportData", "containers"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"caches", "logs", "gradle", "supportData", "state", "containers", "snap",
+                                             "hidden"}));
     EXPECT_EQ(group(*report, "caches").sizeBytes, allocated(cached));
     EXPECT_EQ(group(*report, "supportData").sizeBytes, allocated(data));
     EXPECT_EQ(group(*report, "logs").sizeBytes, allocated(shared / "data/xorg/Xorg.0.log"));
@@ -162,6 +168,52 @@ TEST_F(SystemDataTest, CleanableRowsOfferMeasuredChildrenLargestFirstAndMeasured
         EXPECT_TRUE(group(*report, id).items.empty()) << id;
     EXPECT_EQ(report->totalItemBytes(), allocated(small) + allocated(app1) + allocated(app2) + allocated(log)
                                             + allocated(gradle));
+}
+
+// On Linux most of an account's application data sits in the home folder's hidden folders, in
+// ~/.local/state and in ~/snap: measured, never offered, each hidden folder a child of its row.
+// What another row measures is never counted twice.
+TEST_F(SystemDataTest, HiddenAppFoldersStateAndSnapAreMeasuredOnlyEachFolderAChild)
+{
+    const fs::path mozilla = write(".mozilla/firefox/x.default/places.sqlite", 90000);
+    const fs::path cargo = write(".cargo/registry/cache/x.crate", 50000);
+    const fs::path npm = write(".npm/_cacache/index", 30000);
+    const fs::path pip = write(".local/lib/python3.11/site-packages/x.py", 16000);
+    const fs::path wrapper = write(".gradle/wrapper/dists/gradle.zip", 5000);
+    const fs::path state = write(".local/state/wireplumber/restore", 3000);
+    const fs::path snap = write("snap/chromium/common/chromium/Default/History", 6000);
+    write(".cache/app/file", 4000);
+    write(".config/app/file", 4000);
+    write(".local/share/app/file", 4000);
+    write(".gradle/caches/jar", 4000);
+    write(".var/app/org.example.App/x", 4000);
+    write(".bash_history", 50000);
+    write("Documents/visible/file", 50000);
+    m_dir.makeDir("home/.empty");
+    fs::create_directory_symlink(home() / "Documents", home() / ".linked");
+
+    const std::optional<SystemDataReport> report = analyze();
+    ASSERT_TRUE(report);
+    const SystemDataGroup& hidden = group(*report, "hidden");
+    EXPECT_FALSE(hidden.isPartial);
+    EXPECT_FALSE(hidden.categoryID);
+    EXPECT_TRUE(hidden.items.empty());
+    EXPECT_EQ(hidden.sizeBytes, allocated(mozilla) + allocated(cargo) + allocated(npm) + allocated(pip) + allocated(wrapper));
+    std::vector<std::pair<fs::path, qint64>> children;
+    for (const SystemDataChild& child : hidden.children)
+        children.emplace_back(child.url, child.sizeBytes);
+    EXPECT_EQ(children, (std::vector<std::pair<fs::path, qint64>>{{home() / ".mozilla", allocated(mozilla)},
+                                                                  {home() / ".cargo", allocated(cargo)},
+                                                                  {home() / ".npm", allocated(npm)},
+                                                                  {home() / ".local", allocated(pip)},
+                                                                  {home() / ".gradle", allocated(wrapper)}}));
+
+    EXPECT_EQ(group(*report, "state").sizeBytes, allocated(state));
+    EXPECT_EQ(group(*report, "snap").sizeBytes, allocated(snap));
+    ASSERT_EQ(group(*report, "snap").children.size(), 1u);
+    EXPECT_EQ(group(*report, "snap").children[0].url, home() / "snap/chromium");
+    for (const char* id : {"state", "snap", "hidden"})
+        EXPECT_TRUE(group(*report, id).items.empty()) << id;
 }
 
 // A link is never followed: the child that holds one is counted without it, marks its row
@@ -287,14 +339,15 @@ TEST_F(SystemDataTest, ProgressNamesEachRowThenDone)
     write(".cache/app/file", 1000);
     ASSERT_TRUE(analyze());
     const std::vector<ScanProgress> reports = progress.reports();
-    const std::vector<const char*> titles{"User caches", "User logs", "Gradle caches", "App settings", "App data",
-                                          "Flatpak app data"};
-    const std::vector<const char*> roots{".cache", ".local/share/xorg", ".gradle/caches", ".config", ".local/share", ".var/app"};
+    const std::vector<const char*> titles{"User caches", "User logs",        "Gradle caches", "App settings",       "App data",
+                                          "App state",   "Flatpak app data", "Snap app data", "Hidden app folders"};
+    const std::vector<const char*> roots{".cache",       ".local/share/xorg", ".gradle/caches", ".config", ".local/share",
+                                         ".local/state", ".var/app",          "snap",           "."};
     ASSERT_EQ(reports.size(), titles.size() + 1);
     for (std::size_t i = 0; i < titles.size(); ++i) {
         EXPECT_DOUBLE_EQ(reports[i].fractionCompleted, static_cast<double>(i) / static_cast<double>(titles.size()));
         EXPECT_EQ(reports[i].phase, QString::fromUtf8(titles[i]));
-        EXPECT_EQ(reports[i].currentPath, QString::fromStdString((home() / roots[i]).native()));
+        EXPECT_EQ(reports[i].currentPath, QString::fromStdString(platform::standardized(home() / roots[i]).native()));
     }
     EXPECT_EQ(reports.back(), (ScanProgress{1.0, QStringLiteral("Done"), std::nullopt}));
 }
