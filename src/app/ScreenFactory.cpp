@@ -3,7 +3,9 @@
 #include "app/PlaceholderScreen.h"
 #include "app/SettingsView.h"
 #include "app/SystemTrayBackend.h"
+#include "screens/protection/ProtectionView.h"
 #include "screens/smartscan/SmartScanView.h"
+#include "screens/speed/SpeedView.h"
 #include "services/AppServices.h"
 
 #include <QWidget>
@@ -26,11 +28,13 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, [[maybe_unused]] const ScreenC
     case NavItem::applications:
     case NavItem::largeFiles:
     case NavItem::browser:
-    case NavItem::speed:
-    case NavItem::protection:
     case NavItem::spaceMap:
     case NavItem::duplicates:
         return std::make_unique<PlaceholderScreen>(item);
+    case NavItem::speed:
+        return std::make_unique<SpeedView>(StartupItems::Sources::forThisMachine());
+    case NavItem::protection:
+        return std::make_unique<ProtectionView>();
     case NavItem::settings:
         return std::make_unique<SettingsView>(*context.services.settings, *context.services.permissions,
                                               context.localization, SystemTrayBackend::systemTrayAvailable());

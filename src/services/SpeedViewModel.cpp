@@ -337,6 +337,12 @@ void SpeedViewModel::toggle(const StartupItem& item, bool on)
               });
 }
 
+void SpeedViewModel::clearErrorMessage()
+{
+    if (m_errorMessage)
+        setErrorMessage(std::nullopt);
+}
+
 void SpeedViewModel::setLoading(bool loading)
 {
     if (m_isLoading == loading)

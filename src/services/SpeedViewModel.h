@@ -70,6 +70,8 @@ public:
     // Switches an item on or off, then lists again. Items that may not be switched, or whose
     // switch is under way, are left alone without a message.
     Q_INVOKABLE void toggle(const StartupItem& item, bool on);
+    // The user has read the error (closed its banner).
+    Q_INVOKABLE void clearErrorMessage();
 
 signals:
     void itemsChanged();

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,7 +28,8 @@ QSizeF capsuleSize(const CapsuleStyle& style, const QString& symbol, const QStri
     const qreal gap = lead > 0 && textWidth > 0 ? style.spacing : 0;
     const qreal glyph = symbol.isEmpty() ? 0 : Symbols::glyphSizeForText(style.font.pixelSize());
     const qreal height = std::max({metrics.height(), glyph, style.dotDiameter});
-    return QSizeF(lead + gap + textWidth + 2 * style.horizontalPadding, height + 2 * style.verticalPadding);
+    return QSizeF(std::max(lead + gap + textWidth + 2 * style.horizontalPadding, style.minimumWidth),
+                  height + 2 * style.verticalPadding);
 }
 
 void paintCapsule(QPainter& painter, const QRectF& rect, const CapsuleStyle& style, const QString& symbol,

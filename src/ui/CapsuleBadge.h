@@ -22,6 +22,8 @@ struct CapsuleStyle {
     qreal spacing = 4;
     // A dot of this diameter in place of a symbol (the risk badge), when > 0.
     qreal dotDiameter = 0;
+    // Chips in a column keep one width at least; the content stays centred.
+    qreal minimumWidth = 0;
 };
 
 // The size and the painting of a capsule label, shared by the badges and chips of the kit and

@@ -101,6 +101,12 @@ void FitLabel::setColor(const ThemeColor& color, qreal opacity)
     update();
 }
 
+void FitLabel::setGradient(std::optional<ThemeGradient> gradient)
+{
+    m_gradient = std::move(gradient);
+    update();
+}
+
 void FitLabel::setMinimumScale(qreal scale)
 {
     m_minimumScale = scale;
@@ -164,7 +170,14 @@ void FitLabel::drawLine(QPainter& painter, const QString& text, qreal offset) co
     painter.setFont(font);
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment) & Qt::AlignHorizontal_Mask;
     const Qt::Alignment vertical = m_alignment & Qt::AlignVertical_Mask;
-    painter.drawText(QRectF(rect()).translated(0, offset), horizontal | (vertical ? vertical : Qt::AlignVCenter), shown.text);
+    const QRectF box = QRectF(rect()).translated(0, offset);
+    const int flags = int(horizontal | (vertical ? vertical : Qt::AlignVCenter));
+    if (m_gradient) {
+        // Across the letters themselves, so a short figure shows the whole gradient.
+        const QRectF letters = painter.boundingRect(box, flags, shown.text);
+        painter.setPen(QPen(QBrush(m_gradient->in(letters, layoutDirection())), 1));
+    }
+    painter.drawText(box, flags, shown.text);
 }
 
 int FitLabel::heightForWidth(int width) const
@@ -178,7 +191,10 @@ void FitLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setPen(m_color.resolve(schemeOf(*this), m_opacity));
+    if (m_gradient)
+        p.setPen(QPen(QBrush(m_gradient->in(QRectF(rect()), layoutDirection())), 1));
+    else
+        p.setPen(m_color.resolve(schemeOf(*this), m_opacity));
     // The caller's text reads in its own direction (its ellipsis stays at its end); only its
     // place follows the layout.
     p.setLayoutDirection(m_textDirection);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/Theme.h"
 #include "ui/ThemeColor.h"
 
 #include <QFont>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QVariantAnimation;
 
@@ -30,6 +33,9 @@ public:
     void setText(const QString& text);
     QString text() const { return m_text; }
     void setColor(const ThemeColor& color, qreal opacity = 1.0);
+    // Fills the letters with a gradient across the label (mirrored right to left) instead of
+    // the colour, for large figures; nothing goes back to the colour.
+    void setGradient(std::optional<ThemeGradient> gradient);
     void setMinimumScale(qreal scale);            // 1 turns shrinking off
     void setElideMode(Qt::TextElideMode mode);
     void setMaximumLines(int lines);              // 1 by default
@@ -59,6 +65,7 @@ private:
     QFont m_font;
     ThemeColor m_color;
     qreal m_opacity = 1.0;
+    std::optional<ThemeGradient> m_gradient;
     qreal m_minimumScale = 0.6;
     Qt::TextElideMode m_elide = Qt::ElideRight;
     int m_maxLines = 1;

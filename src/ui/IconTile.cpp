@@ -33,6 +33,14 @@ void IconTile::setTint(const ThemeColor& tint)
     update();
 }
 
+void IconTile::setColors(std::optional<GradientPair> colors)
+{
+    if (colors == m_colors)
+        return;
+    m_colors = std::move(colors);
+    update();
+}
+
 QSize IconTile::sizeHint() const
 {
     return QSize(qRound(m_size), qRound(m_size));

@@ -16,6 +16,7 @@ public:
 
     void setSymbol(const QString& symbol);
     void setTint(const ThemeColor& tint);
+    void setColors(std::optional<GradientPair> colors);
 
     QSize sizeHint() const override;
 

@@ -13,6 +13,7 @@ public:
 
     void setText(const QString& text);
     void setColor(const ThemeColor& color);
+    const ThemeColor& color() const { return m_color; }
     // What is drawn: the text in upper case for the widget's locale.
     QString shownText() const;
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "services/ProtectionViewModel.h"
+#include "ui/ScreenHeader.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class CapsuleButton;
+class QVBoxLayout;
+class ScoreDial;
+class StatusEyebrow;
+class ThemedLabel;
+
+// The protection screen: the score dial with the verdict, how many checks pass and when they
+// were read, a button that checks again, and one row per check with its state. It draws what
+// its own view model holds and keeps nothing else; the first check starts when the screen is
+// first shown. A check still running when the screen goes is dropped with the view model.
+class ProtectionView : public QWidget, public HeaderActions {
+    Q_OBJECT
+public:
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    // Checks this machine.
+    explicit ProtectionView(QWidget* parent = nullptr);
+    // Tests and the gallery hand in the collection.
+    explicit ProtectionView(ProtectionViewModel::Collect collect, QWidget* parent = nullptr);
+    ~ProtectionView() override;
+
+    ProtectionViewModel& viewModel() { return *m_model; }
+    // How a check's settings link is opened (the desktop's handler unless replaced).
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+
+    QWidget* headerActions() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void render();
+    void renderChecks();
+    QWidget* checkRow(const ProtectionCheck& check, bool settingsColumn);
+
+    ProtectionViewModel* m_model = nullptr;
+    UrlOpener m_openUrl;
+    bool m_appeared = false;
+
+    ScoreDial* m_dial = nullptr;
+    StatusEyebrow* m_eyebrow = nullptr;
+    ThemedLabel* m_verdict = nullptr;
+    ThemedLabel* m_caption = nullptr;
+    ThemedLabel* m_lastChecked = nullptr;
+    CapsuleButton* m_recheck = nullptr;
+    QVBoxLayout* m_checksHolder = nullptr;
+    QWidget* m_checks = nullptr;
+    QPointer<CapsuleButton> m_refresh;
+};

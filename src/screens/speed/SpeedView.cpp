@@ -1,0 +1,566 @@
+#include "screens/speed/SpeedView.h"
+
+#include "common/Localized.h"
+#include "platform/HomeFolder.h"
+#include "screens/ToneColor.h"
+#include "screens/speed/StartupRules.h"
+#include "ui/CapsuleBadge.h"
+#include "ui/Card.h"
+#include "ui/DisplayText.h"
+#include "ui/Divider.h"
+#include "ui/EmptyStateView.h"
+#include "ui/FitLabel.h"
+#include "ui/IconTile.h"
+#include "ui/InfoBanner.h"
+#include "ui/RevealService.h"
+#include "ui/SectionTitle.h"
+#include "ui/SoftCapsuleButton.h"
+#include "ui/Spinner.h"
+#include "ui/StatusEyebrow.h"
+#include "ui/SymbolView.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRowDividerInset = 52;
+constexpr int kMetricWidth = 110;
+
+// One line of text cut in the middle when it does not fit, so both ends of a name or path stay
+// readable. The text is drawn in its own reading direction (a Latin path keeps its leading "/"
+// in an Arabic screen) and placed at the leading edge of the row it sits in, which the row
+// tells it: the label's own direction is the text's.
+class MiddleElidedLabel : public ThemedLabel {
+public:
+    MiddleElidedLabel(const QString& text, const QFont& font, const ThemeColor& color)
+        : ThemedLabel({}, font, color)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_full = safeDisplayText(text);
+        showFullText();
+        place(QGuiApplication::layoutDirection());
+    }
+
+    void setFullText(const QString& text)
+    {
+        const QString shown = safeDisplayText(text);
+        if (shown == m_full)
+            return;
+        m_full = shown;
+        showFullText();
+    }
+    QString fullText() const { return m_full; }
+
+    // Starts the text at the leading edge of a row laid out in `direction`.
+    void place(Qt::LayoutDirection direction)
+    {
+        setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(m_full) + 2, metrics.height());
+    }
+    QSize minimumSizeHint() const override { return QSize(24, QFontMetrics(font()).height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        ThemedLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void showFullText()
+    {
+        setAccessibleName(m_full);
+        setLayoutDirection(m_full.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        elide();
+        updateGeometry();
+    }
+
+    void elide() { setText(QFontMetrics(font()).elidedText(m_full, Qt::ElideMiddle, std::max(0, width()))); }
+
+    QString m_full;
+};
+
+CapsuleStyle tagStyle(Tone tone)
+{
+    CapsuleStyle style;
+    style.foreground = toneColor(tone);
+    style.fill = toneColor(tone);
+    style.fillOpacity = 0.14;
+    style.font = Theme::fontCaption();
+    style.horizontalPadding = 6;
+    style.verticalPadding = 2;
+    return style;
+}
+
+// A token at an opacity, in both schemes.
+ThemeColor faded(const ThemeColor& color, qreal opacity)
+{
+    const auto hex = [](const QColor& c) {
+        return QStringLiteral("%1%2%3%4")
+            .arg(c.red(), 2, 16, QLatin1Char('0'))
+            .arg(c.green(), 2, 16, QLatin1Char('0'))
+            .arg(c.blue(), 2, 16, QLatin1Char('0'))
+            .arg(c.alpha(), 2, 16, QLatin1Char('0'));
+    };
+    return ThemeColor(hex(color.resolve(ColorScheme::dark, opacity)), hex(color.resolve(ColorScheme::light, opacity)));
+}
+
+QWidget* progressColumn(const QString& text)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("listProgress"));
+    box->setMinimumHeight(200);
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(12);
+    column->addStretch(1);
+    column->addWidget(new Spinner(22), 0, Qt::AlignHCenter);
+    auto* label = new ThemedLabel(text, Theme::fontBody(), Theme::textSecondary());
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    column->addStretch(1);
+    return box;
+}
+
+QWidget* metricColumn(FitLabel*& figure, const QString& caption, const QString& name)
+{
+    auto* box = new QWidget;
+    box->setMinimumWidth(kMetricWidth);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    figure = new FitLabel({}, Theme::font(40, QFont::Bold), Theme::textPrimary());
+    figure->setObjectName(name);
+    figure->setGradient(Theme::heroGradient());
+    figure->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    figure->setMinimumScale(1);
+    figure->setAnimatesChanges(true);
+    figure->setTextDirection(Qt::LeftToRight);
+    column->addWidget(figure);
+    auto* label = new ThemedLabel(caption, Theme::fontCaption(), Theme::textSecondary());
+    label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    column->addWidget(label);
+    return box;
+}
+
+} // namespace
+
+// One startup item: its scope's tile, its name with tags, its id and program, and its switch.
+// Updated in place while the list keeps its shape, so a switch keeps the keyboard focus.
+class StartupRow : public QWidget {
+public:
+    StartupRow(const StartupItem& item, SpeedViewModel& model)
+        : m_model(model)
+    {
+        setObjectName(QStringLiteral("startupRow"));
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(4, 8, 4, 8);
+        line->setSpacing(12);
+        m_tile = new IconTile(StartupRules::scopeIcon(item.scope), Theme::textSecondary(), 36);
+        line->addWidget(m_tile, 0, Qt::AlignVCenter);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* nameLine = new QHBoxLayout;
+        nameLine->setSpacing(8);
+        m_name = new MiddleElidedLabel({}, Theme::fontBodyMedium(), Theme::textPrimary());
+        m_name->setObjectName(QStringLiteral("name"));
+        nameLine->addWidget(m_name);
+        m_tags = new QHBoxLayout;
+        m_tags->setSpacing(8);
+        nameLine->addLayout(m_tags);
+        nameLine->addStretch(1);
+        texts->addLayout(nameLine);
+        m_label = new MiddleElidedLabel({}, Theme::monospaceFont(11), Theme::textSecondary());
+        m_label->setObjectName(QStringLiteral("label"));
+        m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(m_label);
+        m_program = new MiddleElidedLabel({}, Theme::monospaceFont(10), faded(Theme::textSecondary(), 0.8));
+        m_program->setObjectName(QStringLiteral("program"));
+        texts->addWidget(m_program);
+        line->addLayout(texts, 1);
+        line->addSpacing(8);
+
+        m_spinner = new Spinner(14);
+        m_spinner->hide();
+        line->addWidget(m_spinner, 0, Qt::AlignVCenter);
+        m_switch = new ToggleSwitch;
+        m_switch->setHoldsState(false);
+        m_switch->setObjectName(QStringLiteral("switch"));
+        line->addWidget(m_switch, 0, Qt::AlignVCenter);
+        placeTexts();
+        QObject::connect(m_switch, &ToggleSwitch::flipRequested, this, [this] {
+            // The listed state decides, not the switch: it shows that state again until the
+            // listing after the write says otherwise.
+            m_model.toggle(m_item, !m_item.isEnabled);
+        });
+        display(item);
+    }
+
+    const StartupItem& item() const { return m_item; }
+    ToggleSwitch* toggleSwitch() const { return m_switch; }
+
+    void display(const StartupItem& item)
+    {
+        m_item = item;
+        setProperty("itemId", item.id());
+        m_look = StartupRules::rowLook(item, m_model.validateToggle(item), m_model.busyIDs().contains(item.id()));
+        m_name->setFullText(item.displayName);
+        m_label->setFullText(item.label);
+        if (item.programPath) {
+            m_program->setFullText(*item.programPath);
+            m_program->setToolTip(plainToolTip(*item.programPath));
+        }
+        m_program->setVisible(item.programPath.has_value());
+
+        while (QLayoutItem* old = m_tags->takeAt(0)) {
+            delete old->widget();
+            delete old;
+        }
+        for (const StartupRules::Tag& tag : m_look.tags) {
+            auto* badge = new CapsuleBadge(tagStyle(tag.tone), {}, localized(tag.key));
+            badge->setObjectName(QStringLiteral("tag"));
+            m_tags->addWidget(badge, 0, Qt::AlignVCenter);
+            badge->show();
+        }
+
+        m_tile->setSymbol(m_look.symbol);
+        applyTile();
+        m_spinner->setVisible(m_look.busy);
+        m_switch->setText(item.displayName);
+        m_switch->setAccessibleName(safeDisplayText(item.displayName));
+        m_switch->setChecked(m_look.switchOn);
+        m_switch->setEnabled(m_look.switchEnabled);
+        m_switch->setToolTip(m_look.toolTip.isEmpty() ? QString() : plainToolTip(m_look.toolTip));
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        // The grey pair is resolved for the scheme drawn in.
+        if (event->type() == QEvent::PaletteChange)
+            applyTile();
+        if (event->type() == QEvent::LayoutDirectionChange)
+            placeTexts();
+    }
+
+private:
+    void placeTexts()
+    {
+        for (MiddleElidedLabel* label : {m_name, m_label, m_program})
+            label->place(layoutDirection());
+    }
+
+    void applyTile()
+    {
+        const ColorScheme scheme = schemeOf(*this);
+        switch (m_look.tile) {
+        case StartupRules::Tile::enabled:
+            m_tile->setTint(Theme::accent());
+            m_tile->setColors(Theme::gradientGreen());
+            break;
+        case StartupRules::Tile::disabled:
+            m_tile->setTint(Theme::accent());
+            m_tile->setColors(GradientPair{Theme::textSecondary().resolve(scheme),
+                                           Theme::textSecondary().resolve(scheme, 0.7)});
+            break;
+        case StartupRules::Tile::locked:
+            m_tile->setTint(Theme::textSecondary());
+            m_tile->setColors(std::nullopt);
+            break;
+        }
+    }
+
+    SpeedViewModel& m_model;
+    StartupItem m_item;
+    StartupRules::RowLook m_look;
+    IconTile* m_tile = nullptr;
+    MiddleElidedLabel* m_name = nullptr;
+    QHBoxLayout* m_tags = nullptr;
+    MiddleElidedLabel* m_label = nullptr;
+    MiddleElidedLabel* m_program = nullptr;
+    Spinner* m_spinner = nullptr;
+    ToggleSwitch* m_switch = nullptr;
+};
+
+SpeedView::SpeedView(StartupItems::Sources sources, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new SpeedViewModel(std::move(sources), this))
+    , m_openFolder([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    , m_home(platform::homeDirectory())
+{
+    build();
+}
+
+SpeedView::SpeedView(StartupItems::Sources sources, SpeedViewModel::Scan scan, SpeedViewModel::Perform perform,
+                     QWidget* parent)
+    : QWidget(parent)
+    , m_model(new SpeedViewModel(std::move(sources), std::move(scan), std::move(perform), this))
+    , m_openFolder([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    , m_home(platform::homeDirectory())
+{
+    build();
+}
+
+SpeedView::~SpeedView() = default;
+
+void SpeedView::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroller);
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    scroller->setWidget(body);
+    auto* page = new QVBoxLayout(body);
+    page->setContentsMargins(28, 28, 28, 28);
+    page->setSpacing(24);
+
+    // The header card.
+    auto* header = new Card(20, true);
+    auto* row = new QHBoxLayout(header);
+    row->setSpacing(24);
+    row->addWidget(new IconTile(u"bolt.fill"_sym, Theme::accent(), 56, Theme::gradientGreen()), 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    column->addWidget(new StatusEyebrow(localized(QStringLiteral("speed.eyebrow")), Theme::success()));
+    auto* title = new ThemedLabel(localized(QStringLiteral("speed.summary.title")), Theme::fontHeadline(), Theme::textPrimary());
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto* subtitle = new ThemedLabel(localized(QStringLiteral("speed.subtitle")), Theme::fontCallout(), Theme::textSecondary());
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+    column->addSpacing(4);
+    auto* open = new SoftCapsuleButton(localized(QStringLiteral("speed.openLoginItems")), u"arrow.up.forward.app"_sym);
+    open->setObjectName(QStringLiteral("openFolder"));
+    connect(open, &QAbstractButton::clicked, this, &SpeedView::openAutostartFolder);
+    column->addWidget(open, 0, Qt::AlignLeading);
+    row->addLayout(column, 1);
+    row->addSpacing(12);
+    row->addWidget(metricColumn(m_enabledMetric, localized(QStringLiteral("speed.metric.enabled")), QStringLiteral("enabledMetric")),
+                   0, Qt::AlignVCenter);
+    row->addWidget(metricColumn(m_switchableMetric, localized(QStringLiteral("speed.metric.switchable")),
+                          QStringLiteral("switchableMetric")),
+                   0, Qt::AlignVCenter);
+    page->addWidget(header);
+
+    page->addWidget(new InfoBanner(InfoBanner::Kind::info, localized(QStringLiteral("speed.reversibleNote"))));
+    m_errorHolder = new QVBoxLayout;
+    m_errorHolder->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(m_errorHolder);
+    m_listHolder = new QVBoxLayout;
+    m_listHolder->setContentsMargins(0, 0, 0, 0);
+    m_listHolder->setSpacing(24);
+    page->addLayout(m_listHolder);
+    page->addStretch(1);   // room to spare goes below the list, not between its parts
+
+    connect(m_model, &SpeedViewModel::itemsChanged, this, [this] {
+        renderHeader();
+        renderList();
+    });
+    connect(m_model, &SpeedViewModel::isLoadingChanged, this, [this] {
+        renderHeader();
+        renderList();
+    });
+    connect(m_model, &SpeedViewModel::busyIDsChanged, this, &SpeedView::renderList);
+    connect(m_model, &SpeedViewModel::errorMessageChanged, this, &SpeedView::renderError);
+    renderHeader();
+    renderError();
+    renderList();
+}
+
+QWidget* SpeedView::headerActions()
+{
+    if (!m_refresh) {
+        m_refresh = new SoftCapsuleButton(localized(QStringLiteral("common.refresh")), u"arrow.clockwise"_sym);
+        m_refresh->setObjectName(QStringLiteral("refresh"));
+        connect(m_refresh, &QAbstractButton::clicked, m_model, &SpeedViewModel::refresh);
+        m_refresh->setEnabled(!m_model->isLoading());
+    }
+    return m_refresh;
+}
+
+void SpeedView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A view model that already holds items keeps them until the user refreshes.
+    if (!m_appeared) {
+        m_appeared = true;
+        if (m_model->items().empty())
+            m_model->refresh();
+    }
+}
+
+void SpeedView::openAutostartFolder()
+{
+    const fs::path folder = m_model->directory(StartupItem::Scope::userAgent);
+    if (folder.empty())
+        return;
+    // A fresh account has no autostart folder yet; only that one folder is made, never its parents.
+    std::error_code error;
+    fs::create_directory(folder, error);
+    if (m_openFolder)
+        m_openFolder(RevealService::fileUrl(folder));
+}
+
+void SpeedView::renderHeader()
+{
+    const bool empty = m_model->items().empty();
+    const bool loading = m_model->isLoading();
+    m_enabledMetric->setText(StartupRules::metricText(m_model->enabledCount(), empty, loading));
+    m_switchableMetric->setText(StartupRules::metricText(m_model->switchableCount(), empty, loading));
+    if (m_refresh)
+        m_refresh->setEnabled(!loading);
+}
+
+void SpeedView::renderError()
+{
+    if (m_error) {
+        m_error->hide();
+        m_error->deleteLater();
+        m_error = nullptr;
+    }
+    const std::optional<QString>& message = m_model->errorMessage();
+    if (!message)
+        return;
+    // The old banner goes later (above): its own button is what clears the message.
+    m_error = new InfoBanner(InfoBanner::Kind::warning, *message, localized(QStringLiteral("common.close")),
+                             [model = m_model] { model->clearErrorMessage(); });
+    m_error->setObjectName(QStringLiteral("errorBanner"));
+    m_errorHolder->addWidget(m_error);
+    m_error->show();   // at once, not when the layout gets round to it
+}
+
+QStringList SpeedView::listShape() const
+{
+    const std::vector<StartupItem>& items = m_model->items();
+    if (items.empty())
+        return {m_model->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty")};
+    QStringList shape;
+    for (StartupItem::Scope scope : allStartupScopes()) {
+        const std::vector<StartupItem> inScope = m_model->itemsInScope(scope);
+        if (inScope.empty())
+            continue;
+        std::vector<std::optional<StartupToggleError>> refusals;
+        for (const StartupItem& item : inScope)
+            refusals.push_back(m_model->validateToggle(item));
+        shape << rawValue(scope) + (StartupRules::showsAdminNote(refusals) ? QStringLiteral(":note") : QString());
+        for (const StartupItem& item : inScope)
+            shape << item.id();
+    }
+    return shape;
+}
+
+void SpeedView::renderList()
+{
+    const QStringList shape = listShape();
+    if (m_list && shape == m_shownShape) {
+        // Same sections and rows: only what they show changes.
+        for (const StartupItem& item : m_model->items()) {
+            if (StartupRow* row = m_rows.value(item.id()))
+                row->display(item);
+        }
+        return;
+    }
+
+    // Deferred: a row's switch may be the sender of the change that rebuilds the list.
+    if (m_list) {
+        m_list->hide();
+        m_list->deleteLater();
+    }
+    m_rows.clear();
+    m_shownShape = shape;
+    const std::vector<StartupItem>& items = m_model->items();
+    if (items.empty()) {
+        if (m_model->isLoading()) {
+            m_list = progressColumn(localized(QStringLiteral("common.scanning")));
+        } else {
+            m_list = new EmptyStateView(u"bolt.slash"_sym, localized(QStringLiteral("speed.empty.title")),
+                                        localized(QStringLiteral("speed.empty.message")));
+            m_list->setObjectName(QStringLiteral("emptyState"));
+        }
+        m_listHolder->addWidget(m_list);
+        m_list->show();
+        return;
+    }
+
+    m_list = new QWidget;
+    m_list->setObjectName(QStringLiteral("sections"));
+    auto* column = new QVBoxLayout(m_list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    for (StartupItem::Scope scope : allStartupScopes()) {
+        const std::vector<StartupItem> inScope = m_model->itemsInScope(scope);
+        if (inScope.empty())
+            continue;
+        std::vector<std::optional<StartupToggleError>> refusals;
+        for (const StartupItem& item : inScope)
+            refusals.push_back(m_model->validateToggle(item));
+        column->addWidget(section(scope, inScope, StartupRules::showsAdminNote(refusals)));
+    }
+    m_listHolder->addWidget(m_list);
+    m_list->show();
+}
+
+QWidget* SpeedView::section(StartupItem::Scope scope, const std::vector<StartupItem>& items, bool adminNote)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("section"));
+    box->setProperty("scope", rawValue(scope));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* folder = new MiddleElidedLabel(StartupRules::abbreviatedPath(m_model->directory(scope), m_home),
+                                         Theme::monospaceFont(11), Theme::textSecondary());
+    folder->setObjectName(QStringLiteral("folder"));
+    column->addWidget(new SectionTitle(title(scope), folder));
+
+    if (adminNote) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(new SymbolView(u"lock.fill"_sym, Theme::textSecondary(), Symbols::glyphSizeForText(13)), 0,
+                        Qt::AlignTop);
+        auto* text = new ThemedLabel(localized(QStringLiteral("speed.adminNote")), Theme::fontCallout(), Theme::textSecondary());
+        text->setObjectName(QStringLiteral("adminNote"));
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+        line->addWidget(text, 1);
+        column->addLayout(line);
+    }
+
+    auto* card = new Card(12, false);
+    auto* rows = new QVBoxLayout(card);
+    rows->setSpacing(0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto* row = new StartupRow(items[i], *m_model);
+        m_rows.insert(items[i].id(), row);
+        rows->addWidget(row);
+        if (i + 1 < items.size())
+            rows->addWidget(new Divider(1.0, kRowDividerInset));
+    }
+    column->addWidget(card);
+    return box;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "services/SpeedViewModel.h"
+#include "ui/ScreenHeader.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+
+class CapsuleButton;
+class FitLabel;
+class QVBoxLayout;
+class StartupRow;
+
+// The startup-items screen: a header with how many items are enabled and how many may be
+// switched, a note that switching is reversible, the last switch's error, and the items in
+// three sections (the user's own, the system's autostart entries, system services) with a
+// switch per row. Each switch shows the state last listed; flipping it asks the view model,
+// whose write finishes even when the screen is gone. The first listing starts when the screen
+// is first shown.
+class SpeedView : public QWidget, public HeaderActions {
+    Q_OBJECT
+public:
+    using FolderOpener = std::function<void(const QUrl&)>;
+
+    // Lists and switches over `sources`.
+    explicit SpeedView(StartupItems::Sources sources, QWidget* parent = nullptr);
+    // Tests and the gallery replace the listing or the switch.
+    SpeedView(StartupItems::Sources sources, SpeedViewModel::Scan scan, SpeedViewModel::Perform perform,
+              QWidget* parent = nullptr);
+    ~SpeedView() override;
+
+    SpeedViewModel& viewModel() { return *m_model; }
+    // How a folder is opened (the desktop's handler unless replaced).
+    void setFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
+    // Opens the user's autostart folder, creating that one folder first when it is missing.
+    void openAutostartFolder();
+
+    QWidget* headerActions() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void renderHeader();
+    void renderError();
+    void renderList();
+    QWidget* section(StartupItem::Scope scope, const std::vector<StartupItem>& items, bool adminNote);
+    // What decides the list's widgets: the form, the sections with their rows, the notes.
+    QStringList listShape() const;
+
+    SpeedViewModel* m_model = nullptr;
+    FolderOpener m_openFolder;
+    std::filesystem::path m_home;
+    bool m_appeared = false;
+
+    FitLabel* m_enabledMetric = nullptr;
+    FitLabel* m_switchableMetric = nullptr;
+    QVBoxLayout* m_errorHolder = nullptr;
+    QWidget* m_error = nullptr;
+    QVBoxLayout* m_listHolder = nullptr;
+    QWidget* m_list = nullptr;
+    QStringList m_shownShape;
+    QHash<QString, StartupRow*> m_rows;
+    QPointer<CapsuleButton> m_refresh;
+};

@@ -1,0 +1,189 @@
+// The protection screen over a deferred collection, and once over the real checks on fixtures.
+#include "Deferred.h"
+#include "support/TempDir.h"
+
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "screens/protection/ProtectionView.h"
+#include "screens/protection/ScoreDial.h"
+#include "services/SecurityChecks.h"
+#include "ui/CapsuleBadge.h"
+#include "ui/CapsuleButton.h"
+#include "ui/StatusEyebrow.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using State = ProtectionCheck::State;
+
+ProtectionReport sample(State firewall)
+{
+    ProtectionReport r;
+    r.checks = {SecurityChecks::check(QStringLiteral("filevault"), 25, State::on),
+                SecurityChecks::check(QStringLiteral("firewall"), 20, firewall),
+                SecurityChecks::malwareSignatureCheck(std::nullopt)};
+    r.score = protectionScore(r.checks);
+    r.checkedAt = QDateTime(QDate(2025, 3, 14), QTime(9, 41));
+    return r;
+}
+
+QString text(const ProtectionView& view, const char* name)
+{
+    const auto* label = view.findChild<ThemedLabel*>(QString::fromLatin1(name));
+    return label && label->isVisibleTo(&view) ? label->text() : QString();
+}
+
+// The rows on screen: each check's id, title and chip.
+std::vector<std::string> rows(const ProtectionView& view)
+{
+    std::vector<std::string> result;
+    for (QWidget* row : view.findChildren<QWidget*>(QStringLiteral("checkRow"))) {
+        if (!row->isVisibleTo(&view))
+            continue;
+        const auto* chip = row->findChild<CapsuleBadge*>(QStringLiteral("stateChip"));
+        result.push_back(row->property("checkId").toString().toStdString() + " " +
+                         row->findChild<ThemedLabel*>(QStringLiteral("checkTitle"))->text().toStdString() + " [" +
+                         chip->text().toStdString() + "]");
+    }
+    return result;
+}
+
+bool spinnerColumnShown(const ProtectionView& view)
+{
+    // The progress column is the only place besides the dial that says "Checking…" in a label.
+    for (const ThemedLabel* label : view.findChildren<ThemedLabel*>())
+        if (label->isVisibleTo(&view) && label->objectName().isEmpty() &&
+            label->text() == localized(QStringLiteral("protect.checking")))
+            return true;
+    return false;
+}
+
+TEST(ProtectionView, FirstRunThenARecheckThatKeepsTheOldReport)
+{
+    Deferred<ProtectionReport> collect;
+    ProtectionView view(collect);
+    view.resize(820, 900);
+    auto* recheck = view.findChild<CapsuleButton*>(QStringLiteral("recheck"));
+    auto* dial = view.findChild<ScoreDial*>(QStringLiteral("dial"));
+    std::unique_ptr<QWidget> refresh(view.headerActions());
+
+    // Before it appears: nothing known, nothing running.
+    EXPECT_EQ(text(view, "verdict"), localized(QStringLiteral("protect.checking")));
+    EXPECT_EQ(dial->score(), std::nullopt);
+    EXPECT_EQ(ScoreDial::centreText(dial->score()), QStringLiteral("\u2013"));
+    EXPECT_TRUE(text(view, "caption").isEmpty());
+    EXPECT_TRUE(text(view, "lastChecked").isEmpty());
+    EXPECT_FALSE(spinnerColumnShown(view));
+
+    view.show();   // the first check starts
+    ASSERT_TRUE(collect.waitStarted(1));
+    EXPECT_TRUE(dial->isLoading());
+    EXPECT_FALSE(recheck->isEnabled());
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_EQ(recheck->text(), localized(QStringLiteral("protect.checking")));
+    EXPECT_TRUE(spinnerColumnShown(view));
+    recheck->click();   // disabled: nothing
+    view.viewModel().refresh();   // a request while loading is ignored
+
+    collect.answer(sample(State::on));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel().isLoading(); }, 10'000));
+    EXPECT_FALSE(dial->isLoading());
+    EXPECT_EQ(dial->score(), 100);
+    EXPECT_EQ(text(view, "verdict"), localized(QStringLiteral("protect.verdict.good")));
+    EXPECT_EQ(text(view, "caption"), QStringLiteral("2 of 2 checks passed"));
+    EXPECT_EQ(text(view, "lastChecked"),
+              localizedFormat(QStringLiteral("protect.lastChecked"), {formatTime(sample(State::on).checkedAt)}));
+    EXPECT_FALSE(spinnerColumnShown(view));
+    EXPECT_EQ(rows(view), (std::vector<std::string>{"filevault Disk encryption [On]", "firewall Firewall [On]",
+                                                    "xprotect Malware signatures (ClamAV) [Unknown]"}));
+    // No check has a settings link on Linux, so no row offers one.
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("openSettings")), nullptr);
+    EXPECT_TRUE(recheck->isEnabled());
+    EXPECT_TRUE(refresh->isEnabled());
+
+    // A recheck: everything stays until the new report arrives.
+    static_cast<QAbstractButton*>(refresh.get())->click();
+    ASSERT_TRUE(collect.waitStarted(2));
+    EXPECT_EQ(collect.started(), 2);
+    EXPECT_TRUE(view.viewModel().isLoading());
+    EXPECT_FALSE(dial->isLoading());
+    EXPECT_EQ(dial->score(), 100);
+    EXPECT_EQ(text(view, "verdict"), localized(QStringLiteral("protect.verdict.good")));
+    EXPECT_EQ(rows(view).size(), 3u);
+    EXPECT_FALSE(spinnerColumnShown(view));
+    EXPECT_EQ(recheck->text(), localized(QStringLiteral("protect.checking")));
+    EXPECT_FALSE(recheck->isEnabled());
+
+    collect.answer(sample(State::off));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel().isLoading(); }, 10'000));
+    EXPECT_EQ(dial->score(), 56);
+    EXPECT_EQ(text(view, "verdict"), localized(QStringLiteral("protect.verdict.poor")));
+    ASSERT_EQ(rows(view).size(), 3u);
+    EXPECT_EQ(rows(view)[1], "firewall Firewall [Off]");
+    EXPECT_EQ(collect.started(), 2);
+}
+
+TEST(ProtectionView, ACheckEndingAfterTheScreenIsGoneIsDropped)
+{
+    Deferred<ProtectionReport> collect;
+    {
+        ProtectionView view(collect);
+        view.show();
+        ASSERT_TRUE(collect.waitStarted(1));
+    }
+    collect.answer(sample(State::on));
+    drainPool();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(collect.started(), 1);
+}
+
+// ---- the real checks over a fixture machine ----
+
+TEST(ProtectionView, ReadsAFixtureMachineThroughTheRealChecks)
+{
+    TempDir system;
+    TempDir tools;
+    system.writeText("proc/self/mountinfo", "20 1 0:40 / / rw - overlay overlay rw\n");
+    system.writeText("etc/ufw/ufw.conf", "ENABLED=yes\n");
+    system.writeText("sys/module/apparmor/parameters/enabled", "Y\n");
+    system.writeText("sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d0-9aec-00a0c90f608c", std::string("\x06\0\0\0\x01", 5));
+    const auto tool = [&](const std::string& path, const std::string& body) {
+        const fs::path file = tools.writeText(path, "#!/bin/sh\n" + body + "\n");
+        ::chmod(file.c_str(), 0755);
+    };
+    tool("usr/bin/apt-config", "printf 'APT::Periodic::Unattended-Upgrade \"1\";\\n'");
+    tool("usr/bin/gsettings", "echo true");
+    tool("usr/bin/systemctl", "exit 1");
+    tool("usr/sbin/nft", "echo 'Operation not permitted' >&2; exit 1");
+
+    SecurityChecks::Sources sources;
+    sources.systemRoot = system.path();
+    sources.toolRoot = tools.path();
+    sources.home = "/home/ann";
+    sources.configHome = system.path() / "config";
+    sources.currentDesktops = {QStringLiteral("GNOME")};
+    sources.toolTimeout = 2;
+
+    ProtectionView view([sources] { return SecurityChecks::collect(sources); });
+    view.resize(820, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.viewModel().report().has_value(); }, 20'000));
+    EXPECT_EQ(rows(view), (std::vector<std::string>{
+        "filevault Disk encryption [Unknown]", "firewall Firewall [On]", "gatekeeper Mandatory access control [On]",
+        "sip Secure Boot [On]", "updates Automatic update checks [On]", "screenlock Screen lock [On]",
+        "xprotect Malware signatures (ClamAV) [Unknown]"}));
+    EXPECT_EQ(text(view, "verdict"), QStringLiteral("Some checks couldn’t be read (1)"));
+    EXPECT_EQ(view.findChild<StatusEyebrow*>()->color(), Theme::textSecondary());
+    EXPECT_EQ(text(view, "caption"), QStringLiteral("5 of 6 checks passed"));
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+// The startup-items screen over deferred fakes, and once over the real engine on a fixture home.
+#include "Deferred.h"
+#include "support/FixtureHome.h"
+#include "support/TempDir.h"
+
+#include "common/Localized.h"
+#include "screens/speed/SpeedView.h"
+#include "ui/CapsuleBadge.h"
+#include "ui/CapsuleButton.h"
+#include "ui/EmptyStateView.h"
+#include "ui/FitLabel.h"
+#include "ui/InfoBanner.h"
+#include "ui/TextButton.h"
+#include "ui/ThemedLabel.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Scope = StartupItem::Scope;
+using Kind = StartupToggleError::Kind;
+using Toggle = std::optional<StartupToggleError>;
+
+class SpeedScreen : public ::testing::Test {
+protected:
+    SpeedScreen()
+    {
+        m_sources.userAutostart = m_dir / "home/.config/autostart";
+        m_sources.systemAutostart = m_dir / "root/etc/xdg/autostart";
+        m_sources.systemRoot = m_dir / "root";
+    }
+    ~SpeedScreen() override { drainPool(); }
+
+    StartupItem item(Scope scope, const char* label, bool enabled = true) const
+    {
+        StartupItem i;
+        i.scope = scope;
+        i.label = QString::fromLatin1(label);
+        i.displayName = QString::fromLatin1(label).toUpper();
+        i.plistURL = m_sources.directory(scope) / (std::string(label) + ".desktop");
+        i.isEnabled = enabled;
+        return i;
+    }
+
+    // A screen whose listing and switch the test answers.
+    std::unique_ptr<SpeedView> screen()
+    {
+        auto view = std::make_unique<SpeedView>(
+            m_sources, m_scan, [perform = m_perform](bool, const StartupItem&) mutable { return perform(); });
+        view->resize(820, 1000);
+        return view;
+    }
+
+    TempDir m_dir;
+    StartupItems::Sources m_sources;
+    Deferred<std::vector<StartupItem>> m_scan;
+    Deferred<Toggle> m_perform;
+};
+
+QString metric(const SpeedView& view, const char* name)
+{
+    return view.findChild<FitLabel*>(QString::fromLatin1(name))->text();
+}
+
+bool shown(const SpeedView& view, const char* name)
+{
+    for (const QWidget* widget : view.findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (widget->isVisibleTo(&view))
+            return true;
+    return false;
+}
+
+// Each visible section: its scope, "+note" when it shows the admin note, then its rows' names.
+std::vector<std::string> sections(const SpeedView& view)
+{
+    std::vector<std::string> result;
+    for (const QWidget* section : view.findChildren<QWidget*>(QStringLiteral("section"))) {
+        if (!section->isVisibleTo(&view))
+            continue;
+        std::string line = section->property("scope").toString().toStdString();
+        if (section->findChild<QWidget*>(QStringLiteral("adminNote")))
+            line += "+note";
+        for (const QWidget* row : section->findChildren<QWidget*>(QStringLiteral("startupRow")))
+            line += " " + row->findChild<ThemedLabel*>(QStringLiteral("name"))->accessibleName().toStdString();
+        result.push_back(line);
+    }
+    return result;
+}
+
+ToggleSwitch* switchOf(const SpeedView& view, const StartupItem& item)
+{
+    for (const QWidget* row : view.findChildren<QWidget*>(QStringLiteral("startupRow")))
+        if (row->isVisibleTo(&view) && row->property("itemId").toString() == item.id())
+            return row->findChild<ToggleSwitch*>();
+    return nullptr;
+}
+
+TEST_F(SpeedScreen, FirstListingThenEmpty)
+{
+    auto view = screen();
+    EXPECT_EQ(metric(*view, "enabledMetric"), QStringLiteral("0"));
+    view->show();   // the first listing starts
+    ASSERT_TRUE(m_scan.waitStarted(1));
+    EXPECT_EQ(metric(*view, "enabledMetric"), QStringLiteral("\u2013"));
+    EXPECT_EQ(metric(*view, "switchableMetric"), QStringLiteral("\u2013"));
+    EXPECT_TRUE(shown(*view, "listProgress"));
+    std::unique_ptr<QWidget> refresh(view->headerActions());
+    EXPECT_FALSE(refresh->isEnabled());
+
+    m_scan.answer({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*view, "emptyState"); }, 10'000));
+    EXPECT_FALSE(shown(*view, "listProgress"));
+    EXPECT_EQ(metric(*view, "enabledMetric"), QStringLiteral("0"));
+    EXPECT_EQ(metric(*view, "switchableMetric"), QStringLiteral("0"));
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(m_scan.started(), 1);
+}
+
+TEST_F(SpeedScreen, SectionsNotesAndRefusedSwitches)
+{
+    auto view = screen();
+    view->show();
+    const StartupItem mine = item(Scope::userAgent, "mine");
+    StartupItem linked = item(Scope::userAgent, "linked");
+    linked.isLinkedOutside = true;
+    linked.isRunning = true;
+    const StartupItem service = item(Scope::globalDaemon, "cups");
+    m_scan.answer({mine, linked, service});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+
+    // Only scopes with items, in order; the note only where an item is refused as not the user's.
+    EXPECT_EQ(sections(*view), (std::vector<std::string>{"userAgent MINE LINKED", "globalDaemon+note CUPS"}));
+    EXPECT_EQ(metric(*view, "enabledMetric"), QStringLiteral("3"));
+    EXPECT_EQ(metric(*view, "switchableMetric"), QStringLiteral("1"));
+
+    EXPECT_TRUE(switchOf(*view, mine)->isEnabled());
+    EXPECT_TRUE(switchOf(*view, mine)->toolTip().isEmpty());
+    EXPECT_FALSE(switchOf(*view, linked)->isEnabled());
+    EXPECT_TRUE(switchOf(*view, linked)->toolTip().contains(localized(QStringLiteral("speed.help.linked")).left(20)));
+    EXPECT_FALSE(switchOf(*view, service)->isEnabled());
+    EXPECT_TRUE(switchOf(*view, service)->toolTip().contains(localized(QStringLiteral("speed.adminNote")).left(20)));
+
+    std::vector<QString> tags;
+    for (const QWidget* row : view->findChildren<QWidget*>(QStringLiteral("startupRow")))
+        if (row->property("itemId").toString() == linked.id())
+            for (const CapsuleBadge* tag : row->findChildren<CapsuleBadge*>(QStringLiteral("tag")))
+                tags.push_back(tag->text());
+    EXPECT_EQ(tags, (std::vector<QString>{localized(QStringLiteral("speed.tag.running")),
+                                          localized(QStringLiteral("speed.tag.linked"))}));
+
+    // The user's folder shows with "~" only when the home folder leads it.
+    const auto* folder = view->findChild<ThemedLabel*>(QStringLiteral("folder"));
+    EXPECT_EQ(folder->accessibleName(), QString::fromStdString(m_sources.userAutostart.string()));
+}
+
+TEST_F(SpeedScreen, ASwitchEndingDuringARefreshShowsItsStateAfterTheRerun)
+{
+    auto view = screen();
+    view->show();
+    const StartupItem tool = item(Scope::userAgent, "tool");
+    m_scan.answer({tool});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+
+    std::unique_ptr<QWidget> refresh(view->headerActions());
+    static_cast<QAbstractButton*>(refresh.get())->click();   // a listing starts
+    ASSERT_TRUE(m_scan.waitStarted(2));
+    ToggleSwitch* toggle = switchOf(*view, tool);
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(m_perform.waitStarted(1));
+    // The switch holds no state: it shows the listed "on", now busy.
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_TRUE(view->viewModel().busyIDs().contains(tool.id()));
+    m_perform.answer(std::nullopt);
+
+    m_scan.answer({tool});   // read before the write: still on
+    // So the view model lists once more by itself.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_scan.started() == 3; }, 10'000));
+    EXPECT_EQ(switchOf(*view, tool), toggle);   // the same row, updated in place
+    EXPECT_TRUE(toggle->isChecked());
+    m_scan.answer({item(Scope::userAgent, "tool", false)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewModel().busyIDs().isEmpty(); }, 10'000));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_EQ(metric(*view, "enabledMetric"), QStringLiteral("0"));
+}
+
+TEST_F(SpeedScreen, AFailedSwitchShowsItsErrorUntilClosed)
+{
+    auto view = screen();
+    view->show();
+    const StartupItem tool = item(Scope::userAgent, "tool");
+    m_scan.answer({tool});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+
+    QTest::mouseClick(switchOf(*view, tool), Qt::LeftButton);
+    m_perform.answer(StartupToggleError{Kind::commandFailed, QStringLiteral("Read-only file system")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_scan.started() == 2; }, 10'000));
+    m_scan.answer({tool});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewModel().busyIDs().isEmpty(); }, 10'000));
+    auto* banner = view->findChild<InfoBanner*>(QStringLiteral("errorBanner"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->message(), localizedFormat(QStringLiteral("speed.error.toggle"),
+                                                 {QStringLiteral("TOOL"), QStringLiteral("Read-only file system")}));
+    banner->actionButton()->click();
+    QTest::qWait(0);
+    EXPECT_FALSE(shown(*view, "errorBanner"));
+    EXPECT_FALSE(view->viewModel().errorMessage().has_value());
+}
+
+TEST_F(SpeedScreen, OpensTheAutostartFolderMakingOnlyThatFolder)
+{
+    auto view = screen();
+    std::vector<QUrl> opened;
+    view->setFolderOpener([&](const QUrl& url) { opened.push_back(url); });
+    fs::create_directories(m_dir / "home/.config");
+    view->findChild<CapsuleButton*>(QStringLiteral("openFolder"))->click();
+    EXPECT_TRUE(fs::is_directory(m_sources.userAutostart));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile(), QString::fromStdString(m_sources.userAutostart.string()));
+
+    // Its parents are never made: the folder is opened (and fails there) as it is.
+    m_sources.userAutostart = m_dir / "nowhere/.config/autostart";
+    auto other = screen();
+    other->setFolderOpener([&](const QUrl& url) { opened.push_back(url); });
+    other->openAutostartFolder();
+    EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+// ---- the real engine over a fixture home and system ----
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(SpeedScreenEndToEnd, SwitchesWriteOnlyTheUsersFilesAndFinishAfterTheScreenIsGone)
+{
+    FixtureHome home;
+    TempDir system;
+    StartupItems::Sources sources;
+    sources.userAutostart = home.configHome() / "autostart";
+    sources.systemAutostart = system / "etc/xdg/autostart";
+    sources.systemRoot = system.path();
+    sources.toolRoot = system / "tools";
+    sources.currentDesktops = {QStringLiteral("GNOME")};
+    sources.user = ::getuid();
+    sources.toolTimeout = 2;
+
+    // The user's "plain" stands in for the system's entry of that name, as the desktop reads it.
+    const std::string plain = "[Desktop Entry]\nType=Application\nName=Plain\nExec=/usr/bin/plain-tool\n";
+    const fs::path plainFile = home.text(".config/autostart/plain.desktop", plain);
+    home.text(".config/autostart/quiet.desktop",
+              "[Desktop Entry]\nType=Application\nName=Quiet\nExec=quiet\nX-GNOME-Autostart-enabled=false\n");
+    const std::vector<fs::path> systemFiles = {
+        system.writeText("etc/xdg/autostart/plain.desktop", "[Desktop Entry]\nType=Application\nName=System plain\nExec=sp\n"),
+        system.writeText("etc/xdg/autostart/applet.desktop", "[Desktop Entry]\nType=Application\nName=Applet\nExec=applet\n"),
+        system.writeText("lib/systemd/system/ssh.service",
+                         "[Unit]\nDescription=Secure shell\n[Service]\nExecStart=/usr/sbin/sshd -D\n"),
+    };
+    fs::create_directories(system / "etc/systemd/system/multi-user.target.wants");
+    fs::create_symlink("/lib/systemd/system/ssh.service", system / "etc/systemd/system/multi-user.target.wants/ssh.service");
+    const fs::path systemctl = system.writeText("tools/usr/bin/systemctl", "#!/bin/sh\nprintf 'ssh.service enabled enabled\\n'\n");
+    ::chmod(systemctl.c_str(), 0755);
+    std::vector<std::string> systemBytes;
+    for (const fs::path& file : systemFiles)
+        systemBytes.push_back(readAll(file));
+    const auto systemUntouched = [&] {
+        for (std::size_t i = 0; i < systemFiles.size(); ++i)
+            EXPECT_EQ(readAll(systemFiles[i]), systemBytes[i]) << systemFiles[i];
+    };
+
+    const auto listed = [&](SpeedView& view) {
+        view.resize(820, 1000);
+        view.show();
+        return QTest::qWaitFor([&] { return !view.viewModel().isLoading() && !view.viewModel().items().empty(); }, 20'000);
+    };
+    const auto find = [](SpeedView& view, const char* label) {
+        for (const StartupItem& item : view.viewModel().items())
+            if (item.label == QLatin1String(label))
+                return item;
+        return StartupItem{};
+    };
+    const auto settled = [](SpeedView& view) {
+        return QTest::qWaitFor([&] { return view.viewModel().busyIDs().isEmpty() && !view.viewModel().isLoading(); }, 20'000);
+    };
+
+    int enabledBefore = 0;
+    {
+        SpeedView view(sources);
+        ASSERT_TRUE(listed(view));
+        EXPECT_EQ(sections(view), (std::vector<std::string>{"userAgent Quiet", "globalAgent Applet Plain",
+                                                            "globalDaemon+note Secure shell"}));
+        enabledBefore = view.viewModel().enabledCount();
+        ToggleSwitch* toggle = switchOf(view, find(view, "plain"));
+        ASSERT_TRUE(toggle);
+        EXPECT_TRUE(toggle->isChecked());
+        toggle->click();
+        EXPECT_EQ(view.viewModel().busyIDs().size(), 1);
+    }   // gone at once: the write the user asked for still finishes
+    drainPool();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readAll(plainFile), plain + "Hidden=true\n");
+    systemUntouched();
+
+    SpeedView again(sources);
+    ASSERT_TRUE(listed(again));
+    EXPECT_FALSE(switchOf(again, find(again, "plain"))->isChecked());
+    EXPECT_EQ(again.viewModel().enabledCount(), enabledBefore - 1);
+
+    // A system entry without a file of the user's: off makes a hiding copy, on lets the
+    // session start the system's entry again.
+    const fs::path appletCopy = sources.userAutostart / "applet.desktop";
+    switchOf(again, find(again, "applet"))->click();
+    ASSERT_TRUE(settled(again));
+    EXPECT_FALSE(switchOf(again, find(again, "applet"))->isChecked());
+    ASSERT_TRUE(fs::exists(appletCopy));
+    EXPECT_NE(readAll(appletCopy).find("Hidden=true"), std::string::npos);
+    switchOf(again, find(again, "applet"))->click();
+    ASSERT_TRUE(settled(again));
+    EXPECT_TRUE(switchOf(again, find(again, "applet"))->isChecked());
+    if (fs::exists(appletCopy)) {
+        const std::string bytes = readAll(appletCopy);
+        const auto entry = StartupItems::readAutostartEntry(QByteArray::fromStdString(bytes), sources);
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(entry->startsHere());
+    }
+    EXPECT_EQ(again.viewModel().enabledCount(), enabledBefore - 1);
+    EXPECT_FALSE(again.viewModel().errorMessage().has_value());
+    systemUntouched();
+}
+
+} // namespace

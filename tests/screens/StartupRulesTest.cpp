@@ -1,0 +1,135 @@
+// The startup-items screen's rules: a row's look, the metrics, the admin note and the folder path.
+#include "common/Localized.h"
+#include "screens/speed/StartupRules.h"
+#include "ui/Symbols.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Scope = StartupItem::Scope;
+using Kind = StartupToggleError::Kind;
+using StartupRules::Tile;
+namespace R = StartupRules;
+
+struct RowCase {
+    const char* name;
+    Scope scope;
+    std::optional<Kind> refusal;
+    bool enabled;
+    bool busy;
+    Tile tile;
+    bool switchEnabled;
+    const char* toolTipKey;   // empty: no tooltip
+};
+
+class Rows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(Rows, TileSwitchAndTooltip)
+{
+    const RowCase& c = GetParam();
+    StartupItem item;
+    item.scope = c.scope;
+    item.isEnabled = c.enabled;
+    const std::optional<StartupToggleError> refusal =
+        c.refusal ? std::optional(StartupToggleError{*c.refusal, {}}) : std::nullopt;
+    const R::RowLook look = R::rowLook(item, refusal, c.busy);
+    EXPECT_EQ(look.tile, c.tile);
+    EXPECT_EQ(look.switchOn, c.enabled);   // the listed state, whatever else holds
+    EXPECT_EQ(look.switchEnabled, c.switchEnabled);
+    EXPECT_EQ(look.busy, c.busy);
+    EXPECT_EQ(look.toolTip, *c.toolTipKey ? localized(QString::fromLatin1(c.toolTipKey)) : QString());
+    EXPECT_EQ(look.symbol, R::scopeIcon(c.scope));
+    EXPECT_TRUE(look.tags.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, Rows, ::testing::Values(
+    RowCase{"UserOn", Scope::userAgent, std::nullopt, true, false, Tile::enabled, true, ""},
+    RowCase{"UserOff", Scope::userAgent, std::nullopt, false, false, Tile::disabled, true, ""},
+    RowCase{"UserOnBusy", Scope::userAgent, std::nullopt, true, true, Tile::enabled, false, ""},
+    RowCase{"UserOffBusy", Scope::userAgent, std::nullopt, false, true, Tile::disabled, false, ""},
+    RowCase{"UserLinked", Scope::userAgent, Kind::linkedOutside, true, false, Tile::locked, false, "speed.help.linked"},
+    RowCase{"UserBadId", Scope::userAgent, Kind::invalidLabel, false, false, Tile::locked, false, "speed.error.label"},
+    RowCase{"UserBroken", Scope::userAgent, Kind::brokenEntry, false, false, Tile::locked, false, "speed.error.broken"},
+    RowCase{"SystemEntrySwitchable", Scope::globalAgent, std::nullopt, false, false, Tile::disabled, true, ""},
+    RowCase{"SystemEntryBusy", Scope::globalAgent, std::nullopt, true, true, Tile::enabled, false, ""},
+    RowCase{"SystemEntryRefused", Scope::globalAgent, Kind::notUserScope, true, false, Tile::locked, false,
+            "speed.adminNote"},
+    RowCase{"ServiceOn", Scope::globalDaemon, Kind::notUserScope, true, false, Tile::locked, false, "speed.adminNote"},
+    RowCase{"ServiceOffBusy", Scope::globalDaemon, Kind::notUserScope, false, true, Tile::locked, false,
+            "speed.adminNote"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartupRules, TagsOnlyForAKnownRunningStateAndALinkOut)
+{
+    StartupItem item;
+    const auto keys = [](const R::RowLook& look) {
+        std::vector<std::string> result;
+        for (const R::Tag& tag : look.tags)
+            result.push_back(tag.key.toStdString());
+        return result;
+    };
+    item.isRunning = std::nullopt;
+    EXPECT_TRUE(R::rowLook(item, std::nullopt, false).tags.empty());
+    item.isRunning = false;
+    EXPECT_TRUE(R::rowLook(item, std::nullopt, false).tags.empty());
+    item.isRunning = true;
+    item.isLinkedOutside = true;
+    const R::RowLook look = R::rowLook(item, StartupToggleError{Kind::linkedOutside, {}}, false);
+    EXPECT_EQ(keys(look), (std::vector<std::string>{"speed.tag.running", "speed.tag.linked"}));
+    EXPECT_EQ(look.tags[0].tone, Tone::success);
+    EXPECT_EQ(look.tags[1].tone, Tone::secondary);
+}
+
+TEST(StartupRules, MetricsShowADashOnlyWhileTheFirstListingRuns)
+{
+    EXPECT_EQ(R::metricText(0, true, true), QStringLiteral("\u2013"));
+    EXPECT_EQ(R::metricText(0, true, false), QStringLiteral("0"));
+    EXPECT_EQ(R::metricText(3, false, true), QStringLiteral("3"));   // a refresh keeps the old figure
+    EXPECT_EQ(R::metricText(12, false, false), QStringLiteral("12"));
+}
+
+TEST(StartupRules, AdminNoteWhenSomeItemIsNotTheUsersOwn)
+{
+    EXPECT_FALSE(R::showsAdminNote({std::nullopt, std::nullopt}));
+    EXPECT_FALSE(R::showsAdminNote({StartupToggleError{Kind::linkedOutside, {}}}));
+    EXPECT_TRUE(R::showsAdminNote({std::nullopt, StartupToggleError{Kind::notUserScope, {}}}));
+}
+
+struct PathCase {
+    const char* name;
+    const char* path;
+    const char* home;
+    const char* shown;
+};
+
+class Paths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(Paths, OnlyALeadingHomeFolderBecomesATilde)
+{
+    const PathCase& c = GetParam();
+    EXPECT_EQ(R::abbreviatedPath(c.path, c.home), QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, Paths, ::testing::Values(
+    PathCase{"Inside", "/home/al/.config/autostart", "/home/al", "~/.config/autostart"},
+    PathCase{"HomeItself", "/home/al", "/home/al", "~"},
+    PathCase{"HomeWithTrailingSlash", "/home/al/.config/autostart", "/home/al/", "~/.config/autostart"},
+    PathCase{"LongerNameSharingThePrefix", "/home/alice/.config/autostart", "/home/al", "/home/alice/.config/autostart"},
+    PathCase{"HomeNameFurtherIn", "/srv/home/al/autostart", "/home/al", "/srv/home/al/autostart"},
+    PathCase{"SystemFolder", "/etc/xdg/autostart", "/home/al", "/etc/xdg/autostart"},
+    PathCase{"RootHome", "/etc/xdg/autostart", "/", "/etc/xdg/autostart"},
+    PathCase{"EmptyHome", "/home/al/x", "", "/home/al/x"},
+    PathCase{"RelativeHome", "al/x", "al", "al/x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartupRules, ScopeSymbolsExist)
+{
+    EXPECT_EQ(R::scopeIcon(Scope::userAgent), QStringLiteral("person.crop.circle"));
+    EXPECT_EQ(R::scopeIcon(Scope::globalAgent), QStringLiteral("person.2.fill"));
+    EXPECT_EQ(R::scopeIcon(Scope::globalDaemon), QStringLiteral("gearshape.2.fill"));
+    for (Scope scope : allStartupScopes())
+        EXPECT_TRUE(Symbols::codepoint(R::scopeIcon(scope)).has_value());
+}
+
+} // namespace
