@@ -1,22 +1,24 @@
 // Launch of the program to its first painted window, and its resident memory once started,
 // beside the same figures for a bare window of the same toolkit (this program started with
-// --bare-window), which is the floor any window of ours stands on. Each is measured five times
-// warm (files in the page cache) and five times cold (page cache dropped first, when this runs
-// as root; otherwise the cold runs are skipped) and the medians are printed with their ratio.
-// Every run starts with a fresh home folder, so no settings are read.
+// --bare-window), which is the floor any window of ours stands on. Both are measured on the
+// offscreen platform and on a real X server (an Xvfb this starts on a free display), warm (files
+// in the page cache), five times each, the two programs taking turns so both meet the same
+// machine; the medians are printed side by side with their ratio. Cold runs (page cache dropped
+// first) follow when this runs as root. Every run starts with a fresh home folder, so no
+// settings are read.
 //
 //   launch_bench [path/to/fernsby]     (default: fernsby beside this program)
 //
-// Goals: first paint under 400 ms warm, resident memory under 120 MB. The offscreen platform
-// is used unless QT_QPA_PLATFORM says otherwise (run under xvfb-run with QT_QPA_PLATFORM=xcb for
-// a real X server).
+// Goals: first paint within 1.5 times the bare window's, resident memory under 60 MB.
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -24,12 +26,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
+
+constexpr double kPaintGoal = 1.5;
+constexpr double kMemoryGoalMB = 60;
 
 struct Sample {
     double firstPaintMs = 0;
@@ -77,7 +83,14 @@ bool dropPageCache()
     return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2;
 }
 
-std::optional<Sample> measure(const QString& program, const QStringList& arguments)
+// Where a run draws: the platform plugin and, for X, the display.
+struct Platform {
+    QString name;
+    QString plugin;
+    QString display;
+};
+
+std::optional<Sample> measure(const QString& program, const QStringList& arguments, const Platform& platform)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -86,8 +99,9 @@ std::optional<Sample> measure(const QString& program, const QStringList& argumen
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform.plugin);
+    if (!platform.display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), platform.display);
     env.insert(QStringLiteral("FERNSBY_REPORT_FIRST_PAINT"), QStringLiteral("1"));
 
     QProcess process;
@@ -107,7 +121,8 @@ std::optional<Sample> measure(const QString& program, const QStringList& argumen
     Sample sample;
     sample.firstPaintMs = double(clock.nsecsElapsed()) / 1e6;
     const bool painted = out.contains("first-paint");
-    // Resident memory once the start has settled: the sidebar's first samples have run.
+    // Resident memory once the start has settled: the sidebar's first samples have run and the
+    // tray has been set up.
     QThread::msleep(1500);
     sample.residentMB = residentMB(process.processId());
     process.terminate();
@@ -135,32 +150,82 @@ struct Medians {
     int runs = 0;
 };
 
-Medians run(const QString& program, const QStringList& arguments, bool cold, int rounds)
+struct Pair {
+    Medians ours;
+    Medians bare;
+};
+
+// Fernsby and the bare window by turns, `rounds` of each.
+Pair run(const QString& fernsby, const QString& self, const Platform& platform, bool cold, int rounds)
 {
-    std::vector<double> paint;
-    std::vector<double> memory;
+    std::vector<double> paint[2];
+    std::vector<double> memory[2];
     for (int i = 0; i < rounds; ++i) {
-        if (cold && !dropPageCache())
-            break;
-        if (const std::optional<Sample> sample = measure(program, arguments)) {
-            paint.push_back(sample->firstPaintMs);
-            memory.push_back(sample->residentMB);
+        for (int which = 0; which < 2; ++which) {
+            if (cold && !dropPageCache())
+                return {};
+            const std::optional<Sample> sample = which == 0
+                ? measure(fernsby, {}, platform)
+                : measure(self, {QStringLiteral("--bare-window")}, platform);
+            if (sample) {
+                paint[which].push_back(sample->firstPaintMs);
+                memory[which].push_back(sample->residentMB);
+            }
         }
     }
-    return {median(paint), median(memory), int(paint.size())};
+    return {{median(paint[0]), median(memory[0]), int(paint[0].size())},
+            {median(paint[1]), median(memory[1]), int(paint[1].size())}};
 }
 
-void print(const char* label, const Medians& ours, const Medians& bare)
+void print(const QString& label, const Pair& pair)
 {
-    if (ours.runs == 0) {
-        std::printf("%-5s  no runs (dropping the page cache needs root)\n", label);
+    if (pair.ours.runs == 0) {
+        std::printf("%-16s  no runs\n", qPrintable(label));
         return;
     }
-    std::printf("%-5s  first paint %7.1f ms (bare window %6.1f ms, ratio %.2f)   resident %6.1f MB (bare %5.1f MB, "
-                "ratio %.2f)   [%d runs]\n",
-                label, ours.firstPaintMs, bare.firstPaintMs, bare.firstPaintMs > 0 ? ours.firstPaintMs / bare.firstPaintMs : 0,
-                ours.residentMB, bare.residentMB, bare.residentMB > 0 ? ours.residentMB / bare.residentMB : 0, ours.runs);
+    const double ratio = pair.bare.firstPaintMs > 0 ? pair.ours.firstPaintMs / pair.bare.firstPaintMs : 0;
+    std::printf("%-16s  %8.1f ms  %8.1f ms  %5.2f %-4s  %7.1f MB  %7.1f MB %-4s  [%d runs]\n", qPrintable(label),
+                pair.ours.firstPaintMs, pair.bare.firstPaintMs, ratio, ratio <= kPaintGoal ? "ok" : "over",
+                pair.ours.residentMB, pair.bare.residentMB, pair.ours.residentMB < kMemoryGoalMB ? "ok" : "over",
+                pair.ours.runs);
 }
+
+// An X server of our own on a display nobody uses, for as long as the benchmark runs.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty())
+            return;
+        for (int number = 90; number < 120; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            m_server.start(server, {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                                    QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!m_server.waitForStarted(5000))
+                return;
+            // Ready once its socket is there.
+            for (int wait = 0; wait < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++wait)
+                QThread::msleep(50);
+            m_display = QStringLiteral(":%1").arg(number);
+            return;
+        }
+    }
+    ~VirtualDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(5000);
+        }
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
 
 } // namespace
 
@@ -175,16 +240,31 @@ int main(int argc, char** argv)
     const QString self = QCoreApplication::applicationFilePath();
     constexpr int kRounds = 5;
 
-    // One unmeasured start of each, so "warm" means what it says.
-    measure(fernsby, {});
-    measure(self, {QStringLiteral("--bare-window")});
-    const Medians warm = run(fernsby, {}, false, kRounds);
-    const Medians warmBare = run(self, {QStringLiteral("--bare-window")}, false, kRounds);
-    const Medians cold = run(fernsby, {}, true, kRounds);
-    const Medians coldBare = run(self, {QStringLiteral("--bare-window")}, true, kRounds);
+    VirtualDisplay xvfb;
+    std::vector<Platform> platforms{{QStringLiteral("offscreen"), QStringLiteral("offscreen"), {}}};
+    if (!xvfb.display().isEmpty())
+        platforms.push_back({QStringLiteral("Xvfb"), QStringLiteral("xcb"), xvfb.display()});
 
-    std::printf("Fernsby launch to first painted window, median of %d (goals: warm < 400 ms, < 120 MB)\n", kRounds);
-    print("warm", warm, warmBare);
-    print("cold", cold, coldBare);
-    return warm.runs > 0 ? 0 : 1;
+    std::printf("Fernsby launch to first painted window, median of %d, against a bare window of the same toolkit\n"
+                "(goals: first paint within %.1f times the bare window's, resident memory under %.0f MB)\n\n",
+                kRounds, kPaintGoal, kMemoryGoalMB);
+    std::printf("%-16s  %11s  %11s  %10s  %10s  %10s\n", "", "Fernsby", "bare", "ratio", "Fernsby", "bare");
+    bool anyRun = false;
+    for (const Platform& platform : platforms) {
+        // One unmeasured start of each, so "warm" means what it says.
+        measure(fernsby, {}, platform);
+        measure(self, {QStringLiteral("--bare-window")}, platform);
+        const Pair warm = run(fernsby, self, platform, false, kRounds);
+        print(platform.name + QStringLiteral(" warm"), warm);
+        anyRun = anyRun || warm.ours.runs > 0;
+    }
+    if (::geteuid() == 0) {
+        for (const Platform& platform : platforms)
+            print(platform.name + QStringLiteral(" cold"), run(fernsby, self, platform, true, kRounds));
+    } else {
+        std::printf("cold runs skipped: dropping the page cache needs root\n");
+    }
+    if (xvfb.display().isEmpty())
+        std::printf("no Xvfb found: only the offscreen platform was measured\n");
+    return anyRun ? 0 : 1;
 }

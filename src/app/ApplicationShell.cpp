@@ -3,11 +3,13 @@
 #include "app/MainWindow.h"
 #include "app/NavigationModel.h"
 #include "app/SystemTrayBackend.h"
+#include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "common/SettingsStore.h"
 #include "services/AppServices.h"
 #include "services/RemovalQueue.h"
 #include "ui/Appearance.h"
+#include "ui/LanguageFonts.h"
 
 #include <QApplication>
 
@@ -58,6 +60,9 @@ void ApplicationShell::applyLanguage()
     // Application-wide, so menus, dialogs and message boxes follow as well as the window.
     QApplication::setLayoutDirection(m_localization.layoutDirection());
     QLocale::setDefault(m_localization.locale());
+    const Lang lang = LanguageState::shared().value();
+    m_qtTranslations.apply(lang);
+    LanguageFonts::apply(lang);
 }
 
 void ApplicationShell::applyClosePolicy()

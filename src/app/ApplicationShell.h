@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/QtTranslations.h"
 #include "app/ScreenFactory.h"
 
 #include <QObject>
@@ -13,7 +14,8 @@ class MainWindow;
 class NavigationModel;
 
 // The running application around its one window: the navigation (starting at the dashboard),
-// the window, the language and appearance it is drawn in, and the life-cycle rules. Closing the
+// the window, the language it speaks (Qt's own texts and the fonts included) and the appearance
+// it is drawn in, and the life-cycle rules. Closing the
 // last window quits unless the menu-bar monitor is on (then the process stays with its status
 // item); quitting from anywhere waits for the removal batches already confirmed.
 class ApplicationShell : public QObject {
@@ -47,4 +49,5 @@ private:
     std::unique_ptr<NavigationModel> m_navigation;
     std::unique_ptr<MainWindow> m_window;
     std::function<bool()> m_trayHostAvailable;
+    QtTranslations m_qtTranslations;
 };

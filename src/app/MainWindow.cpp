@@ -5,13 +5,14 @@
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 
+#include "ui/AboutDialog.h"
+#include "ui/AppIdentity.h"
 #include "ui/PastelBackdrop.h"
 #include "ui/ScreenHeader.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -46,6 +47,7 @@ MainWindow::MainWindow(ScreenContext context, ScreenFactory factory, QWidget* pa
     , m_factory(std::move(factory))
 {
     setWindowTitle(QStringLiteral("Fernsby"));
+    setWindowIcon(AppIdentity::icon());
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth + 120, kMinimumHeight + 60);
 
@@ -124,12 +126,19 @@ void MainWindow::applyLanguage()
     showDestination(true);
 }
 
+AboutDialog* MainWindow::aboutDialog() const
+{
+    return m_about;
+}
+
 void MainWindow::showAbout()
 {
-    const QString version = QCoreApplication::applicationVersion().isEmpty()
-        ? QStringLiteral("1.0")
-        : QCoreApplication::applicationVersion();
-    QMessageBox::about(this, localized(QStringLiteral("menu.about")),
-                       QStringLiteral("<b>Fernsby</b> %1<br>%2").arg(version.toHtmlEscaped(),
-                                                                    localized(QStringLiteral("ui.subtitle")).toHtmlEscaped()));
+    if (m_about) {
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
+    m_about = new AboutDialog(this);
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->open();
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class AboutDialog;
 class ScreenHeader;
 class QVBoxLayout;
 class Sidebar;
@@ -13,7 +14,8 @@ class Sidebar;
 // The one main window: the sidebar beside the detail column, which shows the navigation's
 // destination under the common screen header. Each navigation builds the destination's screen
 // (and so its view model) anew and discards the one it replaces; a change of language rebuilds
-// the shown screen and retitles everything else. Its menu offers About and Quit.
+// the shown screen and retitles everything else. Its menu offers About (the kit's About window)
+// and Quit.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -28,6 +30,9 @@ public:
     // The screen shown now, and its destination.
     QWidget* screen() const { return m_screen; }
     NavItem shownDestination() const { return m_shown; }
+    // The About window while it is open.
+    AboutDialog* aboutDialog() const;
+    void showAbout();
 
 signals:
     // The screen of the destination has been built and put in place.
@@ -37,7 +42,6 @@ private:
     void buildMenu();
     void showDestination(bool rebuild);
     void applyLanguage();
-    void showAbout();
 
     ScreenContext m_context;
     ScreenFactory m_factory;
@@ -50,4 +54,5 @@ private:
     QMenu* m_appMenu = nullptr;
     QAction* m_aboutAction = nullptr;
     QAction* m_quitAction = nullptr;
+    QPointer<AboutDialog> m_about;
 };

@@ -54,12 +54,9 @@ void MenuBarController::install()
     if (m_installed)
         return;
     m_installed = true;
-    m_panel = std::make_unique<MenuBarPanel>(m_vm, m_settings, m_localization, true);
-    m_panel->setOpenAction([this] {
-        if (m_open)
-            m_open();
-    });
-    m_panel->setQuitAction([this] { quit(); });
+    // Each installation gets a new panel, built when it is first opened: most runs never open
+    // it, and none should pay for it before the window's first paint.
+    m_panel.reset();
     m_backend->show({[this] { togglePanel(); },
                      [this] {
                          if (m_open)
@@ -111,6 +108,8 @@ void MenuBarController::refreshTitle()
     const QString text = menuBarDisplayText(menuBarStatusText(m_vm.snapshot(), m_settings));
     m_backend->setTitle(m_settings.menuBarShowIcon() ? u' ' + text : text);
     m_backend->setToolTip(QStringLiteral("Fernsby \u00B7 ") + text);
+    const QList<MenuBarMetric> metrics = m_settings.menuBarMetrics();
+    m_backend->setCellValue(metrics.isEmpty() ? QString() : menuBarMetricValue(metrics.first(), m_vm.snapshot(), m_settings));
 }
 
 void MenuBarController::applyAppearance()
@@ -130,8 +129,16 @@ void MenuBarController::metricsChanged()
 
 void MenuBarController::togglePanel()
 {
-    if (!m_panel)
+    if (!m_installed)
         return;
+    if (!m_panel) {
+        m_panel = std::make_unique<MenuBarPanel>(m_vm, m_settings, m_localization, true);
+        m_panel->setOpenAction([this] {
+            if (m_open)
+                m_open();
+        });
+        m_panel->setQuitAction([this] { quit(); });
+    }
     if (m_panel->isVisible()) {
         m_panel->hide();
         return;

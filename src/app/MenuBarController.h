@@ -39,8 +39,10 @@ public:
     void remove();
     bool isInstalled() const { return m_installed; }
 
-    // A click on the item: opens the panel, or closes it when it is open.
+    // A click on the item: opens the panel (built at the first click after installing), or
+    // closes it when it is open.
     void togglePanel();
+    // The panel once it has been opened; none before.
     MenuBarPanel* panel() const { return m_panel.get(); }
 
     // The title's font size: 11 to 13 points, 11 for a value that is not a number.

@@ -192,6 +192,7 @@ MenuBarPreferences::MenuBarPreferences(SettingsStore& settings, bool trayHostAva
     scroller->viewport()->setAutoFillBackground(false);
     m_preview->setAutoFillBackground(false);
     auto* previewFrame = new RoundedFill(Theme::background(), 6);
+    m_previewBox = previewFrame;
     auto* frameLayout = new QVBoxLayout(previewFrame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(scroller);
@@ -367,6 +368,34 @@ void MenuBarPreferences::refreshPreview()
     QFont font = Theme::monospaceFont(qRound(m_settings.menuBarFontSize()), QFont::Medium);
     m_preview->setFont(font);
     m_preview->setText(menuBarDisplayText(menuBarStatusText(previewSample(), m_settings)));
+    // As tall as its one line and padding: a scroll area would otherwise claim its own default.
+    m_previewBox->setFixedHeight(m_preview->sizeHint().height());
+}
+
+void MenuBarPreferences::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The symbols of the add menu are pictures in the scheme's colours: drawn again for a new one.
+    if (event->type() == QEvent::PaletteChange)
+        refreshAddMenuIcons();
+}
+
+void MenuBarPreferences::refreshAddMenuIcons()
+{
+    auto* add = qobject_cast<QToolButton*>(m_addMetric);
+    if (!add)
+        return;
+    const ColorScheme scheme = schemeOf(*this);
+    add->setIcon(QIcon(Symbols::pixmap(u"plus.circle"_sym, Theme::accent().resolve(scheme), 16, devicePixelRatioF(),
+                                       layoutDirection())));
+    if (!add->menu())
+        return;
+    for (QAction* action : add->menu()->actions()) {
+        const auto metric = menuBarMetricFromRawValue(action->objectName().mid(4));
+        if (metric)
+            action->setIcon(QIcon(Symbols::pixmap(symbolOf(*metric), Theme::textSecondary().resolve(scheme), 16,
+                                                  devicePixelRatioF(), layoutDirection())));
+    }
 }
 
 void MenuBarPreferences::rebuildSensorPicker()
@@ -417,14 +446,12 @@ void MenuBarPreferences::rebuildMetricList()
     auto* add = new QToolButton;
     add->setObjectName(QStringLiteral("addMetric"));
     add->setText(localized(QStringLiteral("menubar.addMetric")));
-    add->setIcon(QIcon(Symbols::pixmap(u"plus.circle"_sym, Theme::accent().resolve(ColorScheme::light), 16, devicePixelRatioF(), layoutDirection())));
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     add->setPopupMode(QToolButton::InstantPopup);
     add->setAutoRaise(true);
     auto* menu = new QMenu(add);
     for (MenuBarMetric metric : m_settings.availableMenuBarMetrics()) {
-        QAction* action = menu->addAction(QIcon(Symbols::pixmap(symbolOf(metric), Theme::textSecondary().resolve(ColorScheme::light), 16, devicePixelRatioF(), layoutDirection())),
-                                          title(metric));
+        QAction* action = menu->addAction(title(metric));
         action->setObjectName(QStringLiteral("add-") + rawValue(metric));
         connect(action, &QAction::triggered, &m_settings, [this, metric] { m_settings.setMenuBarMetricEnabled(metric, true); }, Qt::QueuedConnection);
     }
@@ -432,5 +459,6 @@ void MenuBarPreferences::rebuildMetricList()
     add->setEnabled(canAddMetric(m_settings));
     m_metricRows->addWidget(add, 0, Qt::AlignLeading);
     m_addMetric = add;
+    refreshAddMenuIcons();
     m_count->setText(localizedFormat(QStringLiteral("menubar.metricCount"), {count, int(SettingsStore::kMaxMenuBarMetrics)}));
 }

@@ -61,10 +61,12 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refreshPreview();
     void rebuildMetricList();
+    void refreshAddMenuIcons();
     void rebuildSensorPicker();
 
     SettingsStore& m_settings;
@@ -72,6 +74,7 @@ private:
     std::vector<TemperatureReading> m_sensors;
     bool m_loadedOnShow = false;
     QLabel* m_preview = nullptr;
+    QWidget* m_previewBox = nullptr;
     QComboBox* m_sensorPicker = nullptr;
     QVBoxLayout* m_metricRows = nullptr;
     QLabel* m_count = nullptr;

@@ -81,14 +81,28 @@ QWidget* accessRow(const QString& labelKey, PermissionManager& permissions, Perm
     return settingsform::row(localized(labelKey), value);
 }
 
-QCheckBox* toggle(const QString& key, bool value, QObject* receiver, std::function<void(bool)> write)
+// A check box that writes its setting on every click and shows the store's value after a
+// change made anywhere else (the tray's panel, another screen).
+template <typename Signal>
+QCheckBox* toggle(const QString& key, SettingsStore& store, bool value, void (SettingsStore::*write)(bool), Signal changed)
 {
     auto* box = new QCheckBox(localized(key));
     box->setFont(Theme::fontBody());
     box->setObjectName(key);
     box->setChecked(value);
-    QObject::connect(box, &QCheckBox::toggled, receiver, std::move(write));
+    QObject::connect(box, &QCheckBox::toggled, &store, [&store, write](bool on) { (store.*write)(on); });
+    QObject::connect(&store, changed, box, [box](bool on) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    });
     return box;
+}
+
+// Shows the item whose data is `value` without writing it back.
+void select(QComboBox* combo, int value)
+{
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(combo->findData(value));
 }
 
 } // namespace
@@ -142,6 +156,8 @@ SettingsView::SettingsView(SettingsStore& settings, PermissionManager& permissio
     connect(appearance, &QComboBox::currentIndexChanged, this, [this, appearance](int index) {
         m_settings.setAppearance(AppearanceMode(appearance->itemData(index).toInt()));
     });
+    connect(&m_settings, &SettingsStore::appearanceChanged, appearance,
+            [appearance](AppearanceMode mode) { select(appearance, int(mode)); });
     section->addWidget(settingsform::row(localized(QStringLiteral("set.appearance")), appearance));
 
     // 3. The menu-bar monitor draws its own section.
@@ -157,13 +173,15 @@ SettingsView::SettingsView(SettingsStore& settings, PermissionManager& permissio
     connect(source, &QComboBox::currentIndexChanged, this, [this, source](int index) {
         m_settings.setTemperatureSource(TemperatureSource(source->itemData(index).toInt()));
     });
+    connect(&m_settings, &SettingsStore::temperatureSourceChanged, source,
+            [source](TemperatureSource value) { select(source, int(value)); });
     section->addWidget(settingsform::row(localized(QStringLiteral("set.tempSource")), source));
     section->addWidget(settingsform::caption(localized(QStringLiteral("set.tempSourceCaption"))));
 
     // 5. Scanning.
     section = settingsform::addSection(page, localized(QStringLiteral("set.scanSection")));
-    section->addWidget(toggle(QStringLiteral("set.autoScanOnLaunch"), m_settings.autoScanOnLaunch(), this,
-                              [this](bool on) { m_settings.setAutoScanOnLaunch(on); }));
+    section->addWidget(toggle(QStringLiteral("set.autoScanOnLaunch"), m_settings, m_settings.autoScanOnLaunch(),
+                              &SettingsStore::setAutoScanOnLaunch, &SettingsStore::autoScanOnLaunchChanged));
     auto* threshold = new ThresholdSpinBox;
     threshold->setObjectName(QStringLiteral("threshold"));
     threshold->setValue(int(std::clamp<qint64>(m_settings.downloadsThresholdMB(), kThresholdMin, kThresholdMax)));
@@ -176,6 +194,11 @@ SettingsView::SettingsView(SettingsStore& settings, PermissionManager& permissio
     connect(threshold, &QSpinBox::valueChanged, this, [this, showThreshold](int value) {
         m_settings.setDownloadsThresholdMB(value);
         showThreshold(value);
+    });
+    connect(&m_settings, &SettingsStore::downloadsThresholdMBChanged, threshold, [threshold, showThreshold](qint64 value) {
+        const QSignalBlocker quiet(threshold);
+        threshold->setValue(int(std::clamp<qint64>(value, kThresholdMin, kThresholdMax)));
+        showThreshold(threshold->value());
     });
     auto* thresholdRow = new QHBoxLayout;
     thresholdRow->addWidget(thresholdLabel, 1);
@@ -194,10 +217,10 @@ SettingsView::SettingsView(SettingsStore& settings, PermissionManager& permissio
             m_settings.setRemovalMode(RemovalMode(m_removalMode->itemData(index).toInt()));
     });
     section->addWidget(settingsform::row(localized(QStringLiteral("set.defaultRemovalMode")), m_removalMode));
-    section->addWidget(toggle(QStringLiteral("set.showRiskyItems"), m_settings.showRiskyItems(), this,
-                              [this](bool on) { m_settings.setShowRiskyItems(on); }));
-    section->addWidget(toggle(QStringLiteral("set.advancedMode"), m_settings.advancedMode(), this,
-                              [this](bool on) { m_settings.setAdvancedMode(on); }));
+    section->addWidget(toggle(QStringLiteral("set.showRiskyItems"), m_settings, m_settings.showRiskyItems(),
+                              &SettingsStore::setShowRiskyItems, &SettingsStore::showRiskyItemsChanged));
+    section->addWidget(toggle(QStringLiteral("set.advancedMode"), m_settings, m_settings.advancedMode(),
+                              &SettingsStore::setAdvancedMode, &SettingsStore::advancedModeChanged));
     connect(&m_settings, &SettingsStore::advancedModeChanged, this, [this](bool on) {
         // Leaving advanced mode takes permanent deletion away; an assignment of the same value
         // changes nothing.

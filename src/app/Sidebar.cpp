@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QFont productFont()
@@ -36,6 +38,14 @@ QFont sectionFont(const QString& text)
 {
     return spacedCaptionFont(10, QFont::DemiBold, 1, text);
 }
+
+// Spacing of the list and the foot: roomy where the window is tall enough, tighter where it is
+// not (a window at its least height shows every row without scrolling).
+struct Density {
+    int listTop, listBottom, footerMargin, footerSpacing;
+};
+constexpr Density kRoomy{2, 8, 8, 8};
+constexpr Density kCompact{0, 2, 4, 4};
 
 // Left-to-right geometry turned around for right-to-left layouts.
 QRectF mirrored(const QRectF& rect, qreal width, bool rtl)
@@ -58,10 +68,18 @@ public:
         setToolTip(text);
         update();
     }
-    QSize sizeHint() const override { return {kIdealWidth, 14 + 34 + 10}; }
+    void setCompact(bool compact)
+    {
+        m_compact = compact;
+        updateGeometry();
+        update();
+    }
+    static int heightFor(bool compact) { return topFor(compact) + 34 + (compact ? 4 : 10); }
+    QSize sizeHint() const override { return {kIdealWidth, heightFor(m_compact)}; }
 
 protected:
     static constexpr int kIdealWidth = 244;
+    static int topFor(bool compact) { return compact ? 6 : 14; }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -70,7 +88,7 @@ protected:
         const ColorScheme scheme = schemeOf(*this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const qreal w = width();
-        const qreal centreY = 14 + 17;
+        const qreal centreY = topFor(m_compact) + 17;
 
         const QRectF tile = mirrored(QRectF(18, centreY - 16, 32, 32), w, rtl);
         QColor shadow = colorFromHex(u"6D5DF6");
@@ -121,6 +139,7 @@ protected:
 
 private:
     QString m_localMode;
+    bool m_compact = false;
 };
 
 // A section's title above its rows: upper case, small, spaced out.
@@ -136,7 +155,18 @@ public:
         m_text = localeForTitles().toUpper(localized(m_titleKey));
         update();
     }
-    QSize sizeHint() const override { return {100, 14 + QFontMetrics(sectionFont(m_text)).height() + 4}; }
+    void setCompact(bool compact)
+    {
+        m_compact = compact;
+        updateGeometry();
+        update();
+    }
+    int heightFor(bool compact) const
+    {
+        const int line = QFontMetrics(sectionFont(m_text)).height();
+        return compact ? 6 + std::min(line, 13) + 2 : 14 + line + 4;
+    }
+    QSize sizeHint() const override { return {100, heightFor(m_compact)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -145,7 +175,7 @@ protected:
         const QFont font = sectionFont(m_text);
         p.setFont(font);
         p.setPen(Theme::textSecondary().resolve(schemeOf(*this), 0.8));
-        const QRectF area = QRectF(rect()).adjusted(10, 14, -10, -4);
+        const QRectF area = QRectF(rect()).adjusted(10, m_compact ? 6 : 14, -10, m_compact ? -2 : -4);
         const QString shown = QFontMetrics(font).elidedText(m_text, Qt::ElideRight, int(area.width()));
         p.drawText(area, Qt::AlignLeading | Qt::AlignVCenter, shown);
     }
@@ -155,6 +185,7 @@ private:
 
     QString m_titleKey;
     QString m_text;
+    bool m_compact = false;
 };
 
 // The sidebar's foot, under a hairline.
@@ -185,20 +216,18 @@ Sidebar::Sidebar(AppServices& services, NavigationModel& navigation, QWidget* pa
     column->addWidget(m_brand);
 
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A slim bar that leaves the rows their width; the list scrolls only on short windows.
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 140, 90); border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    // The bar shows only while the list does not fit, which at the window's least height it does.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* list = new QWidget(scroll);
     list->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(10, 2, 10, 8);
+    m_listLayout = rows;
+    rows->setContentsMargins(10, kRoomy.listTop, 10, kRoomy.listBottom);
     rows->setSpacing(0);
     for (const SidebarSection& section : sidebarSections()) {
         if (!section.titleKey.isEmpty()) {
@@ -218,8 +247,9 @@ Sidebar::Sidebar(AppServices& services, NavigationModel& navigation, QWidget* pa
 
     auto* footer = new SidebarFooter(this);
     auto* footerLayout = new QVBoxLayout(footer);
-    footerLayout->setContentsMargins(12, 8, 12, 8);
-    footerLayout->setSpacing(8);
+    m_footerLayout = footerLayout;
+    footerLayout->setContentsMargins(12, kRoomy.footerMargin, 12, kRoomy.footerMargin);
+    footerLayout->setSpacing(kRoomy.footerSpacing);
     m_diskCard = new SidebarDiskCard(services.storage, footer);
     footerLayout->addWidget(m_diskCard);
     auto* settingsRow = new SidebarRow(NavItem::settings, footer);
@@ -252,7 +282,63 @@ void Sidebar::retranslate()
         row->retranslate();
     m_diskCard->retranslate();
     m_statusBar->update();
+    // Another language may set its rows in a taller face.
+    updateDensity();
     update();
+}
+
+int Sidebar::naturalHeight(bool compact) const
+{
+    const Density& d = compact ? kCompact : kRoomy;
+    int height = SidebarBrand::heightFor(compact) + d.listTop + d.listBottom;
+    for (const SidebarSectionHeader* header : m_sectionHeaders)
+        height += header->heightFor(compact);
+    for (const auto& [item, row] : m_rows)
+        height += row->heightFor(compact);   // the settings row is in the foot, counted here too
+    height += 2 * d.footerMargin + 2 * d.footerSpacing + m_diskCard->sizeHint().height()
+              + m_statusBar->sizeHint().height();
+    return height;
+}
+
+bool Sidebar::listScrolls() const
+{
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    return bar->isVisible() && bar->maximum() > bar->minimum();
+}
+
+void Sidebar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateDensity();
+}
+
+void Sidebar::updateDensity()
+{
+    // Decided on the roomy layout's needs alone, so the choice never flips back and forth.
+    const bool compact = naturalHeight(false) > height();
+    // Compact rows share what the rest leaves, down to the least row height: a taller face (Arabic,
+    // CJK) or a taller menu bar then still leaves every row in view.
+    int rowHeight = 0;
+    if (compact) {
+        const int rows = int(m_rows.size());
+        const int compactRows = m_rows.begin()->second->heightFor(true) * rows;
+        const int rest = naturalHeight(true) - compactRows;
+        rowHeight = std::min((height() - rest) / rows, compactRows / rows);
+        rowHeight = std::max(rowHeight, std::min(SidebarRow::kLeastHeight, compactRows / rows));
+    }
+    if (compact == m_compact && rowHeight == m_rowHeight)
+        return;
+    m_compact = compact;
+    m_rowHeight = rowHeight;
+    const Density& d = compact ? kCompact : kRoomy;
+    m_brand->setCompact(compact);
+    for (SidebarSectionHeader* header : m_sectionHeaders)
+        header->setCompact(compact);
+    for (const auto& [item, row] : m_rows)
+        row->setCompact(compact, rowHeight);
+    m_listLayout->setContentsMargins(10, d.listTop, 10, d.listBottom);
+    m_footerLayout->setContentsMargins(12, d.footerMargin, 12, d.footerMargin);
+    m_footerLayout->setSpacing(d.footerSpacing);
 }
 
 void Sidebar::paintEvent(QPaintEvent*)

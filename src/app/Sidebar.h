@@ -13,6 +13,8 @@ class SidebarSectionHeader;
 class SidebarDiskCard;
 class SidebarRow;
 class SidebarStatusBar;
+class QBoxLayout;
+class QScrollArea;
 
 // The window's leading column: the brand header, the destinations in their five groups, and at
 // the foot the disk card, the settings row and the status strip. Its rows show the navigation's
@@ -34,11 +36,20 @@ public:
     // Texts again in the current language.
     void retranslate();
 
+    // Whether the rows are drawn tighter: only when the roomy list does not fit the height.
+    bool isCompact() const { return m_compact; }
+    // The height everything takes without scrolling, in either density.
+    int naturalHeight(bool compact) const;
+    // The list scrolls only while it does not fit.
+    bool listScrolls() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showSelection();
+    void updateDensity();
 
     NavigationModel& m_navigation;
     std::map<NavItem, SidebarRow*> m_rows;
@@ -46,4 +57,9 @@ private:
     std::vector<SidebarSectionHeader*> m_sectionHeaders;
     SidebarDiskCard* m_diskCard = nullptr;
     SidebarStatusBar* m_statusBar = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QBoxLayout* m_listLayout = nullptr;
+    QBoxLayout* m_footerLayout = nullptr;
+    bool m_compact = false;
+    int m_rowHeight = 0;
 };

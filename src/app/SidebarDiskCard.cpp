@@ -117,7 +117,8 @@ void SidebarDiskCard::paintEvent(QPaintEvent*)
     const QRectF fill = place(QRectF(track.left(), track.top(),
                                      sidebar::usageFillWidth(sidebar::diskUsedFraction(m_disk), track.width()),
                                      kBarHeight));
-    p.setBrush(Theme::heroGradient().in(track, layoutDirection()));
+    // The gradient runs over the filled part: its end colour marks how far the disk is used.
+    p.setBrush(Theme::heroGradient().in(fill, layoutDirection()));
     p.drawRoundedRect(fill, kBarHeight / 2, kBarHeight / 2);
 
     const QFont small = Theme::font(10);

@@ -7,11 +7,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kInsetV = 1;     // between rows
 constexpr int kPadH = 10;
 constexpr int kPadV = 7;
+constexpr int kCompactPadV = 3;
+constexpr int kCompactLine = 17;
 constexpr int kSymbolFrame = 20;
 constexpr int kSpacing = 10;
 constexpr int kTextSize = 13;
@@ -55,10 +59,28 @@ void SidebarRow::retranslate()
     update();
 }
 
+void SidebarRow::setCompact(bool compact, int height)
+{
+    if (compact == m_compact && height == m_compactHeight)
+        return;
+    m_compact = compact;
+    m_compactHeight = height;
+    updateGeometry();
+    update();
+}
+
+int SidebarRow::heightFor(bool compact) const
+{
+    // Compact rows give the title the line its letters need rather than the face's full line,
+    // which CJK faces make taller still.
+    const int line = QFontMetrics(titleFont(true)).height();
+    return kInsetV * 2 + (compact ? kCompactPadV * 2 + std::min(line, kCompactLine) : kPadV * 2 + line);
+}
+
 QSize SidebarRow::sizeHint() const
 {
     const QFontMetrics metrics(titleFont(true));
-    const int height = kInsetV * 2 + kPadV * 2 + metrics.height();
+    const int height = m_compact && m_compactHeight > 0 ? m_compactHeight : heightFor(m_compact);
     return {kPadH * 2 + kSymbolFrame + kSpacing + metrics.horizontalAdvance(text()), height};
 }
 

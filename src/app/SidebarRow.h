@@ -15,6 +15,14 @@ public:
     NavItem item() const { return m_item; }
     // Takes the title again in the current language.
     void retranslate();
+    // Tighter above and below the title, for windows too short for the roomy list: `height` if
+    // given (the sidebar shares out what is left), else the compact height.
+    void setCompact(bool compact, int height = 0);
+    bool isCompact() const { return m_compact; }
+    // The row's height in either density.
+    int heightFor(bool compact) const;
+    // The least a compact row may be.
+    static constexpr int kLeastHeight = 22;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -25,4 +33,6 @@ protected:
 
 private:
     NavItem m_item;
+    bool m_compact = false;
+    int m_compactHeight = 0;
 };

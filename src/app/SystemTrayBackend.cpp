@@ -1,6 +1,8 @@
 #include "app/SystemTrayBackend.h"
 
+#include "app/TrayIconFace.h"
 #include "common/Localized.h"
+#include "ui/AppIdentity.h"
 #include "ui/Appearance.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -22,6 +24,8 @@
 namespace {
 
 constexpr int kIconHeight = 22;
+// The cell of an embedding tray before it has said how large it is.
+constexpr int kDefaultCell = 22;
 
 // StatusNotifier hosts receive the icon's pixels at their own size and fit them to the panel's
 // height, so a wide picture stays wide; the older embedding trays squeeze it into a square.
@@ -38,6 +42,7 @@ bool hostTakesWideIcons()
 SystemTrayBackend::SystemTrayBackend(QObject* parent)
     : QObject(parent)
 {
+    connect(&Appearance::shared(), &Appearance::desktopSchemeChanged, this, &SystemTrayBackend::updateIcon);
 }
 
 SystemTrayBackend::~SystemTrayBackend() = default;
@@ -95,6 +100,22 @@ void SystemTrayBackend::setTitle(const QString& title)
         updateIcon();
 }
 
+void SystemTrayBackend::setCellValue(const QString& value)
+{
+    // Sampled every tick: the cell's size is looked at again too, since the tray may resize it.
+    if (value == m_cellValue && (m_wideIcons || cellSize() == m_drawnCell))
+        return;
+    m_cellValue = value;
+    if (!m_wideIcons)
+        updateIcon();
+}
+
+int SystemTrayBackend::cellSize() const
+{
+    const QRect cell = m_tray ? m_tray->geometry() : QRect();
+    return cell.isEmpty() ? kDefaultCell : std::min(cell.width(), cell.height());
+}
+
 void SystemTrayBackend::setFontSize(double points)
 {
     if (points == m_fontPoints)
@@ -135,10 +156,15 @@ void SystemTrayBackend::updateIcon()
 {
     if (!m_tray)
         return;
-    // The panel behind the tray is the desktop's; its text colour follows the desktop's scheme.
-    const QColor color = Appearance::shared().scheme() == ColorScheme::dark ? QColor(Qt::white) : QColor(0x1d, 0x1d, 0x1f);
+    // The panel behind the tray is the desktop's: its ink follows the desktop's scheme.
+    const ColorScheme panel = Appearance::shared().desktopScheme();
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
-    m_tray->setIcon(QIcon(renderIcon(m_title, m_fontPoints, m_showsIcon, m_wideIcons, color, kIconHeight, ratio)));
+    if (!m_wideIcons) {
+        m_drawnCell = cellSize();
+        m_tray->setIcon(QIcon(renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel), m_drawnCell, ratio)));
+        return;
+    }
+    m_tray->setIcon(QIcon(renderIcon(m_title, m_fontPoints, m_showsIcon, m_wideIcons, trayInk(panel), kIconHeight, ratio)));
 }
 
 QPixmap SystemTrayBackend::renderIcon(const QString& title, double fontPoints, bool showsIcon, bool wide,

@@ -12,9 +12,11 @@ class QSystemTrayIcon;
 
 // The status item as a system-tray icon. A tray icon cannot show text beside its symbol, so
 // where the host takes icons of any width (the StatusNotifier hosts of the session bus) the
-// status text is drawn into the icon itself; elsewhere the icon is the gauge symbol alone and the
-// text lives in the tool tip. The context menu gives Open and Quit on hosts that deliver no
-// clicks. Main thread.
+// status text is drawn into the icon itself; where it gives one square cell (the embedding trays)
+// the cell shows the first metric's value, and the application's icon until there is one. The
+// whole text is always the tool tip. The ink follows the desktop's scheme (the panel's), not the
+// one the appearance setting forces on the window, and is redrawn when it changes. The context
+// menu gives Open and Quit on hosts that deliver no clicks. Main thread.
 class SystemTrayBackend final : public QObject, public StatusItemBackend {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
     void setFontSize(double points) override;
     void setShowsIcon(bool shows) override;
     void setToolTip(const QString& text) override;
+    void setCellValue(const QString& value) override;
     void retranslate() override;
     QRect geometry() const override;
 
@@ -41,6 +44,7 @@ public:
 
 private:
     void updateIcon();
+    int cellSize() const;
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_menu;
@@ -49,6 +53,8 @@ private:
     Actions m_actions;
     bool m_wideIcons = false;
     QString m_title;
+    QString m_cellValue;
+    int m_drawnCell = 0;
     double m_fontPoints = 12;
     bool m_showsIcon = true;
 };

@@ -9,39 +9,51 @@
 #include "common/Localized.h"
 #include "services/AppServices.h"
 
+#include "ui/AppIdentity.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// For the launch benchmark (FERNSBY_REPORT_FIRST_PAINT set): prints one line on standard output
-// once the window's first frame has been painted.
-class FirstPaintReporter : public QObject {
+// Runs its steps once the window's first frame has been painted and flushed: work the first
+// screen does not show waits until the person sees the window. A window that is never painted
+// (started hidden) runs them after a few seconds all the same.
+class AfterFirstPaint : public QObject {
 public:
-    using QObject::QObject;
+    AfterFirstPaint(QWidget& painted, std::vector<std::function<void()>> steps, QObject* parent)
+        : QObject(parent), m_steps(std::move(steps))
+    {
+        painted.installEventFilter(this);
+        QTimer::singleShot(3000, this, [this] { run(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !m_reported) {
-            m_reported = true;
+        if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             // After this paint pass has been flushed to the window.
-            QTimer::singleShot(0, this, [] {
-                std::fputs("first-paint\n", stdout);
-                std::fflush(stdout);
-            });
+            QTimer::singleShot(0, this, [this] { run(); });
         }
         return false;
     }
 
 private:
-    bool m_reported = false;
+    void run()
+    {
+        for (std::function<void()>& step : std::exchange(m_steps, {}))
+            step();
+    }
+
+    std::vector<std::function<void()>> m_steps;
 };
 
 } // namespace
@@ -53,7 +65,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Fernsby"));
     QApplication::setOrganizationName(QStringLiteral("Fernsby"));
     QApplication::setApplicationVersion(QStringLiteral(FERNSBY_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("fernsby"));
+    QApplication::setDesktopFileName(AppIdentity::desktopName());
+    QApplication::setWindowIcon(AppIdentity::icon());
 
     // One instance per user: a second launch only brings the first one's window forward.
     const std::optional<QString> instanceName = SingleInstance::defaultName();
@@ -81,17 +94,24 @@ int main(int argc, char** argv)
 
     Appearance::shared().followDesktop();
     ApplicationShell shell(services, localization);
-    if (qEnvironmentVariableIsSet("FERNSBY_REPORT_FIRST_PAINT"))
-        shell.window().sidebar()->installEventFilter(new FirstPaintReporter(&shell));
     QObject::connect(&instance, &SingleInstance::activationRequested, &shell, &ApplicationShell::showWindow);
-    shell.showWindow();
 
     // The menu-bar monitor: its own sampler, shown and hidden by its setting for the whole run.
+    // The tray item and its sampling start once the window is on screen.
     MenuBarMonitorViewModel trayModel(&services);
     MenuBarController tray(trayModel, *services.settings, localization, std::make_unique<SystemTrayBackend>());
     tray.setOpenAction([&shell] { shell.showWindow(); });
     tray.setQuitAction([] { QApplication::quit(); });
-    tray.followMonitorSetting();
+    std::vector<std::function<void()>> afterFirstPaint;
+    // For the launch benchmark (FERNSBY_REPORT_FIRST_PAINT set): one line on standard output.
+    if (qEnvironmentVariableIsSet("FERNSBY_REPORT_FIRST_PAINT"))
+        afterFirstPaint.emplace_back([] {
+            std::fputs("first-paint\n", stdout);
+            std::fflush(stdout);
+        });
+    afterFirstPaint.emplace_back([&tray] { tray.followMonitorSetting(); });
+    new AfterFirstPaint(*shell.window().sidebar(), std::move(afterFirstPaint), &shell);
+    shell.showWindow();
 
     const int status = app.exec();
     tray.remove();

@@ -1,11 +1,14 @@
-// fernsby-gallery OUTDIR [FILTER…]: renders every page of the gallery, in the light and dark
-// schemes and in English (left to right) and Arabic (right to left), to
-// OUTDIR/<page>-<light|dark>-<en|ar>.png. With filters, only pages whose name contains one of
-// them. Uses the offscreen platform unless another is asked for.
+// fernsby-gallery OUTDIR [--lang CODE]… [FILTER…]: renders every page of the gallery, in the
+// light and dark schemes and in English (left to right) and Arabic (right to left), to
+// OUTDIR/<page>-<light|dark>-<code>.png; each --lang adds a language (zh-Hans, ja, …), so text
+// of every script can be looked at. With filters, only pages whose name contains one of them.
+// Text is set in the language's own face, as in the window. Uses the offscreen platform unless
+// another is asked for.
 #include "common/Lang.h"
 #include "common/LanguageState.h"
 #include "gallery/GalleryPage.h"
 #include "ui/Appearance.h"
+#include "ui/LanguageFonts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +17,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +33,15 @@ struct Variant {
     AppearanceMode mode;
     Lang lang;
 };
+
+std::vector<Variant> variantsFor(const std::vector<Lang>& langs)
+{
+    std::vector<Variant> variants;
+    for (auto [name, mode] : {std::pair{"light", AppearanceMode::light}, std::pair{"dark", AppearanceMode::dark}})
+        for (Lang lang : langs)
+            variants.push_back({name, mode, lang});
+    return variants;
+}
 
 QSize frameSize(QWidget& frame, const GalleryPage& page)
 {
@@ -68,11 +84,25 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty() || args.first().startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: fernsby-gallery OUTDIR [FILTER...]\n");
+        std::fprintf(stderr, "usage: fernsby-gallery OUTDIR [--lang CODE]... [FILTER...]\n");
         return 2;
     }
     const QString outdir = args.first();
-    const QStringList filters = args.mid(1);
+    std::vector<Lang> langs{Lang::en, Lang::ar};
+    QStringList filters;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--lang") && i + 1 < args.size()) {
+            const std::optional<Lang> lang = langFromRawValue(args[++i]);
+            if (!lang) {
+                std::fprintf(stderr, "fernsby-gallery: unknown language %s\n", qPrintable(args[i]));
+                return 2;
+            }
+            if (std::find(langs.begin(), langs.end(), *lang) == langs.end())
+                langs.push_back(*lang);
+        } else {
+            filters << args[i];
+        }
+    }
     if (!QDir().mkpath(outdir)) {
         std::fprintf(stderr, "fernsby-gallery: cannot create %s\n", qPrintable(outdir));
         return 1;
@@ -81,15 +111,10 @@ int main(int argc, char** argv)
     // Pictures show the end state of every change.
     Appearance::setReduceMotion(true);
 
-    const Variant variants[] = {
-        {"light", AppearanceMode::light, Lang::en},
-        {"light", AppearanceMode::light, Lang::ar},
-        {"dark", AppearanceMode::dark, Lang::en},
-        {"dark", AppearanceMode::dark, Lang::ar},
-    };
     int written = 0, failed = 0;
-    for (const Variant& variant : variants) {
+    for (const Variant& variant : variantsFor(langs)) {
         LanguageState::shared().setValue(variant.lang);
+        LanguageFonts::apply(variant.lang);
         QLocale::setDefault(QLocale(rawValue(variant.lang)));
         QApplication::setLayoutDirection(variant.lang == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight);
         Appearance::shared().setMode(variant.mode);

@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 #include <thread>
@@ -47,14 +48,26 @@ ProcessMonitorService::ProcessMonitorService(platform::SystemStats stats, Clock 
     , m_currentUser(::getuid())
     , m_processFiles(m_stats.fs())
 {
-    const auto cores = m_stats.coreTicks();
-    const unsigned online = std::thread::hardware_concurrency();
-    m_processorCount = cores ? double(cores->size()) : double(std::max(online, 1u));
+}
 
-    // Read without keeping files open: an instance that never lists processes (most only sample
-    // the processor) holds none of the process's shared budget of kept files.
+double ProcessMonitorService::processorCount()
+{
+    if (m_processorCount <= 0) {
+        const auto cores = m_stats.coreTicks();
+        const unsigned online = std::thread::hardware_concurrency();
+        m_processorCount = cores ? double(cores->size()) : double(std::max(online, 1u));
+    }
+    return m_processorCount;
+}
+
+bool ProcessMonitorService::takeProcessBaseline()
+{
     const std::lock_guard lock(m_processLock);
+    if (m_latestProcessBaseline)
+        return false;
+    // Read without keeping files open: the files are kept from the first list on.
     advanceProcessBaseline(platform::ProcStatFiles(m_stats.fs(), 0).read(), m_clock());
+    return bool(m_latestProcessBaseline);
 }
 
 void ProcessMonitorService::advanceProcessBaseline(const std::vector<platform::PidStat>& processes, double now)
@@ -224,7 +237,7 @@ std::vector<ProcessSample> ProcessMonitorService::sampleProcesses(int limit, boo
             reference = &*m_latestProcessBaseline;
         const double interval = reference ? now - reference->time : 0.0;
         const bool measured = reference && interval > 0;
-        const double mostPercent = 100.0 * m_processorCount;
+        const double mostPercent = 100.0 * processorCount();
         // Both lists are in pid order, so one walk pairs each process with its earlier ticks.
         auto previous = measured ? reference->ticks.cbegin() : std::vector<ProcessTicks>::const_iterator{};
         for (std::size_t i = 0; i < processes.size(); ++i) {
@@ -283,6 +296,15 @@ std::vector<ProcessSample> ProcessMonitorService::sampleProcesses(int limit, boo
 QFuture<std::vector<ProcessSample>> ProcessMonitorService::topProcesses(int limit, bool sortByMemory)
 {
     return QtConcurrent::run([service = weak_from_this(), limit, sortByMemory] {
+        bool first = false;
+        if (const auto self = service.lock())
+            first = self->takeProcessBaseline();
+        else
+            return std::vector<ProcessSample>{};
+        // The first list waits here, off the caller's thread and without holding the service,
+        // until its baseline is old enough to measure against.
+        if (first)
+            std::this_thread::sleep_for(std::chrono::duration<double>(shortestProcessInterval));
         if (const auto self = service.lock())
             return self->sampleProcesses(limit, sortByMemory);
         return std::vector<ProcessSample>{};

@@ -18,9 +18,12 @@
 // shares (of the machine and of each process) cover the time between two calls on the same
 // instance. That is why the sidebar, the menu-bar monitor and the container each own one.
 //
-// The process list's first baseline is taken when the instance is made, so the first list is
-// already measured. Lists asked for in quick succession are measured over at least half a second
-// (against the baseline before the last one), and no share exceeds 100 % per processor.
+// Making an instance reads nothing: the sidebar and the tray sample the processor only and never
+// list processes, so the per-process baseline (one read of every process's stat file) waits for
+// the first list. The first asynchronous list takes it on its worker and waits out half a second
+// there, so it is already measured; a blocking first list is measured from the next one on.
+// Lists asked for in quick succession are measured over at least half a second (against the
+// baseline before the last one), and no share exceeds 100 % per processor.
 //
 // Hold it in a std::shared_ptr: topProcesses keeps only a weak reference to it, so a pending
 // request does not keep a discarded service alive (and returns an empty list instead).
@@ -37,6 +40,10 @@ public:
     std::optional<MemoryPressure> memoryPressure() override;
     QFuture<std::vector<ProcessSample>> topProcesses(int limit, bool sortByMemory) override;
     std::vector<ProcessSample> sampleProcesses(int limit, bool sortByMemory) override;
+
+    // Takes the process baseline now, on the calling thread, unless there is one; the next list
+    // is measured from it. True when it was taken by this call.
+    bool takeProcessBaseline();
 
     // The level used when the kernel gives none, from the share of memory in use and the swap in
     // use. Every comparison is strict.
@@ -57,6 +64,8 @@ private:
     // Keeps `processes` read at `now` as the newest baseline when the last one is at least half a
     // second old (or there is none). Caller holds m_processLock.
     void advanceProcessBaseline(const std::vector<platform::PidStat>& processes, double now);
+    // Caller holds m_processLock.
+    double processorCount();
 
     const platform::SystemStats m_stats;
     const Clock m_clock;
@@ -71,6 +80,6 @@ private:
     platform::ProcStatFiles m_processFiles;
     std::optional<ProcessBaseline> m_olderProcessBaseline;
     std::optional<ProcessBaseline> m_latestProcessBaseline;
-    double m_processorCount = 1;
+    double m_processorCount = 0;   // read with the first list
     std::mutex m_processLock;
 };

@@ -4,8 +4,10 @@
 #include "ui/DesktopAppearance.h"
 #include "ui/Theme.h"
 
+#include "ui/KitStyle.h"
+
 #include <QApplication>
-#include <QStyleFactory>
+#include <QToolTip>
 
 #include <atomic>
 
@@ -71,10 +73,18 @@ void Appearance::setMode(AppearanceMode mode)
     apply(!m_applied);
 }
 
+ColorScheme Appearance::desktopScheme() const
+{
+    return resolveColorScheme(AppearanceMode::system, m_desktopPreference, m_desktopWindowColor);
+}
+
 void Appearance::setDesktopPreference(std::optional<ColorScheme> preference)
 {
+    const ColorScheme before = desktopScheme();
     m_desktopPreference = preference;
     apply(!m_applied);
+    if (desktopScheme() != before)
+        emit desktopSchemeChanged(desktopScheme());
 }
 
 void Appearance::apply(bool force)
@@ -85,8 +95,10 @@ void Appearance::apply(bool force)
     m_scheme = scheme;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!m_applied)
-            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+            QApplication::setStyle(new KitStyle);
         QApplication::setPalette(Theme::palette(scheme));
+        // Tool tips keep a palette of their own, taken from the platform once.
+        QToolTip::setPalette(Theme::palette(scheme));
         m_applied = true;
     }
     emit schemeChanged(scheme);

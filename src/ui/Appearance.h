@@ -17,8 +17,8 @@ class DesktopAppearance;
 ColorScheme resolveColorScheme(AppearanceMode mode, std::optional<ColorScheme> desktopPreference,
                                const QColor& desktopWindowColor);
 
-// The application's appearance: which scheme is drawn and whether things move. Applies the
-// Fusion style with a palette built from the theme's tokens, so every widget repaints when the
+// The application's appearance: which scheme is drawn and whether things move. Applies the kit's
+// control style with a palette built from the theme's tokens, so every widget repaints when the
 // scheme changes. Main thread.
 class Appearance : public QObject {
     Q_OBJECT
@@ -27,6 +27,9 @@ public:
 
     ColorScheme scheme() const { return m_scheme; }
     AppearanceMode mode() const { return m_mode; }
+    // The desktop's own scheme, whatever the appearance setting forces on the window: the one
+    // the desktop's panels (and so the tray) are drawn in.
+    ColorScheme desktopScheme() const;
 
     // Follows the store's appearance setting from now on (and applies it at once).
     void follow(SettingsStore& store);
@@ -44,6 +47,7 @@ public:
 
 signals:
     void schemeChanged(ColorScheme scheme);
+    void desktopSchemeChanged(ColorScheme scheme);
 
 private:
     Appearance();

@@ -49,6 +49,15 @@ void CapsuleButton::setSymbolTrailing(bool trailing)
     update();
 }
 
+void CapsuleButton::setMinimumCapsuleHeight(int height)
+{
+    if (height == m_minimumHeight)
+        return;
+    m_minimumHeight = height;
+    updateGeometry();
+    update();
+}
+
 QSize CapsuleButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
@@ -57,7 +66,7 @@ QSize CapsuleButton::sizeHint() const
     if (!m_symbol.isEmpty())
         width += glyph + (text().isEmpty() ? 0 : kSymbolSpacing);
     const qreal height = std::max(metrics.height(), m_symbol.isEmpty() ? 0.0 : glyph);
-    return QSize(int(std::ceil(width)) + 2 * m_hPad, int(std::ceil(height)) + 2 * m_vPad);
+    return QSize(int(std::ceil(width)) + 2 * m_hPad, std::max(int(std::ceil(height)) + 2 * m_vPad, m_minimumHeight));
 }
 
 qreal CapsuleButton::paintOpacity() const

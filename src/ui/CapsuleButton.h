@@ -19,6 +19,9 @@ public:
     void setSymbol(const QString& symbol);
     // Puts the symbol after the text (an arrow that points onwards) instead of before it.
     void setSymbolTrailing(bool trailing);
+    // At least this tall, the label centred: a secondary button beside a primary one takes the
+    // primary's height, so the two stand as a pair.
+    void setMinimumCapsuleHeight(int height);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -43,6 +46,7 @@ private:
     QFont m_font;
     int m_hPad;
     int m_vPad;
+    int m_minimumHeight = 0;
     qreal m_pressProgress = 0;
     QVariantAnimation* m_pressAnimation = nullptr;
 };

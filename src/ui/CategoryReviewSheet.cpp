@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -177,9 +176,8 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
         new ThemedLabel(localized(QStringLiteral("comp.review.freedCaption")), Theme::fontCaption(), Theme::textSecondary()));
     footer->addLayout(freedColumn);
     footer->addStretch(1);
-    m_close = new QPushButton(localized(QStringLiteral("common.close")));
-    m_close->setAutoDefault(false);
-    connect(m_close, &QPushButton::clicked, this, [this] {
+    m_close = new SoftCapsuleButton(localized(QStringLiteral("common.close")));
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
         if (m_onClose)
             m_onClose();
     });
@@ -190,6 +188,7 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
             m_onClean();
     });
     footer->addWidget(m_clean);
+    m_close->setMinimumCapsuleHeight(m_clean->sizeHint().height());
     column->addLayout(footer);
 
     refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/CategoryScanResult.h"
+#include "ui/SoftCapsuleButton.h"
 
 #include <QDialog>
 
@@ -13,7 +14,7 @@ class EmptyStateView;
 class PrimaryGradientButton;
 class QCheckBox;
 class QListView;
-class QPushButton;
+
 class RevealService;
 class ThemedLabel;
 
@@ -41,7 +42,7 @@ public:
     QString countText() const;
     QString freedText() const;
     QAbstractButton* cleanButton() const;
-    QPushButton* closeButton() const { return m_close; }
+    SoftCapsuleButton* closeButton() const { return m_close; }
     CleanableItemModel* model() const { return m_model; }
 
 public slots:
@@ -62,6 +63,6 @@ private:
     QListView* m_list = nullptr;
     EmptyStateView* m_empty = nullptr;
     ThemedLabel* m_freed = nullptr;
-    QPushButton* m_close = nullptr;
+    SoftCapsuleButton* m_close = nullptr;
     PrimaryGradientButton* m_clean = nullptr;
 };

@@ -14,25 +14,36 @@ CheckBox::CheckBox(const QString& text, QWidget* parent)
 void CheckBox::paintIndicator(QPainter& painter, const QRectF& box, bool checked, bool enabled, bool focused,
                               ColorScheme scheme)
 {
+    paintIndicator(painter, box, checked ? Qt::Checked : Qt::Unchecked, enabled, focused, scheme);
+}
+
+void CheckBox::paintIndicator(QPainter& painter, const QRectF& box, Qt::CheckState state, bool enabled,
+                              bool focused, ColorScheme scheme)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * (enabled ? 1.0 : 0.45));
     const QRectF square = box.adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(square, 3.5, 3.5);
-    if (checked) {
+    if (state != Qt::Unchecked) {
         painter.fillPath(shape, Theme::accent().resolve(scheme));
         QPainterPath tick;
-        tick.moveTo(square.left() + square.width() * 0.24, square.top() + square.height() * 0.52);
-        tick.lineTo(square.left() + square.width() * 0.43, square.top() + square.height() * 0.70);
-        tick.lineTo(square.left() + square.width() * 0.76, square.top() + square.height() * 0.32);
+        if (state == Qt::PartiallyChecked) {
+            tick.moveTo(square.left() + square.width() * 0.28, square.center().y());
+            tick.lineTo(square.left() + square.width() * 0.72, square.center().y());
+        } else {
+            tick.moveTo(square.left() + square.width() * 0.24, square.top() + square.height() * 0.52);
+            tick.lineTo(square.left() + square.width() * 0.43, square.top() + square.height() * 0.70);
+            tick.lineTo(square.left() + square.width() * 0.76, square.top() + square.height() * 0.32);
+        }
         painter.setPen(QPen(Qt::white, std::max<qreal>(1.5, square.width() / 8), Qt::SolidLine, Qt::RoundCap,
                             Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(tick);
     } else {
         painter.fillPath(shape, Theme::surface().resolve(scheme));
-        painter.setPen(QPen(Theme::textSecondary().resolve(scheme, 0.7), 1));
+        painter.setPen(QPen(Theme::controlStroke().resolve(scheme), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }
@@ -53,9 +64,11 @@ void CheckBox::paintEvent(QPaintEvent*)
     const QRect indicator = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
     const QRect label = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
     const ColorScheme scheme = schemeOf(*this);
-    const qreal side = std::min(indicator.width(), indicator.height());
-    const QRectF box(indicator.center().x() - side / 2 + 0.5, indicator.center().y() - side / 2 + 0.5, side, side);
-    paintIndicator(p, box, isChecked(), isEnabled(), hasFocus(), scheme);
+    // Whole pixels, so the outline half a pixel inside lies on pixel centres.
+    const int side = std::min(indicator.width(), indicator.height());
+    const QRectF box(indicator.x() + (indicator.width() - side) / 2, indicator.y() + (indicator.height() - side) / 2,
+                     side, side);
+    paintIndicator(p, box, checkState(), isEnabled(), hasFocus(), scheme);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.setFont(font());
     style()->drawItemText(&p, label, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextShowMnemonic, palette(), isEnabled(),

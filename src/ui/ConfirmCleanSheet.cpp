@@ -22,7 +22,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -233,10 +232,8 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    m_cancel = new QPushButton(localized(QStringLiteral("common.cancel")));
-    // Return belongs to the confirm button alone, wherever the focus is.
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
+    m_cancel = new SoftCapsuleButton(localized(QStringLiteral("common.cancel")));
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
         if (m_onCancel)
             m_onCancel();
     });
@@ -248,6 +245,8 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     });
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
+    // The pair stands at one height: the secondary capsule takes the primary's.
+    m_cancel->setMinimumCapsuleHeight(m_confirm->sizeHint().height());
 
     refresh();
 }

@@ -3,6 +3,7 @@
 #include "models/CleanableItem.h"
 #include "models/RemovalMode.h"
 #include "ui/ConfirmSheetLogic.h"
+#include "ui/SoftCapsuleButton.h"
 
 #include <QDialog>
 
@@ -16,7 +17,7 @@ class PrimaryGradientButton;
 class QCheckBox;
 class QLabel;
 class QListView;
-class QPushButton;
+
 class SegmentedControl;
 class SymbolView;
 class ThemedLabel;
@@ -43,7 +44,7 @@ public:
 
     QString summaryText() const;
     QAbstractButton* confirmButton() const;
-    QPushButton* cancelButton() const { return m_cancel; }
+    SoftCapsuleButton* cancelButton() const { return m_cancel; }
     // Present only while the mode is permanent deletion.
     QCheckBox* acknowledgement() const { return m_acknowledge; }
     // Absent when the removal is always permanent.
@@ -84,6 +85,6 @@ private:
     CleanableItemModel* m_model = nullptr;
     QListView* m_list = nullptr;
     QCheckBox* m_acknowledge = nullptr;
-    QPushButton* m_cancel = nullptr;
+    SoftCapsuleButton* m_cancel = nullptr;
     PrimaryGradientButton* m_confirm = nullptr;
 };

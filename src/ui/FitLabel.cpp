@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QVariantAnimation>
 
@@ -64,6 +65,36 @@ QStringList FitLabel::wrap(const QString& text, const QFont& font, qreal width, 
     }
     layout.endLayout();
     return lines;
+}
+
+FitLabel::Lines FitLabel::wrapFitted(const QString& text, const QFont& font, qreal width, int maxLines,
+                                     qreal minimumScale, bool shrinkForWords)
+{
+    const int full = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    int size = full;
+    if (shrinkForWords && width > 0) {
+        // The widest run between two places where a line may break.
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        const QFontMetricsF metrics(font);
+        qsizetype from = 0;
+        qreal widest = 0;
+        QString widestRun;
+        while (breaks.toNextBoundary() >= 0) {
+            const qsizetype to = breaks.position();
+            const QString run = text.mid(from, to - from).trimmed();
+            const qreal runWidth = metrics.horizontalAdvance(run);
+            if (runWidth > widest) {
+                widest = runWidth;
+                widestRun = run;
+            }
+            from = to;
+        }
+        if (widest > width)
+            size = fit(widestRun, font, width, minimumScale).pixelSize;
+    }
+    QFont sized = font;
+    sized.setPixelSize(size);
+    return {size, wrap(text, sized, width, maxLines)};
 }
 
 void FitLabel::setText(const QString& text)
@@ -126,6 +157,13 @@ void FitLabel::setMaximumLines(int lines)
     updateGeometry();
 }
 
+void FitLabel::setShrinksForWords(bool shrinks)
+{
+    m_shrinksForWords = shrinks;
+    updateGeometry();
+    update();
+}
+
 void FitLabel::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
@@ -143,29 +181,45 @@ void FitLabel::setTextDirection(Qt::LayoutDirection direction)
     update();
 }
 
+QFont FitLabel::drawnFont() const
+{
+    // What the caller did not set (the theme's fonts set only size and weight) comes from the
+    // widget's font, so the family follows the application's language.
+    return m_font.resolve(font());
+}
+
 FitLabel::Fit FitLabel::currentFit() const
 {
-    return fit(m_text, m_font, width(), m_minimumScale, m_elide);
+    return fit(m_text, drawnFont(), width(), m_minimumScale, m_elide);
+}
+
+FitLabel::Lines FitLabel::currentLines() const
+{
+    if (m_maxLines == 1) {
+        const Fit one = currentFit();
+        return {one.pixelSize, one.text.isEmpty() ? QStringList() : QStringList{one.text}};
+    }
+    return wrapFitted(m_text, drawnFont(), width(), m_maxLines, m_minimumScale, m_shrinksForWords);
 }
 
 QSize FitLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF metrics(drawnFont());
     return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(metrics.height())));
 }
 
 QSize FitLabel::minimumSizeHint() const
 {
     // Room for a letter and the ellipsis, but never more than the whole text needs.
-    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF metrics(drawnFont());
     const int least = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M…"))));
     return QSize(std::min(least, sizeHint().width()), int(std::ceil(metrics.height())));
 }
 
 void FitLabel::drawLine(QPainter& painter, const QString& text, qreal offset) const
 {
-    const Fit shown = fit(text, m_font, width(), m_minimumScale, m_elide);
-    QFont font = m_font;
+    const Fit shown = fit(text, drawnFont(), width(), m_minimumScale, m_elide);
+    QFont font = drawnFont();
     font.setPixelSize(shown.pixelSize);
     painter.setFont(font);
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment) & Qt::AlignHorizontal_Mask;
@@ -182,9 +236,13 @@ void FitLabel::drawLine(QPainter& painter, const QString& text, qreal offset) co
 
 int FitLabel::heightForWidth(int width) const
 {
-    const qreal line = QFontMetricsF(m_font).lineSpacing();
-    const auto count = std::max<qsizetype>(1, wrap(m_text, m_font, width, m_maxLines).size());
-    return int(std::ceil(line * qreal(count)));
+    const Lines shown = wrapFitted(m_text, drawnFont(), width, m_maxLines, m_minimumScale, m_shrinksForWords);
+    QFont sized = drawnFont();
+    sized.setPixelSize(std::max(1, shown.pixelSize));
+    // Never shorter than one line of the full size, so a shrunk title does not make its row jump.
+    const qreal line = QFontMetricsF(sized).lineSpacing();
+    const auto count = std::max<qsizetype>(1, shown.lines.size());
+    return std::max(int(std::ceil(line * qreal(count))), int(std::ceil(QFontMetricsF(drawnFont()).lineSpacing())));
 }
 
 void FitLabel::paintEvent(QPaintEvent*)
@@ -213,10 +271,13 @@ void FitLabel::paintEvent(QPaintEvent*)
         drawLine(p, m_text, 0);
         return;
     }
-    p.setFont(m_font);
-    const qreal line = QFontMetricsF(m_font).lineSpacing();
+    const Lines shown = currentLines();
+    QFont sized = drawnFont();
+    sized.setPixelSize(std::max(1, shown.pixelSize));
+    p.setFont(sized);
+    const qreal line = QFontMetricsF(sized).lineSpacing();
     qreal y = 0;
-    for (const QString& text : wrap(m_text, m_font, width(), m_maxLines)) {
+    for (const QString& text : shown.lines) {
         p.drawText(QRectF(0, y, width(), line), horizontal | Qt::AlignVCenter, text);
         y += line;
     }

@@ -29,6 +29,15 @@ public:
                    Qt::TextElideMode elide = Qt::ElideRight);
     // Lines of `text` wrapped into `width`, at most `maxLines`, the last elided when more follows.
     static QStringList wrap(const QString& text, const QFont& font, qreal width, int maxLines);
+    // Wrapped lines at the pixel size they are drawn in: with `shrinkForWords`, a word (or any run
+    // that cannot be broken, by the line-breaking rules of its script) wider than the line first
+    // shrinks the whole text, down to `minimumScale`; only then is it broken or elided.
+    struct Lines {
+        int pixelSize = 0;
+        QStringList lines;
+    };
+    static Lines wrapFitted(const QString& text, const QFont& font, qreal width, int maxLines, qreal minimumScale,
+                            bool shrinkForWords);
 
     void setText(const QString& text);
     QString text() const { return m_text; }
@@ -39,6 +48,9 @@ public:
     void setMinimumScale(qreal scale);            // 1 turns shrinking off
     void setElideMode(Qt::TextElideMode mode);
     void setMaximumLines(int lines);              // 1 by default
+    // With more than one line: a word too wide for the line shrinks the text before it is broken
+    // (titles, whose words should stay whole). Off by default.
+    void setShrinksForWords(bool shrinks);
     void setAlignment(Qt::Alignment alignment);   // leading by default
     // The text's own reading direction: detected from its letters unless set (paths are
     // always left to right).
@@ -48,6 +60,8 @@ public:
     void setAnimatesChanges(bool animates);
     // What is drawn at the current width (one line).
     Fit currentFit() const;
+    // What is drawn at the current width, line by line.
+    Lines currentLines() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -59,6 +73,7 @@ protected:
 
 private:
     void drawLine(QPainter& painter, const QString& text, qreal offset) const;
+    QFont drawnFont() const;
 
 private:
     QString m_text;       // as shown: made safe
@@ -69,6 +84,7 @@ private:
     qreal m_minimumScale = 0.6;
     Qt::TextElideMode m_elide = Qt::ElideRight;
     int m_maxLines = 1;
+    bool m_shrinksForWords = false;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
     Qt::LayoutDirection m_textDirection = Qt::LayoutDirectionAuto;
     bool m_animates = false;

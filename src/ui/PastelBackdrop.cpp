@@ -52,9 +52,37 @@ PastelBackdrop::PastelBackdrop(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+// 16-bit channels brought down to 8 with an ordered dither: a glow spanning hundreds of pixels
+// moves only a few steps of 8 bits, and plain rounding would show those steps as bands.
+static QImage ditheredTo8Bit(const QImage& deep)
+{
+    // An 8×8 Bayer matrix: thresholds spread evenly, so a flat area keeps its mean exactly.
+    static constexpr int kBayer[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
+        {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
+        {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
+    };
+    QImage out(deep.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < deep.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgba64*>(deep.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < deep.width(); ++x) {
+            // The threshold, (b + ½) / 64 of one 8-bit step, is added before rounding down.
+            const quint32 offset = quint32(2 * kBayer[y & 7][x & 7] + 1) * 65535 / 128;
+            const auto channel = [offset](quint16 value) {
+                return int(std::min<quint32>(255, (quint32(value) * 255 + offset) / 65535));
+            };
+            const QRgba64 c = in[x];
+            line[x] = qRgba(channel(c.red()), channel(c.green()), channel(c.blue()), channel(c.alpha()));
+        }
+    }
+    return out;
+}
+
 QImage PastelBackdrop::render(QSize size, ColorScheme scheme, Qt::LayoutDirection direction)
 {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGBA64_Premultiplied);
     image.fill(Theme::background().resolve(scheme));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -69,7 +97,8 @@ QImage PastelBackdrop::render(QSize size, ColorScheme scheme, Qt::LayoutDirectio
         const QColor color = withOpacity(colorFromHex(glow.hex), base * glow.opacityFactor);
         p.fillRect(image.rect(), blurredDisc(centre, diameter / 2, sigma, color));
     }
-    return image;
+    p.end();
+    return ditheredTo8Bit(image);
 }
 
 void PastelBackdrop::paintEvent(QPaintEvent*)

@@ -45,8 +45,10 @@ ScreenHeader::ScreenHeader(NavItem item, QWidget* parent)
 
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
-    m_title = new ThemedLabel({}, Theme::font(24, QFont::ExtraBold), Theme::textPrimary());
-    m_title->setWordWrap(true);   // a long title takes more lines, never gets cut
+    m_title = new FitLabel({}, Theme::font(24, QFont::ExtraBold), Theme::textPrimary());
+    // A long title takes more lines, and a long word shrinks it: never cut.
+    m_title->setMaximumLines(3);
+    m_title->setShrinksForWords(true);
     m_subtitle = new ThemedLabel({}, Theme::fontCallout(), Theme::textSecondary());
     m_subtitle->setWordWrap(true);
     // Stretch above and below keeps the two lines together when the row is taller.
@@ -100,6 +102,7 @@ void ScreenHeader::setActions(QWidget* actions, QObject* screen)
 }
 
 QString ScreenHeader::title() const { return m_title->text(); }
+FitLabel::Lines ScreenHeader::shownTitle() const { return m_title->currentLines(); }
 QString ScreenHeader::subtitle() const { return m_subtitle->text(); }
 QString ScreenHeader::badgeText() const { return m_badge->text(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/NavItem.h"
+#include "ui/FitLabel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,6 +34,9 @@ public:
     void retranslate();
 
     QString title() const;
+    // The title as drawn at the current width: a title that does not fit wraps, and a word wider
+    // than the line shrinks the title (to 60 %) before anything is broken or elided.
+    FitLabel::Lines shownTitle() const;
     QString subtitle() const;
     QString badgeText() const;
 
@@ -49,7 +53,7 @@ protected:
 private:
     NavItem m_item;
     IconTile* m_tile = nullptr;
-    ThemedLabel* m_title = nullptr;
+    FitLabel* m_title = nullptr;
     ThemedLabel* m_subtitle = nullptr;
     CapsuleBadge* m_badge = nullptr;
     QHBoxLayout* m_actionSlot = nullptr;

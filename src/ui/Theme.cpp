@@ -28,9 +28,11 @@ ThemeGradient evenGradient(std::initializer_list<const char16_t*> hexes, QPointF
     return gradient;
 }
 
+// Only size and weight are set: the family is the application font's (the language's, see
+// LanguageFonts), and a widget given this font keeps following it when the language changes.
 QFont uiFont(int pixelSize, QFont::Weight weight)
 {
-    QFont font = QGuiApplication::font();
+    QFont font;
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
@@ -56,6 +58,7 @@ FERNSBY_ADAPTIVE(danger, "FF8A9A", "D9384F")
 FERNSBY_ADAPTIVE(textPrimary, "EEEDF5", "16141F")
 FERNSBY_ADAPTIVE(textSecondary, "A9A6BA", "686579")
 FERNSBY_ADAPTIVE(info, "5AA9FF", "1F6FE0")
+FERNSBY_ADAPTIVE(controlStroke, "77738B", "7F7B8F")
 
 #undef FERNSBY_ADAPTIVE
 
@@ -114,6 +117,12 @@ QFont font(int pixelSize, QFont::Weight weight) { return uiFont(pixelSize, weigh
 QFont monospaceFont(int pixelSize, QFont::Weight weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Letters the fixed-width face lacks come from the language's faces, not the system's guess.
+    QStringList families{font.family()};
+    for (const QString& family : QGuiApplication::font().families())
+        if (!families.contains(family))
+            families << family;
+    font.setFamilies(families);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;

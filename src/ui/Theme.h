@@ -44,6 +44,10 @@ const ThemeColor& textPrimary();
 const ThemeColor& textSecondary();
 // The blue of informational notices.
 const ThemeColor& info();
+// The outline of a control (a box to tick, a field, a button, a scroll handle): at least 3:1
+// against the surface, the background and the sidebar in both schemes, where `stroke` is a
+// hairline meant to recede.
+const ThemeColor& controlStroke();
 
 // ---- two-colour lists ----
 const GradientPair& gradientRed();
@@ -79,7 +83,8 @@ QFont monospaceFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 // `storage` is the accent itself; the other two are adaptive pairs of their own.
 ThemeColor tint(CleanGroup group);
 
-// A palette for the Fusion style built from the tokens, so stock widgets match the kit.
+// A palette built from the tokens, for the kit's control style (KitStyle), so stock widgets
+// match the kit.
 QPalette palette(ColorScheme scheme);
 
 } // namespace Theme

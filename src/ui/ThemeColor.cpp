@@ -71,6 +71,10 @@ ColorScheme schemeOf(const QWidget& widget)
     const QWidget* w = &widget;
     while (w && w->palette().brush(QPalette::Window).style() != Qt::SolidPattern)
         w = w->parentWidget();
-    const QColor window = w ? w->palette().color(QPalette::Window) : QGuiApplication::palette().color(QPalette::Window);
-    return window.lightnessF() < 0.5 ? ColorScheme::dark : ColorScheme::light;
+    return schemeOf(w ? w->palette() : QGuiApplication::palette());
+}
+
+ColorScheme schemeOf(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5 ? ColorScheme::dark : ColorScheme::light;
 }

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/NavigationModel.h"
 #include "app/SingleInstance.h"
+#include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "services/RemovalQueue.h"
 
@@ -114,6 +115,20 @@ TEST_F(EntryTest, ShowingTheWindowRestoresItFromTheMinimizedState)
     shell.showWindow();
     EXPECT_TRUE(shell.window().isVisible());
     EXPECT_FALSE(shell.window().isMinimized());
+}
+
+// Qt's own texts and the font of Han characters follow the app's language, not the desktop's.
+TEST_F(EntryTest, TheLanguageSwitchesQtsOwnTextsAndTheFont)
+{
+    ApplicationShell shell(*fake.services, localization);
+    localization.setLanguage(AppLanguage::chineseSimplified);
+    EXPECT_TRUE(QCoreApplication::translate("QLineEdit", "&Copy").contains(QStringLiteral("复制")));
+    EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK SC"));
+    localization.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK JP"));
+    localization.setLanguage(AppLanguage::english);
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
+    EXPECT_NE(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK JP"));
 }
 
 TEST_F(EntryTest, ShutdownWaitsForTheRemovalBatchesAlreadyQueued)

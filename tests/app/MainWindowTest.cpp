@@ -7,13 +7,17 @@
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "common/ResultGuard.h"
+#include "ui/AboutDialog.h"
+#include "ui/LanguageFonts.h"
 #include "ui/ScreenHeader.h"
 
 #include "ShellTestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPromise>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTest>
 
@@ -76,6 +80,64 @@ TEST_F(MainWindowTest, OpensTitledAtTheDashboardWithItsMenu)
             if (!action->isSeparator())
                 actions << action->text() + QLatin1Char('|') + action->shortcut().toString();
     EXPECT_EQ(actions, (QStringList{QStringLiteral("About Fernsby|"), QStringLiteral("Quit Fernsby|Ctrl+Q")}));
+}
+
+TEST_F(MainWindowTest, AboutIsTheKitsWindowInTheAppsLanguage)
+{
+    MainWindow& w = window();
+    EXPECT_FALSE(w.windowIcon().isNull());
+    localization.setLanguage(AppLanguage::german);
+    w.showAbout();
+    ASSERT_NE(w.aboutDialog(), nullptr);
+    AboutDialog& about = *w.aboutDialog();
+    EXPECT_EQ(about.windowTitle(), localized(QStringLiteral("menu.about")));
+    EXPECT_FALSE(about.windowIcon().isNull());
+    EXPECT_EQ(about.closeButton()->text(), localized(QStringLiteral("common.close")));
+    // Every library is named with its licence.
+    QStringList shown;
+    for (QLabel* label : about.findChildren<QLabel*>())
+        shown << label->text();
+    for (const AboutDialog::Library& library : AboutDialog::libraries()) {
+        EXPECT_TRUE(shown.contains(library.name)) << library.name.toStdString();
+        EXPECT_TRUE(shown.contains(library.licence)) << library.licence.toStdString();
+    }
+    // Asking again brings the same window forward; closing it ends it.
+    w.showAbout();
+    EXPECT_EQ(w.aboutDialog(), &about);
+    QTest::mouseClick(about.closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(w.aboutDialog(), nullptr);
+}
+
+// At the window's least height every destination shows whole, without a scroll bar, in Latin,
+// CJK and Arabic faces (the last two are taller); a tall window gets the roomy rows.
+TEST_F(MainWindowTest, AtTheLeastHeightEveryRowFitsWithoutScrolling)
+{
+    MainWindow& w = window();
+    for (Lang lang : {Lang::en, Lang::zhHans, Lang::ar}) {
+        LanguageFonts::apply(lang);
+        w.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        Sidebar& bar = *w.sidebar();
+        EXPECT_TRUE(bar.isCompact());
+        EXPECT_FALSE(bar.listScrolls()) << rawValue(lang).toStdString();
+        auto* list = bar.findChild<QScrollArea*>();
+        ASSERT_NE(list, nullptr);
+        const QRect visible(list->viewport()->mapTo(&bar, QPoint()), list->viewport()->size());
+        for (NavItem item : allNavItems()) {
+            SidebarRow* row = bar.row(item);
+            const QRect shown(row->mapTo(&bar, QPoint()), row->size());
+            EXPECT_TRUE(item == NavItem::settings || visible.contains(shown)) << rawValue(item).toStdString();
+            EXPECT_TRUE(bar.rect().contains(shown)) << rawValue(item).toStdString();
+        }
+    }
+    LanguageFonts::apply(Lang::en);
+    w.resize(MainWindow::kMinimumWidth, 1100);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.sidebar()->isCompact());
+    EXPECT_FALSE(w.sidebar()->listScrolls());
 }
 
 TEST_F(MainWindowTest, ExactlyOneRowIsCheckedForEveryDestination)

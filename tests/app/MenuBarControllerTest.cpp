@@ -21,6 +21,7 @@ struct TrayLog {
     bool shown = false;
     QString title;
     QString toolTip;
+    QString cellValue;
     double fontSize = 0;
     bool showsIcon = false;
     StatusItemBackend::Actions actions;
@@ -45,6 +46,7 @@ public:
     void setFontSize(double points) override { m_log.fontSize = points; }
     void setShowsIcon(bool shows) override { m_log.showsIcon = shows; }
     void setToolTip(const QString& text) override { m_log.toolTip = text; }
+    void setCellValue(const QString& value) override { m_log.cellValue = value; }
     void retranslate() override {}
     QRect geometry() const override { return {}; }
 
@@ -105,12 +107,17 @@ TEST_F(ControllerFixture, TitleAndToolTipFollowSamplesAndIcon)
     EXPECT_EQ(log.title, QStringLiteral(" CPU 42%  RAM 75%  TEMP —"));
     EXPECT_EQ(log.toolTip, QStringLiteral("Fernsby · CPU 42%  RAM 75%  TEMP —"));
     EXPECT_TRUE(log.showsIcon);
+    // A square cell gets the first metric's value alone.
+    EXPECT_EQ(log.cellValue, QStringLiteral("42%"));
 
     fakes.settings().setMenuBarShowIcon(false);
     fakes.settings().setMenuBarDisplayStyle(MenuBarDisplayStyle::compact);
     settle();
     EXPECT_FALSE(log.showsIcon);
     EXPECT_EQ(log.title, QStringLiteral("C 42%  M 75%  T —"));
+    fakes.settings().setMenuBarMetrics({MenuBarMetric::memory, MenuBarMetric::cpu});
+    settle();
+    EXPECT_EQ(log.cellValue, QStringLiteral("75%"));
 }
 
 TEST_F(ControllerFixture, FontSizeIsClampedToElevenToThirteen)

@@ -4,6 +4,7 @@
 #include "app/TrayTestSupport.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
+#include "ui/Appearance.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
@@ -126,6 +127,32 @@ TEST_F(PreferencesFixture, PreviewFollowsTheFormats)
     EXPECT_GT(child<QLabel>(QStringLiteral("preview"))->font().pixelSize(), before);
 }
 
+TEST_F(PreferencesFixture, PreviewBoxHoldsItsLineAndTheAddMenuFollowsTheScheme)
+{
+    make();
+    prefs->resize(600, 900);
+    prefs->show();
+    auto* line = child<QLabel>(QStringLiteral("preview"));
+    EXPECT_EQ(line->parentWidget()->parentWidget()->height(), line->sizeHint().height());
+
+    // The add menu's symbols are drawn in the shown scheme's secondary text colour.
+    const auto symbolColor = [&] {
+        QAction* add = child<QToolButton>(QStringLiteral("addMetric"))->menu()->actions().value(0);
+        const QImage image = add->icon().pixmap(16).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    return QColor(image.pixel(x, y)).rgb();
+        return QRgb(0);
+    };
+    for (AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light}) {
+        Appearance::shared().setMode(mode);
+        QCoreApplication::processEvents();   // the new palette reaches widgets through the event loop
+        const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+        EXPECT_EQ(symbolColor(), Theme::textSecondary().resolve(scheme).rgb());
+    }
+}
+
 TEST_F(PreferencesFixture, SensorsLoadWhenShownAndTheDefaultRowStoresEmpty)
 {
     fakes.settings().setMenuBarSensorID(QStringLiteral("coretemp:temp3"));
@@ -224,6 +251,29 @@ TEST_F(SettingsFixture, LeavingAdvancedModeWritesTrashOnlyOnAChange)
     fakes.defaults.setValue(QStringLiteral("removalMode"), QStringLiteral("permanentDelete"));
     fakes.settings().setAdvancedMode(false);
     EXPECT_EQ(fakes.defaults.value(QStringLiteral("removalMode")).toString(), QStringLiteral("permanentDelete"));
+}
+
+// A setting changed elsewhere (the tray's panel, another window) shows here at once, and showing
+// it writes nothing back.
+TEST_F(SettingsFixture, EveryControlFollowsAChangeMadeElsewhere)
+{
+    make();
+    const bool risky = fakes.settings().showRiskyItems();
+    fakes.settings().setShowRiskyItems(!risky);
+    EXPECT_EQ(child<QCheckBox>(QStringLiteral("set.showRiskyItems"))->isChecked(), !risky);
+    fakes.settings().setAutoScanOnLaunch(true);
+    EXPECT_TRUE(child<QCheckBox>(QStringLiteral("set.autoScanOnLaunch"))->isChecked());
+    fakes.settings().setAdvancedMode(true);
+    EXPECT_TRUE(child<QCheckBox>(QStringLiteral("set.advancedMode"))->isChecked());
+    fakes.settings().setAppearance(AppearanceMode::dark);
+    EXPECT_EQ(child<QComboBox>(QStringLiteral("appearance"))->currentData().toInt(), int(AppearanceMode::dark));
+    fakes.settings().setTemperatureSource(TemperatureSource::max);
+    EXPECT_EQ(child<QComboBox>(QStringLiteral("temperatureSource"))->currentData().toInt(), int(TemperatureSource::max));
+    fakes.settings().setDownloadsThresholdMB(120);
+    EXPECT_EQ(child<QSpinBox>(QStringLiteral("threshold"))->value(), 120);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("thresholdLabel"))->text(),
+              localizedFormat(QStringLiteral("set.largeFileThreshold"), {120LL}));
+    fakes.settings().setAppearance(AppearanceMode::system);
 }
 
 TEST_F(SettingsFixture, ThresholdStepsByTenWithinBoundsAndRefusesOffStepValues)

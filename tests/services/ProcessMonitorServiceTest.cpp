@@ -342,12 +342,17 @@ protected:
     const unsigned long long hz = static_cast<unsigned long long>(platform::SystemStats::ticksPerSecond());
 };
 
-TEST_F(ProcessListTest, TheFirstListIsMeasuredFromWhenTheInstanceWasMade)
+TEST_F(ProcessListTest, TheFirstListIsMeasuredFromTheBaselineNotFromWhenTheInstanceWasMade)
 {
     write({10, "idle", 500, 100, 50, me, 1, ""});
-    write({20, "busy", 100, 200, 10, me, 4, ""});
+    write({20, "busy", 0, 200, 10, me, 4, ""});
     write({30, "reused", 900, 300, 20, me, 1, ""});
     const auto service = makeService();
+    // Making it read nothing: the second that passes before the baseline counts for nobody.
+    m_now += 1.0;
+    write({20, "busy", 100, 200, 10, me, 4, ""});
+    EXPECT_TRUE(service->takeProcessBaseline());
+    EXPECT_FALSE(service->takeProcessBaseline());
 
     // Two seconds later: pid 20 used 3 seconds of processor (150 % of one core), pid 10 none,
     // pid 30 is a new process under an old number (0.5 s since it started), pid 40 is new.
@@ -375,6 +380,7 @@ TEST_F(ProcessListTest, TheFirstBaselineKeepsNoFilesOpen)
     write({11, "b", 0, 1, 10, me, 1, ""});
     const std::size_t before = platform::ProcStatFiles::keptFilesInProcess();
     const auto service = makeService();
+    service->takeProcessBaseline();
     // Most instances only sample the processor; they hold none of the shared budget.
     EXPECT_EQ(platform::ProcStatFiles::keptFilesInProcess(), before);
     service->sampleProcesses(1, false);
@@ -385,6 +391,7 @@ TEST_F(ProcessListTest, ListsInQuickSuccessionAreMeasuredOverAtLeastHalfASecond)
 {
     write({10, "worker", 0, 1, 10, me, 1, ""});
     const auto service = makeService();
+    service->takeProcessBaseline();
     m_now += 1.0;
     write({10, "worker", hz / 2, 1, 10, me, 1, ""});
     EXPECT_DOUBLE_EQ(service->sampleProcesses(1, false)[0].cpuPercent, 50.0);
@@ -408,6 +415,7 @@ TEST_F(ProcessListTest, NoShareExceedsAllProcessors)
     writeStat({ticks(0, 0, 0, 0), ticks(0, 0, 0, 0)});
     write({10, "confused", 0, 1, 10, me, 1, ""});
     const auto service = makeService();
+    service->takeProcessBaseline();
     m_now += 1.0;
     write({10, "confused", 10 * hz, 1, 10, me, 1, ""});
     EXPECT_DOUBLE_EQ(service->sampleProcesses(1, false)[0].cpuPercent, 200.0);
@@ -434,6 +442,7 @@ TEST_F(ProcessListTest, SortsStablyByEitherKeyAndKeepsTheLimit)
     write({4, "d", 0, 1, 200, me, 1, ""});
     write({5, "e", 0, 1, 200, me, 1, ""});
     const auto service = makeService();
+    service->takeProcessBaseline();
 
     m_now += 1.0;
     write({1, "a", hz, 1, 100, me, 1, ""});
@@ -460,6 +469,7 @@ TEST_F(ProcessListTest, AsynchronousRequestDeliversTheSampleOrNothingOnceTheServ
 {
     write({10, "tool", 0, 1, 100, me, 3, ""});
     auto service = makeService();
+    service->takeProcessBaseline();   // else the first list waits half a second for it
     EXPECT_EQ(pids(service->topProcesses(5, true).result()), (std::vector<qint32>{10}));
 
     // Occupy every thread of the shared pool so the request cannot start before the service is

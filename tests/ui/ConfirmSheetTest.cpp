@@ -125,6 +125,9 @@ TEST_F(ConfirmSheetWindow, EveryWayOutCallsCancelAndTheSheetStays)
     static_cast<QObject*>(s.get())->event(&fromWindowSystem);
     EXPECT_EQ(cancelled, 2);
     EXPECT_TRUE(s->isVisible());
+    // The secondary action is the kit's capsule, as tall as the confirm button beside it.
+    EXPECT_EQ(s->cancelButton()->height(), s->confirmButton()->height());
+    EXPECT_EQ(s->cancelButton()->geometry().center().y(), s->confirmButton()->geometry().center().y());
     QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(cancelled, 3);
     EXPECT_TRUE(s->isVisible());

@@ -225,6 +225,9 @@ TEST_F(ReviewSheet, AnEmptyResultShowsTheEmptyState)
     EXPECT_FALSE(sheet->cleanButton()->isEnabled());
     QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
     EXPECT_EQ(closed, 1);
+    // The secondary action is the kit's capsule, standing as tall as the Clean button beside it.
+    EXPECT_EQ(sheet->closeButton()->height(), sheet->cleanButton()->height());
+    EXPECT_EQ(sheet->closeButton()->geometry().center().y(), sheet->cleanButton()->geometry().center().y());
 }
 
 } // namespace

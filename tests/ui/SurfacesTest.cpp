@@ -1,7 +1,9 @@
 #include "common/Localized.h"
 #include "ui/Appearance.h"
 #include "ui/Card.h"
+#include "ui/FitLabel.h"
 #include "ui/IconTile.h"
+#include "ui/PastelBackdrop.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ScreenHeader.h"
 #include "ui/SectionTitle.h"
@@ -164,6 +166,30 @@ TEST(Surfaces, IconTileWithColoursIgnoresTheTint)
     EXPECT_NEAR(qAlpha(image.pixel(4, 20)), 0.12 * 255, 2);
 }
 
+// The glows ramp over hundreds of pixels through a few 8-bit steps: rounded plainly they would
+// show as bands of flat colour, so they are dithered: where the glow changes, a flat block of
+// 8 × 8 pixels is then rare.
+TEST(Surfaces, BackdropGlowsAreDitheredNotBanded)
+{
+    for (ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        const QImage image = PastelBackdrop::render(QSize(480, 320), scheme, Qt::LeftToRight);
+        ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        int blocks = 0, mixed = 0;
+        // The band under the lavender glow at the upper trailing side.
+        for (int by = 0; by + 8 <= 160; by += 8)
+            for (int bx = 240; bx + 8 <= 480; bx += 8) {
+                ++blocks;
+                const QRgb first = image.pixel(bx, by);
+                bool differs = false;
+                for (int y = by; y < by + 8 && !differs; ++y)
+                    for (int x = bx; x < bx + 8 && !differs; ++x)
+                        differs = image.pixel(x, y) != first;
+                mixed += differs;
+            }
+        EXPECT_GT(mixed * 2, blocks) << (scheme == ColorScheme::dark ? "dark" : "light");
+    }
+}
+
 TEST(Surfaces, EyebrowShowsUpperCase)
 {
     StatusEyebrow eyebrow(QStringLiteral("all clear"), Theme::danger());
@@ -181,24 +207,52 @@ TEST(Surfaces, HeaderNamesTheDestination)
     EXPECT_EQ(header.subtitle(), localized(QStringLiteral("ui.subtitle")));
 }
 
-TEST(Surfaces, NarrowHeaderWrapsTheTitleAndKeepsTheBadgeApart)
+// The drawn title is the whole title: a word too wide for the room shrinks it (one word here,
+// "Applications"), a longer title wraps, and neither is cut; the badge keeps its distance.
+struct HeaderCase {
+    const char* name;
+    NavItem item;
+    int width;
+    bool shrinks;
+    int lines;
+};
+
+class HeaderTitleFits : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderTitleFits, DrawsTheWholeTitleAndKeepsTheBadgeApart)
 {
-    ScreenHeader header(NavItem::applications);
-    header.resize(260, header.heightForWidth(260) > 0 ? header.heightForWidth(260) : 120);
+    const HeaderCase& c = GetParam();
+    ScreenHeader header(c.item);
+    header.resize(c.width, header.heightForWidth(c.width) > 0 ? header.heightForWidth(c.width) : 120);
     header.show();
-    const QList<QLabel*> labels = header.findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 2);
+    QWidget* title = nullptr;
     QWidget* badge = nullptr;
-    for (QWidget* child : header.findChildren<QWidget*>())
+    for (QWidget* child : header.findChildren<QWidget*>()) {
         if (child->metaObject()->className() == QByteArray("CapsuleBadge"))
             badge = child;
-    ASSERT_NE(badge, nullptr);
-    for (QLabel* label : labels) {
-        EXPECT_GE(badge->geometry().left() - label->geometry().right(), 12) << label->text().toStdString();
-        // Wrapped, not cut: the label is as tall as its text needs at its width.
-        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        if (child->metaObject()->className() == QByteArray("FitLabel"))
+            title = child;
     }
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(badge->geometry().left() - title->geometry().right(), 12);
+
+    const FitLabel::Lines shown = header.shownTitle();
+    EXPECT_EQ(shown.lines.join(QLatin1Char(' ')), header.title()) << "cut or elided";
+    EXPECT_EQ(shown.pixelSize < 24, c.shrinks) << shown.pixelSize << " in " << title->width();
+    EXPECT_EQ(shown.lines.size(), c.lines) << title->width();
+    QFont font = Theme::font(shown.pixelSize, QFont::ExtraBold);
+    for (const QString& line : shown.lines)
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(line), title->width()) << line.toStdString();
+    // Every line has room in height too.
+    EXPECT_GE(title->height(), int(QFontMetricsF(font).lineSpacing() * shown.lines.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, HeaderTitleFits, ::testing::Values(
+    HeaderCase{"Roomy", NavItem::applications, 760, false, 1},
+    HeaderCase{"OneLongWord", NavItem::applications, 350, true, 1},
+    HeaderCase{"WordsWrap", NavItem::largeFiles, 330, false, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Surfaces, SectionTitleKeepsTheTitleAtTheLeadingEdge)
 {

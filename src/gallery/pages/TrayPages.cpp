@@ -3,6 +3,7 @@
 #include "app/MenuBarPanel.h"
 #include "app/MenuBarPreferences.h"
 #include "app/SettingsView.h"
+#include "app/TrayIconFace.h"
 #include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "common/SettingsStore.h"
@@ -10,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "services/AppServices.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -82,7 +84,54 @@ QWidget* settingsScreen(bool advanced, bool trayHost)
     return holder;
 }
 
+// The tray's square cell at the sizes trays give (16, 22 and 24 px) on a light and a dark panel:
+// each value at its real size, and four times as large beside it to judge the pixels.
+class TrayCells : public QWidget {
+public:
+    TrayCells() { setFixedSize(kWidth, 2 * kPanelHeight); }
+
+protected:
+    static constexpr int kWidth = 900;
+    static constexpr int kPanelHeight = 3 * 112 + 16;
+    static constexpr int kMagnify = 4;
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const QStringList values = {QStringLiteral("24%"), QStringLiteral("47°C"), QStringLiteral("384 GB"),
+                                    QStringLiteral("2.3 MB/s"), QStringLiteral("100%"), QStringLiteral("—")};
+        QPainter p(this);
+        int top = 0;
+        for (ColorScheme panel : {ColorScheme::light, ColorScheme::dark}) {
+            p.fillRect(QRect(0, top, kWidth, kPanelHeight),
+                       panel == ColorScheme::dark ? QColor(0x2B, 0x2A, 0x33) : QColor(0xEC, 0xEB, 0xF0));
+            int y = top + 16;
+            for (int cell : {16, 22, 24}) {
+                int x = 12;
+                p.setPen(trayInk(panel));
+                p.setFont(QFont());
+                p.drawText(QRect(x, y, 50, cell), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 px").arg(cell));
+                x += 56;
+                for (const QString& value : values) {
+                    p.drawPixmap(x, y, renderTrayCell(trayCellFace(value, cell, panel), cell, 1));
+                    x += cell + 6;
+                }
+                x += 12;
+                for (const QString& value : values) {
+                    const QImage big = renderTrayCell(trayCellFace(value, cell, panel), cell, 1)
+                                           .toImage()
+                                           .scaled(cell * kMagnify, cell * kMagnify);
+                    p.drawImage(x, y, big);
+                    x += cell * kMagnify + 4;
+                }
+                y += 112;
+            }
+            top += kPanelHeight;
+        }
+    }
+};
+
 const bool registered = registerGalleryPages({
+    {QStringLiteral("tray-icon"), [] { return new TrayCells; }},
     {QStringLiteral("tray-panel"),
      [] { return panel({MenuBarMetric::cpu, MenuBarMetric::memory, MenuBarMetric::temperature, MenuBarMetric::networkDown}, false, {}); }},
     {QStringLiteral("tray-panel-power"),

@@ -1,0 +1,90 @@
+#include "app/TrayIconFace.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FaceCase {
+    const char* name;
+    const char16_t* value;
+    int cell;
+    const char16_t* figure;   // empty: the application's icon
+    const char16_t* unit;     // null: either, as the face's widths decide
+};
+
+class TrayFaceTable : public ::testing::TestWithParam<FaceCase> {};
+
+TEST_P(TrayFaceTable, ShowsTheValueLegiblyWithinTheCell)
+{
+    const FaceCase& c = GetParam();
+    const TrayCellFace face = trayCellFace(QString::fromUtf16(c.value), c.cell, ColorScheme::dark);
+    EXPECT_EQ(face.figure, QString::fromUtf16(c.figure));
+    if (c.unit) {
+        EXPECT_EQ(face.unit, QString::fromUtf16(c.unit));
+    }
+    if (!face.showsValue())
+        return;
+    EXPECT_LE(face.width, c.cell - 2) << "the text leaves the cell";
+    EXPECT_GE(face.pixelSize, trayMinimumPixelSize(c.cell)) << "too small to read at a glance";
+}
+
+INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayFaceTable, ::testing::Values(
+    FaceCase{"Percent",                    u"24%",         22, u"24",  nullptr},
+    FaceCase{"SmallCellsShowNoUnit",       u"24%",         16, u"24",  u""},
+    FaceCase{"DegreesKeepTheirSign",       u"47°C",        22, u"47",  u"°"},
+    FaceCase{"ThreeDigitsLeaveNoRoom",     u"117°F",       24, u"117", u""},
+    FaceCase{"HundredPercent",             u"100%",        22, u"100", u""},
+    FaceCase{"BytesShowTheNumber",         u"384 GB",      24, u"384", u""},
+    FaceCase{"RateKeepsOneDecimal",        u"2.3 MB/s",    22, u"2.3", u""},
+    FaceCase{"LongDecimalIsRounded",       u"18.6 GB",     16, u"19",  u""},
+    FaceCase{"RoundingCarries",            u"99.7 GB",     16, u"100", u""},
+    FaceCase{"NegativePower",              u"-3.2 W",      24, u"-3.2", u""},
+    FaceCase{"ArabicDigits",               u"\u0664\u0667\u00A0\u00B0C", 22, u"\u0664\u0667", u"°"},
+    FaceCase{"DirectionMarksIgnored",      u"\u200F24\u066A", 24, u"24", nullptr},
+    FaceCase{"NotReadYetShowsTheIcon",     u"—",           22, u"",    u""},
+    FaceCase{"NoBatteryShowsTheIcon",      u"AC",          22, u"",    u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrayIcon, InkFollowsThePanelNotTheWindow)
+{
+    const TrayCellFace onDark = trayCellFace(QStringLiteral("24%"), 22, ColorScheme::dark);
+    const TrayCellFace onLight = trayCellFace(QStringLiteral("24%"), 22, ColorScheme::light);
+    EXPECT_GT(onDark.ink.lightnessF(), 0.9);
+    EXPECT_LT(onLight.ink.lightnessF(), 0.15);
+    EXPECT_EQ(trayInk(ColorScheme::dark), onDark.ink);
+}
+
+TEST(TrayIcon, DigitsKeepOneWidthSoTheFigureDoesNotJitter)
+{
+    for (int cell : {16, 22, 24}) {
+        const TrayCellFace ones = trayCellFace(QStringLiteral("11%"), cell, ColorScheme::dark);
+        const TrayCellFace eights = trayCellFace(QStringLiteral("88%"), cell, ColorScheme::dark);
+        EXPECT_EQ(ones.pixelSize, eights.pixelSize) << cell;
+        EXPECT_DOUBLE_EQ(ones.width, eights.width) << cell;
+    }
+}
+
+TEST(TrayIcon, CellIsDrawnInTheInkAndCentred)
+{
+    const TrayCellFace face = trayCellFace(QStringLiteral("47°C"), 24, ColorScheme::light);
+    const QImage image = renderTrayCell(face, 24, 1).toImage();
+    ASSERT_EQ(image.size(), QSize(24, 24));
+    int left = 24, right = -1, darkest = 255;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            }
+    ASSERT_GE(right, 0) << "nothing drawn";
+    EXPECT_LE(std::abs(left - (23 - right)), 2) << "off centre";
+    EXPECT_LT(darkest, 60) << "a light panel needs dark ink";
+    // Without a value the cell carries the application's icon.
+    const QImage icon = renderTrayCell(trayCellFace(QStringLiteral("—"), 24, ColorScheme::light), 24, 1).toImage();
+    EXPECT_GT(qAlpha(icon.pixel(12, 12)), 200);
+}
+
+} // namespace

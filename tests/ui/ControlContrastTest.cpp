@@ -1,0 +1,238 @@
+// Every stock control the screens use, drawn by the application's style and palette in both
+// schemes: the step from the ground around it to its edge must be at least 3:1, so a person can
+// tell where a box to tick, a field or a button is (non-text contrast, WCAG 2.1).
+#include "ui/Appearance.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOption>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+double channel(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& color)
+{
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a test draws: the picture, the ground it was drawn on, and where to cross its edge.
+struct Drawn {
+    QImage image;
+    QColor ground;
+    QPoint from;   // on the ground, just outside the edge
+    QPoint to;     // inside the control
+};
+
+constexpr int kMargin = 6;
+
+// `widget` drawn by itself (no window background) on `ground`, `kMargin` pixels from each side.
+QImage drawOn(QWidget& widget, const QColor& ground)
+{
+    widget.ensurePolished();
+    QImage image(widget.size() + QSize(2 * kMargin, 2 * kMargin), QImage::Format_ARGB32);
+    image.fill(ground);
+    widget.render(&image, QPoint(kMargin, kMargin), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Across the leading edge of `widget`, through its vertical middle.
+Drawn acrossLeadingEdge(QWidget& widget, const QColor& ground, QSize size)
+{
+    widget.resize(size);
+    const int y = kMargin + size.height() / 2;
+    return {drawOn(widget, ground), ground, QPoint(kMargin - 3, y), QPoint(kMargin + 4, y)};
+}
+
+// The strongest contrast against the ground met on the way from outside the edge inwards: the
+// outline, or the fill where the fill is what marks the control out.
+double edgeContrast(const Drawn& drawn)
+{
+    double strongest = 1;
+    const QPoint step((drawn.to.x() > drawn.from.x()) - (drawn.to.x() < drawn.from.x()),
+                      (drawn.to.y() > drawn.from.y()) - (drawn.to.y() < drawn.from.y()));
+    for (QPoint at = drawn.from;; at += step) {
+        strongest = std::max(strongest, contrast(drawn.image.pixelColor(at), drawn.ground));
+        if (at == drawn.to)
+            break;
+    }
+    return strongest;
+}
+
+QColor surface(ColorScheme scheme) { return Theme::surface().resolve(scheme); }
+QColor background(ColorScheme scheme) { return Theme::background().resolve(scheme); }
+
+Drawn checkBox(ColorScheme scheme, bool checked)
+{
+    QCheckBox box(QStringLiteral("Scan at launch"));
+    box.setChecked(checked);
+    box.resize(box.sizeHint());
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    const int y = kMargin + indicator.center().y();
+    return {drawOn(box, surface(scheme)), surface(scheme), QPoint(kMargin + indicator.left() - 3, y),
+            QPoint(kMargin + indicator.center().x(), y)};
+}
+
+Drawn radioButton(ColorScheme scheme)
+{
+    QRadioButton radio(QStringLiteral("Trash"));
+    radio.resize(radio.sizeHint());
+    QStyleOptionButton option;
+    option.initFrom(&radio);
+    const QRect indicator = radio.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &radio);
+    const int y = kMargin + indicator.center().y();
+    return {drawOn(radio, surface(scheme)), surface(scheme), QPoint(kMargin + indicator.left() - 3, y),
+            QPoint(kMargin + indicator.center().x(), y)};
+}
+
+Drawn pushButton(ColorScheme scheme)
+{
+    QPushButton button(QStringLiteral("Review"));
+    return acrossLeadingEdge(button, surface(scheme), button.sizeHint());
+}
+
+Drawn lineEdit(ColorScheme scheme)
+{
+    QLineEdit field(QStringLiteral("~/Downloads"));
+    return acrossLeadingEdge(field, surface(scheme), QSize(200, field.sizeHint().height()));
+}
+
+Drawn spinBox(ColorScheme scheme)
+{
+    QSpinBox spin;
+    spin.setRange(10, 5000);
+    spin.setValue(500);
+    return acrossLeadingEdge(spin, surface(scheme), QSize(120, spin.sizeHint().height()));
+}
+
+Drawn comboBox(ColorScheme scheme)
+{
+    QComboBox combo;
+    combo.addItems({QStringLiteral("Light"), QStringLiteral("Dark")});
+    return acrossLeadingEdge(combo, surface(scheme), QSize(160, combo.sizeHint().height()));
+}
+
+Drawn scrollBar(ColorScheme scheme)
+{
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 400);
+    bar.setPageStep(100);
+    bar.setValue(0);
+    bar.resize(bar.sizeHint().width(), 200);
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.pageStep = bar.pageStep();
+    option.sliderPosition = bar.value();
+    option.sliderValue = bar.value();
+    const QRect handle = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    // From the empty track below the handle up into it.
+    const int x = kMargin + bar.width() / 2;
+    return {drawOn(bar, surface(scheme)), surface(scheme), QPoint(x, kMargin + handle.bottom() + 10),
+            QPoint(x, kMargin + handle.center().y())};
+}
+
+Drawn menu(ColorScheme scheme)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open"));
+    menu.addAction(QStringLiteral("Quit"));
+    // A menu opens over the window's background.
+    return acrossLeadingEdge(menu, background(scheme), menu.sizeHint());
+}
+
+Drawn toolTip(ColorScheme scheme)
+{
+    // The style draws the tip's panel with the tool tips' own palette.
+    QImage image(160, 40, QImage::Format_ARGB32);
+    image.fill(background(scheme));
+    QStyleOptionFrame option;
+    option.rect = QRect(kMargin, kMargin, 120, 26);
+    option.palette = QToolTip::palette();
+    option.state = QStyle::State_Enabled;
+    QPainter painter(&image);
+    QApplication::style()->drawPrimitive(QStyle::PE_PanelTipLabel, &option, &painter);
+    painter.end();
+    const int y = kMargin + 13;
+    return {image, background(scheme), QPoint(kMargin - 3, y), QPoint(kMargin + 4, y)};
+}
+
+struct ControlCase {
+    const char* name;
+    std::function<Drawn(ColorScheme)> draw;
+};
+
+class ControlContrast : public ::testing::TestWithParam<std::tuple<ControlCase, ColorScheme>> {
+protected:
+    void TearDown() override { Appearance::shared().setMode(AppearanceMode::light); }
+};
+
+TEST_P(ControlContrast, EdgeStandsAtLeastThreeToOneFromTheGround)
+{
+    const auto& [control, scheme] = GetParam();
+    Appearance::shared().setMode(scheme == ColorScheme::dark ? AppearanceMode::dark : AppearanceMode::light);
+    ASSERT_EQ(schemeOf(QApplication::palette()), scheme);
+    const Drawn drawn = control.draw(scheme);
+    EXPECT_GE(edgeContrast(drawn), 3.0) << control.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ControlContrast,
+    ::testing::Combine(::testing::Values(
+                           ControlCase{"CheckBox", [](ColorScheme s) { return checkBox(s, false); }},
+                           ControlCase{"TickedCheckBox", [](ColorScheme s) { return checkBox(s, true); }},
+                           ControlCase{"RadioButton", radioButton},
+                           ControlCase{"PushButton", pushButton},
+                           ControlCase{"LineEdit", lineEdit},
+                           ControlCase{"SpinBox", spinBox},
+                           ControlCase{"ComboBox", comboBox},
+                           ControlCase{"ScrollBar", scrollBar},
+                           ControlCase{"Menu", menu},
+                           ControlCase{"ToolTip", toolTip}),
+                       ::testing::Values(ColorScheme::light, ColorScheme::dark)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name)
+               + (std::get<1>(info.param) == ColorScheme::dark ? "Dark" : "Light");
+    });
+
+// The outline token itself holds 3:1 against every ground a control sits on, so a control drawn
+// with it anywhere in the window is found.
+TEST(ControlContrast, OutlineTokenClearsEveryGround)
+{
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QColor outline = Theme::controlStroke().resolve(scheme);
+        for (const ThemeColor* ground : {&Theme::surface(), &Theme::background(), &Theme::sidebarBackground()})
+            EXPECT_GE(contrast(outline, ground->resolve(scheme)), 3.0);
+    }
+}
+
+} // namespace
