@@ -5,6 +5,7 @@
 #include "platform/DesktopLocations.h"
 #include "platform/DiskVolume.h"
 #include "platform/HomeFolder.h"
+#include "platform/ProcessTerminating.h"
 #include "platform/UserDefaults.h"
 #include "services/AppInventoryService.h"
 #include "services/BatteryService.h"
@@ -93,6 +94,7 @@ AppServices::Parts AppServices::standardParts(const std::filesystem::path& home,
         .browser = std::move(browser),
         .systemData = std::move(systemData),
         .makeProcessMonitor = [] { return std::make_shared<ProcessMonitorService>(); },
+        .processTerminator = std::make_shared<platform::SystemProcessTerminator>(),
     };
 }
 
@@ -113,7 +115,8 @@ AppServices::AppServices(Parts parts)
       spaceMap(std::move(parts.spaceMap)),
       browser(std::move(parts.browser)),
       systemData(std::move(parts.systemData)),
-      makeProcessMonitor(std::move(parts.makeProcessMonitor))
+      makeProcessMonitor(std::move(parts.makeProcessMonitor)),
+      processTerminator(std::move(parts.processTerminator))
 {
     if (settings)
         adoptIntoMainThread(settings.get());

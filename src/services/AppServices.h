@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace platform {
+class ProcessTerminating;
 class UserDefaults;
 } // namespace platform
 
@@ -58,6 +59,7 @@ public:
         std::shared_ptr<BrowserCleaning> browser;
         std::shared_ptr<SystemDataAnalyzing> systemData;
         ProcessMonitorFactory makeProcessMonitor;
+        std::shared_ptr<platform::ProcessTerminating> processTerminator;
     };
 
     // The one container of the application, built on first use. Safe to reach first from any
@@ -105,4 +107,6 @@ public:
     // nothing but that policy, so the one instance serves every section that analyses.
     const std::shared_ptr<SystemDataAnalyzing> systemData;
     const ProcessMonitorFactory makeProcessMonitor;
+    // Ends the processes the user confirmed in the process monitors (SIGTERM only).
+    const std::shared_ptr<platform::ProcessTerminating> processTerminator;
 };

@@ -288,6 +288,7 @@ std::vector<ProcessSample> ProcessMonitorService::sampleProcesses(int limit, boo
         sample.memoryBytes = row.memoryBytes;
         sample.isOwnedByCurrentUser = status.effectiveUid && *status.effectiveUid == m_currentUser;
         sample.threadCount = status.threads.value_or(0);
+        sample.startTime = process.startTime;
         samples.push_back(std::move(sample));
     }
     return samples;

@@ -65,7 +65,7 @@ ProcessRow::ProcessRow(const ProcessSample& process, Metric metric, bool isAbnor
     }
     row->addWidget(values);
 
-    if (canOfferTerminate(process, bool(onTerminate), ownPid)) {
+    if (onTerminate && mayTerminate(process, ownPid)) {
         auto* button = new QToolButton;
         button->setAutoRaise(true);
         button->setIconSize(QSize(18, 18));

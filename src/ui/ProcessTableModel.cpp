@@ -6,11 +6,6 @@
 
 #include <QSet>
 
-bool canOfferTerminate(const ProcessSample& process, bool hasAction, qint64 ownPid)
-{
-    return hasAction && process.isOwnedByCurrentUser && process.pid > 1 && process.pid != ownPid;
-}
-
 ProcessTableModel::ProcessTableModel(qint64 ownPid, QObject* parent)
     : QAbstractTableModel(parent)
     , m_ownPid(ownPid)
@@ -108,7 +103,7 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const
     case SampleRole:
         return QVariant::fromValue(process);
     case CanTerminateRole:
-        return canOfferTerminate(process, m_hasAction, m_ownPid);
+        return m_hasAction && mayTerminate(process, m_ownPid);
     case DetailRole:
         return detailLine(process);
     case Qt::DisplayRole:
@@ -129,11 +124,11 @@ QVariant ProcessTableModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == Process)
             return plainToolTip(process.name);
-        if (index.column() == Terminate && canOfferTerminate(process, m_hasAction, m_ownPid))
+        if (index.column() == Terminate && m_hasAction && mayTerminate(process, m_ownPid))
             return localizedFormat(QStringLiteral("comp.procTable.terminateHelp"), {safeDisplayText(process.name)});
         return {};
     case Qt::AccessibleTextRole:
-        if (index.column() == Terminate && canOfferTerminate(process, m_hasAction, m_ownPid))
+        if (index.column() == Terminate && m_hasAction && mayTerminate(process, m_ownPid))
             return localizedFormat(QStringLiteral("comp.procTable.terminateLabel"), {safeDisplayText(process.name)});
         return {};
     default:

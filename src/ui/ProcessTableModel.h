@@ -6,10 +6,6 @@
 
 #include <vector>
 
-// Whether a process may be offered for termination: only with an action to call, only the
-// user's own processes, never pid 0 or 1, and never this program itself.
-bool canOfferTerminate(const ProcessSample& process, bool hasAction, qint64 ownPid);
-
 // Samples of running processes as a table of five columns, one row per pid. A new sample list
 // updates the rows in place: a process that stays keeps its row (moved if its rank changed),
 // so views keep their hover, scroll position and persistent indexes across refreshes.

@@ -428,10 +428,10 @@ TEST_F(ProcessListTest, FillsNameMemoryOwnerAndThreadsOfTheKeptSamples)
     write({12, "passwd", 0, 1, 25, someoneElse, 2, std::string("passwd\0", 7)});
     const auto samples = makeService()->sampleProcesses(3, true);
     ASSERT_EQ(samples.size(), 3u);
-    EXPECT_EQ(samples[0], (ProcessSample{10, QStringLiteral("gnome-shell-calendar-server"), 0.0, 100 * page, true, 7}));
-    EXPECT_EQ(samples[1], (ProcessSample{11, QStringLiteral("kworker/0:1"), 0.0, 50 * page, me == 0, 1}));
+    EXPECT_EQ(samples[0], (ProcessSample{10, QStringLiteral("gnome-shell-calendar-server"), 0.0, 100 * page, true, 7, 1}));
+    EXPECT_EQ(samples[1], (ProcessSample{11, QStringLiteral("kworker/0:1"), 0.0, 50 * page, me == 0, 1, 1}));
     // Owned by the effective user: started by us but running as someone else is not ours.
-    EXPECT_EQ(samples[2], (ProcessSample{12, QStringLiteral("passwd"), 0.0, 25 * page, false, 2}));
+    EXPECT_EQ(samples[2], (ProcessSample{12, QStringLiteral("passwd"), 0.0, 25 * page, false, 2, 1}));
 }
 
 TEST_F(ProcessListTest, SortsStablyByEitherKeyAndKeepsTheLimit)

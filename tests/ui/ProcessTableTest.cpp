@@ -43,7 +43,7 @@ TEST_P(TerminateRule, OffersTheButtonOnlyForTheUsersOwnOrdinaryProcesses)
 {
     const TerminateCase& c = GetParam();
     const ProcessSample sample = process(c.pid, c.owned);
-    EXPECT_EQ(canOfferTerminate(sample, c.hasAction, kOwnPid), c.offered);
+    EXPECT_EQ(c.hasAction && mayTerminate(sample, kOwnPid), c.offered);
 
     // The table and the row apply the same rule.
     ProcessTable table(240, c.hasAction ? ProcessTable::TerminateAction([](const ProcessSample&) {})
