@@ -3,6 +3,8 @@
 #include "app/PlaceholderScreen.h"
 #include "app/SettingsView.h"
 #include "app/SystemTrayBackend.h"
+#include "screens/monitors/CPUMonitorView.h"
+#include "screens/monitors/MemoryMonitorView.h"
 #include "screens/protection/ProtectionView.h"
 #include "screens/smartscan/SmartScanView.h"
 #include "screens/speed/SpeedView.h"
@@ -10,17 +12,19 @@
 
 #include <QWidget>
 
-std::unique_ptr<QWidget> makeScreen(NavItem item, [[maybe_unused]] const ScreenContext& context)
+std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
 {
     // One case per destination, so each screen replaces its placeholder here when it lands. The
     // three hardware destinations stay separate cases: moving between them builds a new screen.
     switch (item) {
+    case NavItem::memory:
+        return std::make_unique<MemoryMonitorView>(context.services, context.automaticallyRefresh);
+    case NavItem::cpu:
+        return std::make_unique<CPUMonitorView>(context.services, context.automaticallyRefresh);
     case NavItem::smartScan:
         return std::make_unique<SmartScanView>(std::make_unique<SmartScanViewModel>(&context.services));
     case NavItem::dashboard:
     case NavItem::storage:
-    case NavItem::memory:
-    case NavItem::cpu:
     case NavItem::temperature:
     case NavItem::battery:
     case NavItem::network:

@@ -17,8 +17,8 @@ struct ScreenContext {
     AppServices& services;
     NavigationModel& navigation;
     LocalizationManager& localization;
-    // False stops the live screens (dashboard, hardware monitors) from refreshing on their own;
-    // the application always passes true.
+    // False stops the live screens (dashboard, processor, memory and hardware monitors) from
+    // refreshing on their own; the application always passes true.
     bool automaticallyRefresh = true;
 };
 

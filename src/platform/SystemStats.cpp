@@ -1,5 +1,7 @@
 #include "platform/SystemStats.h"
 
+#include <charconv>
+#include <cmath>
 #include <ctime>
 #include <string>
 
@@ -51,6 +53,19 @@ std::optional<QString> SystemStats::cpuBrand() const
     if (!m_fs.read("proc/cpuinfo", text))
         return std::nullopt;
     return parseCpuBrand(text);
+}
+
+std::optional<double> SystemStats::secondsSinceBoot() const
+{
+    std::string text;
+    if (!m_fs.read("proc/uptime", text))
+        return std::nullopt;
+    double seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, seconds);
+    if (error != std::errc{} || next == text.data() || !std::isfinite(seconds) || seconds < 0)
+        return std::nullopt;
+    return seconds;
 }
 
 PidStatus SystemStats::processStatus(std::int32_t pid) const

@@ -31,6 +31,9 @@ public:
     // Nothing when the kernel has no pressure accounting (file missing or refused).
     std::optional<MemoryStall> memoryStall() const;
     std::optional<QString> cpuBrand() const;
+    // Seconds since the machine started, time asleep included (the first figure of
+    // /proc/uptime); nothing when unreadable.
+    std::optional<double> secondsSinceBoot() const;
 
     // Owner and thread count of one process; empty fields when it is gone or unreadable.
     PidStatus processStatus(std::int32_t pid) const;

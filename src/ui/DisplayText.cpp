@@ -2,10 +2,17 @@
 
 namespace {
 
+// Embeddings, overrides and isolates: they reorder everything up to their end.
 bool isDirectionControl(char32_t c)
 {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// The Arabic letter mark and the left-to-right and right-to-left marks: invisible letters that
+// the locale's own number formats carry (an Arabic percentage ends in one).
+bool isDirectionMark(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F;
 }
 
 } // namespace
@@ -25,6 +32,9 @@ QString safeDisplayText(const QString& text, qsizetype maxLength)
             ++tailStart;
         shown = shown.left(headEnd) + QChar(0x2026) + shown.mid(tailStart);
     }
+    // A mark only steers the characters beside it; dropped, it steers nothing, and a figure
+    // formatted for Arabic shows no stray sign.
+    shown.removeIf([](QChar c) { return isDirectionMark(c.unicode()); });
     for (QChar& c : shown) {
         const char16_t u = c.unicode();
         if (u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029)

@@ -8,9 +8,9 @@
 // breaks, bidirectional overrides, bytes that are not UTF-8 or thousands of characters. These
 // turn such text into one safe line before it is measured and elided.
 
-// A line break shows as "↵" and a tab as a space; other control characters and the invisible
-// direction marks and overrides become U+FFFD, so a name can neither break a row nor reorder
-// what is drawn after it. Text longer than `maxLength` keeps its beginning and its
+// A line break shows as "↵" and a tab as a space; other control characters and the direction
+// overrides, embeddings and isolates become U+FFFD, so a name can neither break a row nor
+// reorder what is drawn after it; the invisible direction marks are left out. Text longer than `maxLength` keeps its beginning and its
 // end around a "…"; the painter elides what is left to the width it has.
 QString safeDisplayText(const QString& text, qsizetype maxLength = 512);
 

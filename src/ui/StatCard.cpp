@@ -10,6 +10,7 @@
 StatCard::StatCard(const QString& title, const QString& value, std::optional<QString> subtitle,
                    std::optional<QString> systemImage, const ThemeColor& tint, QWidget* parent)
     : Card(20, false, parent)
+    , m_tint(tint)
     , m_hasSymbol(systemImage.has_value())
     , m_hasSubtitle(subtitle.has_value())
 {
@@ -19,8 +20,10 @@ StatCard::StatCard(const QString& title, const QString& value, std::optional<QSt
 
     auto* header = new QHBoxLayout;
     header->setSpacing(5);
-    if (systemImage)
-        header->addWidget(new SymbolView(*systemImage, tint, 12));
+    if (systemImage) {
+        m_symbol = new SymbolView(*systemImage, tint, 12);
+        header->addWidget(m_symbol);
+    }
     QFont titleFont = Theme::fontCaptionBold();
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     auto* titleLabel = new FitLabel(title, titleFont, Theme::textSecondary());
@@ -37,4 +40,16 @@ StatCard::StatCard(const QString& title, const QString& value, std::optional<QSt
         column->addWidget(line);
     }
     column->addStretch(1);
+}
+
+void StatCard::setValue(const QString& value)
+{
+    m_value->setText(value);
+}
+
+void StatCard::setTint(const ThemeColor& tint)
+{
+    m_tint = tint;
+    if (m_symbol)
+        m_symbol->setColor(tint);
 }

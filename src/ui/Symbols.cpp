@@ -23,6 +23,7 @@ constexpr Entry kTable[] = {
     {u"app.badge.fill", 0xe5c3},                          // apps
     {u"app.dashed", 0xe3c2},                              // crop_free
     {u"app.fill", 0xe069},                                // web_asset
+    {u"archivebox", 0xe1a1},                              // inventory_2
     {u"archivebox.fill", 0xe1a1},                         // inventory_2
     {u"arrow.clockwise", 0xe5d5},                         // refresh
     {u"arrow.down.circle", 0xf181},                       // arrow_circle_down
@@ -82,6 +83,7 @@ constexpr Entry kTable[] = {
     {u"icloud.fill", 0xe2bd},                             // cloud
     {u"info.circle", 0xe88f},                             // info_outline
     {u"info.circle.fill", 0xe88e},                        // info
+    {u"internaldrive", 0xe875},                           // dns
     {u"internaldrive.fill", 0xe875},                      // dns
     {u"iphone.gen3", 0xe325},                             // phone_iphone
     {u"lock.display", 0xe1be},                            // screen_lock_landscape

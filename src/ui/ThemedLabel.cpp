@@ -26,11 +26,34 @@ void ThemedLabel::setColor(const ThemeColor& color)
     applyColor();
 }
 
+void ThemedLabel::setEdgeAlignment(Qt::Alignment alignment)
+{
+    m_edge = alignment;
+    applyEdgeAlignment();
+}
+
+void ThemedLabel::applyEdgeAlignment()
+{
+    if (!m_edge)
+        return;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    Qt::Alignment resolved = (m_edge & Qt::AlignVertical_Mask) | Qt::AlignAbsolute;
+    if (m_edge & Qt::AlignTrailing)
+        resolved |= rtl ? Qt::AlignLeft : Qt::AlignRight;
+    else if (m_edge & Qt::AlignHCenter)
+        resolved |= Qt::AlignHCenter;
+    else
+        resolved |= rtl ? Qt::AlignRight : Qt::AlignLeft;
+    setAlignment(resolved);
+}
+
 void ThemedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && !m_applying)
         applyColor();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyEdgeAlignment();
 }
 
 void ThemedLabel::applyColor()

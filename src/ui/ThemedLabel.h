@@ -14,12 +14,21 @@ public:
     void setColor(const ThemeColor& color);
     const ThemeColor& color() const { return m_color; }
 
+    // Keeps the text at the layout's leading or trailing edge (Qt::AlignLeading or
+    // Qt::AlignTrailing, with any vertical flags) whatever direction the text is written in: a
+    // plain label places a figure or "—" by the text's own direction, so in a right-to-left
+    // layout it would stray to the wrong side.
+    void setEdgeAlignment(Qt::Alignment alignment);
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void applyColor();
 
+    void applyEdgeAlignment();
+
     ThemeColor m_color;
     bool m_applying = false;
+    Qt::Alignment m_edge;   // empty: the plain label's own alignment
 };

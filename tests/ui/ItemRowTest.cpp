@@ -39,6 +39,9 @@ TEST(DisplayText, HostileTextBecomesOneSafeLine)
     EXPECT_EQ(safeDisplayText(QStringLiteral("a\nb\tc\r\x01")), QStringLiteral("a\u21B5b c\u21B5\uFFFD"));
     EXPECT_EQ(safeDisplayText(QStringLiteral("invoice\u202Efdp.exe\u2066")), QStringLiteral("invoice\uFFFDfdp.exe\uFFFD"));
     EXPECT_EQ(safeDisplayText(QStringLiteral("plain name")), QStringLiteral("plain name"));
+    // Marks steer only their neighbours; an Arabic percentage carries one and must not show it.
+    EXPECT_EQ(safeDisplayText(QStringLiteral("\u0663\u0667\u066A\u061C a\u200Eb\u200F")),
+              QStringLiteral("\u0663\u0667\u066A ab"));
 
     const QString longText = QStringLiteral("head") + QString(5000, QLatin1Char('x')) + QStringLiteral("tail");
     const QString cut = safeDisplayText(longText, 100);

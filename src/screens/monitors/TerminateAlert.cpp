@@ -1,0 +1,89 @@
+#include "screens/monitors/TerminateAlert.h"
+
+#include "common/Localized.h"
+#include "ui/DisplayText.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+const char* const kConfirmProperty = "fernsbyConfirmButton";
+
+} // namespace
+
+QString isolatedName(const QString& name)
+{
+    return QChar(0x2068) + safeDisplayText(name) + QChar(0x2069);   // first strong isolate … pop
+}
+
+QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent)
+{
+    auto* alert = new QMessageBox(parent);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(text.title);
+    alert->setText(text.title);
+    alert->setInformativeText(text.message);
+    alert->setTextFormat(Qt::PlainText);
+    QPushButton* confirm = alert->addButton(text.confirm, QMessageBox::DestructiveRole);
+    QPushButton* cancel = alert->addButton(localized(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    alert->setProperty(kConfirmProperty, QVariant::fromValue<QObject*>(confirm));
+    return alert;
+}
+
+QPushButton* confirmButton(QMessageBox* alert)
+{
+    return alert ? qobject_cast<QPushButton*>(alert->property(kConfirmProperty).value<QObject*>()) : nullptr;
+}
+
+TerminateAlertPresenter::TerminateAlertPresenter(QWidget* screen, TextFor text, std::function<void()> confirm,
+                                                 std::function<void()> dismiss)
+    : QObject(screen)
+    , m_screen(screen)
+    , m_text(std::move(text))
+    , m_confirm(std::move(confirm))
+    , m_dismiss(std::move(dismiss))
+{
+}
+
+QMessageBox* TerminateAlertPresenter::alert() const
+{
+    return m_alert;
+}
+
+void TerminateAlertPresenter::show(const std::optional<ProcessSample>& target)
+{
+    if (!target) {
+        // Cleared by the model (a confirmed termination) or by the box closing: close it unless
+        // it is closing already.
+        if (m_alert && !m_answering && m_alert->isVisible())
+            m_alert->close();
+        return;
+    }
+    if (m_alert) {
+        // Another process chosen while the box is up: its texts follow.
+        const TerminateAlertText text = m_text(*target);
+        m_alert->setInformativeText(text.message);
+        return;
+    }
+    QMessageBox* alert = makeTerminateAlert(m_text(*target), m_screen);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    m_alert = alert;
+    QPushButton* confirm = confirmButton(alert);
+    // The box emits buttonClicked before it closes, so the signal has gone out by the time the
+    // box disappears.
+    connect(alert, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
+        if (button != confirm)
+            return;
+        m_answering = true;
+        m_confirm();
+        m_answering = false;
+    });
+    connect(alert, &QDialog::finished, this, [this] {
+        m_alert = nullptr;
+        m_dismiss();
+    });
+    alert->open();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/ProcessSample.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QMessageBox;
+class QPushButton;
+class QWidget;
+
+// The texts of one confirmation before a process is asked to quit.
+struct TerminateAlertText {
+    QString title;
+    QString message;
+    QString confirm;
+};
+
+// A process name to set inside a sentence: made safe (see safeDisplayText) and isolated, so a
+// name written in the other direction stays whole and leaves the sentence around it in order.
+QString isolatedName(const QString& name);
+
+// The confirmation box: the message, a destructive confirm button and Cancel (the default, so
+// Return does no harm). Not yet shown.
+QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent);
+// The confirm button of a box made by makeTerminateAlert.
+QPushButton* confirmButton(QMessageBox* alert);
+
+// Shows the confirmation while a view model holds a target and keeps the two in step: a target
+// opens a window-modal box over `screen`; confirming runs `confirm` before the box closes;
+// Cancel or any other way of closing it calls `dismiss`; a target cleared elsewhere closes it.
+class TerminateAlertPresenter : public QObject {
+    Q_OBJECT
+public:
+    using TextFor = std::function<TerminateAlertText(const ProcessSample&)>;
+
+    TerminateAlertPresenter(QWidget* screen, TextFor text, std::function<void()> confirm,
+                            std::function<void()> dismiss);
+
+    // Follows the model's target: call on every change of it.
+    void show(const std::optional<ProcessSample>& target);
+    QMessageBox* alert() const;
+
+private:
+    QWidget* m_screen;
+    TextFor m_text;
+    std::function<void()> m_confirm;
+    std::function<void()> m_dismiss;
+    QPointer<QMessageBox> m_alert;
+    bool m_answering = false;
+};

@@ -1,0 +1,259 @@
+#include "MonitorTestSupport.h"
+
+#include "common/Localized.h"
+#include "screens/monitors/CPUMonitorView.h"
+#include "screens/monitors/CPUMonitorViewModel.h"
+#include "screens/monitors/MemoryMonitorView.h"
+#include "screens/monitors/MemoryMonitorViewModel.h"
+#include "screens/monitors/TelemetryRow.h"
+#include "screens/monitors/TerminateAlert.h"
+#include "ui/Appearance.h"
+#include "ui/DangerZone.h"
+#include "ui/FitLabel.h"
+#include "ui/LiveChart.h"
+#include "ui/ProcessTable.h"
+#include "ui/ProcessTableModel.h"
+#include "ui/RingGauge.h"
+#include "ui/StatCard.h"
+#include "ui/Theme.h"
+#include "ui/UsageBar.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace monitortest;
+
+namespace {
+
+bool offersTerminate(ProcessTable* table, int row)
+{
+    return table->processModel()->index(row, ProcessTableModel::Terminate).data(ProcessTableModel::CanTerminateRole).toBool();
+}
+
+CPUSnapshot eightCores()
+{
+    CPUSnapshot snapshot;
+    snapshot.totalUsage = 0.5;
+    snapshot.userUsage = 0.3;
+    snapshot.systemUsage = 0.2;
+    snapshot.idle = 0.5;
+    snapshot.coreUsages = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.95};
+    snapshot.coreCount = 8;
+    return snapshot;
+}
+
+class CPUMonitorScreen : public ::testing::Test {
+protected:
+    void SetUp() override { Appearance::setReduceMotion(true); }
+    void TearDown() override { Appearance::setReduceMotion(false); }
+
+    void refresh()
+    {
+        runUntilDone([&](std::function<void()> done) { view.viewModel()->refresh(std::move(done)); });
+    }
+
+    FakeServices fake;
+    CPUMonitorView view{*fake.services, false};
+};
+
+TEST_F(CPUMonitorScreen, ShowsTheEmptySampleUntilTheFirstRefresh)
+{
+    EXPECT_EQ(view.totalGauge()->fraction(), 0.0);
+    ASSERT_EQ(view.statCards().size(), 4u);
+    EXPECT_EQ(view.statCards()[0]->valueLabel()->text(), QStringLiteral("0%"));
+    EXPECT_EQ(view.statCards()[1]->valueLabel()->text(), QStringLiteral("0%"));
+    EXPECT_EQ(view.statCards()[2]->valueLabel()->text(), QStringLiteral("100%"));
+    EXPECT_EQ(view.statCards()[3]->valueLabel()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(view.chart()->points().empty());
+    EXPECT_TRUE(view.coreBars().empty());
+}
+
+TEST_F(CPUMonitorScreen, OneRowPerLogicalProcessorNumberedFromOne)
+{
+    fake.monitor->cpu = {eightCores()};
+    refresh();
+    ASSERT_EQ(view.coreLabels().size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(view.coreLabels()[i]->text(), localizedFormat(QStringLiteral("cpu.core"), {qint64(i + 1)}));
+        EXPECT_DOUBLE_EQ(view.coreBars()[i]->fraction(), eightCores().coreUsages[i]);
+    }
+    EXPECT_EQ(view.statCards()[3]->valueLabel()->text(), QStringLiteral("8"));
+    EXPECT_DOUBLE_EQ(view.totalGauge()->fraction(), 0.5);
+
+    refresh();   // the chart fills on the second sample, on the 0…100 scale
+    ASSERT_EQ(view.chart()->points().size(), 60u);
+    EXPECT_DOUBLE_EQ(view.chart()->points().front().value, 50.0);
+}
+
+TEST_F(CPUMonitorScreen, OnlyTheTableInTheDangerZoneOffersToEndTheUsersOwnProcesses)
+{
+    view.viewModel()->setTopByCPU({process(300), process(301, false), process(1)});
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(offersTerminate(view.processTable(), row)) << row;
+
+    EXPECT_EQ(view.terminateTable(), nullptr);
+    view.dangerZone()->toggle();
+    ProcessTable* inside = view.terminateTable();
+    ASSERT_NE(inside, nullptr);
+    EXPECT_TRUE(offersTerminate(inside, 0));
+    EXPECT_FALSE(offersTerminate(inside, 1));
+    EXPECT_FALSE(offersTerminate(inside, 2));
+}
+
+TEST_F(CPUMonitorScreen, ChoosingAProcessAsksFirstAndCancellingSendsNothing)
+{
+    view.show();
+    view.viewModel()->setTopByCPU({process(300, true, 1000, "editor")});
+    view.dangerZone()->toggle();
+    ProcessTable* inside = view.terminateTable();
+    ASSERT_NE(inside, nullptr);
+    inside->resize(600, 240);
+    QTest::mouseClick(inside->viewport(), Qt::LeftButton, {}, inside->terminateRect(0).center());
+    ASSERT_TRUE(view.viewModel()->terminateTarget());
+    QMessageBox* alert = view.terminateAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), localized(QStringLiteral("cpu.terminateTitle")));
+    EXPECT_EQ(alert->informativeText(),
+              localizedFormat(QStringLiteral("cpu.terminateMessage"), {isolatedName(QStringLiteral("editor")), qint64(300)}));
+
+    alert->escapeButton()->click();
+    EXPECT_FALSE(view.viewModel()->terminateTarget());
+    EXPECT_TRUE(fake.terminator->asked.empty());
+    EXPECT_TRUE(runUntil([&] { return view.terminateAlert() == nullptr; }));
+}
+
+TEST(TerminateAlert, AProcessNameCanNeitherBreakNorReorderTheSentence)
+{
+    // Names come from other programs: overrides and line breaks are shown as marks, and the name
+    // is isolated so a right-to-left name in a left-to-right sentence (or the reverse) stays whole.
+    EXPECT_EQ(isolatedName(QStringLiteral("evil\u202Eexe.txt\nx")),
+              QStringLiteral("\u2068evil\uFFFDexe.txt\u21B5x\u2069"));
+}
+
+TEST_F(CPUMonitorScreen, ConfirmingEndsTheProcessBeforeTheAlertCloses)
+{
+    view.show();
+    view.viewModel()->setTopByCPU({process(300), process(301)});
+    view.viewModel()->setTerminateTarget(process(300));
+    QMessageBox* alert = view.terminateAlert();
+    ASSERT_NE(alert, nullptr);
+    bool askedWhileOpen = false;
+    QObject::connect(alert, &QMessageBox::buttonClicked,
+                     [&] { askedWhileOpen = alert->isVisible() && !fake.terminator->asked.empty(); });
+    confirmButton(alert)->click();
+    EXPECT_TRUE(askedWhileOpen);
+    ASSERT_EQ(fake.terminator->asked.size(), 1u);
+    EXPECT_EQ(fake.terminator->asked[0].pid, 300);
+    EXPECT_FALSE(view.viewModel()->terminateTarget());
+    ASSERT_EQ(view.processTable()->processModel()->rowCount(), 1);
+    EXPECT_TRUE(runUntil([&] { return view.terminateAlert() == nullptr; }));
+}
+
+TEST_F(CPUMonitorScreen, ClosingTheAlertAnyOtherWayClearsTheTarget)
+{
+    view.show();
+    view.viewModel()->setTerminateTarget(process(300));
+    ASSERT_NE(view.terminateAlert(), nullptr);
+    view.terminateAlert()->close();
+    EXPECT_FALSE(view.viewModel()->terminateTarget());
+    EXPECT_TRUE(fake.terminator->asked.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MemorySnapshot memory(qint64 used, qint64 total, qint64 swap = 0, MemoryPressure pressure = MemoryPressure::normal)
+{
+    MemorySnapshot snapshot;
+    snapshot.totalBytes = total;
+    snapshot.usedBytes = used;
+    snapshot.swapUsedBytes = swap;
+    snapshot.pressure = pressure;
+    return snapshot;
+}
+
+struct MemoryLookCase {
+    const char* name;
+    MemorySnapshot memory;
+    double ring;
+    ThemeColor used;
+    ThemeColor swap;
+    ThemeColor pressure;
+};
+
+class MemoryLook : public ::testing::TestWithParam<MemoryLookCase> {};
+
+TEST_P(MemoryLook, RingAndTints)
+{
+    const MemoryLookCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(MemoryMonitorView::ringFraction(c.memory), c.ring);
+    EXPECT_EQ(MemoryMonitorView::usedTint(c.memory), c.used);
+    EXPECT_EQ(MemoryMonitorView::swapTint(c.memory.swapUsedBytes), c.swap);
+    EXPECT_EQ(MemoryMonitorView::pressureTint(c.memory.pressure), c.pressure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, MemoryLook, ::testing::Values(
+    MemoryLookCase{"NoTotal",       memory(500, 0),                                  0.0,  Theme::success(), Theme::accent(),  Theme::success()},
+    MemoryLookCase{"Calm",          memory(600, 1000),                               0.6,  Theme::success(), Theme::accent(),  Theme::success()},
+    MemoryLookCase{"SeventyPercent", memory(700, 1000, 1, MemoryPressure::warning),  0.7,  Theme::warning(), Theme::warning(), Theme::warning()},
+    MemoryLookCase{"NinetyPercent", memory(900, 1000, 0, MemoryPressure::critical),  0.9,  Theme::danger(),  Theme::accent(),  Theme::danger()},
+    MemoryLookCase{"UsedAboveTotal", memory(1200, 1000),                             1.0,  Theme::danger(),  Theme::accent(),  Theme::success()},
+    MemoryLookCase{"NegativeUse",   memory(-5, 1000),                                0.0,  Theme::success(), Theme::accent(),  Theme::success()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class MemoryMonitorScreen : public ::testing::Test {
+protected:
+    void SetUp() override { Appearance::setReduceMotion(true); }
+    void TearDown() override { Appearance::setReduceMotion(false); }
+
+    void refresh()
+    {
+        runUntilDone([&](std::function<void()> done) { view.viewModel()->refresh(std::move(done)); });
+    }
+
+    FakeServices fake;
+    MemoryMonitorView view{*fake.services, false};
+};
+
+TEST_F(MemoryMonitorScreen, TheSuggestionShowsOnlyWithAProcessThatMayBeEnded)
+{
+    fake.monitor->processes = {process(10, false)};
+    refresh();
+    EXPECT_TRUE(view.suggestion()->isHidden());
+
+    fake.monitor->processes = {process(10, false), process(11, true, 2'000'000, "notes")};
+    refresh();
+    EXPECT_FALSE(view.suggestion()->isHidden());
+    // The button only opens the confirmation, about the suggested process.
+    view.show();
+    view.suggestButton()->click();
+    ASSERT_TRUE(view.viewModel()->terminateTarget());
+    EXPECT_EQ(view.viewModel()->terminateTarget()->pid, 11);
+    ASSERT_NE(view.terminateAlert(), nullptr);
+    EXPECT_EQ(view.terminateAlert()->informativeText(),
+              localizedFormat(QStringLiteral("mem.terminateAlert.message"), {isolatedName(QStringLiteral("notes")), qint64(11)}));
+    EXPECT_TRUE(fake.terminator->asked.empty());
+}
+
+TEST_F(MemoryMonitorScreen, FiguresFollowTheSample)
+{
+    MemorySnapshot sample = memory(12'000'000'000, 16'000'000'000, 0, MemoryPressure::critical);
+    sample.cachedBytes = 3'000'000'000;
+    fake.monitor->setMemory(sample);
+    refresh();
+    EXPECT_DOUBLE_EQ(view.gauge()->fraction(), 0.75);
+    ASSERT_EQ(view.statCards().size(), 5u);
+    EXPECT_EQ(view.statCards()[0]->valueLabel()->text(), QStringLiteral("12 GB / 16 GB"));
+    EXPECT_EQ(view.statCards()[0]->tint(), Theme::warning());
+    EXPECT_EQ(view.statCards()[4]->valueLabel()->text(), title(MemoryPressure::critical));
+    EXPECT_EQ(view.statCards()[4]->tint(), Theme::danger());
+    ASSERT_EQ(view.breakdown().size(), 7u);
+    EXPECT_EQ(view.breakdown()[4]->value(), QStringLiteral("3 GB"));
+}
+
+} // namespace
