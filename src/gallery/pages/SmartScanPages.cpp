@@ -180,6 +180,7 @@ AppServices& servicesFor(const Sample& sample)
         .browser = std::make_shared<SampleBrowser>(sample),
         .systemData = nullptr,
         .makeProcessMonitor = {},
+        .processTerminator = nullptr,
     };
     made.push_back(std::make_unique<AppServices>(std::move(parts)));
     return *made.back();
