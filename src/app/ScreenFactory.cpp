@@ -3,12 +3,15 @@
 #include "app/PlaceholderScreen.h"
 #include "app/SettingsView.h"
 #include "app/SystemTrayBackend.h"
+#include "platform/HomeFolder.h"
 #include "screens/monitors/CPUMonitorView.h"
 #include "screens/monitors/MemoryMonitorView.h"
 #include "screens/protection/ProtectionView.h"
 #include "screens/smartscan/SmartScanView.h"
+#include "screens/spacemap/SpaceMapView.h"
 #include "screens/speed/SpeedView.h"
 #include "services/AppServices.h"
+#include "ui/RevealService.h"
 
 #include <QWidget>
 
@@ -32,9 +35,11 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
     case NavItem::applications:
     case NavItem::largeFiles:
     case NavItem::browser:
-    case NavItem::spaceMap:
     case NavItem::duplicates:
         return std::make_unique<PlaceholderScreen>(item);
+    case NavItem::spaceMap:
+        return std::make_unique<SpaceMapView>(context.services.spaceMap, platform::homeDirectory(),
+                                              RevealService::desktop());
     case NavItem::speed:
         return std::make_unique<SpeedView>(StartupItems::Sources::forThisMachine());
     case NavItem::protection:

@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/DisplayText.h"
+#include "ui/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
