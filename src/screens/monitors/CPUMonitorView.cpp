@@ -5,7 +5,6 @@
 #include "common/PacedLoop.h"
 #include "screens/monitors/CPUMonitorViewModel.h"
 #include "screens/monitors/HardwareIdentity.h"
-#include "screens/monitors/MonitorScreenLayout.h"
 #include "screens/monitors/TelemetryRow.h"
 #include "screens/monitors/TerminateAlert.h"
 #include "ui/Card.h"
@@ -13,6 +12,7 @@
 #include "ui/LiveChart.h"
 #include "ui/ProcessTable.h"
 #include "ui/RingGauge.h"
+#include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
 #include "ui/StatCard.h"
 #include "ui/Symbols.h"
@@ -84,7 +84,7 @@ CPUMonitorView::CPUMonitorView(AppServices& services, bool automaticallyRefresh,
     , m_model(new CPUMonitorViewModel(services, this))
     , m_automaticallyRefresh(automaticallyRefresh)
 {
-    QVBoxLayout* page = monitorScreenPage(this);
+    QVBoxLayout* page = screenPage(this);
 
     // Totals: the ring and four figures.
     auto* totals = new Card(20, true);

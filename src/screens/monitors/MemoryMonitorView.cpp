@@ -4,7 +4,6 @@
 #include "common/Localized.h"
 #include "common/PacedLoop.h"
 #include "screens/monitors/MemoryMonitorViewModel.h"
-#include "screens/monitors/MonitorScreenLayout.h"
 #include "screens/monitors/TelemetryRow.h"
 #include "screens/monitors/TerminateAlert.h"
 #include "ui/Card.h"
@@ -13,6 +12,7 @@
 #include "ui/IconTile.h"
 #include "ui/ProcessTable.h"
 #include "ui/RingGauge.h"
+#include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
 #include "ui/StatCard.h"
 #include "ui/Symbols.h"
@@ -70,7 +70,7 @@ MemoryMonitorView::MemoryMonitorView(AppServices& services, bool automaticallyRe
     , m_model(new MemoryMonitorViewModel(services, this))
     , m_automaticallyRefresh(automaticallyRefresh)
 {
-    QVBoxLayout* page = monitorScreenPage(this);
+    QVBoxLayout* page = screenPage(this);
 
     // Totals: the ring and five figures.
     auto* totals = new Card(20, true);

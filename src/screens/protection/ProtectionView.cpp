@@ -11,6 +11,7 @@
 #include "ui/IconTile.h"
 #include "ui/LetterSpacing.h"
 #include "ui/PrimaryGradientButton.h"
+#include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Spinner.h"
@@ -22,7 +23,6 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,20 +94,7 @@ ProtectionView::~ProtectionView() = default;
 
 void ProtectionView::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroller = new QScrollArea;
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroller);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    scroller->setWidget(body);
-    auto* page = new QVBoxLayout(body);
-    page->setContentsMargins(28, 28, 28, 28);
-    page->setSpacing(24);
+    QVBoxLayout* page = screenPage(this);
 
     // The header card: dial, verdict, caption, note and the recheck line.
     auto* header = new Card(20, true);

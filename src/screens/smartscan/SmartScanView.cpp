@@ -10,6 +10,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/EmptyStateView.h"
 #include "ui/PrimaryGradientButton.h"
+#include "ui/ScreenPage.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/StatusEyebrow.h"
 #include "ui/Symbols.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -259,21 +259,7 @@ SmartScanView::SmartScanView(std::unique_ptr<SmartScanViewModel> model, QWidget*
     confirm.onConfirm = [model = m_model.get()] { model->performClean(); };
     m_presenter = new CleaningPresenter(*m_model, this, std::move(confirm));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroller = new QScrollArea;
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    outer->addWidget(scroller);
-    auto* body = new QWidget;
-    scroller->setWidget(body);
-    scroller->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
-    auto* page = new QVBoxLayout(body);
-    page->setContentsMargins(28, 28, 28, 28);
-    page->setSpacing(24);
+    QVBoxLayout* page = screenPage(this);
 
     auto* header = new Card(28, true);
     // One pane per state; only the shown one takes part in the layout.

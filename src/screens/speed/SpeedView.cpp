@@ -13,6 +13,7 @@
 #include "ui/IconTile.h"
 #include "ui/InfoBanner.h"
 #include "ui/RevealService.h"
+#include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Spinner.h"
@@ -28,7 +29,6 @@
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace fs = std::filesystem;
@@ -323,20 +323,7 @@ SpeedView::~SpeedView() = default;
 
 void SpeedView::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroller = new QScrollArea;
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroller);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    scroller->setWidget(body);
-    auto* page = new QVBoxLayout(body);
-    page->setContentsMargins(28, 28, 28, 28);
-    page->setSpacing(24);
+    QVBoxLayout* page = screenPage(this);
 
     // The header card.
     auto* header = new Card(20, true);

@@ -3,7 +3,7 @@
 class QVBoxLayout;
 class QWidget;
 
-// Gives a monitor screen its page: a vertical scroll area filling the screen, over the window's
+// Gives a screen its page: a vertical scroll area filling the screen, over the window's
 // backdrop, holding one column with 28 points of padding and 24 between its elements. Returns
 // the column for the screen's cards.
-QVBoxLayout* monitorScreenPage(QWidget* screen);
+QVBoxLayout* screenPage(QWidget* screen);

@@ -1,9 +1,9 @@
-#include "screens/monitors/MonitorScreenLayout.h"
+#include "ui/ScreenPage.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QVBoxLayout* monitorScreenPage(QWidget* screen)
+QVBoxLayout* screenPage(QWidget* screen)
 {
     auto* outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
