@@ -7,6 +7,8 @@
 // The fixture lives in a fresh folder under $TMPDIR (else /tmp) and is removed afterwards
 // unless --keep is given.
 
+#include "BenchSupport.h"
+
 #include "cache_tree_generator.h"
 
 #include "common/CancellationToken.h"
@@ -41,11 +43,7 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 // Runs `du -s <folder>` with its output thrown away; returns the wall time, or a negative value
 // when du could not be run.

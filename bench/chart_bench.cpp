@@ -2,6 +2,8 @@
 // painting, offscreen), against a chart view of the toolkit's chart module drawing the same
 // samples as a spline series over an area series. Median of 5 rounds of 300 frames each. The
 // goal is under 1 ms a frame and below the chart view.
+#include "BenchSupport.h"
+
 #include "ui/Appearance.h"
 #include "ui/LiveChart.h"
 #include "ui/Theme.h"
@@ -55,11 +57,7 @@ double msPerFrame(const std::function<void(int)>& frame)
     return double(timer.nsecsElapsed()) / 1e6 / kFrames;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

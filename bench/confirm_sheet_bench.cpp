@@ -2,6 +2,8 @@
 // shown and first painted) and compares each time with a plain list widget holding the same
 // 5,000 names, the toolkit's own baseline for a list of that length. Runs offscreen unless
 // another platform is asked for.
+#include "BenchSupport.h"
+
 #include "common/Formatters.h"
 #include "ui/Appearance.h"
 #include "ui/CategoryReviewSheet.h"
@@ -46,11 +48,7 @@ double timeToPaint(Make make)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

@@ -9,6 +9,8 @@
 // meets a warmer cache. The trees live on the file system of `folder`: a tmpfs measures the
 // system calls alone, a disk adds its journal.
 
+#include "BenchSupport.h"
+
 #include "platform/PermanentRemoval.h"
 
 #include <algorithm>
@@ -92,11 +94,7 @@ double timeEngine(const std::string& root)
     return error ? -1 : elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

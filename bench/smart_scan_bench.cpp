@@ -9,6 +9,8 @@
 // The home lives in a fresh folder under $TMPDIR (else /tmp) and is removed afterwards unless
 // --keep is given.
 
+#include "BenchSupport.h"
+
 #include "cache_tree_generator.h"
 
 #include "common/CancellationToken.h"
@@ -50,11 +52,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+using bench::median;
 
 double threadCpuMs()
 {

@@ -15,6 +15,8 @@
 // beside the engine's listing without progress; the longest the main thread went without
 // running its events meanwhile. Goal: within 1.2 ×, no stall over 50 ms.
 
+#include "BenchSupport.h"
+
 #include "screens/spacemap/SpaceMapView.h"
 #include "screens/spacemap/SpaceMapViewModel.h"
 #include "services/SpaceMapService.h"
@@ -47,13 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 double ms(Clock::duration d)
 {

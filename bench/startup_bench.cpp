@@ -6,6 +6,8 @@
 //    5 runs each. Goal: at most 1.5 times systemctl.
 // 2. The screen built, listed and painted offscreen over the fixture's items, against a plain
 //    list widget holding the same names; median of 5. Goal: under 150 ms.
+#include "BenchSupport.h"
+
 #include "screens/speed/SpeedView.h"
 #include "services/CommandRunner.h"
 #include "services/StartupItems.h"
@@ -29,11 +31,7 @@ constexpr int kUnits = 300;
 constexpr int kUserEntries = 60;
 constexpr int kSystemEntries = 40;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
 
 void write(const fs::path& file, const std::string& text)
 {
