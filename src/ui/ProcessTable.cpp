@@ -12,13 +12,21 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kRowHeight = 36;
+constexpr int kRowHeight = 36;   // the least; a taller face (Arabic's) makes rows taller
 constexpr int kButton = 22;
 constexpr int kCellPadding = 8;
+
+// A row holds the name over its detail line, in the fonts of the moment.
+int twoLineRowHeight()
+{
+    const qreal lines = QFontMetricsF(Theme::font(13)).height() + 1 + QFontMetricsF(Theme::fontCaption()).height();
+    return std::max(kRowHeight, int(std::ceil(lines)) + 6);
+}
 
 QFont tabular(QFont font)
 {
@@ -35,7 +43,7 @@ public:
         return QRect(cell.center().x() - kButton / 2 + 1, cell.center().y() - kButton / 2 + 1, kButton, kButton);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(60, kRowHeight); }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(60, twoLineRowHeight()); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -192,7 +200,7 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPi
     setHorizontalHeader(new ProcessHeader(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(twoLineRowHeight());
     QHeaderView* header = horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionsClickable(false);

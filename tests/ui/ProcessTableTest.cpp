@@ -1,5 +1,6 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "ui/LanguageFonts.h"
 #include "ui/ProcessRow.h"
 #include "ui/ProcessTable.h"
 #include "ui/ProcessTableModel.h"
@@ -7,6 +8,8 @@
 #include "ui/ThemedLabel.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -143,3 +146,14 @@ TEST(ProcessRow, TheMetricDecidesWhichValueIsEmphasised)
 }
 
 } // namespace
+
+TEST(ProcessTableRows, HoldTheNameOverItsDetailInEveryLanguagesFace)
+{
+    for (Lang lang : {Lang::en, Lang::ar, Lang::zhHans}) {
+        LanguageFonts::apply(lang);
+        ProcessTable table(240, {}, kOwnPid);
+        const qreal lines = QFontMetricsF(Theme::font(13)).height() + 1 + QFontMetricsF(Theme::fontCaption()).height();
+        EXPECT_GE(table.verticalHeader()->defaultSectionSize(), lines) << int(lang);
+    }
+    LanguageFonts::apply(Lang::en);
+}
