@@ -1,6 +1,7 @@
 #include "platform/ProcStat.h"
 #include "platform/ProcessTerminating.h"
 
+#include "support/OwnChild.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ bool processDescriptorsWork()
 }
 
 // A `sleep` child of this test, killed and reaped at the end unless the test reaped it.
-class SleepingChild {
+class SleepingChild : public OwnChild {
 public:
     SleepingChild()
     {
@@ -125,17 +126,6 @@ public:
         if (::posix_spawn(&m_pid, program, nullptr, nullptr, argv, environ) != 0)
             m_pid = -1;
     }
-    ~SleepingChild()
-    {
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    SleepingChild(const SleepingChild&) = delete;
-    SleepingChild& operator=(const SleepingChild&) = delete;
-
-    pid_t pid() const { return m_pid; }
 
     ProcessSample sample() const
     {
@@ -152,24 +142,6 @@ public:
         const std::optional<platform::PidStat> stat = text ? platform::parsePidStat(*text) : std::nullopt;
         return stat ? stat->startTime : 0;
     }
-
-    // The signal that ended the child, after waiting for it; 0 if it ended otherwise.
-    int waitForEndingSignal()
-    {
-        int status = 0;
-        m_reaped = ::waitpid(m_pid, &status, 0) == m_pid;
-        return m_reaped && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    }
-
-    bool stillRunning() const
-    {
-        int status = 0;
-        return ::waitpid(m_pid, &status, WNOHANG) == 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_reaped = false;
 };
 
 class RealTermination : public ::testing::Test {

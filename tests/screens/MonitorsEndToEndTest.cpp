@@ -4,6 +4,7 @@
 
 #include "screens/monitors/CPUMonitorViewModel.h"
 #include "screens/monitors/MemoryMonitorViewModel.h"
+#include "support/OwnChild.h"
 
 #include <QThread>
 
@@ -27,7 +28,7 @@ namespace {
 // A forked child of this test that does one thing until it is signalled; killed and reaped at
 // the end unless the test reaped it. Between fork and its end the child only spins, touches its
 // own memory and pauses, which is all a child of a threaded program may safely do.
-class Child {
+class Child : public OwnChild {
 public:
     enum class Kind { spinning, idle, holdingMemory };
     static constexpr std::size_t kHeldBytes = 128u << 20;
@@ -66,15 +67,7 @@ public:
     {
         if (m_ready >= 0)
             ::close(m_ready);
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
     }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    pid_t pid() const { return m_pid; }
 
     // Waits until the child has done its setup (touched all its memory); false if it failed.
     bool waitUntilReady()
@@ -86,23 +79,8 @@ public:
         return ::poll(&ready, 1, 60'000) == 1 && ::read(m_ready, &byte, 1) == 1;
     }
 
-    int waitForEndingSignal()
-    {
-        int status = 0;
-        m_reaped = ::waitpid(m_pid, &status, 0) == m_pid;
-        return m_reaped && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    }
-
-    bool stillRunning() const
-    {
-        int status = 0;
-        return ::waitpid(m_pid, &status, WNOHANG) == 0;
-    }
-
 private:
-    pid_t m_pid = -1;
     int m_ready = -1;
-    bool m_reaped = false;
 };
 
 std::optional<ProcessSample> rowOf(const std::vector<ProcessSample>& list, pid_t pid)
