@@ -9,6 +9,7 @@
 #include "screens/protection/ProtectionView.h"
 #include "screens/smartscan/SmartScanView.h"
 #include "screens/spacemap/SpaceMapView.h"
+#include "screens/storage/StorageCleanerView.h"
 #include "screens/speed/SpeedView.h"
 #include "services/AppServices.h"
 #include "ui/RevealService.h"
@@ -26,8 +27,10 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
         return std::make_unique<CPUMonitorView>(context.services, context.automaticallyRefresh);
     case NavItem::smartScan:
         return std::make_unique<SmartScanView>(std::make_unique<SmartScanViewModel>(&context.services));
-    case NavItem::dashboard:
     case NavItem::storage:
+        return std::make_unique<StorageCleanerView>(std::make_unique<StorageCleanerViewModel>(&context.services),
+                                                    *context.services.permissions);
+    case NavItem::dashboard:
     case NavItem::temperature:
     case NavItem::battery:
     case NavItem::network:

@@ -32,6 +32,12 @@ StorageCategoryCard::StorageCategoryCard(Fields fields, QWidget* parent)
     m_count->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_count->setFixedHeight(QFontMetrics(Theme::fontCallout()).height() + std::max(0, drop));
     sizeRow->addWidget(m_count, 0, Qt::AlignBottom);
+    // As tall as the figure it stands in for, so the card keeps its height.
+    m_notMeasured = new ThemedLabel(localized(QStringLiteral("stor.card.notMeasured")), Theme::fontBodyMedium(),
+                                    Theme::textSecondary());
+    m_notMeasured->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_notMeasured->setMinimumHeight(QFontMetrics(DeveloperToolCard::sizeFont()).height());
+    sizeRow->insertWidget(sizeRow->indexOf(m_frame.size) + 1, m_notMeasured);
     sizeRow->addStretch(1);
     m_review = new QPushButton(localized(QStringLiteral("common.review")));
     m_review->setMinimumSize(std::max(64, m_review->sizeHint().width()), 30);
@@ -58,12 +64,17 @@ void StorageCategoryCard::setFields(Fields fields)
 
 QString StorageCategoryCard::sizeText() const
 {
-    return formatBytes(m_fields.sizeBytes);
+    return showsNotMeasured() ? m_notMeasured->text() : formatBytes(m_fields.sizeBytes);
+}
+
+bool StorageCategoryCard::showsNotMeasured() const
+{
+    return !m_fields.isScanning && !m_fields.isMeasured;
 }
 
 QString StorageCategoryCard::itemCountText() const
 {
-    if (m_fields.isScanning || m_fields.itemCount < 1)
+    if (m_fields.isScanning || !m_fields.isMeasured || m_fields.itemCount < 1)
         return {};
     return localizedFormat(QStringLiteral("comp.storCard.itemCount"), {m_fields.itemCount});
 }
@@ -81,10 +92,13 @@ void StorageCategoryCard::refresh()
     m_frame.subtitle->setText(m_fields.description);
     m_badge->setLevel(m_fields.level);
     m_frame.setScanning(m_fields.isScanning);
-    m_frame.size->setText(sizeText());
+    m_frame.size->setText(formatBytes(m_fields.sizeBytes));
+    m_frame.size->setVisible(!m_fields.isScanning && m_fields.isMeasured);
+    m_notMeasured->setVisible(showsNotMeasured());
     m_count->setText(itemCountText());
     m_count->setVisible(!itemCountText().isEmpty());
-    m_review->setEnabled(DeveloperToolCard::reviewEnabled(m_fields.isScanning, m_fields.sizeBytes));
+    m_review->setEnabled(m_fields.isMeasured
+                         && DeveloperToolCard::reviewEnabled(m_fields.isScanning, m_fields.sizeBytes));
     m_location->setText(m_fields.locationDescription);
     m_location->setColor(Theme::textSecondary(), 0.8);
 }

@@ -73,6 +73,11 @@ QFuture<std::vector<BrowserDataItem>> DeferredBrowser::dataItems(std::vector<Bro
     return record(dataCalls, DataCall{std::move(browsers), std::move(cancel), {}}, autoData);
 }
 
+QFuture<std::optional<SystemDataReport>> DeferredSystemData::analyze(CancellationTokenPtr cancel, Progress progress)
+{
+    return record(calls, Call{std::move(cancel), std::move(progress), {}}, autoAnswer);
+}
+
 std::function<QFuture<CleanOutcome>(const RemovalBatch&)> RecordingEngine::engine()
 {
     return [this](const RemovalBatch& batch) {
@@ -142,6 +147,7 @@ DeferredServices::DeferredServices() : homeDir(std::make_unique<TempDir>())
     parts.developer = developer;
     parts.largeFiles = largeFiles;
     parts.browser = browser;
+    parts.systemData = systemData;
     services = std::make_unique<AppServices>(std::move(parts));
 }
 

@@ -32,6 +32,7 @@
 #include "services/DeveloperCleaning.h"
 #include "services/LargeFileScanning.h"
 #include "services/Scanning.h"
+#include "services/SystemDataAnalyzing.h"
 #include "support/TempDir.h"
 
 #include <QFuture>
@@ -147,6 +148,19 @@ public:
     std::function<std::vector<BrowserDataItem>(const DataCall&)> autoData;
 };
 
+class DeferredSystemData final : public SystemDataAnalyzing {
+public:
+    struct Call {
+        CancellationTokenPtr cancel;
+        Progress progress;
+        Reply<std::optional<SystemDataReport>> reply;
+    };
+    QFuture<std::optional<SystemDataReport>> analyze(CancellationTokenPtr cancel, Progress progress = {}) override;
+
+    std::deque<Call> calls;
+    std::function<std::optional<SystemDataReport>(const Call&)> autoAnswer;
+};
+
 // ---- removal engine ----
 
 // Records batches in the order they are submitted and finishes them when told.
@@ -195,7 +209,8 @@ private:
 
 // ---- a container around the fakes ----
 
-// The real container's parts for a temporary home, with settings in memory, the four scanners
+// The real container's parts for a temporary home, with settings in memory, the scanners and the
+// system-data analysis
 // replaced by the fakes above, and a cleaner whose running applications are `running` (so a
 // test can start a browser). Build the model with `services.get()`.
 struct DeferredServices {
@@ -211,6 +226,7 @@ struct DeferredServices {
     std::shared_ptr<DeferredDeveloper> developer = std::make_shared<DeferredDeveloper>();
     std::shared_ptr<DeferredLargeFiles> largeFiles = std::make_shared<DeferredLargeFiles>();
     std::shared_ptr<DeferredBrowser> browser = std::make_shared<DeferredBrowser>();
+    std::shared_ptr<DeferredSystemData> systemData = std::make_shared<DeferredSystemData>();
     std::shared_ptr<RunningApps> running = std::make_shared<RunningApps>();
     RecordingEngine engine;
     std::unique_ptr<AppServices> services;

@@ -1,0 +1,206 @@
+// The storage screen on a home holding the generated cache tree: from the screen's first show to
+// its four cards sized, against the category scanner alone over the same four categories (as
+// category_scan_bench calls it) and against `du -s` of the four folders; then the system-data
+// section's analysis of that home against `du -s` of the home folder (every location it measures
+// lies inside). Warm cache, median of the runs. Runs offscreen unless another platform is asked
+// for.
+//
+//   storage_screen_bench [files=200000] [runs=5] [--keep]
+//
+// The home lives in a fresh folder under $TMPDIR (else /tmp) and is removed afterwards unless
+// --keep is given.
+
+#include "BenchSupport.h"
+#include "cache_tree_generator.h"
+
+#include "common/CancellationToken.h"
+#include "common/PermissionManager.h"
+#include "common/SafetyGuard.h"
+#include "platform/DesktopLocations.h"
+#include "platform/UserDefaults.h"
+#include "screens/storage/StorageCleanerView.h"
+#include "services/AppServices.h"
+#include "services/ScanService.h"
+#include "services/SystemDataAnalyzer.h"
+#include "ui/Appearance.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double msSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// `du -s` over `folders`, output thrown away; wall milliseconds, negative when du failed.
+double timeDu(const std::vector<fs::path>& folders)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args{"du", "-s"};
+    for (const fs::path& folder : folders)
+        args.push_back(folder.native());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "du", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? msSince(timer) : -1;
+}
+
+// A fresh screen shown, until its scan has ended and every card shows a size.
+double timeScreen(AppServices& services, PermissionManager& permissions, qint64* total)
+{
+    QElapsedTimer timer;
+    timer.start();
+    StorageCleanerView view(std::make_unique<StorageCleanerViewModel>(&services), permissions);
+    view.resize(900, 900);
+    QEventLoop loop;
+    QObject::connect(&view.model(), &CleaningViewModel::isScanningChanged, &loop, [&] {
+        if (!view.model().isScanning())
+            loop.quit();
+    });
+    view.show();
+    if (view.model().isScanning())
+        loop.exec();
+    // The cards took their sizes on the same signal; the paint that shows them is part of it.
+    view.grab();
+    const double ms = msSince(timer);
+    for (const StorageCategoryCard* card : view.cards())
+        if (card->showsSpinner() || card->showsNotMeasured())
+            std::fprintf(stderr, "a card was not sized\n");
+    *total = view.model().totalBytes();
+    return ms;
+}
+
+double timeScanner(const ScanService& scanner)
+{
+    const CleanCategoryID categories[] = {CleanCategoryID::userCache, CleanCategoryID::userLogs,
+                                          CleanCategoryID::trash, CleanCategoryID::downloadsLargeFiles};
+    QElapsedTimer timer;
+    timer.start();
+    scanner.scanSync(categories, ScanService::downloadsThresholdBytes(100), CancellationToken::never());
+    return msSince(timer);
+}
+
+double timeAnalysis(const SystemDataAnalyzer& analyzer)
+{
+    QElapsedTimer timer;
+    timer.start();
+    analyzer.analyzeLocations(CancellationToken::never());
+    return msSince(timer);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Appearance::setReduceMotion(true);
+
+    bench::CacheTreeShape shape;
+    int runs = 5;
+    bool keep = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keep") == 0)
+            keep = true;
+        else
+            numbers.push_back(std::atoi(argv[i]));
+    }
+    if (!numbers.empty())
+        shape.files = std::max(0, numbers[0]);
+    if (numbers.size() > 1)
+        runs = std::max(1, numbers[1]);
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (fs::path(tmp && tmp[0] == '/' ? tmp : "/tmp") / "fernsby-storage-bench-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path home = fs::canonical(pattern) / "home";
+    const platform::DesktopLocations locations(home, platform::DesktopLocations::emptyEnvironment());
+    std::printf("generating %d cache files under %s …\n", shape.files, locations.cacheHome().c_str());
+    bench::generateCacheTree(locations.cacheHome(), shape);
+    for (const fs::path& folder : {locations.userLogs(), locations.trashFiles(), locations.trashInfo(),
+                                   locations.downloads()})
+        fs::create_directories(folder);
+
+    platform::MemoryUserDefaults defaults;
+    AppServices services(AppServices::standardParts(home, defaults));
+    PermissionManager permissions(home, &PermissionManager::listFolder);
+    const ScanService scanner(SafetyGuard(home), [] { return qint64{100}; });
+    const SystemDataAnalyzer analyzer{SafetyGuard(home)};
+    const std::vector<fs::path> categoryFolders{locations.cacheHome(), locations.userLogs(), locations.trashFiles(),
+                                                locations.downloads()};
+
+    // Warm everything once, then alternate so drift in the machine's load hits all alike.
+    qint64 total = 0;
+    timeScreen(services, permissions, &total);
+    timeScanner(scanner);
+    timeAnalysis(analyzer);
+    if (timeDu(categoryFolders) < 0 || timeDu({home}) < 0) {
+        std::fprintf(stderr, "du could not be run\n");
+        return 1;
+    }
+    std::vector<double> screen, alone, du, analysis, duHome;
+    for (int r = 0; r < runs; ++r) {
+        screen.push_back(timeScreen(services, permissions, &total));
+        alone.push_back(timeScanner(scanner));
+        du.push_back(timeDu(categoryFolders));
+        analysis.push_back(timeAnalysis(analyzer));
+        duHome.push_back(timeDu({home}));
+    }
+
+    const double overhead = bench::median(screen) - bench::median(alone);
+    std::printf("storage screen: four cards, %.1f MB in all\n", double(total) / 1e6);
+    std::printf("  first show to sized cards  median %8.1f ms over %d runs\n", bench::median(screen), runs);
+    std::printf("  scanner alone              median %8.1f ms\n", bench::median(alone));
+    std::printf("  du -s of the four folders  median %8.1f ms\n", bench::median(du));
+    std::printf("ratio screen / scanner alone: %.2f, %+.1f ms (goal: within 10 %% and at most 30 ms)\n",
+                bench::median(screen) / bench::median(alone), overhead);
+    std::printf("ratio screen / du -s: %.2f\n", bench::median(screen) / bench::median(du));
+    std::printf("system-data analysis         median %8.1f ms\n", bench::median(analysis));
+    std::printf("  du -s of the home folder   median %8.1f ms\n", bench::median(duHome));
+    std::printf("ratio analysis / du -s: %.2f (goal: at most 1.0)\n", bench::median(analysis) / bench::median(duHome));
+
+    if (keep) {
+        std::printf("home kept in %s\n", pattern.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
+    }
+    return 0;
+}

@@ -1,0 +1,367 @@
+// The storage screen and its system-data section over deferred fakes: what the cards and the
+// header show in each state, the Downloads probe after every scan, the sheets, the section's
+// controls, and the rescan its clean asks for.
+#include "screens/storage/StorageCleanerView.h"
+
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "common/PermissionManager.h"
+#include "common/SettingsStore.h"
+#include "screens/common/CleaningPresenter.h"
+#include "screens/storage/SystemDataSection.h"
+#include "support/DeferredServices.h"
+#include "support/FixtureHome.h"
+#include "ui/CategoryReviewSheet.h"
+#include "ui/CleanOutcomeBanner.h"
+#include "ui/ConfirmCleanSheet.h"
+#include "ui/EmptyStateView.h"
+#include "ui/InfoBanner.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Spinner.h"
+#include "ui/UsageBar.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace fs = std::filesystem;
+using support::settle;
+
+namespace {
+
+CleanableItem itemAt(fs::path url, qint64 size, bool selected = true)
+{
+    CleanableItem item;
+    item.url = std::move(url);
+    item.displayName = QString::fromStdString(item.url.filename().string());
+    item.sizeBytes = size;
+    item.isSelected = selected;
+    return item;
+}
+
+CategoryScanResult resultOf(CleanCategoryID id, std::vector<CleanableItem> items)
+{
+    CategoryScanResult result;
+    result.category = CleanCategory::lookup(id);
+    result.items = std::move(items);
+    return result;
+}
+
+std::vector<CategoryScanResult> fourResults()
+{
+    return {resultOf(CleanCategoryID::userCache, {itemAt("/h/.cache/a", 4'000), itemAt("/h/.cache/b", 1'000)}),
+            resultOf(CleanCategoryID::userLogs, {}),
+            resultOf(CleanCategoryID::trash, {itemAt("/h/.local/share/Trash/files/old.txt", 2'000)}),
+            resultOf(CleanCategoryID::downloadsLargeFiles, {itemAt("/h/Downloads/film.mkv", 3'000)})};
+}
+
+SystemDataReport sampleReport(bool partial = false)
+{
+    SystemDataGroup caches;
+    caches.id = QStringLiteral("caches");
+    caches.titleKey = QStringLiteral("cat.userCache.title");
+    caches.root = "/h/.cache";
+    caches.sizeBytes = 9'000;
+    caches.categoryID = CleanCategoryID::userCache;
+    caches.items = {itemAt("/h/.cache/a", 4'000, false), itemAt("/h/.cache/zero", 0, false)};
+    caches.isPartial = partial;
+    SystemDataGroup config;
+    config.id = QStringLiteral("support");
+    config.titleKey = QStringLiteral("sd.supportConfig");
+    config.root = "/h/.config";
+    config.sizeBytes = 5'000;
+    SystemDataGroup zeros = caches;
+    zeros.id = QStringLiteral("logs");
+    zeros.categoryID = CleanCategoryID::userLogs;
+    zeros.items = {itemAt("/h/.local/share/xorg/empty.log", 0, false)};
+    zeros.isPartial = false;
+    return SystemDataReport{{caches, config, zeros}};
+}
+
+class StorageViewTest : public ::testing::Test {
+protected:
+    StorageViewTest()
+        : permissions(fake.home(), [this](const fs::path&) { return listError; })
+    {
+        auto model = std::make_unique<StorageCleanerViewModel>(fake.services.get());
+        model->setEngine(fake.engine.engine());
+        auto section = std::make_unique<SystemDataViewModel>(fake.services.get());
+        section->setEngine(sectionEngine.engine());
+        view = std::make_unique<StorageCleanerView>(std::move(model), permissions, std::move(section));
+        view->resize(900, 800);
+    }
+
+    StorageCleanerViewModel& vm() const { return view->model(); }
+    SystemDataViewModel& sd() const { return view->section().model(); }
+
+    void scanToTheEnd(std::vector<CategoryScanResult> results = fourResults())
+    {
+        fake.scanner->calls.back().reply.resolve(std::move(results));
+        settle();
+    }
+
+    support::DeferredServices fake;
+    support::RecordingEngine sectionEngine;
+    int listError = 0;
+    PermissionManager permissions;
+    std::unique_ptr<StorageCleanerView> view;
+};
+
+struct CardCase {
+    const char* name;
+    bool hasResult;
+    bool isScanning;
+    bool spinner;
+    bool measured;
+    qint64 size;
+    int count;
+};
+
+class StorageCardFields : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(StorageCardFields, FollowTheResultAndTheScan)
+{
+    const CardCase& c = GetParam();
+    const CategoryScanResult result =
+        resultOf(CleanCategoryID::trash, {itemAt("/h/t/a", 30), itemAt("/h/t/b", 12, false)});
+    const platform::DesktopLocations locations = platform::DesktopLocations::forHome("/home/sam");
+    bool reviewed = false;
+    const StorageCategoryCard::Fields fields = StorageCleanerView::cardFields(
+        CleanCategoryID::trash, c.hasResult ? &result : nullptr, c.isScanning, locations, [&] { reviewed = true; });
+    EXPECT_EQ(fields.isScanning, c.spinner);
+    EXPECT_EQ(fields.isMeasured, c.measured);
+    EXPECT_EQ(fields.sizeBytes, c.size);
+    EXPECT_EQ(fields.itemCount, c.count);
+    EXPECT_EQ(fields.icon, QStringLiteral("trash.fill"));
+    EXPECT_EQ(fields.level, SafetyLevel::caution);
+    EXPECT_EQ(fields.title, localized(QStringLiteral("cat.trash.title")));
+    EXPECT_EQ(fields.locationDescription, QStringLiteral("~/.local/share/Trash/files"));
+
+    // The card as it draws these fields.
+    StorageCategoryCard card(fields);
+    EXPECT_EQ(card.showsSpinner(), c.spinner);
+    EXPECT_EQ(card.showsNotMeasured(), !c.spinner && !c.measured);
+    EXPECT_EQ(card.reviewButton()->isEnabled(), c.measured && !c.spinner && c.size > 0);
+    if (card.showsNotMeasured()) {
+        EXPECT_EQ(card.sizeText(), localized(QStringLiteral("stor.card.notMeasured")));
+        EXPECT_TRUE(card.itemCountText().isEmpty());
+    }
+    card.reviewButton()->click();
+    EXPECT_EQ(reviewed, card.reviewButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Storage, StorageCardFields,
+    ::testing::Values(CardCase{"FirstScanRunning", false, true, true, false, 0, 0},
+                      CardCase{"RescanKeepsTheFigures", true, true, false, true, 42, 2},
+                      CardCase{"Scanned", true, false, false, true, 42, 2},
+                      CardCase{"NeverMeasured", false, false, false, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StorageLocations, CardsNameTheFoldersTheScannerReads)
+{
+    FixtureHome fixture;
+    fixture.setUserFolders({{platform::UserFolder::download, "Téléchargements"}});
+    const platform::DesktopLocations locations = fixture.locations();
+    EXPECT_EQ(StorageCleanerView::locationText(CleanCategoryID::downloadsLargeFiles, locations),
+              QStringLiteral("~/Téléchargements"));
+    EXPECT_EQ(StorageCleanerView::locationText(CleanCategoryID::userCache, locations), QStringLiteral("~/.cache"));
+    EXPECT_EQ(StorageCleanerView::locationText(CleanCategoryID::userLogs, locations),
+              QStringLiteral("~/.local/share/xorg"));
+    EXPECT_EQ(StorageCleanerView::totalText({}), QStringLiteral("\u2014"));
+}
+
+TEST_F(StorageViewTest, TheFirstShowScansAndAStoppedFirstScanMeasuresNothing)
+{
+    EXPECT_FALSE(view->emptyState()->isHidden());
+    view->show();
+    ASSERT_EQ(fake.scanner->calls.size(), 1u);
+    EXPECT_TRUE(view->emptyState()->isHidden());
+    EXPECT_TRUE(view->showsProgress());
+    EXPECT_EQ(view->headerActions(), view->headerScanButton());
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.stop")));
+    for (StorageCategoryCard* card : view->cards())
+        EXPECT_TRUE(card->showsSpinner());
+
+    view->headerScanButton()->click();
+    EXPECT_TRUE(fake.scanner->calls[0].cancel->isCancelled());
+    EXPECT_FALSE(view->showsProgress());
+    EXPECT_EQ(view->shownTotal(), QStringLiteral("\u2014"));
+    EXPECT_EQ(view->hintText(), localized(QStringLiteral("stor.stoppedHint")));
+    for (StorageCategoryCard* card : view->cards()) {
+        EXPECT_TRUE(card->showsNotMeasured());
+        EXPECT_FALSE(card->reviewButton()->isEnabled());
+    }
+    EXPECT_TRUE(view->emptyState()->isHidden()) << "never again for this screen";
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.scan")));
+
+    // The same screen shown again scans nothing by itself.
+    view->hide();
+    view->show();
+    EXPECT_EQ(fake.scanner->calls.size(), 1u);
+
+    view->headerScanButton()->click();
+    scanToTheEnd();
+    EXPECT_EQ(view->shownTotal(), formatBytes(10'000));
+    EXPECT_EQ(view->hintText(), localized(QStringLiteral("stor.heroHint")));
+    EXPECT_EQ(view->cards()[0]->sizeText(), formatBytes(5'000));
+    EXPECT_EQ(view->cards()[1]->sizeText(), formatBytes(0)) << "measured and empty";
+    EXPECT_FALSE(view->cards()[1]->reviewButton()->isEnabled());
+    EXPECT_TRUE(view->cards()[0]->reviewButton()->isEnabled());
+}
+
+TEST_F(StorageViewTest, EveryEndOfAScanProbesTheDownloadsFolder)
+{
+    listError = EACCES;
+    view->show();
+    EXPECT_EQ(view->permissionBanner(), nullptr) << "not before the scan ends";
+    scanToTheEnd();
+    ASSERT_NE(view->permissionBanner(), nullptr);
+    EXPECT_EQ(permissions.downloads(), PermissionManager::Access::denied);
+    EXPECT_EQ(view->permissionBanner()->actionButton(), nullptr) << "no privacy pane to open here";
+
+    // Granted now: the banner goes when the next scan ends, stopped or not.
+    listError = 0;
+    vm().scan();
+    EXPECT_NE(view->permissionBanner(), nullptr);
+    vm().cancelScan();
+    EXPECT_EQ(view->permissionBanner(), nullptr);
+    EXPECT_EQ(permissions.downloads(), PermissionManager::Access::granted);
+}
+
+TEST_F(StorageViewTest, EmptyingTheTrashForcesPermanentDeletion)
+{
+    fake.settings().setAdvancedMode(false);
+    view->show();
+    scanToTheEnd();
+    view->cards()[2]->reviewButton()->click();
+    ASSERT_NE(view->presenter().reviewSheet(), nullptr);
+    vm().confirmReviewed();
+    settle();
+    EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
+    ConfirmCleanSheet* sheet = view->presenter().confirmSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->mode(), RemovalMode::permanentDelete);
+    EXPECT_EQ(sheet->modePicker(), nullptr) << "no choice: the Trash is emptied for good";
+
+    // While it runs, the cards, the section and the scan button are off.
+    vm().performClean();
+    EXPECT_FALSE(view->cards()[0]->isEnabled());
+    EXPECT_FALSE(view->section().analyzeButton()->isEnabled());
+    EXPECT_FALSE(view->headerScanButton()->isEnabled());
+    fake.engine.finish(0);
+    settle();
+    ASSERT_NE(view->outcomeBanner(), nullptr);
+    EXPECT_TRUE(view->cards()[0]->isEnabled());
+    EXPECT_EQ(view->shownTotal(), formatBytes(8'000));
+}
+
+TEST_F(StorageViewTest, TheSectionShowsEachStateOfItsAnalysis)
+{
+    SystemDataSection& section = view->section();
+    view->show();
+    settle();
+    EXPECT_EQ(fake.systemData->calls.size(), 0u) << "it measures only when asked";
+    EXPECT_TRUE(section.analyzeButton()->isVisibleTo(&section));
+    EXPECT_FALSE(section.stopButton()->isVisibleTo(&section));
+    EXPECT_FALSE(section.progressBar()->isVisibleTo(&section));
+    EXPECT_FALSE(section.cancelledNote()->isVisibleTo(&section));
+    EXPECT_EQ(section.results(), nullptr);
+
+    section.analyzeButton()->click();
+    ASSERT_EQ(fake.systemData->calls.size(), 1u);
+    EXPECT_TRUE(section.stopButton()->isVisibleTo(&section));
+    EXPECT_FALSE(section.analyzeButton()->isVisibleTo(&section));
+    EXPECT_TRUE(section.progressBar()->isVisibleTo(&section));
+    fake.systemData->calls[0].progress(ScanProgress{0.5, QStringLiteral("Caches"), std::nullopt});
+    settle();
+    EXPECT_EQ(section.phaseLabel()->text(), QStringLiteral("Caches"));
+    EXPECT_EQ(section.progressBar()->fraction(), 0.5);
+
+    section.stopButton()->click();
+    EXPECT_TRUE(section.cancelledNote()->isVisibleTo(&section));
+    EXPECT_TRUE(section.analyzeButton()->isVisibleTo(&section));
+
+    section.analyzeButton()->click();
+    fake.systemData->calls[1].reply.resolve(sampleReport(true));
+    settle();
+    SystemDataResults* results = section.results();
+    ASSERT_NE(results, nullptr);
+    EXPECT_FALSE(section.cancelledNote()->isVisibleTo(&section));
+    EXPECT_EQ(results->foundText(), formatBytes(9'000 + 5'000 + 9'000));
+    EXPECT_EQ(results->reviewableText(), formatBytes(4'000));
+    ASSERT_NE(results->partialBanner(), nullptr);
+    ASSERT_EQ(results->reviewButtons().size(), 3u);
+    EXPECT_NE(results->reviewButtons()[0], nullptr);
+    EXPECT_EQ(results->reviewButtons()[1], nullptr) << "measured only";
+    EXPECT_NE(results->reviewButtons()[2], nullptr) << "items, all of size zero";
+    // One "can be cleaned" line, for the only group whose items weigh anything.
+    EXPECT_EQ(results->notes(),
+              (QStringList{localized(QStringLiteral("sd.incomplete")),
+                           localizedFormat(QStringLiteral("sd.reviewSize"), {formatBytes(4'000)}),
+                           localized(QStringLiteral("sd.readonly"))}));
+
+    results->reviewButtons()[0]->click();
+    ASSERT_NE(view->section().presenter().reviewSheet(), nullptr);
+}
+
+TEST_F(StorageViewTest, TheSectionsCleanAsksForOneRescanThatWaitsForTheStorageReview)
+{
+    fake.settings().setAdvancedMode(false);
+    view->show();
+    scanToTheEnd();
+    sd().analyze(false);
+    fake.systemData->calls[0].reply.resolve(sampleReport());
+    settle();
+
+    sd().review(sd().report()->groups[0]);
+    sd().setItemSelected(sd().reviewing()->items[0].id, true);
+    sd().confirmReviewed();
+    settle();
+    ConfirmCleanSheet* sheet = view->section().presenter().confirmSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->modePicker(), nullptr);
+    EXPECT_EQ(sheet->modePicker()->titles().size(), 1) << "only the Trash with advanced mode off";
+    EXPECT_EQ(sheet->mode(), RemovalMode::trash);
+    sd().performClean();
+    EXPECT_TRUE(view->section().spinner()->isVisibleTo(&view->section()));
+    EXPECT_FALSE(view->section().analyzeButton()->isVisibleTo(&view->section()));
+    EXPECT_FALSE(view->section().results()->reviewButtons()[0]->isEnabled());
+
+    // The storage screen's review is open when the section's clean ends.
+    view->cards()[0]->reviewButton()->click();
+    ASSERT_TRUE(vm().reviewing());
+    sectionEngine.finish(0);
+    settle();
+    ASSERT_NE(view->section().outcomeBanner(), nullptr);
+    EXPECT_EQ(fake.systemData->calls.size(), 2u) << "measured again";
+    EXPECT_EQ(fake.scanner->calls.size(), 1u) << "not under the open review";
+    vm().closeReview();
+    settle();
+    EXPECT_EQ(fake.scanner->calls.size(), 2u);
+}
+
+TEST_F(StorageViewTest, AGoneScreenDropsItsScanAndItsDeferredRescan)
+{
+    view->show();
+    scanToTheEnd();
+    sd().analyze(false);
+    fake.systemData->calls[0].reply.resolve(sampleReport());
+    settle();
+    sd().review(sd().report()->groups[0]);
+    sd().setItemSelected(sd().reviewing()->items[0].id, true);
+    sd().confirmReviewed();
+    sd().performClean();
+    vm().scan();
+    const CancellationTokenPtr scan = fake.scanner->calls.back().cancel;
+    view.reset();
+    EXPECT_TRUE(scan->isCancelled());
+    sectionEngine.finish(0);
+    settle();
+    EXPECT_EQ(fake.scanner->calls.size(), 2u);
+    EXPECT_EQ(fake.systemData->calls.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The storage screen through the real engine on a home laid out as a Linux desktop lays it out:
+// emptying the Trash through the review and confirm sheets deletes the entries and their
+// descriptions and nothing else; a clean in the system-data section moves a cache into the
+// Trash and the categories are scanned once more.
+#include "screens/storage/StorageCleanerView.h"
+
+#include "common/PermissionManager.h"
+#include "common/SettingsStore.h"
+#include "platform/PinnedItem.h"
+#include "platform/RunningApplications.h"
+#include "platform/TrashAction.h"
+#include "platform/UserDefaults.h"
+#include "screens/common/CleaningPresenter.h"
+#include "screens/storage/SystemDataSection.h"
+#include "services/AppServices.h"
+#include "services/CleanerService.h"
+#include "services/RemovalQueue.h"
+#include "support/FixtureHome.h"
+#include "support/TreeSnapshot.h"
+#include "ui/CategoryReviewSheet.h"
+#include "ui/ConfirmCleanSheet.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StorageEndToEnd : public ::testing::Test {
+protected:
+    StorageEndToEnd()
+    {
+        trashedFile = fixture.trashed("a.txt", 3'000);
+        trashedFolder = fixture.file(fixture.trashFiles() / "dir" / "sub" / "deep.bin", 5'000).parent_path().parent_path();
+        fixture.file(trashedFolder / "inner.txt", 700);
+        fixture.text(fixture.trashInfo() / "dir.trashinfo",
+                     "[Trash Info]\nPath=/tmp/dir\nDeletionDate=2024-01-02T03:04:05\n");
+        cache = fixture.cacheEntry("app", 64 * 1024);
+        film = fixture.file(fixture.downloads() / "film.mkv", 12'000'000);
+        fixture.file("Documents/keep.odt", 4'000);
+
+        AppServices::Parts parts = AppServices::standardParts(fixture.home(), defaults);
+        CleanerService::Facilities facilities;
+        facilities.runningApplications = std::make_shared<platform::FixedRunningApplications>();
+        const fs::path trash = fixture.dataHome() / "Trash";
+        parts.cleaner = std::make_shared<const CleanerService>(
+            parts.safety, [trash](const platform::PinnedItem& item) { return platform::moveToTrash(item, trash); },
+            std::move(facilities));
+        parts.settings->setDownloadsThresholdMB(10);
+        services = std::make_unique<AppServices>(std::move(parts));
+        view = std::make_unique<StorageCleanerView>(std::make_unique<StorageCleanerViewModel>(services.get()),
+                                                    *services->permissions);
+        view->resize(900, 800);
+    }
+
+    StorageCleanerViewModel& vm() const { return view->model(); }
+
+    void waitForScan()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm().isScanning(); }, 60'000));
+    }
+
+    FixtureHome fixture;
+    platform::MemoryUserDefaults defaults;
+    fs::path trashedFile, trashedFolder, cache, film;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<StorageCleanerView> view;
+};
+
+TEST_F(StorageEndToEnd, EmptyingTheTrashDeletesEntriesAndDescriptionsThenTheSectionsCleanRescansOnce)
+{
+    view->show();
+    waitForScan();
+    const CategoryScanResult* trash = vm().result(CleanCategoryID::trash);
+    ASSERT_NE(trash, nullptr);
+    ASSERT_EQ(trash->items.size(), 2u);
+    ASSERT_NE(vm().result(CleanCategoryID::downloadsLargeFiles), nullptr);
+    EXPECT_EQ(vm().result(CleanCategoryID::downloadsLargeFiles)->items.size(), 1u);
+
+    // Review the Trash, tick everything, confirm the permanent deletion the sheet insists on.
+    view->cards()[2]->reviewButton()->click();
+    CategoryReviewSheet* review = view->presenter().reviewSheet();
+    ASSERT_NE(review, nullptr);
+    if (!review->selectAll()->isChecked())
+        review->selectAll()->click();
+    ASSERT_TRUE(review->cleanButton()->isEnabled());
+    review->cleanButton()->click();
+    QCoreApplication::processEvents();
+    ConfirmCleanSheet* confirm = view->presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->mode(), RemovalMode::permanentDelete);
+    EXPECT_FALSE(confirm->canConfirm()) << "not before the acknowledgement";
+    ASSERT_NE(confirm->acknowledgement(), nullptr);
+    confirm->acknowledgement()->click();
+    ASSERT_TRUE(confirm->canConfirm());
+
+    const fs::path trashFolder = fixture.dataHome() / "Trash";
+    const TreeSnapshot before = TreeSnapshot::of(fixture.home());
+    confirm->confirmButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm().lastOutcome().has_value(); }, 60'000));
+    RemovalQueue::shared().drain();
+
+    const CleanOutcome& outcome = *vm().lastOutcome();
+    EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front().reason.toStdString();
+    EXPECT_EQ(outcome.removedCount, 2);
+    EXPECT_EQ(outcome.mode, RemovalMode::permanentDelete);
+    for (const fs::path& gone : {trashedFile, trashedFolder, fixture.trashInfo() / "a.txt.trashinfo",
+                                 fixture.trashInfo() / "dir.trashinfo"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
+    EXPECT_TRUE(fs::is_directory(fixture.trashFiles()));
+    EXPECT_TRUE(fs::is_directory(fixture.trashInfo()));
+    const std::vector<fs::path> removed{trashedFile, trashedFolder, fixture.trashInfo() / "a.txt.trashinfo",
+                                        fixture.trashInfo() / "dir.trashinfo"};
+    const TreeSnapshot after = TreeSnapshot::of(fixture.home());
+    EXPECT_EQ(after, before.without(removed)) << TreeSnapshot::difference(before.without(removed), after);
+    EXPECT_TRUE(vm().result(CleanCategoryID::trash)->items.empty()) << "taken out without a rescan";
+    EXPECT_FALSE(vm().isScanning());
+
+    // The section measures, and its caches row offers ~/.cache/app.
+    SystemDataViewModel& sd = view->section().model();
+    sd.analyze(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sd.isAnalyzing(); }, 60'000));
+    ASSERT_TRUE(sd.report());
+    const SystemDataGroup* caches = nullptr;
+    for (const SystemDataGroup& group : sd.report()->groups)
+        if (group.categoryID == CleanCategoryID::userCache)
+            caches = &group;
+    ASSERT_NE(caches, nullptr);
+    const auto app = std::find_if(caches->items.begin(), caches->items.end(),
+                                  [&](const CleanableItem& item) { return item.url == cache; });
+    ASSERT_NE(app, caches->items.end());
+    const QUuid appId = app->id;
+    sd.review(*caches);
+    sd.setItemSelected(appId, true);
+    sd.confirmReviewed();
+    ASSERT_TRUE(sd.showConfirm());
+    EXPECT_EQ(sd.mode(), RemovalMode::trash);
+
+    QSignalSpy scans(&vm(), &CleaningViewModel::isScanningChanged);
+    const TreeSnapshot beforeSection = TreeSnapshot::of(fixture.home()).without({trashFolder});
+    sd.performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sd.lastOutcome().has_value() && !sd.isCleaning(); }, 60'000));
+    waitForScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sd.isAnalyzing(); }, 60'000));
+    RemovalQueue::shared().drain();
+
+    EXPECT_TRUE(sd.lastOutcome()->failures.empty());
+    EXPECT_EQ(sd.lastOutcome()->removedCount, 1);
+    EXPECT_TRUE(fs::exists(fixture.trashFiles() / "app"));
+    EXPECT_TRUE(fs::exists(fixture.trashInfo() / "app.trashinfo"));
+    const TreeSnapshot afterSection = TreeSnapshot::of(fixture.home()).without({trashFolder});
+    EXPECT_EQ(afterSection, beforeSection.without({cache}))
+        << TreeSnapshot::difference(beforeSection.without({cache}), afterSection);
+
+    // Exactly one rescan of the categories: started, then ended.
+    EXPECT_EQ(scans.count(), 2);
+    const CategoryScanResult* trashNow = vm().result(CleanCategoryID::trash);
+    ASSERT_NE(trashNow, nullptr);
+    ASSERT_EQ(trashNow->items.size(), 1u);
+    EXPECT_EQ(trashNow->items[0].url, fixture.trashFiles() / "app");
+    for (const CleanableItem& item : vm().result(CleanCategoryID::userCache)->items)
+        EXPECT_NE(item.url, cache);
+}
+
+} // namespace
