@@ -4,6 +4,7 @@
 #include "app/SettingsView.h"
 #include "app/SystemTrayBackend.h"
 #include "platform/HomeFolder.h"
+#include "screens/duplicates/DuplicatesView.h"
 #include "screens/monitors/CPUMonitorView.h"
 #include "screens/monitors/MemoryMonitorView.h"
 #include "screens/protection/ProtectionView.h"
@@ -38,8 +39,10 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
     case NavItem::applications:
     case NavItem::largeFiles:
     case NavItem::browser:
-    case NavItem::duplicates:
         return std::make_unique<PlaceholderScreen>(item);
+    case NavItem::duplicates:
+        return std::make_unique<DuplicatesView>(
+            std::make_unique<DuplicatesViewModel>(&context.services, platform::homeDirectory()));
     case NavItem::spaceMap:
         return std::make_unique<SpaceMapView>(context.services.spaceMap, platform::homeDirectory(),
                                               RevealService::desktop());

@@ -1,0 +1,440 @@
+// The duplicates screen, its group card, file row and review sheet over a deferred finder: what
+// shows in each state, which controls are offered when, and what the sheet lists.
+#include "screens/duplicates/DuplicatesView.h"
+
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "screens/duplicates/DeferredFinder.h"
+#include "screens/duplicates/DuplicateFileRow.h"
+#include "screens/duplicates/DuplicateGroupCard.h"
+#include "screens/duplicates/DuplicatesReviewSheet.h"
+#include "support/DeferredServices.h"
+#include "ui/CapsuleButton.h"
+#include "ui/EmptyStateView.h"
+#include "ui/InfoBanner.h"
+#include "ui/PrimaryGradientButton.h"
+#include "ui/RevealService.h"
+#include "ui/SoftCapsuleButton.h"
+#include "ui/StatusEyebrow.h"
+#include "ui/TextButton.h"
+#include "ui/Theme.h"
+
+#include <QAbstractItemModel>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace fs = std::filesystem;
+using support::settle;
+using Phase = DuplicateScanProgress::Phase;
+using RV = DuplicatesViewModel::ResultsView;
+
+namespace {
+
+class RecordingReveal final : public RevealService {
+public:
+    void reveal(const fs::path& path) override { revealed.push_back(path); }
+    std::vector<fs::path> revealed;
+};
+
+DuplicateFile fileAt(fs::path url, qint64 size)
+{
+    DuplicateFile file;
+    file.url = std::move(url);
+    file.size = size;
+    file.modified = QDateTime(QDate(2025, 6, 1), QTime(9, 0));
+    return file;
+}
+
+DuplicateGroup groupOf(QString id, qint64 size, const std::vector<fs::path>& urls)
+{
+    DuplicateGroup group;
+    group.id = std::move(id);
+    group.size = size;
+    for (const fs::path& url : urls)
+        group.files.push_back(fileAt(url, size));
+    return group;
+}
+
+class DuplicatesViewTest : public ::testing::Test {
+protected:
+    DuplicatesViewTest() { build({home() / "Downloads", home() / "Documents", home() / "Pictures"}); }
+
+    fs::path home() const { return fake.home(); }
+
+    void build(std::set<fs::path> existing)
+    {
+        DuplicatesViewModel::Disk disk;
+        disk.exists = [existing](const fs::path& path) { return existing.count(path) > 0; };
+        disk.linkTarget = [](const fs::path&) { return std::optional<fs::path>(); };
+        view.reset();
+        view = std::make_unique<DuplicatesView>(
+            std::make_unique<DuplicatesViewModel>(fake.services.get(), home(), finder, disk), &reveal);
+        view->resize(900, 800);
+    }
+
+    DuplicatesViewModel& model() const { return view->model(); }
+
+    // a: three copies of 2,000,000 bytes, the last view-only; b: two of 5,000,000.
+    std::vector<DuplicateGroup> sample() const
+    {
+        return {groupOf("b", 5'000'000, {home() / "Pictures/b.jpg", home() / "Downloads/b.jpg"}),
+                groupOf("a", 2'000'000,
+                        {home() / "Documents/a.pdf", home() / "Downloads/a.pdf", home() / "Projects/a.pdf"})};
+    }
+
+    void answer(std::vector<DuplicateGroup> groups, bool truncated = false)
+    {
+        finder->scans.back().reply.resolve(DuplicateScanResult{std::move(groups), 5, truncated, false});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model().isScanning(); }, 10'000));
+        settle();
+    }
+
+    void report(const DuplicateScanProgress& progress)
+    {
+        std::thread([&] { finder->scans.back().progress(progress); }).join();
+        settle();
+    }
+
+    DuplicateGroupCard* card(const QString& id) const
+    {
+        for (DuplicateGroupCard* card : view->cards())
+            if (card->groupId() == id)
+                return card;
+        return nullptr;
+    }
+
+    DuplicateFileRow* row(const QString& id, const fs::path& url) const
+    {
+        if (DuplicateGroupCard* c = card(id))
+            for (DuplicateFileRow* row : c->rows())
+                if (row->file().url == url)
+                    return row;
+        return nullptr;
+    }
+
+    support::DeferredServices fake;
+    std::shared_ptr<DeferredFinder> finder = std::make_shared<DeferredFinder>();
+    RecordingReveal reveal;
+    std::unique_ptr<DuplicatesView> view;
+};
+
+TEST_F(DuplicatesViewTest, WithoutFoldersNothingCanStart)
+{
+    build({});
+    ASSERT_NE(view->headerScanButton(), nullptr);
+    EXPECT_FALSE(view->startButton()->isEnabled());
+    EXPECT_FALSE(view->headerScanButton()->isEnabled());
+    EXPECT_TRUE(view->chips().empty());
+    model().addFolders({home() / "Projects"});
+    EXPECT_TRUE(view->startButton()->isEnabled());
+    EXPECT_TRUE(view->headerScanButton()->isEnabled());
+}
+
+TEST_F(DuplicatesViewTest, BeforeTheFirstScanItInvites)
+{
+    view->show();
+    EXPECT_TRUE(finder->scans.empty()) << "nothing scans by itself";
+    EXPECT_TRUE(view->showsIdleHeadline());
+    EXPECT_FALSE(view->startButton()->isHidden());
+    EXPECT_TRUE(view->statusEyebrow()->isHidden());
+    EXPECT_EQ(view->shownResults(), RV::idle);
+    ASSERT_NE(view->emptyState(), nullptr);
+    EXPECT_EQ(view->emptyState()->title(), localized(QStringLiteral("dup.idle.title")));
+    EXPECT_TRUE(view->selectionBar()->isHidden());
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.scan")));
+    ASSERT_EQ(view->chips().size(), 3u);
+    EXPECT_EQ(view->chips()[0]->name(), QStringLiteral("Downloads"));
+}
+
+TEST_F(DuplicatesViewTest, DuringAScanOnlyStopIsOffered)
+{
+    view->show();
+    view->startButton()->click();
+    ASSERT_EQ(finder->scans.size(), 1u);
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.stop")));
+    EXPECT_TRUE(view->headerScanButton()->isEnabled());
+    EXPECT_FALSE(view->resetButton()->isEnabled());
+    EXPECT_FALSE(view->addFolderButton()->isEnabled());
+    for (FolderChip* chip : view->chips())
+        EXPECT_FALSE(chip->removeEnabled());
+    EXPECT_FALSE(view->showsIdleHeadline());
+    EXPECT_EQ(view->heroFigureText(), formatBytes(0));
+    EXPECT_TRUE(view->showsProgress());
+    EXPECT_EQ(view->shownResults(), RV::nothing);
+    EXPECT_EQ(view->emptyState(), nullptr);
+    EXPECT_EQ(view->statusEyebrow()->color(), Theme::accent());
+
+    EXPECT_TRUE(view->progressIndeterminate());
+    report({Phase::quickHash, 40, 10, 40, 0, 0});
+    EXPECT_FALSE(view->progressIndeterminate());
+    EXPECT_EQ(view->progressCaption(), localizedFormat(QStringLiteral("dup.phase.quick"), {qint64(10), qint64(40)}));
+    report({Phase::fullHash, 40, 1, 4, 3'000'000, 6'000'000});
+    EXPECT_NEAR(view->progressValue(), 0.65, 1e-9);
+    EXPECT_EQ(view->progressCaption(),
+              localizedFormat(QStringLiteral("dup.phase.full"), {formatBytes(3'000'000), formatBytes(6'000'000)}));
+
+    // Stop from the header: a stopped scan without groups shows no empty state.
+    view->headerScanButton()->click();
+    EXPECT_TRUE(finder->scans[0].cancel->isCancelled());
+    EXPECT_EQ(view->shownResults(), RV::cancelledEmpty);
+    EXPECT_EQ(view->emptyState(), nullptr);
+    EXPECT_EQ(view->statusEyebrow()->color(), Theme::warning());
+    EXPECT_TRUE(view->resetButton()->isEnabled());
+}
+
+TEST_F(DuplicatesViewTest, NothingFoundShowsTheEmptyState)
+{
+    view->startButton()->click();
+    answer({});
+    EXPECT_EQ(view->shownResults(), RV::empty);
+    ASSERT_NE(view->emptyState(), nullptr);
+    EXPECT_EQ(view->emptyState()->title(), localized(QStringLiteral("dup.empty.title")));
+    EXPECT_EQ(view->statusEyebrow()->color(), Theme::success());
+    EXPECT_TRUE(view->selectionBar()->isHidden());
+}
+
+TEST_F(DuplicatesViewTest, ResultsListAPageAtATime)
+{
+    std::vector<DuplicateGroup> groups;
+    for (int i = 0; i < 61; ++i)
+        groups.push_back(groupOf(QStringLiteral("g%1").arg(i), 1'000'000,
+                                 {home() / "Documents" / std::to_string(i), home() / "Downloads" / std::to_string(i)}));
+    view->startButton()->click();
+    answer(groups, true);
+    EXPECT_EQ(view->shownResults(), RV::results);
+    EXPECT_EQ(view->cards().size(), 60u);
+    EXPECT_FALSE(view->showMoreButton()->isHidden());
+    EXPECT_FALSE(view->truncatedBanner()->isHidden());
+    EXPECT_EQ(view->summaryText(), localizedFormat(QStringLiteral("dup.summary"), {qint64(61), qint64(61)}));
+
+    QPointer<DuplicateGroupCard> first = view->cards().front();
+    view->showMoreButton()->click();
+    EXPECT_EQ(view->cards().size(), 61u);
+    EXPECT_EQ(view->cards().front(), first.data()) << "the listed cards stay";
+    EXPECT_TRUE(view->showMoreButton()->isHidden());
+}
+
+TEST_F(DuplicatesViewTest, TheBarAndClearFollowTheChoice)
+{
+    view->startButton()->click();
+    answer(sample());
+    EXPECT_FALSE(view->selectionBar()->isHidden()) << "present with groups, even with nothing chosen";
+    EXPECT_TRUE(view->clearSelectionButton()->isHidden());
+    EXPECT_FALSE(view->reviewButton()->isEnabled());
+
+    view->selectDuplicatesButton()->click();
+    EXPECT_FALSE(view->clearSelectionButton()->isHidden());
+    EXPECT_TRUE(view->reviewButton()->isEnabled());
+    EXPECT_EQ(view->selectionText(),
+              localizedFormat(QStringLiteral("dup.selected"), {qint64(2), formatBytes(7'000'000)}));
+    view->clearSelectionButton()->click();
+    EXPECT_TRUE(model().selection().empty());
+    EXPECT_TRUE(view->clearSelectionButton()->isHidden());
+}
+
+TEST_F(DuplicatesViewTest, ACardNamesItsKeeperAndTheWastedSpace)
+{
+    view->startButton()->click();
+    answer(sample());
+    DuplicateGroupCard* a = card("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->titleText(), QStringLiteral("a.pdf"));
+    EXPECT_EQ(a->copiesText(), localizedFormat(QStringLiteral("dup.copies"), {qint64(3), formatBytes(2'000'000)}));
+    EXPECT_EQ(a->wastedText(), localizedFormat(QStringLiteral("dup.wasted"), {formatBytes(4'000'000)}));
+    ASSERT_EQ(a->rows().size(), 3u);
+    EXPECT_EQ(a->rows()[0]->file().url, home() / "Documents/a.pdf");
+}
+
+TEST_F(DuplicatesViewTest, RowsOfferWhatTheirCopyAllows)
+{
+    view->startButton()->click();
+    answer(sample());
+    view->show();
+    settle();
+    DuplicateFileRow* keeper = row("a", home() / "Documents/a.pdf");
+    DuplicateFileRow* copy = row("a", home() / "Downloads/a.pdf");
+    DuplicateFileRow* viewOnly = row("a", home() / "Projects/a.pdf");
+    ASSERT_TRUE(keeper && copy && viewOnly);
+
+    // The keeper: badge, no tick, and the menu only reveals.
+    EXPECT_TRUE(keeper->isKeeper());
+    EXPECT_FALSE(keeper->isCheckable());
+    const DuplicateFileRow::Geometry kept = keeper->geometry();
+    EXPECT_FALSE(kept.keptBadge.isNull());
+    EXPECT_TRUE(kept.lock.isNull());
+    EXPECT_TRUE(kept.keepThis.isNull());
+    std::unique_ptr<QMenu> menu(keeper->makeContextMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), localized(QStringLiteral("common.showInFinder")));
+    QTest::mouseClick(keeper, Qt::LeftButton, {}, kept.checkbox.center().toPoint());
+    EXPECT_TRUE(model().selection().empty());
+
+    // A removable copy ticks from its box.
+    const DuplicateFileRow::Geometry free = copy->geometry();
+    EXPECT_TRUE(free.lock.isNull());
+    QTest::mouseClick(copy, Qt::LeftButton, {}, free.checkbox.center().toPoint());
+    EXPECT_TRUE(copy->isChecked());
+
+    // A view-only copy: the lock, no tick, but it may be kept; it then heads its card.
+    const DuplicateFileRow::Geometry locked = viewOnly->geometry();
+    EXPECT_FALSE(locked.lock.isNull());
+    EXPECT_FALSE(viewOnly->isCheckable());
+    QTest::mouseClick(viewOnly, Qt::LeftButton, {}, locked.checkbox.center().toPoint());
+    EXPECT_FALSE(viewOnly->isChecked());
+    menu.reset(viewOnly->makeContextMenu(nullptr));
+    EXPECT_EQ(menu->actions().size(), 2);
+    QTest::mouseClick(viewOnly, Qt::LeftButton, {}, locked.keepThis.center().toPoint());
+    EXPECT_TRUE(viewOnly->isKeeper());
+    EXPECT_EQ(card("a")->rows().front(), viewOnly);
+    EXPECT_FALSE(keeper->isKeeper());
+    EXPECT_FALSE(keeper->isChecked()) << "the former keeper is not chosen for it";
+
+    // Reveal asks the file manager, and changes no choice.
+    QTest::mouseClick(copy, Qt::LeftButton, {}, copy->geometry().reveal.center().toPoint());
+    EXPECT_EQ(reveal.revealed, (std::vector<fs::path>{home() / "Downloads/a.pdf"}));
+    EXPECT_TRUE(copy->isChecked());
+}
+
+TEST_F(DuplicatesViewTest, RowPartsMirrorInRightToLeft)
+{
+    const QSizeF size(500, 34);
+    const auto ltr = DuplicateFileRow::geometry(size, false, false, Qt::LeftToRight);
+    const auto rtl = DuplicateFileRow::geometry(size, false, false, Qt::RightToLeft);
+    EXPECT_LT(ltr.checkbox.left(), ltr.path.left());
+    EXPECT_LT(ltr.path.right(), ltr.lock.left());
+    EXPECT_LT(ltr.keepThis.right(), ltr.reveal.left());
+    EXPECT_DOUBLE_EQ(rtl.checkbox.right(), size.width() - ltr.checkbox.left());
+    EXPECT_DOUBLE_EQ(rtl.reveal.left(), size.width() - ltr.reveal.right());
+    EXPECT_GT(rtl.path.width(), 100);
+}
+
+TEST_F(DuplicatesViewTest, AFileWithoutADateShowsTheDash)
+{
+    DuplicateFile file = fileAt(home() / "Downloads/x", 10);
+    file.modified.reset();
+    DuplicateFileRow row(model(), QStringLiteral("none"), file, reveal);
+    EXPECT_EQ(row.dateText(), localizedFormat(QStringLiteral("dup.modified"), {formatDate(std::nullopt)}));
+}
+
+TEST_F(DuplicatesViewTest, ReviewOpensTheSheetAndItsKeysAnswer)
+{
+    view->show();
+    view->startButton()->click();
+    answer(sample());
+    model().selectDuplicates();
+    view->reviewButton()->click();
+    ASSERT_NE(view->reviewSheet(), nullptr);
+    EXPECT_EQ(view->reviewSheet()->summaryText(),
+              localizedFormat(QStringLiteral("dup.sheet.summary"), {qint64(2), formatBytes(7'000'000)}));
+
+    QTest::keyClick(view->reviewSheet(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(view->reviewSheet(), nullptr);
+    EXPECT_FALSE(model().showConfirm());
+    EXPECT_TRUE(finder->trashes.empty());
+
+    view->reviewButton()->click();
+    ASSERT_NE(view->reviewSheet(), nullptr);
+    QTest::keyClick(view->reviewSheet(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(view->reviewSheet(), nullptr);
+    ASSERT_EQ(finder->trashes.size(), 1u);
+    EXPECT_TRUE(model().isCleaning());
+    EXPECT_FALSE(view->reviewButton()->isEnabled());
+    EXPECT_FALSE(view->selectDuplicatesButton()->isEnabled());
+}
+
+TEST_F(DuplicatesViewTest, AddFolderTakesThePickersFolders)
+{
+    int asked = 0;
+    std::vector<fs::path> answer{home() / "Projects", home() / "Documents"};
+    view->setFolderPicker([&](QWidget*, const fs::path& start) {
+        ++asked;
+        EXPECT_EQ(start, home());
+        return answer;
+    });
+    view->addFolderButton()->click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(view->chips().size(), 4u);
+    EXPECT_EQ(view->chips().back()->root(), home() / "Projects");
+
+    answer.clear();   // cancelled
+    view->addFolderButton()->click();
+    EXPECT_EQ(view->chips().size(), 4u);
+
+    // A chip's own button takes its folder off.
+    FolderChip* chip = view->chips().back();
+    chip->resize(chip->sizeHint());
+    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->removeRect().center().toPoint());
+    EXPECT_EQ(model().roots().size(), 3u);
+}
+
+TEST_F(DuplicatesViewTest, LeavingDuringAScanStopsIt)
+{
+    view->startButton()->click();
+    const CancellationTokenPtr token = finder->scans.at(0).cancel;
+    view.reset();
+    EXPECT_TRUE(token->isCancelled());
+    finder->scans[0].reply.resolve(DuplicateScanResult{sample(), 5, false, true});
+    settle();
+}
+
+// ---- the review sheet's blocks ----
+
+struct SectionCase {
+    const char* name;
+    std::vector<const char*> files;   // what goes
+    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> sections;
+};
+
+class DuplicatesSections : public ::testing::TestWithParam<SectionCase> {};
+
+TEST_P(DuplicatesSections, OneBlockPerGroupWithFilesThatGo)
+{
+    const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2", "/h/x3"}),
+                                             groupOf("y", 20, {"/h/y1", "/h/y2"}),
+                                             groupOf("z", 30, {"/h/z1", "/h/z2"})};
+    std::vector<DuplicateFile> files;
+    for (const char* path : GetParam().files)
+        files.push_back(fileAt(path, 10));
+    std::vector<DuplicatesReviewSheet::ReviewSection> expected;
+    for (const auto& [group, indexes] : GetParam().sections)
+        expected.push_back({group, indexes});
+    EXPECT_EQ(DuplicatesReviewSheet::sections(files, groups), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Review, DuplicatesSections,
+    ::testing::Values(SectionCase{"Nothing", {}, {}},
+                      SectionCase{"InTheGroupsOrder", {"/h/z2", "/h/x3", "/h/x2"}, {{0, {1, 2}}, {2, {1}}}},
+                      SectionCase{"AGroupWithNothingGoingHasNoBlock", {"/h/y2"}, {{1, {1}}}},
+                      SectionCase{"StraysAreInNoBlock", {"/elsewhere/q", "/h/x2"}, {{0, {1}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DuplicatesViewTest, TheSheetSummaryCountsStraysAndAnEmptySheetCannotConfirm)
+{
+    const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2"})};
+    int confirmed = 0;
+    int cancelled = 0;
+    DuplicatesReviewSheet sheet({fileAt("/h/x2", 10), fileAt("/elsewhere/q", 5)}, groups,
+                                [](const DuplicateGroup& group) { return group.files.front().url; },
+                                [&] { ++confirmed; }, [&] { ++cancelled; });
+    EXPECT_EQ(sheet.summaryText(), localizedFormat(QStringLiteral("dup.sheet.summary"), {qint64(2), formatBytes(15)}));
+    EXPECT_EQ(sheet.list()->model()->rowCount(), 2) << "the kept line and the one file of the group";
+    EXPECT_EQ(sheet.list()->model()->index(0, 0).data().toString(), QStringLiteral("/h/x1"));
+
+    DuplicatesReviewSheet empty({}, groups, {}, [&] { ++confirmed; }, [&] { ++cancelled; });
+    EXPECT_EQ(empty.list()->model()->rowCount(), 0);
+    EXPECT_FALSE(empty.confirmButton()->isEnabled());
+    QTest::keyClick(&empty, Qt::Key_Return);
+    EXPECT_EQ(confirmed, 0);
+    QTest::keyClick(&empty, Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+}
+
+} // namespace
