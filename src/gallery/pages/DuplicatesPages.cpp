@@ -11,6 +11,8 @@
 #include "screens/duplicates/DuplicatesView.h"
 #include "services/AppServices.h"
 #include "services/CleanerService.h"
+#include "ui/CleanOutcomeBanner.h"
+#include "ui/DisclosureButton.h"
 
 #include <QApplication>
 #include <QPromise>
@@ -228,6 +230,9 @@ DuplicatesView* screen(State state)
         vm->requestReview();
         vm->moveToTrash();
         gallery::settle([vm] { return !vm->isCleaning(); });
+        // The refusals open, so the finder's reasons show.
+        if (CleanOutcomeBanner* banner = view->outcomeBanner(); banner && banner->failureToggle())
+            banner->failureToggle()->click();
     }
     if (state == State::showMore) {
         QApplication::processEvents();

@@ -219,7 +219,7 @@ void FolderChip::paintEvent(QPaintEvent*)
         p.setFont(chipNoteFont());
         p.setPen(Theme::warning().resolve(scheme));
         p.drawText(place(textLeft, textWidth, kChipPadV + nameHeight + 1, noteMetrics.height()), leading,
-                   noteMetrics.elidedText(m_note, Qt::ElideMiddle, textWidth));
+                   noteMetrics.elidedText(m_note, Qt::ElideRight, textWidth));
     }
     const QColor cross = Theme::textSecondary().resolve(scheme, m_removeEnabled ? 1.0 : 0.4);
     Symbols::draw(p, removeRect(), u"xmark", cross, 10, direction);
@@ -650,7 +650,12 @@ void DuplicatesView::syncProgress()
 
 void DuplicatesView::syncRoots()
 {
-    qDeleteAll(m_chips);
+    // Later, not now: the change may come from a chip's own remove button, still in its click.
+    for (FolderChip* chip : m_chips) {
+        m_chipGrid->layout()->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
     m_chips.clear();
     QLayout* grid = m_chipGrid->layout();
     for (const fs::path& root : m_model->roots()) {
@@ -676,8 +681,11 @@ void DuplicatesView::syncResults()
         groups.emplace_back(vm.groups()[i].id, vm.groups()[i].files.size());
     if (groups != m_shownGroups) {
         setUpdatesEnabled(false);
-        for (DuplicateGroupCard* card : m_cards)
-            delete card;
+        for (DuplicateGroupCard* card : m_cards) {
+            m_cardsLayout->removeWidget(card);
+            card->hide();
+            card->deleteLater();
+        }
         m_cards.clear();
         m_shownGroups.clear();
         appendCards();
