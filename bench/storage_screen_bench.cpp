@@ -18,6 +18,7 @@
 #include "common/SafetyGuard.h"
 #include "platform/DesktopLocations.h"
 #include "platform/UserDefaults.h"
+#include "screens/common/CleaningPresenter.h"
 #include "screens/storage/StorageCleanerView.h"
 #include "services/AppServices.h"
 #include "services/ScanService.h"
@@ -102,6 +103,19 @@ double timeScreen(AppServices& services, PermissionManager& permissions, qint64*
     return ms;
 }
 
+// The same screen built and painted without a scan: the part of the first show that is drawing.
+double timeScreenAlone(AppServices& services, PermissionManager& permissions)
+{
+    QElapsedTimer timer;
+    timer.start();
+    StorageCleanerView view(std::make_unique<StorageCleanerViewModel>(&services), permissions);
+    view.presenter().setScanOnFirstShow(false);
+    view.resize(900, 900);
+    view.show();
+    view.grab();
+    return msSince(timer);
+}
+
 double timeScanner(const ScanService& scanner)
 {
     const CleanCategoryID categories[] = {CleanCategoryID::userCache, CleanCategoryID::userLogs,
@@ -175,9 +189,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "du could not be run\n");
         return 1;
     }
-    std::vector<double> screen, alone, du, analysis, duHome;
+    timeScreenAlone(services, permissions);
+    std::vector<double> screen, drawing, alone, du, analysis, duHome;
     for (int r = 0; r < runs; ++r) {
         screen.push_back(timeScreen(services, permissions, &total));
+        drawing.push_back(timeScreenAlone(services, permissions));
         alone.push_back(timeScanner(scanner));
         du.push_back(timeDu(categoryFolders));
         analysis.push_back(timeAnalysis(analyzer));
@@ -187,6 +203,7 @@ int main(int argc, char** argv)
     const double overhead = bench::median(screen) - bench::median(alone);
     std::printf("storage screen: four cards, %.1f MB in all\n", double(total) / 1e6);
     std::printf("  first show to sized cards  median %8.1f ms over %d runs\n", bench::median(screen), runs);
+    std::printf("  the screen drawn, no scan  median %8.1f ms\n", bench::median(drawing));
     std::printf("  scanner alone              median %8.1f ms\n", bench::median(alone));
     std::printf("  du -s of the four folders  median %8.1f ms\n", bench::median(du));
     std::printf("ratio screen / scanner alone: %.2f, %+.1f ms (goal: within 10 %% and at most 30 ms)\n",
