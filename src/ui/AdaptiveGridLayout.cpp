@@ -72,9 +72,18 @@ QSize AdaptiveGridLayout::sizeHint() const
 
 QSize AdaptiveGridLayout::minimumSize() const
 {
+    // One column wide and one item tall: the height the width really needs comes from
+    // heightForWidth. All items stacked in one column would hold a wide page taller than its
+    // rows.
+    int height = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        height = std::max(height, item->hasHeightForWidth() ? item->heightForWidth(m_minimumColumnWidth)
+                                                            : item->minimumSize().height());
+    }
     const QMargins m = contentsMargins();
-    const int width = m_minimumColumnWidth + m.left() + m.right();
-    return QSize(width, heightForWidth(width));
+    return QSize(m_minimumColumnWidth + m.left() + m.right(), height + m.top() + m.bottom());
 }
 
 void AdaptiveGridLayout::setGeometry(const QRect& rect)

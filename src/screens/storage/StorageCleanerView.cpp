@@ -157,10 +157,6 @@ StorageCleanerView::StorageCleanerView(std::unique_ptr<StorageCleanerViewModel> 
         gridLayout->addWidget(card);
         m_cards.push_back(card);
     }
-    // The layout's own minimum is one column's height, which would hold the page taller than
-    // its columns need and show a scroll bar with nothing to scroll; its height for the width
-    // given is what counts.
-    grid->setMinimumHeight(1);
     page->addWidget(grid);
 
     m_empty = new EmptyStateView(u"magnifyingglass"_sym, localized(QStringLiteral("stor.emptyTitle")),
