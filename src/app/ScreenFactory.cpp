@@ -4,7 +4,9 @@
 #include "app/SettingsView.h"
 #include "app/SystemTrayBackend.h"
 #include "platform/HomeFolder.h"
+#include "screens/developer/DeveloperCleanerView.h"
 #include "screens/duplicates/DuplicatesView.h"
+#include "screens/largefiles/LargeFilesView.h"
 #include "screens/monitors/CPUMonitorView.h"
 #include "screens/monitors/MemoryMonitorView.h"
 #include "screens/protection/ProtectionView.h"
@@ -28,6 +30,11 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
         return std::make_unique<CPUMonitorView>(context.services, context.automaticallyRefresh);
     case NavItem::smartScan:
         return std::make_unique<SmartScanView>(std::make_unique<SmartScanViewModel>(&context.services));
+    case NavItem::developer:
+        return std::make_unique<DeveloperCleanerView>(std::make_unique<DeveloperCleanerViewModel>(&context.services));
+    case NavItem::largeFiles:
+        return std::make_unique<LargeFilesView>(std::make_unique<LargeFilesViewModel>(&context.services),
+                                                &RevealService::desktop());
     case NavItem::storage:
         return std::make_unique<StorageCleanerView>(std::make_unique<StorageCleanerViewModel>(&context.services),
                                                     *context.services.permissions);
@@ -35,9 +42,7 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
     case NavItem::temperature:
     case NavItem::battery:
     case NavItem::network:
-    case NavItem::developer:
     case NavItem::applications:
-    case NavItem::largeFiles:
     case NavItem::browser:
         return std::make_unique<PlaceholderScreen>(item);
     case NavItem::duplicates:

@@ -12,6 +12,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,6 +43,12 @@ DeveloperToolCard::DeveloperToolCard(Fields fields, QWidget* parent)
 {
     setHoverLift(true);
     m_frame = CategoryCardFrame::build(this, m_fields.icon, Theme::tint(CleanGroup::developer));
+    // As tall as the size figure, so a card does not jump when it is measured.
+    m_notMeasured = new ThemedLabel(localized(QStringLiteral("comp.devCard.notMeasured")), Theme::fontBodyMedium(),
+                                    Theme::textSecondary());
+    m_notMeasured->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_notMeasured->setMinimumHeight(QFontMetrics(sizeFont()).height());
+    m_frame.sizeRow->addWidget(m_notMeasured);
     m_frame.sizeRow->addStretch(1);
     QVBoxLayout* column = m_frame.column;
 
@@ -79,7 +86,7 @@ void DeveloperToolCard::setFields(Fields fields)
 
 QString DeveloperToolCard::sizeText() const
 {
-    return formatBytes(m_fields.sizeBytes);
+    return showsNotMeasured() ? m_notMeasured->text() : formatBytes(m_fields.sizeBytes);
 }
 
 QString DeveloperToolCard::footnoteText() const
@@ -102,21 +109,30 @@ bool DeveloperToolCard::showsNote() const
     return !m_note->isHidden();
 }
 
+bool DeveloperToolCard::showsNotMeasured() const
+{
+    return !m_fields.isMeasured && !m_fields.isScanning;
+}
+
 void DeveloperToolCard::refresh()
 {
     m_frame.tile->setSymbol(m_fields.icon);
     m_frame.title->setText(m_fields.title);
     m_frame.subtitle->setText(m_fields.subtitle);
     m_frame.setScanning(m_fields.isScanning);
-    m_frame.size->setText(sizeText());
+    const bool notMeasured = showsNotMeasured();
+    m_notMeasured->setVisible(notMeasured);
+    if (notMeasured)
+        m_frame.size->hide();
+    m_frame.size->setText(formatBytes(m_fields.sizeBytes));
     const Footnote note = footnote(m_fields.displayOnly, m_fields.level);
     m_footSymbol->setSymbol(note.symbol);
     m_footSymbol->setColor(note.color);
     m_footText->setColor(note.color);
     m_footText->setText(localized(note.key));
-    m_date->setVisible(m_fields.lastModified.has_value());
+    m_date->setVisible(m_fields.lastModified.has_value() && !notMeasured);
     m_date->setText(dateText());
     m_note->setVisible(m_fields.displayOnly);
     m_review->setVisible(reviewShown(m_fields.displayOnly, bool(m_fields.onReview)));
-    m_review->setEnabled(reviewEnabled(m_fields.isScanning, m_fields.sizeBytes));
+    m_review->setEnabled(reviewEnabled(m_fields.isScanning, m_fields.sizeBytes) && !notMeasured);
 }

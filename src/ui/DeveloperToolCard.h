@@ -17,9 +17,10 @@ class Spinner;
 class SymbolView;
 class ThemedLabel;
 
-// One developer-tool cache: its size (or a spinner while it is measured), a footnote on how
-// safe it is to clean with the time it last changed, and a review button, or, for a location
-// shown for information only, a note in its place. The screen hands in new fields whenever its
+// One developer-tool cache: its size (or a spinner while it is measured, or "Not measured" when
+// no finished scan has measured it), a footnote on how safe it is to clean with the time it
+// last changed, and a review button, or, for a location shown for information only, a note in
+// its place. The screen hands in new fields whenever its
 // results change.
 class DeveloperToolCard : public Card {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
         bool isScanning = false;
         bool displayOnly = false;
         std::function<void()> onReview;   // none: no review button
+        // False for a location no scan has measured (never scanned, or the scan was stopped
+        // first): the card says so instead of showing a size of zero. Ignored while scanning.
+        bool isMeasured = true;
     };
 
     // The footnote's symbol, text key and colour; first match of display-only, not safe, safe.
@@ -56,12 +60,14 @@ public:
     const Fields& fields() const { return m_fields; }
 
     QPushButton* reviewButton() const { return m_review; }
+    // The figure, or "Not measured".
     QString sizeText() const;
     QString footnoteText() const;
     // Empty without a date.
     QString dateText() const;
     bool showsSpinner() const;
     bool showsNote() const;
+    bool showsNotMeasured() const;
 
 private:
     void refresh();
@@ -72,5 +78,6 @@ private:
     ThemedLabel* m_footText = nullptr;
     ThemedLabel* m_date = nullptr;
     ThemedLabel* m_note = nullptr;
+    ThemedLabel* m_notMeasured = nullptr;
     QPushButton* m_review = nullptr;
 };

@@ -187,13 +187,78 @@ TEST_F(LargeFileServiceTest, KeepsTheFiveHundredLargestAndTiesAtTheCutInWalkOrde
     EXPECT_EQ(urls(items), expected);
 }
 
-TEST_F(LargeFileServiceTest, OverlappingFoldersAreWalkedIndependently)
+struct OverlapCase {
+    const char* name;
+    std::vector<const char*> roots;      // relative to the home folder
+    std::vector<const char*> walked;     // the folders the progress names, in order
+    std::vector<const char*> listed;     // relative to the home folder, largest first
+};
+
+class LargeFileOverlap : public LargeFileServiceTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+// Files: Documents/a (9 blocks), Documents/Taxes/b (6), Documents/.stash/c (5), Documents/Lib.app/d
+// (4) and Music/e (3); Documents/.stash and Documents/Lib.app are what a walk does not enter.
+TEST_P(LargeFileOverlap, ListsEachFileOnce)
 {
-    const fs::path file = write("Documents/Taxes/2023.pdf", 9000);
+    const OverlapCase& c = GetParam();
+    write("Documents/a", 9 * 4096);
+    write("Documents/Taxes/b", 6 * 4096);
+    write("Documents/.stash/c", 5 * 4096);
+    write("Documents/Lib.app/d", 4 * 4096);
+    write("Music/e", 3 * 4096);
+    std::vector<fs::path> roots;
+    for (const char* root : c.roots)
+        roots.push_back(home() / root);
+
+    const std::vector<CleanableItem> items = scan(roots, 1);
+    std::vector<fs::path> expected;
+    for (const char* file : c.listed)
+        expected.push_back(home() / file);
+    EXPECT_EQ(urls(items), expected);
+    std::vector<QString> walked;
+    for (const ScanProgress& report : progress.reports())
+        if (!report.phase.isEmpty())
+            walked.push_back(report.phase);
+    EXPECT_EQ(walked, std::vector<QString>(c.walked.begin(), c.walked.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LargeFileService, LargeFileOverlap,
+    ::testing::Values(
+        OverlapCase{"InnerAfterOuter", {"Documents", "Documents/Taxes"}, {"Documents"}, {"Documents/a", "Documents/Taxes/b"}},
+        OverlapCase{"InnerBeforeOuter", {"Documents/Taxes", "Music", "Documents"}, {"Music", "Documents"},
+                    {"Documents/a", "Documents/Taxes/b", "Music/e"}},
+        OverlapCase{"SameFolderTwice", {"Music", "Music/", "Music/../Music"}, {"Music"}, {"Music/e"}},
+        OverlapCase{"InsideAHiddenFolderIsWalkedOnItsOwn", {"Documents", "Documents/.stash"}, {"Documents", ".stash"},
+                    {"Documents/a", "Documents/Taxes/b", "Documents/.stash/c"}},
+        OverlapCase{"InsideAPackageIsWalkedOnItsOwn", {"Documents/Lib.app", "Documents"}, {"Lib.app", "Documents"},
+                    {"Documents/a", "Documents/Taxes/b", "Documents/Lib.app/d"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LargeFileServiceTest, AFolderLinkedInsideAnotherIsWalkedOnce)
+{
+    const fs::path file = write("Documents/Downloads/film.mkv", 9000);
+    fs::create_directory_symlink(home() / "Documents/Downloads", home() / "Downloads");
+    // The link as a root is never followed; reached through a link above it, it is the same
+    // folder as the one inside Documents.
+    fs::create_directory_symlink(home(), m_dir.path() / "alias");
     const std::vector<CleanableItem> items =
-        scan(std::vector<fs::path>{home() / "Documents", home() / "Documents/Taxes"}, 1);
-    EXPECT_EQ(urls(items), (std::vector<fs::path>{file, file}));
-    EXPECT_NE(items[0].id, items[1].id);
+        scan(std::vector<fs::path>{home() / "Downloads", m_dir.path() / "alias/Documents/Downloads", home() / "Documents"}, 1);
+    EXPECT_EQ(urls(items), std::vector<fs::path>{file});
+}
+
+// Hard links are one file: listed once, and the cut counts files, not names.
+TEST_F(LargeFileServiceTest, AHardLinkedFileIsListedOnceBeforeTheCut)
+{
+    for (int i = 0; i < 300; ++i) {
+        const fs::path file = write(fs::path("Videos") / ("f" + std::to_string(i)), 8000);
+        fs::create_directories(home() / "Music");
+        fs::create_hard_link(file, home() / "Music" / ("f" + std::to_string(i)));
+    }
+    const std::vector<CleanableItem> items = scan(std::nullopt, 1);
+    ASSERT_EQ(items.size(), 300u);
+    for (const CleanableItem& item : items)
+        EXPECT_EQ(item.url.parent_path(), home() / "Videos") << "the first folder walked names it";
 }
 
 TEST_F(LargeFileServiceTest, AnInterruptedWalkReturnsNothingAfterTheEndReport)

@@ -46,9 +46,13 @@ QFuture<std::vector<CategoryScanResult>> DeferredDeveloper::scan(std::vector<Cle
     return record(calls, Call{std::move(categories), std::move(cancel), std::move(progress), {}}, autoAnswer);
 }
 
-QFuture<qint64> DeferredDeveloper::displayOnlySize(CleanCategoryID, CancellationTokenPtr)
+QFuture<qint64> DeferredDeveloper::displayOnlySize(CleanCategoryID category, CancellationTokenPtr cancel)
 {
-    return QtFuture::makeReadyFuture(displayOnlyBytes);
+    const SizeCall call{category, std::move(cancel), {}};
+    sizeCalls.push_back(call);
+    if (!deferSizes)
+        call.reply.resolve(displayOnlyBytes);
+    return call.reply.future();
 }
 
 QFuture<std::vector<CleanableItem>> DeferredLargeFiles::scan(std::optional<std::vector<std::filesystem::path>> roots,

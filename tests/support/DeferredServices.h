@@ -103,12 +103,20 @@ public:
     };
     QFuture<std::vector<CategoryScanResult>> scan(std::vector<CleanCategoryID> categories, CancellationTokenPtr cancel,
                                                   Progress progress = {}) override;
-    // Answers at once with `displayOnlyBytes` for every category.
+    struct SizeCall {
+        CleanCategoryID category;
+        CancellationTokenPtr cancel;
+        Reply<qint64> reply;
+    };
+    // Recorded in `sizeCalls`; answered at once with `displayOnlyBytes` unless
+    // `deferSizes`, when the test resolves the reply.
     QFuture<qint64> displayOnlySize(CleanCategoryID category, CancellationTokenPtr cancel) override;
 
     std::deque<Call> calls;
     std::function<std::vector<CategoryScanResult>(const Call&)> autoAnswer;
     qint64 displayOnlyBytes = 0;
+    std::deque<SizeCall> sizeCalls;
+    bool deferSizes = false;
 };
 
 class DeferredLargeFiles final : public LargeFileScanning {

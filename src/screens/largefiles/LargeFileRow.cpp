@@ -1,0 +1,181 @@
+#include "screens/largefiles/LargeFileRow.h"
+
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "ui/CleanableItemModel.h"
+#include "ui/ColorScheme.h"
+#include "ui/Theme.h"
+
+#include <QAbstractItemView>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kIndent = 48;         // under the name, past the checkbox and the icon
+constexpr qreal kLineGap = 2;
+constexpr qreal kBadgePadH = 6;
+constexpr qreal kBadgePadV = 2;
+
+QFont badgeFont()
+{
+    QFont font = Theme::fontCaption();
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+qreal lineHeight()
+{
+    return std::max(QFontMetricsF(badgeFont()).height() + 2 * kBadgePadV, QFontMetricsF(Theme::fontCaption()).height());
+}
+
+const CleanableItem* itemOf(const QModelIndex& index)
+{
+    return index.data(CleanableItemModel::ItemRole).value<const CleanableItem*>();
+}
+
+int rowWidth(const QStyleOptionViewItem& option)
+{
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width();
+}
+
+// The kit row's part of the whole row.
+QStyleOptionViewItem itemPart(const QStyleOptionViewItem& option, const CleanableItem& item)
+{
+    QStyleOptionViewItem inner = option;
+    inner.rect.setHeight(int(CleanableItemRow::heightFor(item, option.rect.width())));
+    return inner;
+}
+
+} // namespace
+
+QString LargeFileRow::accessedText(const CleanableItem& item, const QDateTime& now)
+{
+    return localizedFormat(QStringLiteral("large.accessed"), {formatRelativeDate(item.accessedDate, now)});
+}
+
+int LargeFileRow::heightFor(const CleanableItem& item, int width)
+{
+    // The kit row, the badge line with 2 px above and below it, and a pixel for the divider.
+    return int(std::ceil(CleanableItemRow::heightFor(item, width) + lineHeight() + 2 * kLineGap)) + 1;
+}
+
+QSize LargeFileRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const CleanableItem* item = itemOf(index);
+    const int width = rowWidth(option);
+    return QSize(width, item ? heightFor(*item, width) : 0);
+}
+
+void LargeFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const CleanableItem* item = itemOf(index);
+    if (!item)
+        return;
+    const QStyleOptionViewItem top = itemPart(option, *item);
+    CleanableItemRow::paint(painter, top, index);
+
+    const ColorScheme scheme = option.widget ? schemeOf(*option.widget) : ColorScheme::light;
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const QRectF row(option.rect);
+    const qreal lineTop = top.rect.bottom() + 1 + kLineGap;
+    const qreal height = lineHeight();
+    // Laid out from the leading edge; placed mirrored for right-to-left.
+    qreal x = kIndent;
+    const auto place = [&](qreal width) {
+        const qreal left = rtl ? row.right() + 1 - x - width : row.left() + x;
+        x += width + 8;
+        return QRectF(left, lineTop, width, height);
+    };
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (showsBigBadge(item->sizeBytes)) {
+        const QString text = localized(QStringLiteral("large.bigBadge"));
+        const QFontMetricsF metrics(badgeFont());
+        const QRectF badge = place(metrics.horizontalAdvance(text) + 2 * kBadgePadH);
+        const QRectF capsule(badge.left(), badge.center().y() - (metrics.height() + 2 * kBadgePadV) / 2, badge.width(),
+                             metrics.height() + 2 * kBadgePadV);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::danger().resolve(scheme, 0.15));
+        painter->drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        painter->setFont(badgeFont());
+        painter->setPen(Theme::danger().resolve(scheme));
+        painter->drawText(capsule, Qt::AlignCenter, text);
+    }
+    const QFont caption = Theme::fontCaption();
+    const QFontMetricsF captionMetrics(caption);
+    const qreal room = std::max<qreal>(0, row.width() - x);
+    const QString accessed =
+        captionMetrics.elidedText(accessedText(*item, QDateTime::currentDateTime()), Qt::ElideRight, room);
+    const QRectF text = place(std::min(room, captionMetrics.horizontalAdvance(accessed) + 1));
+    painter->setFont(caption);
+    painter->setPen(Theme::textSecondary().resolve(scheme));
+    painter->drawText(text, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, accessed);
+
+    if (index.row() + 1 < index.model()->rowCount())
+        painter->fillRect(QRectF(row.left(), row.bottom(), row.width(), 1), Theme::stroke().resolve(scheme, 0.4));
+    painter->restore();
+}
+
+bool LargeFileRow::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    const CleanableItem* item = itemOf(index);
+    if (!item)
+        return false;
+    return CleanableItemRow::editorEvent(event, model, itemPart(option, *item), index);
+}
+
+bool LargeFileRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index)
+{
+    const CleanableItem* item = itemOf(index);
+    if (!item)
+        return CleanableItemRow::helpEvent(event, view, option, index);
+    return CleanableItemRow::helpEvent(event, view, itemPart(option, *item), index);
+}
+
+// ---- the list ----
+
+LargeFileList::LargeFileList(QWidget* parent) : QListView(parent)
+{
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setResizeMode(QListView::Adjust);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void LargeFileList::fitToRows()
+{
+    m_fittedWidth = width();
+    int total = 0;
+    if (QAbstractItemModel* rows = model()) {
+        const int count = rows->rowCount();
+        for (int row = 0; row < count; ++row) {
+            const auto* item = rows->index(row, 0).data(CleanableItemModel::ItemRole).value<const CleanableItem*>();
+            if (item)
+                total += LargeFileRow::heightFor(*item, viewport()->width());
+        }
+    }
+    setFixedHeight(total);
+}
+
+void LargeFileList::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    if (event->size().width() != m_fittedWidth)
+        fitToRows();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/CleanableItemRow.h"
+
+#include <QListView>
+
+// One large file in the list: the kit's item row, then a line indented under its name with
+// the "1 GB+" badge for a file of a decimal gigabyte or more and when it was last used, and a
+// faint divider under every row but the last.
+class LargeFileRow : public CleanableItemRow {
+    Q_OBJECT
+public:
+    using CleanableItemRow::CleanableItemRow;
+
+    // A file of 1,000,000,000 bytes or more carries the badge.
+    static bool showsBigBadge(qint64 bytes) { return bytes >= 1'000'000'000; }
+    // "Last used <relative age>", "—" for a file without an access date.
+    static QString accessedText(const CleanableItem& item, const QDateTime& now);
+    // The whole row's height for a width.
+    static int heightFor(const CleanableItem& item, int width);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+};
+
+// The list of every row at once, as tall as its rows, so the page around it scrolls rather
+// than the list.
+class LargeFileList : public QListView {
+    Q_OBJECT
+public:
+    explicit LargeFileList(QWidget* parent = nullptr);
+    // Takes the rows' heights for the current width again (after the model changed).
+    void fitToRows();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int m_fittedWidth = -1;
+};

@@ -1,0 +1,159 @@
+// The developer-caches screen: what each card says for the model's state, and the screen over
+// deferred fakes through a first scan that is stopped and one that runs to its end.
+#include "screens/developer/DeveloperCleanerView.h"
+
+#include "common/Localized.h"
+#include "common/SettingsStore.h"
+#include "screens/common/CleaningPresenter.h"
+#include "screens/common/ScanTotalCard.h"
+#include "support/DeferredServices.h"
+#include "ui/CapsuleButton.h"
+#include "ui/ConfirmCleanSheet.h"
+#include "ui/EmptyStateView.h"
+#include "ui/SegmentedControl.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using support::settle;
+
+namespace {
+
+CategoryScanResult gradleOf(std::vector<qint64> sizes)
+{
+    CategoryScanResult result{CleanCategory::lookup(CleanCategoryID::gradleCache), {}, true};
+    for (qint64 size : sizes) {
+        CleanableItem item;
+        item.url = "/h/.gradle/caches/x" + std::to_string(result.items.size());
+        item.sizeBytes = size;
+        result.items.push_back(item);
+    }
+    return result;
+}
+
+struct CardCase {
+    const char* name;
+    bool hasResult;
+    bool isScanning;
+    bool scanningShown;
+    bool notMeasuredShown;
+    qint64 size;
+};
+
+class DeveloperCard : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(DeveloperCard, ShowsScanningOnlyWithoutAResultAndNotMeasuredOnlyWhenIdle)
+{
+    const CardCase& c = GetParam();
+    const CategoryScanResult result = gradleOf({700, 300});
+    const DeveloperToolCard::Fields fields = DeveloperCleanerView::cardFields(
+        CleanCategoryID::gradleCache, c.hasResult ? &result : nullptr, std::nullopt, c.isScanning);
+    EXPECT_EQ(fields.isScanning, c.scanningShown);
+    EXPECT_EQ(!fields.isMeasured && !fields.isScanning, c.notMeasuredShown);
+    EXPECT_EQ(fields.sizeBytes, c.size);
+    EXPECT_FALSE(fields.displayOnly);
+    EXPECT_EQ(fields.icon, QStringLiteral("square.stack.3d.up.fill"));
+    EXPECT_EQ(fields.level, SafetyLevel::safe);
+    EXPECT_EQ(fields.title, localized(QStringLiteral("cat.gradleCache.title")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Developer, DeveloperCard,
+                         ::testing::Values(CardCase{"FirstScan", false, true, true, false, 0},
+                                           CardCase{"Rescan", true, true, false, false, 1000},
+                                           CardCase{"Measured", true, false, false, false, 1000},
+                                           CardCase{"NeverOrStoppedFirstScan", false, false, false, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeveloperDockerCard, IsDisplayOnlyRiskyAndMeasuredOnlyByAFinishedScan)
+{
+    const DeveloperToolCard::Fields measured = DeveloperCleanerView::dockerFields(5000, false, true);
+    EXPECT_TRUE(measured.displayOnly);
+    EXPECT_EQ(measured.level, SafetyLevel::risky);
+    EXPECT_FALSE(measured.onReview);
+    EXPECT_TRUE(measured.isMeasured);
+    EXPECT_EQ(measured.sizeBytes, 5000);
+    EXPECT_EQ(measured.icon, QStringLiteral("cube.transparent.fill"));
+    EXPECT_TRUE(DeveloperCleanerView::dockerFields(5000, true, true).isScanning) << "a rescan measures it again";
+    EXPECT_FALSE(DeveloperCleanerView::dockerFields(0, false, false).isMeasured);
+    EXPECT_TRUE(DeveloperCleanerView::dockerFields(0, true, false).isMeasured);
+}
+
+class DeveloperViewTest : public ::testing::Test {
+protected:
+    DeveloperViewTest()
+    {
+        auto model = std::make_unique<DeveloperCleanerViewModel>(fake.services.get());
+        model->setEngine(fake.engine.engine());
+        view = std::make_unique<DeveloperCleanerView>(std::move(model));
+        vm = &view->model();
+    }
+
+    support::DeferredServices fake;
+    std::unique_ptr<DeveloperCleanerView> view;
+    DeveloperCleanerViewModel* vm = nullptr;
+};
+
+TEST_F(DeveloperViewTest, OneCardPerCacheOfThisDesktopThenDocker)
+{
+    ASSERT_EQ(view->cards().size(), 4u);
+    EXPECT_EQ(view->cards()[0]->fields().title, localized(QStringLiteral("cat.swiftPMCache.title")));
+    EXPECT_EQ(view->cards()[2]->fields().title, localized(QStringLiteral("cat.gradleCache.title")));
+    EXPECT_TRUE(view->cards()[3]->fields().displayOnly);
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.scan")));
+}
+
+TEST_F(DeveloperViewTest, AStoppedFirstScanSaysNotMeasuredEverywhere)
+{
+    view->show();   // the first show scans
+    ASSERT_EQ(fake.developer->calls.size(), 1u);
+    EXPECT_FALSE(view->emptyState()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.stop")));
+    for (const DeveloperToolCard* card : view->cards())
+        EXPECT_TRUE(card->showsSpinner());
+
+    view->headerScanButton()->click();
+    fake.developer->calls[0].reply.resolve({gradleOf({1})});
+    settle();
+    for (const DeveloperToolCard* card : view->cards()) {
+        EXPECT_FALSE(card->showsSpinner());
+        EXPECT_TRUE(card->showsNotMeasured()) << card->fields().title.toStdString();
+    }
+    EXPECT_EQ(view->header()->totalText(), QStringLiteral("\u2014"));
+    EXPECT_EQ(view->header()->statusText(), localized(QStringLiteral("dev.stopped.none")));
+    EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.scan")));
+}
+
+TEST_F(DeveloperViewTest, ARescanKeepsTheSizesAndTheReviewLeadsToTheConfirmSheet)
+{
+    fake.developer->autoAnswer = [](const auto&) { return std::vector{gradleOf({700, 300})}; };
+    fake.developer->displayOnlyBytes = 4000;
+    vm->startScan();
+    settle();
+    DeveloperToolCard* gradle = view->cards()[2];
+    EXPECT_FALSE(gradle->showsNotMeasured());
+    EXPECT_EQ(gradle->fields().sizeBytes, 1000);
+    EXPECT_EQ(view->cards()[3]->fields().sizeBytes, 4000);
+    EXPECT_TRUE(view->cards()[0]->showsNotMeasured()) << "no result for Swift packages from this scan";
+
+    fake.developer->autoAnswer = nullptr;
+    vm->startScan();
+    EXPECT_FALSE(gradle->showsSpinner()) << "a rescan keeps the sizes it has";
+    EXPECT_TRUE(view->cards()[3]->showsSpinner());
+    vm->cancelScan();
+    EXPECT_EQ(view->header()->statusText(), localized(QStringLiteral("dev.stopped.kept")));
+
+    gradle->reviewButton()->click();
+    ASSERT_NE(view->presenter().reviewSheet(), nullptr);
+    vm->setItemSelected(vm->result(CleanCategoryID::gradleCache)->items[0].id, true);
+    vm->confirmReviewed();
+    settle();
+    EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
+    ASSERT_NE(view->presenter().confirmSheet(), nullptr);
+    ASSERT_NE(view->presenter().confirmSheet()->modePicker(), nullptr);
+    EXPECT_EQ(view->presenter().confirmSheet()->modePicker()->titles().size(), 1) << "advanced mode is off: Trash only";
+}
+
+} // namespace

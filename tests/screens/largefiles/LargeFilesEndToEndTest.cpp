@@ -1,0 +1,85 @@
+// The large-files screen through the real engine on a home whose Downloads folder lies inside
+// Documents: each file is listed once, and a confirmed clean moves only the ticked one to the
+// Trash.
+#include "screens/largefiles/LargeFilesView.h"
+
+#include "common/SettingsStore.h"
+#include "platform/PinnedItem.h"
+#include "platform/TrashAction.h"
+#include "platform/UserDefaults.h"
+#include "screens/common/CleaningPresenter.h"
+#include "services/AppServices.h"
+#include "services/CleanerService.h"
+#include "services/RemovalQueue.h"
+#include "support/FixtureHome.h"
+#include "support/TreeSnapshot.h"
+#include "ui/CapsuleButton.h"
+#include "ui/CleanableItemModel.h"
+#include "ui/RevealService.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoReveal : RevealService {
+    void reveal(const fs::path&) override {}
+};
+
+TEST(LargeFilesEndToEnd, ADownloadsFolderInsideDocumentsListsEachFileOnce)
+{
+    FixtureHome fixture;
+    fixture.setUserFolders({{platform::UserFolder::download, "Documents/Downloads"}});
+    ASSERT_EQ(fixture.downloads(), fixture.home() / "Documents/Downloads");
+    const fs::path iso = fixture.file("Documents/Downloads/disk.iso", 12'000'000);
+    const fs::path film = fixture.file("Videos/film.mkv", 15'000'000);
+    fixture.file("Documents/notes.txt", 2'000);
+    fixture.file("Documents/.stash/hidden.bin", 20'000'000);
+
+    platform::MemoryUserDefaults defaults;
+    AppServices::Parts parts = AppServices::standardParts(fixture.home(), defaults);
+    const fs::path trash = fixture.dataHome() / "Trash";
+    parts.cleaner = std::make_shared<const CleanerService>(
+        parts.safety, [trash](const platform::PinnedItem& item) { return platform::moveToTrash(item, trash); });
+    parts.settings->setDownloadsThresholdMB(10);
+    AppServices services(std::move(parts));
+    NoReveal reveal;
+    LargeFilesView view(std::make_unique<LargeFilesViewModel>(&services), &reveal);
+    view.presenter().setScanOnFirstShow(false);
+    LargeFilesViewModel& model = view.model();
+
+    model.startScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanning(); }, 60'000));
+    ASSERT_EQ(model.files().size(), 2u);
+    EXPECT_EQ(model.files()[0].url, film);
+    EXPECT_EQ(model.files()[1].url, iso);
+    EXPECT_EQ(view.rows()->rowCount(), 2);
+    EXPECT_EQ(view.shownArea(), LargeFilesView::ResultsArea::files);
+
+    // Tick the download in its row, as a click does.
+    view.rows()->setSelected(1, true);
+    ASSERT_EQ(model.selectedFiles().size(), 1u);
+    EXPECT_TRUE(view.cleanButton()->isEnabled());
+    const TreeSnapshot before = TreeSnapshot::of(fixture.home()).without({trash});
+    model.requestClean();
+    ASSERT_TRUE(model.showConfirm());
+    EXPECT_EQ(model.mode(), RemovalMode::trash);
+    model.performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isCleaning(); }, 60'000));
+    RemovalQueue::shared().drain();
+
+    ASSERT_TRUE(model.lastOutcome());
+    EXPECT_TRUE(model.lastOutcome()->failures.empty());
+    EXPECT_TRUE(fs::exists(fixture.trashFiles() / "disk.iso"));
+    EXPECT_TRUE(fs::exists(fixture.trashInfo() / "disk.iso.trashinfo"));
+    const TreeSnapshot after = TreeSnapshot::of(fixture.home()).without({trash});
+    EXPECT_EQ(after, before.without({iso})) << TreeSnapshot::difference(before.without({iso}), after);
+    ASSERT_EQ(model.files().size(), 1u);
+    EXPECT_EQ(model.files()[0].url, film);
+    EXPECT_EQ(view.rows()->rowCount(), 1);
+}
+
+} // namespace
