@@ -152,9 +152,9 @@ QWidget* review()
 
 const bool registered = registerGalleryPages({
     {QStringLiteral("developer-never-scanned"), [] { return screen(State::neverScanned); }, 860, 1100},
-    {QStringLiteral("developer-scanning"), [] { return screen(State::scanning); }, 860, 760},
-    {QStringLiteral("developer-results"), [] { return screen(State::results); }, 860, 760},
-    {QStringLiteral("developer-stopped"), [] { return screen(State::stopped); }, 860, 760},
+    {QStringLiteral("developer-scanning"), [] { return screen(State::scanning); }, 860, 900},
+    {QStringLiteral("developer-results"), [] { return screen(State::results); }, 860, 900},
+    {QStringLiteral("developer-stopped"), [] { return screen(State::stopped); }, 860, 900},
     {QStringLiteral("developer-review"), [] { return review(); }},
 });
 

@@ -43,9 +43,10 @@ ScanTotalCard::ScanTotalCard(const QString& caption, QWidget* parent)
     setScanning(false);
 }
 
-void ScanTotalCard::setTotal(const QString& total)
+void ScanTotalCard::setTotal(const QString& total, bool measured)
 {
     m_total->setText(total);
+    m_total->setColor(measured ? Theme::textPrimary() : Theme::textSecondary(), measured ? 1.0 : 0.5);
 }
 
 void ScanTotalCard::setScanning(bool scanning, double fraction, const QString& phase)

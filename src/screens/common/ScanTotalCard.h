@@ -14,7 +14,8 @@ class ScanTotalCard : public Card {
 public:
     explicit ScanTotalCard(const QString& caption, QWidget* parent = nullptr);
 
-    void setTotal(const QString& total);
+    // `measured` false draws the figure faintly: a placeholder for a total nothing has measured.
+    void setTotal(const QString& total, bool measured = true);
     // Shows the bar at `fraction` with `phase` beside it; false shows the status line instead.
     void setScanning(bool scanning, double fraction = 0, const QString& phase = {});
     void setStatus(const QString& status);

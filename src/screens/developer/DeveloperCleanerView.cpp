@@ -156,7 +156,7 @@ void DeveloperCleanerView::syncCards()
 {
     const DeveloperCleanerViewModel& vm = *m_model;
     // Nothing measured yet reads as a dash, not as an empty 0 B.
-    m_header->setTotal(vm.hasMeasured() ? formatBytes(vm.totalBytes()) : QStringLiteral("\u2014"));
+    m_header->setTotal(vm.hasMeasured() ? formatBytes(vm.totalBytes()) : QStringLiteral("\u2014"), vm.hasMeasured());
     for (std::size_t i = 0; i < m_categories.size(); ++i) {
         const CleanCategoryID category = m_categories[i];
         DeveloperToolCard::Fields fields =

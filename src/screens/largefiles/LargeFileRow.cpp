@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr qreal kIndent = 48;         // under the name, past the checkbox and the icon
 constexpr qreal kLineGap = 2;
 constexpr qreal kBadgePadH = 6;
 constexpr qreal kBadgePadV = 2;
@@ -86,10 +85,11 @@ void LargeFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QRectF row(option.rect);
     const qreal lineTop = top.rect.bottom() + 1 + kLineGap;
     const qreal height = lineHeight();
-    // Laid out from the leading edge; placed mirrored for right-to-left.
-    qreal x = kIndent;
+    // Laid out from the leading edge of the name above it; placed mirrored for right-to-left.
+    const CleanableItemRow::Geometry g = CleanableItemRow::geometry(QRectF(top.rect), *item, option.direction);
+    qreal x = rtl ? row.right() - g.name.right() : g.name.left() - row.left();
     const auto place = [&](qreal width) {
-        const qreal left = rtl ? row.right() + 1 - x - width : row.left() + x;
+        const qreal left = rtl ? row.right() - x - width : row.left() + x;
         x += width + 8;
         return QRectF(left, lineTop, width, height);
     };

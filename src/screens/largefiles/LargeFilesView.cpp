@@ -221,7 +221,7 @@ void LargeFilesView::syncState()
 
     // Nothing measured (never scanned, or stopped before any list) reads as a dash and says no
     // count, rather than "0 B" and "Files: 0".
-    m_header->setTotal(measured ? formatBytes(vm.totalBytes()) : QStringLiteral("\u2014"));
+    m_header->setTotal(measured ? formatBytes(vm.totalBytes()) : QStringLiteral("\u2014"), measured);
     const ScanProgress& progress = vm.progress();
     m_header->setScanning(vm.isScanning(), progress.fractionCompleted,
                           progress.phase.isEmpty()
