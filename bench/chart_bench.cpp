@@ -2,8 +2,14 @@
 // painting, offscreen), against a chart view of the toolkit's chart module drawing the same
 // samples as a spline series over an area series. Median of 5 rounds of 300 frames each. The
 // goal is under 1 ms a frame and below the chart view.
+//
+// Then the hardware monitors' telemetry chart (the chart view with a straight line over a time
+// axis): 120 points replaced per update, offscreen, beside the live chart's painter drawing the
+// same points. The goal is under 4 ms an update; past that the telemetry chart would move to
+// the live chart's painter.
 #include "BenchSupport.h"
 
+#include "screens/monitors/TelemetryChart.h"
 #include "ui/Appearance.h"
 #include "ui/LiveChart.h"
 #include "ui/Theme.h"
@@ -30,6 +36,8 @@ constexpr int kPoints = 60;
 constexpr int kFrames = 300;
 constexpr int kRounds = 5;
 constexpr QSize kSize(820, 180);
+constexpr int kTelemetryPoints = 120;
+constexpr QSize kTelemetrySize(420, 140);
 
 // The load of sample `id`: a wave with some quicker ripples, 0…100.
 double loadAt(qint64 id)
@@ -126,6 +134,49 @@ int main(int argc, char** argv)
             view.render(&painter);
         }));
 
+    // The telemetry chart: five minutes of points 2.5 s apart, all of them new at every update.
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000);
+    auto telemetry = [&](qint64 first) {
+        std::vector<TelemetryPoint> points;
+        points.reserve(kTelemetryPoints);
+        for (qint64 i = first; i < first + kTelemetryPoints; ++i)
+            points.push_back(TelemetryPoint{start.addMSecs(i * 2500), 1'000'000 * (2 + std::sin(double(i) / 6.0))});
+        return points;
+    };
+    TelemetryChart telemetryChart(QStringLiteral("Download speed"), 1'000'000);
+    telemetryChart.resize(kTelemetrySize);
+    telemetryChart.show();
+    QImage telemetryImage(kTelemetrySize, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> telemetryRounds;
+    first = 0;
+    for (int r = 0; r < kRounds; ++r)
+        telemetryRounds.push_back(msPerFrame([&](int) {
+            telemetryChart.setPoints(telemetry(++first));
+            QCoreApplication::processEvents();
+            telemetryImage.fill(Qt::transparent);
+            QPainter painter(&telemetryImage);
+            telemetryChart.render(&painter);
+        }));
+
+    LiveChart painted(Theme::accent());
+    painted.resize(kTelemetrySize);
+    painted.show();
+    std::vector<double> paintedRounds;
+    first = 0;
+    for (int r = 0; r < kRounds; ++r)
+        paintedRounds.push_back(msPerFrame([&](int) {
+            std::vector<LiveChartPoint> points;
+            points.reserve(kTelemetryPoints);
+            ++first;
+            for (const TelemetryPoint& p : telemetry(first))
+                points.push_back(LiveChartPoint{p.id.toMSecsSinceEpoch(), p.value / 1'000'000 * 25});
+            painted.setPoints(std::move(points));
+            QCoreApplication::processEvents();
+            telemetryImage.fill(Qt::transparent);
+            QPainter painter(&telemetryImage);
+            painted.render(&painter);
+        }));
+
     const double ourFrame = median(ours);
     const double peerFrame = median(peer);
     std::printf("live chart, %d samples sliding, %dx%d offscreen, median of %d rounds of %d frames\n", kPoints,
@@ -134,5 +185,14 @@ int main(int argc, char** argv)
     std::printf("  QChartView (spline + area)       %8.3f ms/frame\n", peerFrame);
     std::printf("  ratio                            %8.2fx  (goal: under 1 ms and below the chart view)\n",
                 ourFrame / peerFrame);
+
+    const double telemetryUpdate = median(telemetryRounds);
+    const double paintedUpdate = median(paintedRounds);
+    std::printf("\ntelemetry chart, %d points replaced per update, %dx%d offscreen, median of %d rounds of %d\n",
+                kTelemetryPoints, kTelemetrySize.width(), kTelemetrySize.height(), kRounds, kFrames);
+    std::printf("  TelemetryChart (chart view, line) %7.3f ms/update\n", telemetryUpdate);
+    std::printf("  LiveChart painter, same points    %7.3f ms/update\n", paintedUpdate);
+    std::printf("  ratio                            %8.2fx  (goal: under 4 ms an update)\n",
+                telemetryUpdate / paintedUpdate);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "screens/duplicates/DuplicatesView.h"
 #include "screens/largefiles/LargeFilesView.h"
 #include "screens/monitors/CPUMonitorView.h"
+#include "screens/monitors/HardwareMonitorView.h"
 #include "screens/monitors/MemoryMonitorView.h"
 #include "screens/protection/ProtectionView.h"
 #include "screens/smartscan/SmartScanView.h"
@@ -38,10 +39,16 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
     case NavItem::storage:
         return std::make_unique<StorageCleanerView>(std::make_unique<StorageCleanerViewModel>(&context.services),
                                                     *context.services.permissions);
-    case NavItem::dashboard:
     case NavItem::temperature:
+        return std::make_unique<HardwareMonitorView>(DashboardMetric::temperature, context.services,
+                                                     context.automaticallyRefresh);
     case NavItem::battery:
+        return std::make_unique<HardwareMonitorView>(DashboardMetric::battery, context.services,
+                                                     context.automaticallyRefresh);
     case NavItem::network:
+        return std::make_unique<HardwareMonitorView>(DashboardMetric::network, context.services,
+                                                     context.automaticallyRefresh);
+    case NavItem::dashboard:
     case NavItem::applications:
     case NavItem::browser:
         return std::make_unique<PlaceholderScreen>(item);

@@ -1,7 +1,7 @@
 #include "platform/HwmonSensors.h"
 #include "platform/ThermalZones.h"
 
-#include "platform/SysfsTree.h"
+#include "support/SysfsTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/PowerSupplies.h"
 
-#include "platform/SysfsTree.h"
+#include "support/SysfsTree.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/HwmonSensors.h"
 #include "platform/PowerSupplies.h"
 #include "platform/SensorSource.h"
-#include "platform/SysfsTree.h"
+#include "support/SysfsTree.h"
 #include "platform/ThermalZones.h"
 #include "services/TemperatureService.h"
 

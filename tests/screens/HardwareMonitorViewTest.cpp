@@ -1,0 +1,245 @@
+#include "HardwareTestSupport.h"
+#include "MonitorTestSupport.h"
+
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "screens/monitors/BatteryInspector.h"
+#include "screens/monitors/HardwareMonitorView.h"
+#include "screens/monitors/SensorInspector.h"
+#include "screens/monitors/TelemetryChart.h"
+#include "screens/monitors/TelemetryRow.h"
+#include "ui/Card.h"
+#include "ui/FitLabel.h"
+#include "ui/SoftCapsuleButton.h"
+#include "ui/StatCard.h"
+
+#include <QCoreApplication>
+#include <QLineSeries>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using monitortest::runUntil;
+using namespace hardwaretest;
+
+namespace {
+
+// ---- the chart's pure parts ----
+
+struct RangeCase {
+    const char* name;
+    std::vector<double> values;
+    TelemetryAxisRange expected;
+};
+
+class TelemetryRangeTable : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(TelemetryRangeTable, RoundsToThreeMarksAndPadsAFlatLine)
+{
+    const RangeCase& c = GetParam();
+    std::vector<QPointF> series;
+    for (std::size_t i = 0; i < c.values.size(); ++i)
+        series.emplace_back(double(i), c.values[i]);
+    const TelemetryAxisRange range = telemetryValueRange(series);
+    EXPECT_DOUBLE_EQ(range.lower, c.expected.lower);
+    EXPECT_DOUBLE_EQ(range.upper, c.expected.upper);
+    for (const double value : c.values)
+        EXPECT_TRUE(value >= range.lower && value <= range.upper) << value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, TelemetryRangeTable,
+                         ::testing::Values(RangeCase{"IdleNetwork", {0, 0, 0}, {0, 1}},
+                                           RangeCase{"FlatPositive", {2.5, 2.5}, {2.25, 2.75}},
+                                           RangeCase{"FlatNegative", {-15, -15}, {-17.5, -12.5}},
+                                           RangeCase{"Spread", {0.3, 7.9}, {0, 10}},
+                                           RangeCase{"Temperatures", {48.5, 61.25}, {40, 80}},
+                                           RangeCase{"AcrossZero", {-3, 4}, {-5, 5}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TelemetrySeries, DividesBeforePlottingAndTimesInMilliseconds)
+{
+    const std::vector<QPointF> series =
+        telemetrySeries({{T0, 2'500'000}, {T0.addMSecs(2500), 0}}, 1'000'000);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[0], QPointF(double(T0.toMSecsSinceEpoch()), 2.5));
+    EXPECT_EQ(series[1], QPointF(double(T0.toMSecsSinceEpoch() + 2500), 0));
+}
+
+TEST(TelemetryChartView, WaitsUnderTwoPointsAndDrawsFromTwo)
+{
+    TelemetryCard card(QStringLiteral("Download"), QStringLiteral("MB/s"), 1'000'000);
+    EXPECT_TRUE(card.chart()->isWaiting());
+    card.setPoints({{T0, 1'000'000}});
+    EXPECT_TRUE(card.chart()->isWaiting());
+    card.setPoints({{T0, 2'500'000}, {T0.addMSecs(2500), 2'500'000}});
+    EXPECT_FALSE(card.chart()->isWaiting());
+    EXPECT_EQ(card.chart()->series()->count(), 2);
+    EXPECT_EQ(card.chart()->series()->at(0).y(), 2.5);
+    EXPECT_LT(card.chart()->valueAxis()->min(), 2.5);   // flat, yet inside the plot
+    EXPECT_GT(card.chart()->valueAxis()->max(), 2.5);
+    card.setPoints({});
+    EXPECT_TRUE(card.chart()->isWaiting());
+}
+
+// ---- the screen ----
+
+TemperatureReading reading(const char* name, double celsius, const char* id)
+{
+    return TemperatureReading{QString::fromUtf8(name), celsius, QString::fromUtf8(id), std::nullopt};
+}
+
+class HardwareScreen : public ::testing::Test {
+protected:
+    std::unique_ptr<HardwareMonitorView> screen(DashboardMetric metric, bool automaticallyRefresh)
+    {
+        auto view = std::make_unique<HardwareMonitorView>(
+            metric, std::make_unique<HardwareMonitorViewModel>(fake.sources()), automaticallyRefresh);
+        status.reset(static_cast<TelemetryStatus*>(view->headerActions()));
+        return view;
+    }
+    static QString shown(StatCard* card) { return card->valueLabel()->text(); }
+
+    FakeSources fake;
+    std::unique_ptr<TelemetryStatus> status;   // the header's part; the window would own it
+};
+
+TEST_F(HardwareScreen, WithoutRefreshShowsTheStartingValuesAtOnce)
+{
+    {
+        auto view = screen(DashboardMetric::temperature, false);
+        EXPECT_FALSE(view->loadingCard()->isVisibleTo(view.get()));
+        EXPECT_EQ(shown(view->statCards()[0]), QStringLiteral("—"));
+        EXPECT_EQ(shown(view->statCards()[1]), QStringLiteral("0"));
+        EXPECT_EQ(shown(view->statCards()[2]), QStringLiteral("—"));
+        EXPECT_EQ(view->sensorInspector()->message(), localized(QStringLiteral("dash.temp.unsupported")));
+        EXPECT_TRUE(view->telemetryCards()[0]->chart()->isWaiting());
+        EXPECT_FALSE(status->timeShown());
+    }
+    {
+        auto view = screen(DashboardMetric::network, false);
+        EXPECT_EQ(shown(view->statCards()[0]), formatRate(0));
+        EXPECT_TRUE(view->networkInspector()->interfaceNames().isEmpty());
+        EXPECT_EQ(view->telemetryCards().size(), 2u);
+    }
+    {
+        auto view = screen(DashboardMetric::battery, false);
+        EXPECT_TRUE(view->batteryInspector()->tableRows().empty());   // no battery: the empty state
+        EXPECT_FALSE(view->powerCharts()->isVisibleTo(view.get()));
+    }
+    {
+        auto view = screen(DashboardMetric::storage, false);   // nothing but the header
+        EXPECT_TRUE(view->statCards().empty());
+        EXPECT_TRUE(view->telemetryCards().empty());
+    }
+}
+
+TEST_F(HardwareScreen, ShowsTheLoadingCardUntilTheFirstSample)
+{
+    auto view = screen(DashboardMetric::battery, true);
+    view->show();
+    EXPECT_TRUE(view->isLoopRunning());
+    EXPECT_TRUE(view->loadingCard()->isVisible());
+    EXPECT_FALSE(view->content()->isVisible());
+    ASSERT_TRUE(fake.battery->reads.waitStarted(1));
+
+    BatterySnapshot battery;
+    battery.isPresent = true;
+    battery.percentage = 50;
+    battery.electrical.systemWatts = 6.5;   // no voltage or current: battery power unknown
+    fake.battery->reads.answer(battery);
+    ASSERT_TRUE(runUntil([&] { return view->content()->isVisible(); }));
+    EXPECT_FALSE(view->loadingCard()->isVisible());
+    EXPECT_TRUE(view->powerCharts()->isVisible());
+    EXPECT_TRUE(view->telemetryCards()[0]->chart()->isWaiting());
+    EXPECT_EQ(status->timeText(), formatTime(T0));
+    EXPECT_TRUE(status->timeShown());
+    EXPECT_EQ(status->stateText(), localized(QStringLiteral("telemetry.live")));
+}
+
+TEST_F(HardwareScreen, PausingStopsTheLoopAndDropsTheReadUnderWay)
+{
+    auto view = screen(DashboardMetric::temperature, true);
+    view->show();
+    ASSERT_TRUE(fake.temperature->reads.waitStarted(1));
+    status->button()->click();   // pause
+    EXPECT_TRUE(view->isPaused());
+    EXPECT_FALSE(view->isLoopRunning());
+    EXPECT_EQ(status->stateText(), localized(QStringLiteral("telemetry.paused")));
+    EXPECT_EQ(status->button()->text(), localized(QStringLiteral("telemetry.resume")));
+
+    TemperatureSnapshot late;
+    late.readings = {reading("CPU", 70, "a")};
+    late.maxValue = 70;
+    fake.temperature->reads.answer(late);
+    drainPool();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(view->viewModel()->updated());
+    EXPECT_TRUE(view->loadingCard()->isVisible());
+    EXPECT_EQ(fake.temperature->reads.started(), 1);
+
+    status->button()->click();   // resume: a sample at once
+    EXPECT_TRUE(view->isLoopRunning());
+    ASSERT_TRUE(fake.temperature->reads.waitStarted(2));
+    fake.temperature->reads.answer(late);
+    ASSERT_TRUE(runUntil([&] { return view->viewModel()->updated().has_value(); }));
+    EXPECT_EQ(view->sensorInspector()->rowTexts().size(), 1u);
+    EXPECT_EQ(status->stateText(), localized(QStringLiteral("telemetry.live")));
+
+    // Paused, the last values and time stay.
+    view->setPaused(true);
+    EXPECT_TRUE(status->timeShown());
+    EXPECT_EQ(view->sensorInspector()->rowTexts().size(), 1u);
+}
+
+TEST_F(HardwareScreen, AfterResumingTheFirstNetworkPointsAreZero)
+{
+    fake.network = {rates(2'500'000, 500'000), rates(3'000'000, 700'000)};
+    auto view = screen(DashboardMetric::network, true);
+    view->show();   // a fresh baseline, a sample at once: 0
+    const HardwareMonitorViewModel& model = *view->viewModel();
+    ASSERT_EQ(model.history().size(), 1u);
+    EXPECT_EQ(model.history()[0].value, 0);
+    EXPECT_TRUE(view->telemetryCards()[0]->chart()->isWaiting());
+
+    fake.now = T0.addMSecs(2500);
+    ASSERT_TRUE(runUntil([&] { return model.history().size() == 2; }));   // the loop's next turn
+    const TelemetryChart* down = view->telemetryCards()[0]->chart();
+    ASSERT_FALSE(down->isWaiting());
+    EXPECT_EQ(down->plotted().back().y(), 2.5);   // megabytes per second
+    EXPECT_EQ(view->statCards()[0]->valueLabel()->text(), formatRate(2'500'000));
+
+    view->setPaused(true);
+    fake.now = T0.addMSecs(60'000);
+    view->setPaused(false);
+    EXPECT_EQ(model.history().back().value, 0);
+    EXPECT_EQ(model.secondaryHistory().back().value, 0);
+    EXPECT_EQ(model.history().back().id, T0.addMSecs(60'000));
+    view->hide();
+    EXPECT_FALSE(view->isLoopRunning());
+}
+
+TEST_F(HardwareScreen, NonFiniteRatesShowDashesAndInterfacesListInOrder)
+{
+    NetworkSnapshot snapshot = rates(std::numeric_limits<double>::infinity(), 1000);
+    snapshot.interfaces = {{QStringLiteral("eth0"), 5'000'000, 1'200'000, std::nan(""), 1000},
+                           {QStringLiteral("wlan0"), 0, 0, 0, 0}};
+    fake.network = {snapshot};
+    auto view = screen(DashboardMetric::network, false);
+    view->viewModel()->refresh(DashboardMetric::network);
+    view->viewModel()->refresh(DashboardMetric::network);
+    EXPECT_EQ(view->statCards()[0]->valueLabel()->text(), QStringLiteral("—"));
+    EXPECT_EQ(view->statCards()[1]->valueLabel()->text(), formatRate(1000));
+    NetworkInspector* inspector = view->networkInspector();
+    EXPECT_EQ(inspector->interfaceNames(), (QStringList{"eth0", "wlan0"}));
+    ASSERT_EQ(inspector->rows().size(), 8u);
+    EXPECT_EQ(inspector->rows()[0]->value(), QStringLiteral("—"));
+    EXPECT_EQ(inspector->rows()[1]->value(), TelemetryRow::shownValue(formatRate(1000)));
+    EXPECT_EQ(inspector->rows()[2]->value(), TelemetryRow::shownValue(formatDecimalBytes(5'000'000)));
+    EXPECT_TRUE(view->viewModel()->history().empty());   // the download history emptied
+}
+
+} // namespace
