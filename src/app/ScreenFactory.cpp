@@ -4,6 +4,8 @@
 #include "app/SettingsView.h"
 #include "app/SystemTrayBackend.h"
 #include "platform/HomeFolder.h"
+#include "screens/applications/ApplicationsView.h"
+#include "screens/browser/BrowserView.h"
 #include "screens/developer/DeveloperCleanerView.h"
 #include "screens/duplicates/DuplicatesView.h"
 #include "screens/largefiles/LargeFilesView.h"
@@ -49,12 +51,14 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
         return std::make_unique<HardwareMonitorView>(DashboardMetric::network, context.services,
                                                      context.automaticallyRefresh);
     case NavItem::dashboard:
-    case NavItem::applications:
-    case NavItem::browser:
         return std::make_unique<PlaceholderScreen>(item);
     case NavItem::duplicates:
         return std::make_unique<DuplicatesView>(
             std::make_unique<DuplicatesViewModel>(&context.services, platform::homeDirectory()));
+    case NavItem::applications:
+        return std::make_unique<ApplicationsView>(std::make_unique<ApplicationsViewModel>(&context.services));
+    case NavItem::browser:
+        return std::make_unique<BrowserView>(std::make_unique<BrowserViewModel>(&context.services));
     case NavItem::spaceMap:
         return std::make_unique<SpaceMapView>(context.services.spaceMap, platform::homeDirectory(),
                                               RevealService::desktop());

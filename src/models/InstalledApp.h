@@ -36,6 +36,11 @@ struct InstalledApp {
     bool isUserRemovable = false;
     // The desktop entry it was listed from.
     std::filesystem::path entryFile{};
+    // The entry's Icon as written: a theme icon name, or an absolute path to an image file.
+    std::optional<QString> iconName{};
+    // The user's own desktop entry that launches a removable body (an AppImage's in
+    // ~/.local/share/applications): it goes with the body, so no launcher outlives its app.
+    std::optional<std::filesystem::path> desktopEntryURL{};
 
     friend bool operator==(const InstalledApp& a, const InstalledApp& b) { return a.id == b.id; }
 };

@@ -82,6 +82,8 @@ DesktopEntryRead readDesktopEntry(const std::filesystem::path& file, const std::
     };
     read.entry.flatpakId = plain(QStringLiteral("X-Flatpak"));
     read.entry.snapName = plain(QStringLiteral("X-SnapInstanceName"));
+    if (std::optional<QString> icon = keys.string(kGroup, QStringLiteral("Icon")); icon && !icon->trimmed().isEmpty())
+        read.entry.icon = icon->trimmed();
     return read;
 }
 

@@ -24,6 +24,8 @@ struct DesktopEntry {
     std::optional<QString> flatpakId;
     // X-SnapInstanceName: the Snap's name, when the entry was exported by snapd.
     std::optional<QString> snapName;
+    // Icon: a theme icon name ("org.gnome.Maps") or an absolute file path, as written.
+    std::optional<QString> icon{};
 };
 
 struct DesktopEntryRead {

@@ -137,6 +137,22 @@ bool ownedByUser(const fs::path& path)
     return values && values->owner == ::geteuid();
 }
 
+// The name an AppImage's file stands for: "Krita-5.2.2-x86_64.AppImage" is "Krita", without the
+// suffix, the version and the architecture its publishers append. Nothing for other files.
+std::optional<QString> appImageName(const QString& file)
+{
+    static const QLatin1String suffix(".appimage");
+    if (!file.endsWith(suffix, Qt::CaseInsensitive) || file.size() == suffix.size())
+        return std::nullopt;
+    QString name = file.chopped(suffix.size());
+    for (qsizetype i = 1; i + 1 < name.size(); ++i)
+        if ((name[i] == QLatin1Char('-') || name[i] == QLatin1Char('_')) && name[i + 1].isDigit()) {
+            name.truncate(i);
+            break;
+        }
+    return name;
+}
+
 // Subfolders of an applications folder are followed this deep (wine/Programs/Vendor/App is 3).
 constexpr int kMaxEntryDepth = 8;
 
@@ -400,6 +416,11 @@ struct Scan {
         // A Flatpak of the user's installation is flatpak's to remove, never the Trash's.
         app.isUserRemovable = !app.isSystem && c.origin != AppOrigin::flatpakUser
             && !safety.refusal(c.body, RemovalScope::application) && ownedByUser(c.body);
+        app.iconName = c.entry.icon;
+        // The user's launcher of a body that goes to the Trash goes with it.
+        if (app.isUserRemovable && !sources.userEntries.empty() && !platform::samePath(c.entry.file, c.body)
+            && platform::liesInside(platform::standardized(c.entry.file), platform::standardized(sources.userEntries)))
+            app.desktopEntryURL = platform::standardized(c.entry.file);
         return app;
     }
 };
@@ -490,8 +511,11 @@ std::vector<CleanableItem> AppInventoryService::findRelatedFiles(const Installed
     if (!app.bundleID || app.bundleID->isEmpty())
         return items;
     QStringList keys{app.bundleID->toLower()};
-    if (app.executableName && !app.executableName->isEmpty() && !isLauncher(*app.executableName))
+    if (app.executableName && !app.executableName->isEmpty() && !isLauncher(*app.executableName)) {
         keys.append(app.executableName->toLower());
+        if (const std::optional<QString> name = appImageName(*app.executableName))
+            keys.append(name->toLower());
+    }
     // A Snap's own folders (~/snap/<name>) go by the Snap's name, not its entry's id.
     if (app.origin == AppOrigin::snap && !app.packageName.isEmpty())
         keys.append(app.packageName.toLower());
@@ -548,7 +572,8 @@ std::vector<CleanableItem> AppInventoryService::findRelatedFiles(const Installed
     // The entry that starts it when the user logs in.
     search(m_sources.autostart, [&](const QString& name) { return withSuffix(name, QLatin1String(".desktop")); });
     // The user's own entry for it (a copy of a packaged entry, an AppImage's launcher).
-    if (!m_sources.userEntries.empty() && !app.entryFile.empty()
+    // (Not when it goes with the body anyway.)
+    if (!m_sources.userEntries.empty() && !app.entryFile.empty() && !app.desktopEntryURL
         && platform::liesInside(platform::standardized(app.entryFile), platform::standardized(m_sources.userEntries))) {
         if (const std::optional<platform::FileMetadata> values = platform::readMetadata(app.entryFile))
             offer(platform::standardized(app.entryFile), values, platform::standardized(app.entryFile).parent_path());

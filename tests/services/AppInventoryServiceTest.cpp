@@ -377,8 +377,9 @@ TEST_F(Inventory, AUsersShortcutIsTheEntryNotThePackageOfItsProgram)
     }
 }
 
-// Related files also take in the app's autostart entry, the user's own entry for it, its Snap
-// folder and settings files named <name>rc or <name>.conf; each names its place as ~/….
+// Related files also take in the app's autostart entry, its Snap folder and settings files named
+// <name>rc or <name>.conf; each names its place as ~/…. The user's own launcher of a body that
+// goes to the Trash goes with it instead.
 TEST_F(Inventory, RelatedFilesAlsoFindAutostartTheUsersEntrySnapFoldersAndSettingsFiles)
 {
     const fs::path appImage = dir.writeFile("home/Applications/Kwrite.AppImage", 10);
@@ -407,8 +408,9 @@ TEST_F(Inventory, RelatedFilesAlsoFindAutostartTheUsersEntrySnapFoldersAndSettin
     EXPECT_EQ(related(apps.at("org.kde.kwrite.desktop")),
               (std::map<fs::path, QString>{{home / ".config/autostart/org.kde.kwrite.desktop", "~/.config/autostart"},
                                            {home / ".config/org.kde.kwriterc", "~/.config"},
-                                           {home / ".config/org.kde.kwrite.conf", "~/.config"},
-                                           {own, "~/.local/share/applications"}}));
+                                           {home / ".config/org.kde.kwrite.conf", "~/.config"}}));
+    // The AppImage's own launcher is no option: it goes with the body.
+    EXPECT_EQ(apps.at("org.kde.kwrite.desktop").desktopEntryURL, std::optional<fs::path>(own));
     EXPECT_EQ(related(apps.at("notes_notes.desktop")), (std::map<fs::path, QString>{{home / "snap/notes", "~/snap"}}));
 }
 

@@ -82,6 +82,38 @@ QFuture<std::optional<SystemDataReport>> DeferredSystemData::analyze(Cancellatio
     return record(calls, Call{std::move(cancel), std::move(progress), {}}, autoAnswer);
 }
 
+QFuture<std::vector<InstalledApp>> DeferredInventory::installedApps(CancellationTokenPtr cancel)
+{
+    const AppsCall call{std::move(cancel), {}};
+    appsCalls.push_back(call);
+    if (autoApps)
+        call.reply.resolve(autoApps());
+    return call.reply.future();
+}
+
+QFuture<std::vector<CleanableItem>> DeferredInventory::relatedFiles(InstalledApp app, CancellationTokenPtr cancel)
+{
+    return record(relatedCalls, RelatedCall{std::move(app), std::move(cancel), {}}, autoRelated);
+}
+
+std::optional<QString> DeferredInventory::removalRefusal(const InstalledApp& app) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_refusals.find(app.id);
+    if (found == m_refusals.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void DeferredInventory::setRefusal(const QString& appId, std::optional<QString> refusal)
+{
+    std::lock_guard lock(m_mutex);
+    if (refusal)
+        m_refusals[appId] = *refusal;
+    else
+        m_refusals.erase(appId);
+}
+
 std::function<QFuture<CleanOutcome>(const RemovalBatch&)> RecordingEngine::engine()
 {
     return [this](const RemovalBatch& batch) {
@@ -152,6 +184,7 @@ DeferredServices::DeferredServices() : homeDir(std::make_unique<TempDir>())
     parts.largeFiles = largeFiles;
     parts.browser = browser;
     parts.systemData = systemData;
+    parts.inventory = inventory;
     services = std::make_unique<AppServices>(std::move(parts));
 }
 

@@ -27,6 +27,7 @@
 #include "models/RemovalBatch.h"
 #include "platform/RunningApplications.h"
 #include "platform/UserDefaults.h"
+#include "services/AppInventory.h"
 #include "services/AppServices.h"
 #include "services/BrowserCleaning.h"
 #include "services/DeveloperCleaning.h"
@@ -169,6 +170,33 @@ public:
     std::function<std::optional<SystemDataReport>(const Call&)> autoAnswer;
 };
 
+class DeferredInventory final : public AppInventory {
+public:
+    struct AppsCall {
+        CancellationTokenPtr cancel;
+        Reply<std::vector<InstalledApp>> reply;
+    };
+    struct RelatedCall {
+        InstalledApp app;
+        CancellationTokenPtr cancel;
+        Reply<std::vector<CleanableItem>> reply;
+    };
+    QFuture<std::vector<InstalledApp>> installedApps(CancellationTokenPtr cancel) override;
+    QFuture<std::vector<CleanableItem>> relatedFiles(InstalledApp app, CancellationTokenPtr cancel) override;
+    // The refusal set for the app's id, else nothing. Any thread.
+    std::optional<QString> removalRefusal(const InstalledApp& app) const override;
+    void setRefusal(const QString& appId, std::optional<QString> refusal);
+
+    std::deque<AppsCall> appsCalls;
+    std::deque<RelatedCall> relatedCalls;
+    std::function<std::vector<InstalledApp>()> autoApps;
+    std::function<std::vector<CleanableItem>(const RelatedCall&)> autoRelated;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<QString, QString> m_refusals;
+};
+
 // ---- removal engine ----
 
 // Records batches in the order they are submitted and finishes them when told.
@@ -217,8 +245,8 @@ private:
 
 // ---- a container around the fakes ----
 
-// The real container's parts for a temporary home, with settings in memory, the scanners and the
-// system-data analysis
+// The real container's parts for a temporary home, with settings in memory, the scanners, the
+// system-data analysis and the app inventory
 // replaced by the fakes above, and a cleaner whose running applications are `running` (so a
 // test can start a browser). Build the model with `services.get()`.
 struct DeferredServices {
@@ -235,6 +263,7 @@ struct DeferredServices {
     std::shared_ptr<DeferredLargeFiles> largeFiles = std::make_shared<DeferredLargeFiles>();
     std::shared_ptr<DeferredBrowser> browser = std::make_shared<DeferredBrowser>();
     std::shared_ptr<DeferredSystemData> systemData = std::make_shared<DeferredSystemData>();
+    std::shared_ptr<DeferredInventory> inventory = std::make_shared<DeferredInventory>();
     std::shared_ptr<RunningApps> running = std::make_shared<RunningApps>();
     RecordingEngine engine;
     std::unique_ptr<AppServices> services;

@@ -146,7 +146,7 @@ void CleaningViewModel::setProgress(ScanProgress progress)
 
 bool CleaningViewModel::openConfirm(std::vector<CleanableItem> items, RemovalMode mode)
 {
-    if (items.empty() || m_isScanning || m_isCleaning)
+    if (items.empty() || (m_isScanning && !confirmsWhileScanning()) || m_isCleaning)
         return false;
     setPendingItems(std::move(items));
     setMode(mode);

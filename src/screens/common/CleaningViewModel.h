@@ -80,7 +80,7 @@ public:
     void stopScan();
 
     // Opens the confirm sheet over `items` with `mode` proposed. Refused (false, nothing
-    // changes) with no items, while scanning or while cleaning.
+    // changes) with no items, while scanning (unless confirmsWhileScanning) or while cleaning.
     bool openConfirm(std::vector<CleanableItem> items, RemovalMode mode);
     // The sheet's own change of mode.
     void setMode(RemovalMode mode);
@@ -151,6 +151,9 @@ protected:
 
     // The screen's own pending state, cleared with the confirm sheet's (cancel, end of removal).
     virtual void clearPendingState() {}
+    // Whether the confirm sheet may open while a scan runs: a screen whose list reloads while the
+    // user goes on working with the one shown. Off by default.
+    virtual bool confirmsWhileScanning() const { return false; }
     // Whether a sheet of the screen's own (a review sheet) is open; scanWhenIdle waits for it.
     // Call idleMaybeReached() when it closes.
     virtual bool hasOwnSheetOpen() const { return false; }

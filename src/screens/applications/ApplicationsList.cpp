@@ -1,0 +1,295 @@
+#include "screens/applications/ApplicationsList.h"
+
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "screens/applications/AppIcons.h"
+#include "screens/applications/ApplicationsViewModel.h"
+#include "ui/CapsuleBadge.h"
+#include "ui/ColorScheme.h"
+#include "ui/DisplayText.h"
+#include "ui/IconTile.h"
+#include "ui/Theme.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- the model ----
+
+void AppListModel::setApps(std::vector<InstalledApp> apps)
+{
+    const bool sameRows = apps.size() == m_apps.size()
+        && std::equal(apps.begin(), apps.end(), m_apps.begin(),
+                      [](const InstalledApp& a, const InstalledApp& b) { return a.id == b.id; });
+    if (sameRows) {
+        m_apps = std::move(apps);
+        repaintAll();
+        return;
+    }
+    beginResetModel();
+    m_apps = std::move(apps);
+    endResetModel();
+}
+
+const InstalledApp* AppListModel::app(int row) const
+{
+    if (row < 0 || std::size_t(row) >= m_apps.size())
+        return nullptr;
+    return &m_apps[std::size_t(row)];
+}
+
+int AppListModel::rowOf(const QString& id) const
+{
+    for (std::size_t i = 0; i < m_apps.size(); ++i)
+        if (m_apps[i].id == id)
+            return int(i);
+    return -1;
+}
+
+void AppListModel::repaintAll()
+{
+    if (!m_apps.empty())
+        emit dataChanged(index(0), index(int(m_apps.size()) - 1));
+}
+
+int AppListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_apps.size());
+}
+
+QVariant AppListModel::data(const QModelIndex& index, int role) const
+{
+    const InstalledApp* shown = app(index.row());
+    if (!shown)
+        return {};
+    switch (role) {
+    case IdRole:
+        return shown->id;
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return safeDisplayText(shown->name);
+    default:
+        return {};
+    }
+}
+
+// ---- the row ----
+
+namespace {
+
+constexpr qreal kIcon = 40;
+constexpr qreal kSideX = 8;
+constexpr qreal kTrailingColumn = 160;
+constexpr qreal kButtonHeight = 28;
+
+QFont buttonFont()
+{
+    return Theme::font(13, QFont::Medium);
+}
+
+CapsuleStyle badgeStyle(const ThemeColor& color)
+{
+    CapsuleStyle style;
+    style.foreground = color;
+    style.fill = color;
+    style.fillOpacity = 0.14;
+    style.font = Theme::fontCaption();
+    style.horizontalPadding = 6;
+    style.verticalPadding = 2;
+    return style;
+}
+
+QRectF mirrored(const QRectF& rect, const QRectF& row, Qt::LayoutDirection direction)
+{
+    if (direction != Qt::RightToLeft)
+        return rect;
+    return QRectF(row.left() + row.right() - rect.right(), rect.top(), rect.width(), rect.height());
+}
+
+} // namespace
+
+AppRowDelegate::AppRowDelegate(const ApplicationsViewModel& model, AppIcons& icons, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_icons(icons)
+{
+}
+
+qreal AppRowDelegate::buttonWidth()
+{
+    const QFontMetricsF metrics(buttonFont());
+    const qreal widest = std::max(metrics.horizontalAdvance(localized(QStringLiteral("apps.uninstall"))),
+                                  metrics.horizontalAdvance(localized(QStringLiteral("apps.howToRemove"))));
+    return std::ceil(widest + 28);
+}
+
+QString AppRowDelegate::buttonText(const InstalledApp& app)
+{
+    return localized(app.isUserRemovable ? QStringLiteral("apps.uninstall") : QStringLiteral("apps.howToRemove"));
+}
+
+QString AppRowDelegate::badgeText(const InstalledApp& app) const
+{
+    if (app.isSystem)
+        return localized(QStringLiteral("apps.systemTag"));
+    if (m_model.isRunning(app))
+        return localized(QStringLiteral("apps.runningTag"));
+    return {};
+}
+
+QString AppRowDelegate::dateText(const InstalledApp& app) const
+{
+    if (!app.lastUsedDate)
+        return localizedFormat(QStringLiteral("apps.installed"), {formatDate(app.installDate)});
+    return localizedFormat(QStringLiteral("apps.lastUsed"), {formatDate(app.lastUsedDate)});
+}
+
+AppRowDelegate::Geometry AppRowDelegate::geometry(const QRectF& row, qreal buttonWidth, Qt::LayoutDirection direction)
+{
+    Geometry g;
+    const qreal midY = row.center().y();
+    qreal left = row.left() + kSideX;
+    qreal right = row.right() - kSideX;
+    g.icon = QRectF(left, midY - kIcon / 2, kIcon, kIcon);
+    left += kIcon + 12;
+    g.button = QRectF(right - buttonWidth, midY - kButtonHeight / 2, buttonWidth, kButtonHeight);
+    right -= buttonWidth + 12;
+    const qreal trailing = std::min(kTrailingColumn, std::max<qreal>(0, right - left - 8) / 2);
+    g.size = QRectF(right - trailing, midY - 21, trailing, 22);
+    g.date = QRectF(right - trailing, midY + 3, trailing, 16);
+    right -= trailing + 8;
+    g.name = QRectF(left, midY - 24, std::max<qreal>(0, right - left), 26);
+    g.badge = QRectF();   // placed after the name when painted
+    g.version = QRectF(left, midY + 4, std::max<qreal>(0, right - left), 18);
+    for (QRectF* rect : {&g.icon, &g.name, &g.version, &g.size, &g.date, &g.button})
+        *rect = mirrored(*rect, row, direction);
+    return g;
+}
+
+QSize AppRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return QSize(option.rect.width(), kRowHeight);
+}
+
+void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* list = qobject_cast<const AppListModel*>(index.model());
+    const InstalledApp* app = list ? list->app(index.row()) : nullptr;
+    if (!app)
+        return;
+    const ColorScheme scheme = option.widget ? schemeOf(*option.widget) : ColorScheme::light;
+    const Qt::LayoutDirection direction = option.direction;
+    const bool rtl = direction == Qt::RightToLeft;
+    const QRectF row = QRectF(option.rect);
+    const Geometry g = geometry(row, buttonWidth(), direction);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setLayoutDirection(direction);
+    if (option.state & QStyle::State_MouseOver) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::textPrimary().resolve(scheme, 0.04));
+        painter->drawRoundedRect(row.adjusted(0, 1, 0, -1), 10, 10);
+    }
+
+    // The icon, or a tile in its place.
+    const QIcon icon = m_icons.icon(app->iconName);
+    if (!icon.isNull())
+        icon.paint(painter, g.icon.toRect());
+    else
+        IconTile::paint(*painter, g.icon, QStringLiteral("app.fill"), Theme::accent().resolve(scheme), std::nullopt,
+                        direction);
+
+    // The name, then at most one badge after it.
+    const QString badge = badgeText(*app);
+    const CapsuleStyle style = badgeStyle(app->isSystem ? Theme::textSecondary() : Theme::warning());
+    const QSizeF badgeSize = badge.isEmpty() ? QSizeF() : capsuleSize(style, {}, badge);
+    const QFont nameFont = Theme::fontHeadline();
+    const QFontMetricsF nameMetrics(nameFont);
+    const qreal nameRoom = std::max<qreal>(0, g.name.width() - (badge.isEmpty() ? 0 : badgeSize.width() + 8));
+    const QString name = nameMetrics.elidedText(safeDisplayText(app->name), Qt::ElideMiddle, nameRoom);
+    const qreal nameWidth = std::min(nameRoom, nameMetrics.horizontalAdvance(name));
+    painter->setFont(nameFont);
+    painter->setPen(Theme::textPrimary().resolve(scheme));
+    const QRectF nameRect = rtl ? QRectF(g.name.right() - nameWidth, g.name.top(), nameWidth, g.name.height())
+                                : QRectF(g.name.left(), g.name.top(), nameWidth, g.name.height());
+    painter->drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, name);
+    if (!badge.isEmpty()) {
+        const qreal x = rtl ? nameRect.left() - 8 - badgeSize.width() : nameRect.right() + 8;
+        paintCapsule(*painter, QRectF(QPointF(x, g.name.center().y() - badgeSize.height() / 2), badgeSize), style, {},
+                     badge, scheme, direction);
+    }
+
+    painter->setFont(Theme::fontCallout());
+    painter->setPen(Theme::textSecondary().resolve(scheme));
+    const QString version = localizedFormat(QStringLiteral("apps.version"), {safeDisplayText(app->version, 64)});
+    painter->drawText(g.version, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
+                      QFontMetricsF(Theme::fontCallout()).elidedText(version, Qt::ElideRight, g.version.width()));
+
+    // Size over the last use, at the trailing edge of their column.
+    painter->setFont(Theme::fontBody());
+    painter->setPen(Theme::textPrimary().resolve(scheme));
+    painter->drawText(g.size, Qt::AlignVCenter | Qt::AlignTrailing | Qt::TextSingleLine, formatBytes(app->sizeBytes));
+    painter->setFont(Theme::fontCaption());
+    painter->setPen((ApplicationsViewModel::isLongUnused(*app, m_model.now()) ? Theme::warning() : Theme::textSecondary())
+                        .resolve(scheme));
+    painter->drawText(g.date, Qt::AlignVCenter | Qt::AlignTrailing | Qt::TextSingleLine,
+                      QFontMetricsF(Theme::fontCaption()).elidedText(dateText(*app), Qt::ElideRight, g.date.width()));
+
+    // The button: a bordered capsule, danger for Uninstall, secondary for How to remove.
+    const bool removable = app->isUserRemovable;
+    const bool enabled = !removable || m_model.canUninstall(*app);
+    const ThemeColor& tint = removable ? Theme::danger() : Theme::accent();
+    painter->setOpacity(enabled ? 1.0 : 0.45);
+    painter->setPen(QPen(tint.resolve(scheme, 0.7), 1));
+    painter->setBrush(tint.resolve(scheme, 0.08));
+    painter->drawRoundedRect(g.button.adjusted(0.5, 0.5, -0.5, -0.5), g.button.height() / 2, g.button.height() / 2);
+    painter->setFont(buttonFont());
+    painter->setPen(tint.resolve(scheme));
+    painter->drawText(g.button, Qt::AlignCenter | Qt::TextSingleLine, buttonText(*app));
+    painter->restore();
+}
+
+bool AppRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto* list = qobject_cast<const AppListModel*>(model);
+    const InstalledApp* app = list ? list->app(index.row()) : nullptr;
+    if (!app || mouse->button() != Qt::LeftButton)
+        return false;
+    const Geometry g = geometry(QRectF(option.rect), buttonWidth(), option.direction);
+    if (!g.button.contains(mouse->position()))
+        return false;
+    if (!app->isUserRemovable)
+        emit howToRemoveClicked(app->id, g.button.toAlignedRect());
+    else if (m_model.canUninstall(*app))
+        emit uninstallClicked(app->id);
+    return true;
+}
+
+bool AppRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    const auto* list = qobject_cast<const AppListModel*>(index.model());
+    const InstalledApp* app = list ? list->app(index.row()) : nullptr;
+    if (!app || !event || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const Geometry g = geometry(QRectF(option.rect), buttonWidth(), option.direction);
+    QString tip;
+    if (g.button.contains(event->pos()) && app->isUserRemovable && m_model.isRunning(*app))
+        tip = localized(QStringLiteral("apps.quitBeforeUninstall"));
+    else if (g.name.contains(event->pos()))
+        tip = plainToolTip(app->name);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}

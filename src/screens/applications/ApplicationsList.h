@@ -1,0 +1,86 @@
+#pragma once
+
+#include "models/InstalledApp.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <vector>
+
+class AppIcons;
+class ApplicationsViewModel;
+
+// The listed applications, one row per app, identified by the app's id: a new list with the
+// same ids in the same order only repaints, any other resets the rows.
+class AppListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int IdRole = Qt::UserRole + 1;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setApps(std::vector<InstalledApp> apps);
+    const std::vector<InstalledApp>& apps() const { return m_apps; }
+    const InstalledApp* app(int row) const;
+    // The row of the app with `id`, or -1.
+    int rowOf(const QString& id) const;
+    // Every row repaints (the running snapshot or the language changed).
+    void repaintAll();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<InstalledApp> m_apps;
+};
+
+// One application's row: its icon (or a tile), the name with a System or Running badge over
+// its version, the size over the last use (in the warning colour past 182 days) or the install
+// date, and at the trailing end Uninstall for an app that may go, or How to remove for one a
+// system tool must remove. Uninstall is dimmed while the app runs (with a tooltip saying to quit
+// it) or an uninstall runs; How to remove is always there.
+class AppRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 62;
+
+    AppRowDelegate(const ApplicationsViewModel& model, AppIcons& icons, QObject* parent = nullptr);
+
+    // Where each part lies in `row`, mirrored for right-to-left layouts.
+    struct Geometry {
+        QRectF icon;
+        QRectF name;
+        QRectF badge;
+        QRectF version;
+        QRectF size;
+        QRectF date;
+        QRectF button;
+    };
+    static Geometry geometry(const QRectF& row, qreal buttonWidth, Qt::LayoutDirection direction);
+    // The width of the row's button: the wider of its two labels, padded, so every row's button
+    // and columns line up.
+    static qreal buttonWidth();
+    // The button's label for `app` (Uninstall or How to remove).
+    static QString buttonText(const InstalledApp& app);
+    // The badge's label for `app`, empty without one: System, else Running.
+    QString badgeText(const InstalledApp& app) const;
+    QString dateText(const InstalledApp& app) const;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+signals:
+    // The row's Uninstall (only when it may be used).
+    void uninstallClicked(const QString& appId);
+    // The row's How to remove, with the button's rectangle in the view's viewport.
+    void howToRemoveClicked(const QString& appId, const QRect& button);
+
+private:
+    const ApplicationsViewModel& m_model;
+    AppIcons& m_icons;
+};

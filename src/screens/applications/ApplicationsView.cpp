@@ -1,0 +1,326 @@
+#include "screens/applications/ApplicationsView.h"
+
+#include "common/Localized.h"
+#include "platform/DesktopLocations.h"
+#include "screens/applications/ApplicationsList.h"
+#include "screens/applications/RelatedFilesSheet.h"
+#include "screens/common/CleaningPresenter.h"
+#include "services/AppServices.h"
+#include "ui/Card.h"
+#include "ui/CleanOutcomeBanner.h"
+#include "ui/ColorScheme.h"
+#include "ui/EmptyStateView.h"
+#include "ui/RevealService.h"
+#include "ui/SegmentedControl.h"
+#include "ui/SoftCapsuleButton.h"
+#include "ui/Spinner.h"
+#include "ui/SymbolView.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Ends a sheet that may be the sender of the click being handled: hidden now, deleted later.
+void dismiss(QDialog* sheet)
+{
+    if (!sheet)
+        return;
+    sheet->done(QDialog::Rejected);
+    sheet->deleteLater();
+}
+
+QStringList filterTitles(int unused)
+{
+    return {localized(QStringLiteral("apps.filter.all")),
+            localizedFormat(QStringLiteral("apps.filter.unused"), {qint64(unused)}),
+            localized(QStringLiteral("apps.filter.largest"))};
+}
+
+} // namespace
+
+// ---- the popover ----
+
+HowToRemovePopover::HowToRemovePopover(const QString& title, const QString& text, QWidget* parent)
+    : QFrame(parent, Qt::Popup)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(6);
+    column->addWidget(new ThemedLabel(title, Theme::fontBodyMedium(), Theme::textPrimary()));
+    m_text = new ThemedLabel(text, Theme::fontCallout(), Theme::textSecondary());
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setCursor(Qt::IBeamCursor);
+    m_text->setFixedWidth(340);
+    column->addWidget(m_text);
+}
+
+QString HowToRemovePopover::text() const
+{
+    return m_text->text();
+}
+
+void HowToRemovePopover::paintEvent(QPaintEvent*)
+{
+    const ColorScheme scheme = schemeOf(*this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::stroke().resolve(scheme), 1));
+    p.setBrush(Theme::surface().resolve(scheme));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+// ---- the screen ----
+
+ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model, QWidget* parent)
+    : ApplicationsView(std::move(model), RevealService::desktop(), parent)
+{
+}
+
+ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model, RevealService& reveal, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model ? std::move(model) : std::make_unique<ApplicationsViewModel>())
+    , m_reveal(reveal)
+{
+    setObjectName(QStringLiteral("applicationsScreen"));
+    AppIcons::addFlatpakSearchPaths(
+        QString::fromStdString(m_model->services().safety.locations().dataHome().native()));
+    CleaningPresenter::Confirm confirm;
+    confirm.onConfirm = [model = m_model.get()] { model->performUninstall(); };
+    m_presenter = new CleaningPresenter(*m_model, this, std::move(confirm));
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(28, 28, 28, 28);
+    page->setSpacing(24);
+
+    auto* intro = new QVBoxLayout;
+    intro->setSpacing(8);
+    auto* subtitle = new ThemedLabel(localized(QStringLiteral("apps.subtitle")), Theme::fontBody(), Theme::textSecondary());
+    subtitle->setWordWrap(true);
+    intro->addWidget(subtitle);
+    m_count = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
+    intro->addWidget(m_count);
+    page->addLayout(intro);
+
+    m_bannerSlot = new QVBoxLayout;
+    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(m_bannerSlot);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    searchRow->addWidget(new SymbolView(u"magnifyingglass"_sym, Theme::textSecondary(), 18));
+    m_search = new QLineEdit;
+    m_search->setPlaceholderText(localized(QStringLiteral("apps.searchPlaceholder")));
+    m_search->setClearButtonEnabled(true);
+    m_search->setFont(Theme::fontBody());
+    searchRow->addWidget(m_search, 1);
+    m_filter = new SegmentedControl(filterTitles(0));
+    searchRow->addWidget(m_filter);
+    page->addLayout(searchRow);
+
+    m_area = new QStackedWidget;
+    auto* loading = new QWidget;
+    loading->setMinimumHeight(240);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->setSpacing(12);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(new Spinner(22), 0, Qt::AlignHCenter);
+    auto* scanning = new ThemedLabel(localized(QStringLiteral("common.scanning")), Theme::fontBody(), Theme::textSecondary());
+    scanning->setAlignment(Qt::AlignCenter);
+    loadingColumn->addWidget(scanning);
+    loadingColumn->addStretch(1);
+    m_area->addWidget(loading);
+
+    auto* card = new Card(12, false);
+    auto* cardColumn = new QVBoxLayout(card);
+    m_listModel = new AppListModel(this);
+    m_list = new QListView;
+    m_list->setModel(m_listModel);
+    m_delegate = new AppRowDelegate(*m_model, m_icons, m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    cardColumn->addWidget(m_list);
+    m_area->addWidget(card);
+
+    m_empty = new EmptyStateView(u"app.dashed"_sym, localized(QStringLiteral("apps.empty.title")),
+                                 localized(QStringLiteral("apps.empty.message")));
+    m_area->addWidget(m_empty);
+    page->addWidget(m_area, 1);
+
+    ApplicationsViewModel* vm = m_model.get();
+    connect(m_search, &QLineEdit::textChanged, vm, &ApplicationsViewModel::setSearchText);
+    connect(m_filter, &SegmentedControl::currentChanged, this, [vm](int index) {
+        static constexpr ApplicationsViewModel::Filter filters[] = {
+            ApplicationsViewModel::Filter::all, ApplicationsViewModel::Filter::unused, ApplicationsViewModel::Filter::largest};
+        if (index >= 0 && index < 3)
+            vm->setFilter(filters[index]);
+    });
+    connect(m_delegate, &AppRowDelegate::uninstallClicked, this, [this](const QString& id) {
+        if (const int row = m_listModel->rowOf(id); row >= 0)
+            m_model->review(*m_listModel->app(row));
+    });
+    connect(m_delegate, &AppRowDelegate::howToRemoveClicked, this, &ApplicationsView::showHowToRemove);
+
+    connect(vm, &ApplicationsViewModel::appsChanged, this, [this] {
+        syncHeader();
+        syncList();
+    });
+    connect(vm, &ApplicationsViewModel::searchTextChanged, this, &ApplicationsView::syncList);
+    connect(vm, &ApplicationsViewModel::filterChanged, this, &ApplicationsView::syncList);
+    connect(vm, &CleaningViewModel::isScanningChanged, this, [this] {
+        syncList();
+        syncButtons();
+    });
+    connect(vm, &CleaningViewModel::isCleaningChanged, this, [this] {
+        syncButtons();
+        m_listModel->repaintAll();
+    });
+    connect(vm, &ApplicationsViewModel::runningChanged, this, [this] { m_listModel->repaintAll(); });
+    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &ApplicationsView::syncOutcome);
+    connect(vm, &ApplicationsViewModel::reviewingChanged, this, &ApplicationsView::syncReview);
+
+    m_refresh = new SoftCapsuleButton(localized(QStringLiteral("common.refresh")), u"arrow.clockwise"_sym, false, this);
+    m_refresh->hide();
+    connect(m_refresh, &QAbstractButton::clicked, vm, &ApplicationsViewModel::load);
+
+    m_search->setText(vm->searchText());
+    syncHeader();
+    syncOutcome();
+    syncList();
+    syncButtons();
+    syncReview();
+}
+
+ApplicationsView::~ApplicationsView()
+{
+    // The widgets read the model, so they go first; the model (a member) after them.
+    delete m_popover.data();
+    delete m_sheet.data();
+    delete m_presenter;
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+QWidget* ApplicationsView::headerActions()
+{
+    return m_refresh;
+}
+
+RelatedFilesSheet* ApplicationsView::relatedFilesSheet() const
+{
+    return m_sheet;
+}
+
+CapsuleButton* ApplicationsView::refreshButton() const
+{
+    return m_refresh;
+}
+
+ApplicationsView::ListState ApplicationsView::listState() const
+{
+    if (m_area->currentIndex() == 0)
+        return ListState::loading;
+    return m_area->currentIndex() == 1 ? ListState::list : ListState::empty;
+}
+
+QString ApplicationsView::countText() const
+{
+    return m_count->isHidden() ? QString() : m_count->text();
+}
+
+void ApplicationsView::syncHeader()
+{
+    const ApplicationsViewModel& vm = *m_model;
+    m_count->setText(localizedFormat(QStringLiteral("apps.count"), {qint64(vm.apps().size())}));
+    m_count->setVisible(!vm.apps().empty());
+    m_filter->setTitles(filterTitles(vm.unusedCount()));
+}
+
+void ApplicationsView::syncList()
+{
+    const ApplicationsViewModel& vm = *m_model;
+    if (vm.isLoading() && vm.apps().empty()) {
+        m_listModel->setApps({});
+        m_area->setCurrentIndex(0);
+        return;
+    }
+    m_listModel->setApps(vm.filteredApps());
+    m_area->setCurrentIndex(m_listModel->apps().empty() ? 2 : 1);
+}
+
+void ApplicationsView::syncOutcome()
+{
+    delete m_banner;
+    m_banner = nullptr;
+    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
+        m_banner = new CleanOutcomeBanner(*outcome);
+        m_bannerSlot->addWidget(m_banner);
+    }
+}
+
+void ApplicationsView::syncButtons()
+{
+    if (m_refresh)
+        m_refresh->setEnabled(!m_model->isLoading() && !m_model->isCleaning());
+}
+
+void ApplicationsView::syncReview()
+{
+    const std::optional<InstalledApp>& reviewing = m_model->reviewing();
+    if (m_sheet && (!reviewing || m_sheet->app().id != reviewing->id)) {
+        dismiss(m_sheet);
+        m_sheet = nullptr;
+    }
+    if (!reviewing || m_sheet)
+        return;
+    m_sheet = new RelatedFilesSheet(*m_model, *reviewing, m_icons, m_reveal, this);
+    m_sheet->open();
+}
+
+void ApplicationsView::showHowToRemove(const QString& appId, const QRect& anchor)
+{
+    const int row = m_listModel->rowOf(appId);
+    if (row < 0)
+        return;
+    const InstalledApp& app = *m_listModel->app(row);
+    const std::optional<QString> refusal = m_model->removalRefusal(app);
+    if (!refusal)
+        return;
+    if (m_popover)
+        m_popover->close();
+    m_popover = new HowToRemovePopover(localized(QStringLiteral("apps.howToRemove")), *refusal, this);
+    m_popover->setLayoutDirection(layoutDirection());
+    m_popover->adjustSize();
+    // Below the button, its trailing edges lined up with the button's.
+    const QPoint below = m_list->viewport()->mapToGlobal(
+        layoutDirection() == Qt::RightToLeft ? anchor.bottomLeft() : QPoint(anchor.right() - m_popover->width(), anchor.bottom()));
+    m_popover->move(below + QPoint(0, 6));
+    m_popover->show();
+}
+
+void ApplicationsView::changeEvent(QEvent* event)
+{
+    // Apps started or quit while the window was in the background show when it comes back.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_model->refreshRunning();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,208 @@
+#include "screens/applications/RelatedFilesSheet.h"
+
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "screens/applications/AppIcons.h"
+#include "screens/applications/ApplicationsViewModel.h"
+#include "ui/CleanableItemModel.h"
+#include "ui/CleanableItemRow.h"
+#include "ui/DisplayText.h"
+#include "ui/IconTile.h"
+#include "ui/InfoBanner.h"
+#include "ui/PrimaryGradientButton.h"
+#include "ui/SectionTitle.h"
+#include "ui/SoftCapsuleButton.h"
+#include "ui/Spinner.h"
+#include "ui/Symbols.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxListHeight = 280;
+
+QWidget* iconOf(const InstalledApp& app, AppIcons& icons, int size)
+{
+    const QIcon icon = icons.icon(app.iconName);
+    if (icon.isNull())
+        return new IconTile(u"app.fill"_sym, Theme::accent(), size);
+    auto* label = new QLabel;
+    label->setPixmap(icon.pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const InstalledApp& app, AppIcons& icons,
+                                     RevealService& reveal, QWidget* parent)
+    : QDialog(parent), m_model(model), m_app(app)
+{
+    setWindowModality(Qt::WindowModal);
+    setModal(true);
+    setFixedWidth(620);
+    setAutoFillBackground(true);
+    setWindowTitle(safeDisplayText(app.name));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(iconOf(app, icons, 48));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* name = new ThemedLabel(safeDisplayText(app.name), Theme::font(22, QFont::Bold), Theme::textPrimary());
+    name->setWordWrap(true);
+    titles->addWidget(name);
+    titles->addWidget(new ThemedLabel(localizedFormat(QStringLiteral("apps.version"), {safeDisplayText(app.version, 64)}),
+                                      Theme::fontCallout(), Theme::textSecondary()));
+    header->addLayout(titles, 1);
+    auto* sizes = new QVBoxLayout;
+    sizes->setSpacing(2);
+    auto* size = new ThemedLabel(formatBytes(app.sizeBytes), Theme::font(22, QFont::Bold), Theme::textPrimary());
+    size->setEdgeAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    sizes->addWidget(size);
+    auto* caption = new ThemedLabel(localized(QStringLiteral("apps.appBundle")), Theme::fontCaption(), Theme::textSecondary());
+    caption->setEdgeAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    sizes->addWidget(caption);
+    header->addLayout(sizes);
+    column->addLayout(header);
+
+    column->addWidget(new InfoBanner(InfoBanner::Kind::warning, localized(QStringLiteral("apps.relatedFilesInfo"))));
+    column->addWidget(new SectionTitle(localized(QStringLiteral("apps.relatedFiles"))));
+
+    // One page per state of the search: running, nothing found, files.
+    m_stack = new QStackedWidget;
+    auto* searching = new QWidget;
+    auto* searchingRow = new QHBoxLayout(searching);
+    searchingRow->setContentsMargins(0, 12, 0, 12);
+    searchingRow->setSpacing(8);
+    searchingRow->addWidget(new Spinner(14));
+    searchingRow->addWidget(new ThemedLabel(localized(QStringLiteral("common.scanning")), Theme::fontBody(),
+                                            Theme::textSecondary()));
+    searchingRow->addStretch(1);
+    m_stack->addWidget(searching);
+
+    auto* none = new ThemedLabel(localized(QStringLiteral("apps.noRelatedFiles")), Theme::fontBody(), Theme::textSecondary());
+    none->setContentsMargins(0, 12, 0, 12);
+    none->setWordWrap(true);
+    m_stack->addWidget(none);
+
+    auto* files = new QWidget;
+    auto* filesColumn = new QVBoxLayout(files);
+    filesColumn->setContentsMargins(0, 0, 0, 0);
+    filesColumn->setSpacing(8);
+    m_itemModel = new CleanableItemModel(m_items, this);
+    m_list = new QListView;
+    m_list->setModel(m_itemModel);
+    m_list->setItemDelegate(new CleanableItemRow(reveal, m_list));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setMouseTracking(true);
+    m_list->setResizeMode(QListView::Adjust);
+    filesColumn->addWidget(m_list);
+    m_total = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
+    filesColumn->addWidget(m_total);
+    m_stack->addWidget(files);
+    column->addWidget(m_stack);
+    connect(m_itemModel, &CleanableItemModel::selectionChanged, this, &RelatedFilesSheet::sendTicks);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    m_close = new SoftCapsuleButton(localized(QStringLiteral("common.close")));
+    connect(m_close, &QAbstractButton::clicked, this, &RelatedFilesSheet::reject);
+    buttons->addWidget(m_close);
+    m_trash = new PrimaryGradientButton(localized(QStringLiteral("common.moveToTrash")), u"trash"_sym);
+    m_trash->setTint(Theme::danger());
+    connect(m_trash, &QAbstractButton::clicked, this, [this] { m_model.requestUninstall(); });
+    buttons->addWidget(m_trash);
+    m_close->setMinimumCapsuleHeight(m_trash->sizeHint().height());
+    column->addLayout(buttons);
+
+    connect(&m_model, &ApplicationsViewModel::leftoversChanged, this, &RelatedFilesSheet::sync);
+    connect(&m_model, &ApplicationsViewModel::isSearchingLeftoversChanged, this, &RelatedFilesSheet::sync);
+    connect(&m_model, &CleaningViewModel::isCleaningChanged, this, &RelatedFilesSheet::sync);
+    connect(&m_model, &ApplicationsViewModel::runningChanged, this, &RelatedFilesSheet::sync);
+    sync();
+}
+
+RelatedFilesSheet::Content RelatedFilesSheet::content() const
+{
+    if (m_model.isSearchingLeftovers())
+        return Content::searching;
+    return m_items.empty() ? Content::none : Content::files;
+}
+
+QString RelatedFilesSheet::totalText() const
+{
+    return m_total->text();
+}
+
+void RelatedFilesSheet::sync()
+{
+    const std::vector<CleanableItem>& leftovers = m_model.leftovers();
+    const bool sameItems = leftovers.size() == m_items.size()
+        && std::equal(leftovers.begin(), leftovers.end(), m_items.begin(),
+                      [](const CleanableItem& a, const CleanableItem& b) {
+                          return a.id == b.id && a.isSelected == b.isSelected;
+                      });
+    if (!sameItems) {
+        m_items = leftovers;
+        m_itemModel->refresh();
+        int height = 0;
+        for (int row = 0; row < m_itemModel->rowCount() && height < kMaxListHeight; ++row)
+            height += m_list->sizeHintForRow(row);
+        m_list->setFixedHeight(std::clamp(height + 2, 40, kMaxListHeight));
+    }
+    const Content shown = content();
+    m_stack->setCurrentIndex(shown == Content::searching ? 0 : shown == Content::none ? 1 : 2);
+    m_total->setText(localizedFormat(QStringLiteral("apps.selectedTotal"), {formatBytes(m_model.selectedLeftoverBytes())}));
+    m_trash->setEnabled(!m_model.isSearchingLeftovers() && m_model.canUninstall(m_app));
+}
+
+void RelatedFilesSheet::sendTicks()
+{
+    for (const CleanableItem& item : m_items)
+        m_model.setLeftoverSelected(item.id, item.isSelected);
+}
+
+void RelatedFilesSheet::reject()
+{
+    m_model.closeReview();
+}
+
+void RelatedFilesSheet::keyPressEvent(QKeyEvent* event)
+{
+    // Return moves to the Trash, as the default button of a sheet does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (m_trash->isEnabled())
+            m_trash->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void RelatedFilesSheet::closeEvent(QCloseEvent* event)
+{
+    if (!event->spontaneous()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    reject();
+}

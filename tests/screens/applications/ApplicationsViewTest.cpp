@@ -1,0 +1,305 @@
+// The uninstaller and browser-data screens over deferred fakes: what the list area shows when,
+// the rows' buttons, the related-files sheet through the search, How to remove, the browser
+// cards with the selection bar and the running banner, and the window's factory.
+#include "screens/applications/ApplicationsView.h"
+#include "screens/browser/BrowserView.h"
+
+#include "app/NavigationModel.h"
+#include "app/ScreenFactory.h"
+#include "common/Formatters.h"
+#include "common/LocalizationManager.h"
+#include "common/Localized.h"
+#include "models/BrowserDataKind.h"
+#include "screens/applications/ApplicationsList.h"
+#include "screens/applications/RelatedFilesSheet.h"
+#include "screens/common/CleaningPresenter.h"
+#include "support/DeferredServices.h"
+#include "ui/CapsuleButton.h"
+#include "ui/CheckBox.h"
+#include "ui/ConfirmCleanSheet.h"
+#include "ui/InfoBanner.h"
+#include "ui/PrimaryGradientButton.h"
+#include "ui/SegmentedControl.h"
+#include "ui/TextButton.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using support::settle;
+
+namespace {
+
+InstalledApp appNamed(const QString& name, AppOrigin origin = AppOrigin::userFolder)
+{
+    InstalledApp app;
+    app.id = name.toLower() + QStringLiteral(".desktop");
+    app.name = name;
+    app.version = QStringLiteral("1.0");
+    app.bundleURL = fs::path("/home/u/Applications") / (name.toStdString() + ".AppImage");
+    app.bundleID = name.toLower();
+    app.sizeBytes = 1000;
+    app.origin = origin;
+    app.isSystem = isSystemManaged(origin);
+    app.isUserRemovable = origin == AppOrigin::userFolder;
+    app.packageName = name.toLower();
+    return app;
+}
+
+class ApplicationsViewTest : public ::testing::Test {
+protected:
+    ApplicationsViewTest()
+    {
+        auto model = std::make_unique<ApplicationsViewModel>(fake.services.get());
+        model->setProcesses(std::make_shared<platform::FixedUserProcesses>());
+        view = std::make_unique<ApplicationsView>(std::move(model));
+        view->resize(900, 700);
+    }
+    ~ApplicationsViewTest() override { QThreadPool::globalInstance()->waitForDone(); }
+
+    void showAndList(std::vector<InstalledApp> apps)
+    {
+        view->show();
+        ASSERT_EQ(fake.inventory->appsCalls.size(), 1u) << "the first show loads";
+        fake.inventory->appsCalls.back().reply.resolve(std::move(apps));
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+    }
+
+    // Clicks the button of the row showing `appId`.
+    void clickButton(const QString& appId)
+    {
+        const int row = view->listModel()->rowOf(appId);
+        ASSERT_GE(row, 0);
+        QListView* list = view->appList();
+        const QRect rowRect = list->visualRect(view->listModel()->index(row));
+        const AppRowDelegate::Geometry g =
+            AppRowDelegate::geometry(QRectF(rowRect), AppRowDelegate::buttonWidth(), list->layoutDirection());
+        const QPointF at = g.button.center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &press);
+        QCoreApplication::sendEvent(list->viewport(), &release);
+        settle();
+    }
+
+    support::DeferredServices fake;
+    std::unique_ptr<ApplicationsView> view;
+};
+
+TEST_F(ApplicationsViewTest, TheListAreaShowsLoadingThenTheListThenTheEmptyState)
+{
+    view->show();
+    EXPECT_EQ(view->listState(), ApplicationsView::ListState::loading);
+    EXPECT_TRUE(view->countText().isEmpty());
+    ASSERT_NE(view->headerActions(), nullptr);
+    EXPECT_FALSE(view->refreshButton()->isEnabled()) << "no refresh while loading";
+    fake.inventory->appsCalls.back().reply.resolve({appNamed("Tool"), appNamed("Gimp", AppOrigin::debianPackage)});
+    settle();
+    EXPECT_EQ(view->listState(), ApplicationsView::ListState::list);
+    EXPECT_EQ(view->listModel()->rowCount(), 2);
+    EXPECT_EQ(view->countText(), localizedFormat(QStringLiteral("apps.count"), {qint64(2)}));
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
+
+    view->searchField()->setText(QStringLiteral("  gim "));
+    EXPECT_EQ(view->listModel()->rowCount(), 1);
+    view->searchField()->setText(QStringLiteral("nothing like it"));
+    EXPECT_EQ(view->listState(), ApplicationsView::ListState::empty);
+    view->searchField()->clear();
+    view->filterPicker()->setCurrentIndex(1);
+    EXPECT_EQ(view->model().filter(), ApplicationsViewModel::Filter::unused);
+    EXPECT_EQ(view->listState(), ApplicationsView::ListState::empty) << "nothing was used long ago";
+
+    // A reload keeps the list on screen.
+    view->filterPicker()->setCurrentIndex(0);
+    view->refreshButton()->click();
+    EXPECT_EQ(view->listState(), ApplicationsView::ListState::list);
+}
+
+TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSearch)
+{
+    const InstalledApp tool = appNamed("Tool");
+    showAndList({tool, appNamed("Gimp", AppOrigin::debianPackage)});
+    EXPECT_EQ(AppRowDelegate::buttonText(tool), localized(QStringLiteral("apps.uninstall")));
+    clickButton(tool.id);
+    ASSERT_TRUE(view->model().reviewing());
+    RelatedFilesSheet* sheet = view->relatedFilesSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isModal());
+    EXPECT_EQ(sheet->content(), RelatedFilesSheet::Content::searching);
+    EXPECT_FALSE(sheet->trashButton()->isEnabled());
+
+    CleanableItem config;
+    config.url = "/home/u/.config/tool";
+    config.displayName = QStringLiteral("tool");
+    config.sizeBytes = 300;
+    fake.inventory->relatedCalls.back().reply.resolve({config});
+    settle();
+    EXPECT_EQ(sheet->content(), RelatedFilesSheet::Content::files);
+    EXPECT_TRUE(sheet->trashButton()->isEnabled());
+    view->model().setLeftoverSelected(config.id, true);
+    EXPECT_EQ(sheet->totalText(), localizedFormat(QStringLiteral("apps.selectedTotal"), {formatBytes(300)}));
+
+    // Escape asks the model; the sheet goes only when the review ends.
+    sheet->reject();
+    settle();
+    EXPECT_FALSE(view->model().reviewing());
+    EXPECT_EQ(view->relatedFilesSheet(), nullptr);
+
+    clickButton(tool.id);
+    fake.inventory->relatedCalls.back().reply.resolve({});
+    settle();
+    ASSERT_NE(view->relatedFilesSheet(), nullptr);
+    EXPECT_EQ(view->relatedFilesSheet()->content(), RelatedFilesSheet::Content::none);
+    view->relatedFilesSheet()->trashButton()->click();
+    settle();
+    EXPECT_EQ(view->relatedFilesSheet(), nullptr);
+    ConfirmCleanSheet* confirm = view->presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NE(confirm->modePicker(), nullptr);
+    EXPECT_EQ(confirm->modePicker()->titles().size(), 1) << "the Trash only";
+}
+
+TEST_F(ApplicationsViewTest, AnAppOnlyASystemToolRemovesSaysHowInSelectableText)
+{
+    const InstalledApp gimp = appNamed("Gimp", AppOrigin::debianPackage);
+    fake.inventory->setRefusal(gimp.id, QStringLiteral("Remove it with: sudo apt remove gimp"));
+    showAndList({appNamed("Tool"), gimp});
+    EXPECT_EQ(AppRowDelegate::buttonText(gimp), localized(QStringLiteral("apps.howToRemove")));
+    clickButton(gimp.id);
+    EXPECT_FALSE(view->model().reviewing());
+    HowToRemovePopover* popover = view->howToRemovePopover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->text(), QStringLiteral("Remove it with: sudo apt remove gimp"));
+    EXPECT_TRUE(popover->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    popover->close();
+}
+
+TEST_F(ApplicationsViewTest, LeavingTheScreenDropsItsLoad)
+{
+    view->show();
+    const CancellationTokenPtr listing = fake.inventory->appsCalls.back().cancel;
+    view.reset();
+    EXPECT_TRUE(listing->isCancelled());
+    fake.inventory->appsCalls.back().reply.resolve({appNamed("Tool")});
+    settle();
+}
+
+// ---- browser data ----
+
+class BrowserViewTest : public ::testing::Test {
+protected:
+    BrowserViewTest()
+    {
+        auto model = std::make_unique<BrowserViewModel>(fake.services.get());
+        model->setEngine(fake.engine.engine());
+        model->setRunningApplications(fake.running);
+        view = std::make_unique<BrowserView>(std::move(model));
+        view->resize(860, 900);
+    }
+
+    void showWithItems()
+    {
+        view->show();
+        ASSERT_EQ(view->contentState(), BrowserView::ContentState::loading);
+        fake.browser->installedCalls.back().reply.resolve({BrowserKind::chrome, BrowserKind::firefox});
+        settle();
+        BrowserDataItem cache;
+        cache.browser = BrowserKind::chrome;
+        cache.kind = BrowserDataKind::cache;
+        cache.paths = {"/h/.cache/google-chrome"};
+        cache.sizeBytes = 500;
+        cache.isSelected = true;   // as the service gives caches
+        BrowserDataItem cookies = cache;
+        cookies.isSelected = false;
+        cookies.kind = BrowserDataKind::cookies;
+        cookies.paths = {"/h/.config/google-chrome/Default/Cookies"};
+        cookies.sizeBytes = 40;
+        BrowserDataItem firefox = cache;
+        firefox.browser = BrowserKind::firefox;
+        firefox.paths = {"/h/.cache/mozilla/firefox"};
+        fake.browser->dataCalls.back().reply.resolve({cache, cookies, firefox});
+        settle();
+    }
+
+    BrowserDataRow* row(const QString& id) const
+    {
+        for (BrowserDataRow* row : view->rows())
+            if (row->itemId() == id)
+                return row;
+        return nullptr;
+    }
+
+    support::DeferredServices fake;
+    std::unique_ptr<BrowserView> view;
+};
+
+TEST_F(BrowserViewTest, CardsPerBrowserAndTheSelectionBarFollowTheTicks)
+{
+    showWithItems();
+    ASSERT_EQ(view->contentState(), BrowserView::ContentState::cards);
+    ASSERT_EQ(view->cards().size(), 2u);
+    EXPECT_EQ(view->cards()[0].first, BrowserKind::chrome);
+    EXPECT_EQ(view->rows().size(), 3u);
+    EXPECT_TRUE(view->selectionBar()->isVisible());
+    EXPECT_EQ(view->selectedSizeText(), formatBytes(1000));
+
+    // A click on the row's name flips its tick.
+    BrowserDataRow* cookies = row(QStringLiteral("chrome.cookies"));
+    ASSERT_NE(cookies, nullptr);
+    const QPointF inside(cookies->width() / 2.0, cookies->height() / 2.0);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, cookies->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(cookies, &release);
+    EXPECT_EQ(view->model().selectedBytes(), 1040);
+    EXPECT_EQ(view->selectedSizeText(), formatBytes(1040));
+
+    for (const char* id : {"chrome.cache", "chrome.cookies", "firefox.cache"})
+        row(QString::fromUtf8(id))->checkBox()->setChecked(false);
+    EXPECT_FALSE(view->selectionBar()->isVisible());
+}
+
+TEST_F(BrowserViewTest, ARunningBrowserShowsTheBannerAndHoldsTheCleanButNotItsRows)
+{
+    fake.running->set({QStringLiteral("org.mozilla.firefox")});
+    showWithItems();
+    ASSERT_NE(view->runningBanner(), nullptr);
+    EXPECT_EQ(view->runningBanner()->message(),
+              localizedFormat(QStringLiteral("browser.running"), {QStringLiteral("Firefox")}));
+    EXPECT_FALSE(view->cleanButton()->isEnabled());
+    EXPECT_TRUE(row(QStringLiteral("firefox.cache"))->isEnabled());
+
+    fake.running->set({});
+    view->runningBanner()->actionButton()->click();
+    settle();
+    EXPECT_EQ(view->runningBanner(), nullptr);
+    EXPECT_TRUE(view->cleanButton()->isEnabled());
+    view->cleanButton()->click();
+    ASSERT_NE(view->presenter().confirmSheet(), nullptr);
+    EXPECT_EQ(view->presenter().confirmSheet()->modePicker()->titles().size(), 1);
+}
+
+TEST(ScreenFactory, BuildsTheApplicationsAndBrowserScreens)
+{
+    support::DeferredServices fake;
+    NavigationModel navigation;
+    platform::MemoryUserDefaults defaults;
+    LocalizationManager localization(defaults, [] { return QStringList{QStringLiteral("en")}; });
+    const ScreenContext context{*fake.services, navigation, localization};
+    const std::unique_ptr<QWidget> apps = makeScreen(NavItem::applications, context);
+    EXPECT_NE(dynamic_cast<ApplicationsView*>(apps.get()), nullptr);
+    EXPECT_NE(dynamic_cast<HeaderActions*>(apps.get()), nullptr);
+    const std::unique_ptr<QWidget> browser = makeScreen(NavItem::browser, context);
+    EXPECT_NE(dynamic_cast<BrowserView*>(browser.get()), nullptr);
+    EXPECT_NE(dynamic_cast<HeaderActions*>(browser.get()), nullptr);
+}
+
+} // namespace
