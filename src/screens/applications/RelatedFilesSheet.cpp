@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,6 +64,7 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     titles->setSpacing(2);
     auto* name = new ThemedLabel(safeDisplayText(app.name), Theme::font(22, QFont::Bold), Theme::textPrimary());
     name->setWordWrap(true);
+    name->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     titles->addWidget(name);
     titles->addWidget(new ThemedLabel(localizedFormat(QStringLiteral("apps.version"), {safeDisplayText(app.version, 64)}),
                                       Theme::fontCallout(), Theme::textSecondary()));
@@ -84,7 +84,6 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     column->addWidget(new SectionTitle(localized(QStringLiteral("apps.relatedFiles"))));
 
     // One page per state of the search: running, nothing found, files.
-    m_stack = new QStackedWidget;
     auto* searching = new QWidget;
     auto* searchingRow = new QHBoxLayout(searching);
     searchingRow->setContentsMargins(0, 12, 0, 12);
@@ -93,12 +92,12 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     searchingRow->addWidget(new ThemedLabel(localized(QStringLiteral("common.scanning")), Theme::fontBody(),
                                             Theme::textSecondary()));
     searchingRow->addStretch(1);
-    m_stack->addWidget(searching);
+    m_pages[0] = searching;
 
     auto* none = new ThemedLabel(localized(QStringLiteral("apps.noRelatedFiles")), Theme::fontBody(), Theme::textSecondary());
     none->setContentsMargins(0, 12, 0, 12);
     none->setWordWrap(true);
-    m_stack->addWidget(none);
+    m_pages[1] = none;
 
     auto* files = new QWidget;
     auto* filesColumn = new QVBoxLayout(files);
@@ -117,8 +116,10 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     filesColumn->addWidget(m_list);
     m_total = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
     filesColumn->addWidget(m_total);
-    m_stack->addWidget(files);
-    column->addWidget(m_stack);
+    m_pages[2] = files;
+    // One page at a time, each taking only its own height.
+    for (QWidget* page : m_pages)
+        column->addWidget(page);
     connect(m_itemModel, &CleanableItemModel::selectionChanged, this, &RelatedFilesSheet::sendTicks);
 
     auto* buttons = new QHBoxLayout;
@@ -170,9 +171,12 @@ void RelatedFilesSheet::sync()
         m_list->setFixedHeight(std::clamp(height + 2, 40, kMaxListHeight));
     }
     const Content shown = content();
-    m_stack->setCurrentIndex(shown == Content::searching ? 0 : shown == Content::none ? 1 : 2);
+    const int current = shown == Content::searching ? 0 : shown == Content::none ? 1 : 2;
+    for (int i = 0; i < 3; ++i)
+        m_pages[std::size_t(i)]->setVisible(i == current);
     m_total->setText(localizedFormat(QStringLiteral("apps.selectedTotal"), {formatBytes(m_model.selectedLeftoverBytes())}));
     m_trash->setEnabled(!m_model.isSearchingLeftovers() && m_model.canUninstall(m_app));
+    adjustSize();
 }
 
 void RelatedFilesSheet::sendTicks()

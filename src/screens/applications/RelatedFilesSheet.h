@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <vector>
 
 class ApplicationsViewModel;
@@ -12,7 +13,6 @@ class AppIcons;
 class CleanableItemModel;
 class PrimaryGradientButton;
 class QListView;
-class QStackedWidget;
 class RevealService;
 class SoftCapsuleButton;
 class ThemedLabel;
@@ -52,7 +52,7 @@ private:
     InstalledApp m_app;
     std::vector<CleanableItem> m_items;   // the model's leftovers as last shown
     CleanableItemModel* m_itemModel = nullptr;
-    QStackedWidget* m_stack = nullptr;
+    std::array<QWidget*, 3> m_pages{};   // searching, none, files
     QListView* m_list = nullptr;
     ThemedLabel* m_total = nullptr;
     SoftCapsuleButton* m_close = nullptr;

@@ -244,7 +244,10 @@ void BrowserView::rebuildCards()
         header->setSpacing(12);
         header->addWidget(new IconTile(browser == BrowserKind::safari ? u"safari.fill"_sym : u"globe"_sym,
                                        Theme::accent(), 36));
-        header->addWidget(new ThemedLabel(displayName(browser), Theme::fontHeadline(), Theme::textPrimary()), 1);
+        auto* title = new ThemedLabel(displayName(browser), Theme::fontHeadline(), Theme::textPrimary());
+        // A Latin name stays beside its tile in a right-to-left layout.
+        title->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        header->addWidget(title, 1);
         column->addLayout(header);
         auto* rows = new QVBoxLayout;
         rows->setSpacing(0);
