@@ -288,6 +288,31 @@ TEST_F(Inventory, RelatedFilesAreEntriesNamedAfterTheIdOrTheProgram)
     EXPECT_TRUE(service().findRelatedFiles(launched, CancellationToken::never()).empty());
 }
 
+// An AppImage's file name finds its settings without the suffix, version and architecture its
+// publishers add to it; a name that is all version keeps what it has.
+TEST_F(Inventory, AnAppImagesNameFindsItsSettingsWithoutItsVersion)
+{
+    dir.writeFile("home/.config/krita/settings.ini", 100);
+    dir.writeFile("home/.local/share/krita-plugins/x", 100);
+    dir.writeFile("home/.cache/Tool/blob", 100);
+    InstalledApp krita;
+    krita.id = "appimage-krita.desktop";
+    krita.bundleID = QStringLiteral("appimage-krita");
+    krita.executableName = QStringLiteral("Krita-5.2.2-x86_64.AppImage");
+    InstalledApp tool;
+    tool.id = "tool.desktop";
+    tool.bundleID = QStringLiteral("tool-launcher");
+    tool.executableName = QStringLiteral("Tool.appimage");
+    const auto urls = [&](const InstalledApp& app) {
+        std::vector<fs::path> found;
+        for (const CleanableItem& item : service().findRelatedFiles(app, CancellationToken::never()))
+            found.push_back(item.url);
+        return found;
+    };
+    EXPECT_EQ(urls(krita), std::vector<fs::path>{home / ".config/krita"});
+    EXPECT_EQ(urls(tool), std::vector<fs::path>{home / ".cache/Tool"});
+}
+
 TEST_F(Inventory, SystemManagedApplicationsAreRefusedWithTheirTool)
 {
     const fs::path appImage = dir.writeFile("home/Applications/Tool.AppImage", 10);
