@@ -217,10 +217,10 @@ void LargeFilesView::syncState()
     const LargeFilesViewModel& vm = *m_model;
     const std::vector<CleanableItem>& files = vm.files();
     const ResultsArea area = resultsArea(vm.hasScanned(), !files.empty(), vm.isScanning(), vm.wasInterrupted());
-    const bool measured = area == ResultsArea::files || area == ResultsArea::noneFound || vm.isScanning();
+    const bool measured = area == ResultsArea::files || area == ResultsArea::noneFound;
 
-    // Nothing measured (never scanned, or stopped before any list) reads as a dash and says no
-    // count, rather than "0 B" and "Files: 0".
+    // Nothing measured yet (never scanned, a first scan under way, or stopped before any list)
+    // reads as a dash and says no count, rather than "0 B" and "Files: 0".
     m_header->setTotal(measured ? formatBytes(vm.totalBytes()) : QStringLiteral("\u2014"), measured);
     const ScanProgress& progress = vm.progress();
     m_header->setScanning(vm.isScanning(), progress.fractionCompleted,
