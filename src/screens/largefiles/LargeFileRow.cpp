@@ -65,11 +65,28 @@ int LargeFileRow::heightFor(const CleanableItem& item, int width)
     return int(std::ceil(CleanableItemRow::heightFor(item, width) + lineHeight() + 2 * kLineGap)) + 1;
 }
 
+int LargeFileRow::rowHeight(const CleanableItem& item, int width) const
+{
+    if (width != m_heightsWidth) {
+        m_heights.clear();
+        m_heightsWidth = width;
+    }
+    QString key = QString::number(int(item.safety));
+    if (item.detail)
+        key += QChar(u'\x1f') + *item.detail;
+    const auto found = m_heights.constFind(key);
+    if (found != m_heights.constEnd())
+        return *found;
+    const int height = heightFor(item, width);
+    m_heights.insert(key, height);
+    return height;
+}
+
 QSize LargeFileRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const CleanableItem* item = itemOf(index);
     const int width = rowWidth(option);
-    return QSize(width, item ? heightFor(*item, width) : 0);
+    return QSize(width, item ? rowHeight(*item, width) : 0);
 }
 
 void LargeFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -162,12 +179,13 @@ void LargeFileList::fitToRows()
 {
     m_fittedWidth = width();
     int total = 0;
-    if (QAbstractItemModel* rows = model()) {
+    const auto* delegate = qobject_cast<const LargeFileRow*>(itemDelegate());
+    if (QAbstractItemModel* rows = model(); rows && delegate) {
         const int count = rows->rowCount();
         for (int row = 0; row < count; ++row) {
             const auto* item = rows->index(row, 0).data(CleanableItemModel::ItemRole).value<const CleanableItem*>();
             if (item)
-                total += LargeFileRow::heightFor(*item, viewport()->width());
+                total += delegate->rowHeight(*item, viewport()->width());
         }
     }
     setFixedHeight(total);

@@ -2,6 +2,7 @@
 
 #include "ui/CleanableItemRow.h"
 
+#include <QHash>
 #include <QListView>
 
 // One large file in the list: the kit's item row, then a line indented under its name with
@@ -18,6 +19,9 @@ public:
     static QString accessedText(const CleanableItem& item, const QDateTime& now);
     // The whole row's height for a width.
     static int heightFor(const CleanableItem& item, int width);
+    // The same, remembered per width for rows alike (the same safety and detail): most large
+    // files share one height, so a list of hundreds measures text a few times, not per row.
+    int rowHeight(const CleanableItem& item, int width) const;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -25,6 +29,10 @@ public:
                      const QModelIndex& index) override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+
+private:
+    mutable QHash<QString, int> m_heights;
+    mutable int m_heightsWidth = -1;
 };
 
 // The list of every row at once, as tall as its rows, so the page around it scrolls rather

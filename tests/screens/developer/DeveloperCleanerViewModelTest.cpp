@@ -258,6 +258,19 @@ TEST_F(DeveloperModelTest, AGoneModelDropsItsScanButItsConfirmedRemovalRuns)
     EXPECT_TRUE(cancel->isCancelled());
     progress({0.5, QStringLiteral("late"), std::nullopt});   // a late report reaches nobody
     settle();
+
+    // Gone while Docker is measured: the measurement is stopped too.
+    model = std::make_unique<DeveloperCleanerViewModel>(fake.services.get());
+    fake.developer->deferSizes = true;
+    model->startScan();
+    fake.developer->calls.back().reply.resolve({gradle});
+    settle();
+    ASSERT_FALSE(fake.developer->sizeCalls.empty());
+    const CancellationTokenPtr docker = fake.developer->sizeCalls.back().cancel;
+    model.reset();
+    EXPECT_TRUE(docker->isCancelled());
+    fake.developer->sizeCalls.back().reply.resolve(1);
+    settle();
 }
 
 } // namespace
