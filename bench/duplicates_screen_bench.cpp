@@ -237,7 +237,8 @@ void largeResult(const fs::path& home)
     vm->startScan();
     waitUntil([vm] { return !vm->isScanning(); });
     QApplication::processEvents();
-    const long modelExtra = heapBytes() - heapBeforeScan - resultBytes;
+    // The finder's copy (counted before the scan) went with its future; the model holds its own.
+    const long modelExtra = heapBytes() - heapBeforeScan;
 
     NoReveal reveal;
     QElapsedTimer timer;
@@ -254,9 +255,13 @@ void largeResult(const fs::path& home)
 
     timer.restart();
     view.showMoreButton()->click();
+    const double built = ms(timer);
     view.grab();
+    const double painted = ms(timer);
     QApplication::processEvents();
     const double showMore = ms(timer);
+    std::printf("  (show more: built %.1f ms, laid out and painted %.1f ms, events %.1f ms)\n", built,
+                painted - built, showMore - painted);
     const double plainShowMore = listWidgetOf(groups, 60, 120, &plainFirst);
 
     timer.restart();

@@ -93,6 +93,15 @@ SafetyGuard::SafetyGuard(fs::path home, ApplicationLocator currentApplication, L
 {
 }
 
+SafetyGuard SafetyGuard::frozen() const
+{
+    ApplicationLocator application;
+    if (m_currentApplication)
+        application = [place = m_currentApplication()] { return place; };
+    return SafetyGuard(m_home, std::move(application),
+                       [table = locations()](const fs::path&) { return table; });
+}
+
 platform::DesktopLocations SafetyGuard::locations() const
 {
     return m_locations(m_home);

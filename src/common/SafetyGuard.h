@@ -57,6 +57,11 @@ public:
     SafetyGuard(std::filesystem::path home, ApplicationLocator currentApplication, LocationsSource locations);
 
     const std::filesystem::path& home() const { return m_home; }
+
+    // The same policy over the locations table and the running program's place as they are now,
+    // read once: for a batch of checks (every file of a scan's result) that would otherwise read
+    // the desktop's settings again for each path.
+    SafetyGuard frozen() const;
     // The locations table the policy builds its roots from, built now. Scans that feed this
     // policy read their folders here.
     platform::DesktopLocations locations() const;

@@ -126,6 +126,7 @@ TEST_P(GuardTable, DecidesAsTabled)
     const SafetyGuard guard = guardFor(home(), app());
     const fs::path path = expand(c.path);
     const std::optional<SafetyGuard::Refusal> refusal = guard.refusal(path, c.scope);
+    EXPECT_EQ(guard.frozen().refusal(path, c.scope), refusal) << "a frozen policy decides alike";
     if (!c.key) {
         EXPECT_FALSE(refusal.has_value()) << path << " refused with " << refusal->key.toStdString() << " "
                                           << refusal->argument.toStdString();
@@ -333,6 +334,31 @@ TEST_F(GuardHome, EveryCatalogueEntryIsAllowedUnderBrowserData)
         }
     }
     EXPECT_GT(entries, 20);
+}
+
+TEST_F(GuardHome, AFrozenPolicyReadsTheDesktopOnce)
+{
+    int tables = 0;
+    int lookups = 0;
+    const SafetyGuard guard(
+        home(),
+        [&] {
+            ++lookups;
+            return std::optional<fs::path>(app());
+        },
+        [&](const fs::path& at) {
+            ++tables;
+            return platform::DesktopLocations::forHome(at);
+        });
+    const SafetyGuard frozen = guard.frozen();
+    const int tablesBefore = tables;
+    const int lookupsBefore = lookups;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(frozen.refusal(home() / "Documents/report.txt", RemovalScope::userFiles));
+        EXPECT_TRUE(frozen.refusal(app(), RemovalScope::application));
+    }
+    EXPECT_EQ(tables, tablesBefore);
+    EXPECT_EQ(lookups, lookupsBefore);
 }
 
 TEST_F(GuardHome, PathsWithAnEmbeddedNulAreNotFiles)

@@ -65,6 +65,16 @@ DuplicateFileRow::DuplicateFileRow(DuplicatesViewModel& model, QString groupId, 
     setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(safeDisplayPath(m_file.url.filename()));
+    m_height = int(std::ceil(std::max(textBlockHeight(), kReveal) + 2 * kVerticalPadding));
+}
+
+void DuplicateFileRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_height = int(std::ceil(std::max(textBlockHeight(), kReveal) + 2 * kVerticalPadding));
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
 }
 
 bool DuplicateFileRow::isKeeper() const
@@ -139,7 +149,7 @@ DuplicateFileRow::Geometry DuplicateFileRow::geometry() const
 
 QSize DuplicateFileRow::sizeHint() const
 {
-    return QSize(480, int(std::ceil(std::max(textBlockHeight(), kReveal) + 2 * kVerticalPadding)));
+    return QSize(480, m_height);
 }
 
 QSize DuplicateFileRow::minimumSizeHint() const

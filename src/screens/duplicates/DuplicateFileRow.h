@@ -66,6 +66,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -79,5 +80,6 @@ private:
     DuplicateFile m_file;
     RevealService& m_reveal;
     Part m_pressed = Part::none;
+    int m_height = 0;   // measured once: a group can hold thousands of rows, laid out often
     QPointer<QLineEdit> m_pathField;
 };

@@ -259,12 +259,14 @@ void DuplicatesViewModel::cancelScan()
 std::vector<std::vector<bool>> DuplicatesViewModel::removableFlags(const std::vector<DuplicateGroup>& groups,
                                                                    const SafetyGuard& policy)
 {
+    // One reading of the desktop's folders serves the whole result.
+    const SafetyGuard frozen = policy.frozen();
     std::vector<std::vector<bool>> flags;
     flags.reserve(groups.size());
     for (const DuplicateGroup& group : groups) {
         std::vector<bool>& line = flags.emplace_back(group.files.size(), false);
         for (std::size_t i = 0; i < group.files.size(); ++i)
-            line[i] = !policy.refusal(group.files[i].url, RemovalScope::userFiles);
+            line[i] = !frozen.refusal(group.files[i].url, RemovalScope::userFiles);
     }
     return flags;
 }
@@ -326,7 +328,7 @@ std::optional<DuplicatesViewModel::FileRef> DuplicatesViewModel::find(const QStr
         return std::nullopt;
     const std::vector<DuplicateFile>& files = m_groups[*g].files;
     for (std::size_t f = 0; f < files.size(); ++f)
-        if (files[f].url == url)
+        if (files[f].url.native() == url.native())
             return FileRef{*g, f};
     return std::nullopt;
 }
@@ -463,7 +465,7 @@ void DuplicatesViewModel::selectDuplicates()
         const fs::path* kept = chosen != m_keepers.cend() ? &*chosen : group.files.empty() ? nullptr : &group.files.front().url;
         for (std::size_t f = 0; f < group.files.size(); ++f) {
             std::uint8_t& flag = m_flags[g][f];
-            const bool choose = (flag & kRemovable) && !(kept && group.files[f].url == *kept);
+            const bool choose = (flag & kRemovable) && !(kept && group.files[f].url.native() == kept->native());
             flag = std::uint8_t((flag & kRemovable) | (choose ? kChosen : 0));
         }
     }

@@ -29,11 +29,12 @@ class DuplicatesEndToEnd : public ::testing::Test {
 protected:
     DuplicatesEndToEnd()
     {
-        // The same bytes four times, Documents' copy first and oldest; one file of its own.
+        // The same bytes four times, Documents' copy first, oldest and, should the file system's
+        // clock give the copies one creation time, the shortest path; one file of its own.
         documents = fixture.file(fixture.documents() / "report.pdf", kSize);
         downloads = fixture.file(fixture.downloads() / "report.pdf", kSize);
         pictures = fixture.file(fixture.userFolder(platform::UserFolder::pictures) / "report (1).pdf", kSize);
-        projects = fixture.file("Projects/report.pdf", kSize);
+        projects = fixture.file("Projects/2024/report.pdf", kSize);
         unique = fixture.file(fixture.documents() / "unique.bin", kSize + 1);
         const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
         fs::last_write_time(documents, old);
