@@ -177,6 +177,6 @@ void DuplicateGroupCard::refreshKeeper()
 
 void DuplicateGroupCard::repaintRows()
 {
-    for (DuplicateFileRow* row : m_rows)
-        row->update();
+    // One request for the box repaints every row in it: cheaper than thousands of row updates.
+    m_rowsBox->update();
 }
