@@ -171,7 +171,7 @@ TEST(ProtectionView, ReadsAFixtureMachineThroughTheRealChecks)
     sources.home = "/home/ann";
     sources.configHome = system.path() / "config";
     sources.currentDesktops = {QStringLiteral("GNOME")};
-    sources.toolTimeout = 2;
+    sources.toolTimeout = 10;   // the fixture tools answer at once; a loaded machine is slow
 
     ProtectionView view([sources] { return SecurityChecks::collect(sources); });
     view.resize(820, 900);

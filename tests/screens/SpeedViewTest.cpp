@@ -259,7 +259,7 @@ TEST(SpeedScreenEndToEnd, SwitchesWriteOnlyTheUsersFilesAndFinishAfterTheScreenI
     sources.toolRoot = system / "tools";
     sources.currentDesktops = {QStringLiteral("GNOME")};
     sources.user = ::getuid();
-    sources.toolTimeout = 2;
+    sources.toolTimeout = 10;   // the fixture tools answer at once; a loaded machine is slow
 
     // The user's "plain" stands in for the system's entry of that name, as the desktop reads it.
     const std::string plain = "[Desktop Entry]\nType=Application\nName=Plain\nExec=/usr/bin/plain-tool\n";

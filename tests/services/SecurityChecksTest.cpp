@@ -318,10 +318,13 @@ protected:
         s.home = "/home/ann";
         s.configHome = m_dir.path() / "config";
         s.currentDesktops = std::move(desktops);
-        s.toolTimeout = 0.5;
+        s.toolTimeout = m_toolTimeout;
         return s;
     }
     TempDir m_tools;
+    // Generous, so a loaded machine never times out a fixture tool by accident; the test of a
+    // tool that hangs makes it short.
+    double m_toolTimeout = 10;
 };
 
 std::vector<std::string> idsAndStates(const ProtectionReport& report)
@@ -354,6 +357,7 @@ TEST_F(Collection, RunsTheToolsAndReadsTheTrees)
 
 TEST_F(Collection, LeavesTheScreenLockOutAndWaitsOutATimedOutTool)
 {
+    m_toolTimeout = 0.5;
     tool("/usr/bin/apt-config", "exec sleep 5");
     tool("/usr/bin/gsettings", "echo 'No such schema' >&2; exit 1");
     const ProtectionReport report = SecurityChecks::collect(sources({"GNOME"}));

@@ -149,7 +149,7 @@ protected:
         m_sources.currentDesktops = {QStringLiteral("GNOME")};
         m_sources.locale = QStringLiteral("fr_FR.UTF-8");
         m_sources.user = ::getuid();
-        m_sources.toolTimeout = 0.5;
+        m_sources.toolTimeout = 10;   // a fixture tool answers at once; a loaded machine is slow
         fs::create_directories(m_sources.userAutostart);
         fs::create_directories(m_sources.systemAutostart);
     }
