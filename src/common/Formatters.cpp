@@ -275,6 +275,15 @@ QString formatPercentTenths(double percentage)
     return f.locale.toString(value * 100, 'f', 1) + f.locale.percent();
 }
 
+QString formatInteger(double value)
+{
+    if (!std::isfinite(value))
+        return kDash;
+    // A value that rounds to zero from below would read "-0".
+    const double rounded = std::round(value);
+    return current().locale.toString(rounded == 0 ? 0.0 : rounded, 'f', 0);
+}
+
 QString formatCelsius(double celsius)
 {
     if (!std::isfinite(celsius))

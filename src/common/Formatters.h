@@ -21,6 +21,8 @@ QString formatRate(double bytesPerSecond);
 QString formatPercent(double fraction, int fractionDigits = 0);
 // A percentage already on the 0…100 scale, with one fraction digit; only negatives are limited.
 QString formatPercentTenths(double percentage);
+// The value rounded to a whole number, with the locale's digits and grouping; non-finite → "—".
+QString formatInteger(double value);
 // Whole degrees followed by "°C"; non-finite → "—".
 QString formatCelsius(double celsius);
 // The number with exactly `fractionDigits` digits, a space and the unit; absent or non-finite → "—".

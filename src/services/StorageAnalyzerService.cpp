@@ -38,9 +38,19 @@ QString StorageAnalyzerService::defaultVolumeName()
 
 std::vector<fs::path> StorageAnalyzerService::estimateFolders(const fs::path& home)
 {
+    std::vector<fs::path> folders;
+    for (auto& [folder, category] : estimateFolderCategories(home))
+        folders.push_back(std::move(folder));
+    return folders;
+}
+
+std::vector<std::pair<fs::path, CleanCategoryID>> StorageAnalyzerService::estimateFolderCategories(const fs::path& home)
+{
     // The IDE build products the other desktop adds as a fourth folder have no counterpart here.
     const platform::DesktopLocations locations = platform::DesktopLocations::forHome(home);
-    return {locations.cacheHome(), locations.userLogs(), locations.trashFiles()};
+    return {{locations.cacheHome(), CleanCategoryID::userCache},
+            {locations.userLogs(), CleanCategoryID::userLogs},
+            {locations.trashFiles(), CleanCategoryID::trash}};
 }
 
 DiskSnapshot StorageAnalyzerService::diskSnapshot() const
@@ -69,6 +79,32 @@ QFuture<qint64> StorageAnalyzerService::estimateReclaimable(CancellationTokenPtr
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
     return QtConcurrent::run([home = m_home, cancel = std::move(cancel)] { return estimate(home, *cancel); });
+}
+
+QFuture<std::vector<FolderEstimate>> StorageAnalyzerService::estimateByFolder(CancellationTokenPtr cancel)
+{
+    if (!cancel)
+        cancel = std::make_shared<CancellationToken>();
+    return QtConcurrent::run([home = m_home, cancel = std::move(cancel)] { return estimateEach(home, *cancel); });
+}
+
+std::vector<FolderEstimate> StorageAnalyzerService::estimateByFolderSync(const CancellationToken& cancel) const
+{
+    return estimateEach(m_home, cancel);
+}
+
+std::vector<FolderEstimate> StorageAnalyzerService::estimateEach(const fs::path& home, const CancellationToken& cancel)
+{
+    std::vector<FolderEstimate> estimates;
+    for (auto& [folder, category] : estimateFolderCategories(home)) {
+        if (cancel.isCancelled())
+            break;
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(folder, error)))
+            continue;
+        estimates.push_back(FolderEstimate{folder, category, FileScanner::allocatedSize(folder, cancel)});
+    }
+    return estimates;
 }
 
 qint64 StorageAnalyzerService::estimateReclaimableSync(const CancellationToken& cancel) const

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -29,6 +30,9 @@ public:
     // The cache home, the session logs and the Trash's files folder of `home`, in that order,
     // from the desktop's locations table.
     static std::vector<std::filesystem::path> estimateFolders(const std::filesystem::path& home);
+    // The same folders with the category whose scan cleans each: user caches, user logs, Trash.
+    static std::vector<std::pair<std::filesystem::path, CleanCategoryID>>
+    estimateFolderCategories(const std::filesystem::path& home);
 
     // The volume holding the home folder, named by its label, else by its mount point other than
     // "/", else the default name. When it cannot be read, or reports no total or no free space,
@@ -38,12 +42,19 @@ public:
 
     // Runs `estimateReclaimableSync` on the shared worker pool.
     QFuture<qint64> estimateReclaimable(CancellationTokenPtr cancel) override;
+    // Runs `estimateByFolderSync` on the shared worker pool.
+    QFuture<std::vector<FolderEstimate>> estimateByFolder(CancellationTokenPtr cancel) override;
+    // Each estimate folder that exists with its allocated size, on the calling thread; once
+    // `cancel` trips, no further folder is measured.
+    std::vector<FolderEstimate> estimateByFolderSync(const CancellationToken& cancel) const;
 
     // The summed allocated size of the estimate folders that exist, on the calling thread; once
     // `cancel` trips, the sum reached so far. Never on the main thread: it walks whole trees.
     qint64 estimateReclaimableSync(const CancellationToken& cancel) const;
 
 private:
+    static std::vector<FolderEstimate> estimateEach(const std::filesystem::path& home, const CancellationToken& cancel);
+
     std::filesystem::path m_home;
     std::shared_ptr<const platform::DiskVolumes> m_volumes;
 };

@@ -1,4 +1,5 @@
 #include "ui/Theme.h"
+#include "ui/ThemeHues.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -59,6 +60,13 @@ FERNSBY_ADAPTIVE(textPrimary, "EEEDF5", "16141F")
 FERNSBY_ADAPTIVE(textSecondary, "A9A6BA", "686579")
 FERNSBY_ADAPTIVE(info, "5AA9FF", "1F6FE0")
 FERNSBY_ADAPTIVE(controlStroke, "77738B", "7F7B8F")
+FERNSBY_ADAPTIVE(blue, "3B93FF", "0B6FE8")
+FERNSBY_ADAPTIVE(purple, "C06AF0", "9B3FD0")
+FERNSBY_ADAPTIVE(orange, "FFA233", "E27600")
+FERNSBY_ADAPTIVE(teal, "45C8DB", "1A9AAE")
+FERNSBY_ADAPTIVE(green, "3CD26A", "22A046")
+FERNSBY_ADAPTIVE(pink, "FF5C7E", "E5365E")
+FERNSBY_ADAPTIVE(grey, "9C9AA6", "7E7C88")
 
 #undef FERNSBY_ADAPTIVE
 

@@ -128,6 +128,34 @@ TEST_F(StorageEstimate, CancellingReturnsAPartialSum)
     EXPECT_EQ(analyzer().estimateReclaimableSync(before), 0);
 }
 
+TEST_F(StorageEstimate, ByFolderNamesEachFolderWithTheCategoryThatCleansItAndAddsUpToTheSum)
+{
+    const fs::path trash = platform::trashFilesDirectory(home());
+    const qint64 caches = allocated(write(".cache/app/blob", 30000));
+    const qint64 trashed = allocated(m_dir.writeFile(trash.lexically_relative(m_dir.path()) / "old.zip", 12000));
+    // No session logs: a missing folder is left out rather than listed at 0.
+    const std::vector<FolderEstimate> expected{
+        {home() / ".cache", CleanCategoryID::userCache, caches},
+        {trash, CleanCategoryID::trash, trashed},
+    };
+    const std::vector<FolderEstimate> got = analyzer().estimateByFolderSync(CancellationToken::never());
+    EXPECT_EQ(got, expected);
+    qint64 sum = 0;
+    for (const FolderEstimate& folder : got)
+        sum += folder.bytes;
+    EXPECT_EQ(sum, analyzer().estimateReclaimableSync(CancellationToken::never()));
+
+    write(".local/share/xorg/Xorg.0.log", 5000);
+    const auto delivered = receive(analyzer().estimateByFolder(nullptr));
+    ASSERT_EQ(delivered.value.size(), 3u);
+    EXPECT_EQ(delivered.value[1].category, CleanCategoryID::userLogs);
+    EXPECT_EQ(delivered.thread, QThread::currentThread());
+
+    CancellationToken before;
+    before.cancel();
+    EXPECT_TRUE(analyzer().estimateByFolderSync(before).empty());
+}
+
 TEST_F(StorageEstimate, AsyncEstimateDeliversHere)
 {
     const qint64 expected = allocated(write(".local/share/xorg/Xorg.0.log", 5000));

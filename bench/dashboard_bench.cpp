@@ -1,0 +1,160 @@
+// Times the dashboard from building the screen to its bubbles, with a generated tree of about
+// 300,000 entries as the home folder (the tree of space_bench), against `du -s` of the same tree.
+// Goal: under 0.3 × du -s (the listing alone measured 0.21 ×).
+//
+//   dashboard_bench [--runs N] [--dir FOLDER] [--keep]
+//
+// --runs  timed runs of each side; the median is printed (default 3)
+// --dir   where the temporary tree goes (default $TMPDIR or /tmp); removed at the end
+// --keep  leave the tree in place and print where it is
+//
+// Each run builds the real service container for the tree and a new screen, shows it offscreen
+// and runs the event loop until the chart has laid out its bubbles. Everything the screen does
+// on appearing runs alongside, as in the program: the first refresh with its pause between two
+// processor reads, the security checks, the startup items, the installed applications. du runs
+// as its own process, start-up included. One untimed run of each side warms the page cache.
+
+#include "BenchSupport.h"
+#include "cache_tree_generator.h"
+
+#include "app/NavigationModel.h"
+#include "platform/UserDefaults.h"
+#include "screens/dashboard/DashboardView.h"
+#include "screens/dashboard/DashboardViewModel.h"
+#include "services/AppServices.h"
+#include "ui/SpaceBubbleChart.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using bench::Clock;
+
+namespace {
+
+// The same tree as space_bench's: thirty top folders of many small folders holding small files
+// of a cache-like mix of sizes, four chains 300 folders deep, and a dozen large files.
+void generateTree(const fs::path& root)
+{
+    std::mt19937 random(20261216);
+    std::error_code ec;
+    std::vector<fs::path> leaves;
+    for (int a = 0; a < 30; ++a)
+        for (int b = 0; b < 80; ++b)
+            for (int c = 0; c < 3; ++c) {
+                const fs::path leaf = root / ("top" + std::to_string(a)) / ("group" + std::to_string(b)) / ("leaf" + std::to_string(c));
+                fs::create_directories(leaf, ec);
+                leaves.push_back(leaf);
+            }
+    for (int i = 0; i < 288'000; ++i)
+        bench::writeSizedFile(leaves[static_cast<std::size_t>(i) % leaves.size()] / ((i % 13 == 0 ? ".f" : "f") + std::to_string(i)),
+                              bench::drawSize(random));
+    for (int chain = 0; chain < 4; ++chain) {
+        fs::path folder = root / ("chain" + std::to_string(chain));
+        for (int depth = 0; depth < 300; ++depth) {
+            folder /= "level";
+            fs::create_directories(folder, ec);
+            bench::writeSizedFile(folder / "note", 1000);
+        }
+    }
+    fs::create_directories(root / "media", ec);
+    for (int i = 0; i < 12; ++i)
+        bench::writeSizedFile(root / "media" / ("video" + std::to_string(i) + ".mkv"), 64LL << 20);
+}
+
+// Milliseconds from building the screen to its laid-out bubbles; -1 when they never came.
+double screenToBubbles(const fs::path& home)
+{
+    platform::MemoryUserDefaults defaults;
+    AppServices services(AppServices::standardParts(home, defaults));
+    NavigationModel navigation;
+    DashboardViewModel::Sources sources;
+    sources.home = home;
+
+    const Clock::time_point start = Clock::now();
+    auto view = std::make_unique<DashboardView>(services, navigation, true,
+                                                std::make_unique<DashboardViewModel>(&services, sources));
+    view->resize(1100, 1400);
+    view->show();
+    const QDeadlineTimer deadline(120'000);
+    while (view->chart()->bubbleCount() == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const bool shown = view->chart()->bubbleCount() > 0;
+    view.reset();
+    // The checks and scans a gone screen started end on the pool before the next run.
+    QThreadPool::globalInstance()->waitForDone();
+    return shown ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int runs = 3;
+    bool keep = false;
+    const char* tmp = std::getenv("TMPDIR");
+    fs::path base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--dir" && i + 1 < argc)
+            base = argv[++i];
+        else if (arg == "--keep")
+            keep = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--dir FOLDER] [--keep]\n", argv[0]);
+            return 2;
+        }
+    }
+    QApplication app(argc, argv);
+
+    std::string pattern = (base / "fernsby-dashboard-bench-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path home = fs::canonical(pattern) / "home";
+    const Clock::time_point generation = Clock::now();
+    generateTree(home);
+    std::printf("tree under %s (%.1f s)\n", home.c_str(), std::chrono::duration<double>(Clock::now() - generation).count());
+
+    const std::string self = fs::canonical("/proc/self/exe").native();
+    const std::string launcher = (fs::path(self).parent_path() / "peak_memory").native();
+    const fs::path scratch = fs::path(pattern) / "run";
+
+    screenToBubbles(home);   // warm-up, untimed
+    bench::runTool({}, launcher, {"du", "-s", home.native()}, scratch.native() + ".out");
+    std::vector<double> screen, du;
+    for (int r = 0; r < runs; ++r) {
+        const double ms = screenToBubbles(home);
+        const bench::ToolRun tool = bench::runTool({}, launcher, {"du", "-s", home.native()}, scratch.native() + ".out");
+        if (ms < 0 || tool.seconds < 0 || tool.reportedCode != 0) {
+            std::fprintf(stderr, "%s did not finish\n", ms < 0 ? "the screen" : "du -s");
+            return 1;
+        }
+        screen.push_back(ms);
+        du.push_back(tool.seconds * 1000.0);
+    }
+    const double screenMs = bench::median(screen);
+    const double duMs = bench::median(du);
+    std::printf("median of %d:\n  screen to bubbles %8.1f ms\n  du -s             %8.1f ms\n", runs, screenMs, duMs);
+    std::printf("  screen / du -s: %.2f   (goal: under 0.3)\n", screenMs / duMs);
+
+    std::error_code ec;
+    if (keep)
+        std::printf("kept %s\n", pattern.c_str());
+    else
+        fs::remove_all(pattern, ec);
+    return 0;
+}

@@ -1,0 +1,286 @@
+#include "DashboardFakes.h"
+
+#include "app/NavigationModel.h"
+#include "common/Formatters.h"
+#include "common/Localized.h"
+#include "common/SettingsStore.h"
+#include "models/CleanCategoryID.h"
+#include "screens/ToneColor.h"
+#include "screens/dashboard/DashboardView.h"
+#include "ui/CapsuleButton.h"
+#include "ui/CleanOutcomeBanner.h"
+#include "ui/ConfirmCleanSheet.h"
+#include "ui/GlanceTile.h"
+#include "ui/InfoBanner.h"
+#include "ui/MetricCard.h"
+#include "ui/ProcessRow.h"
+#include "ui/SoftCapsuleButton.h"
+#include "ui/SpaceBubbleChart.h"
+#include "ui/StatusEyebrow.h"
+#include "ui/Symbols.h"
+#include "ui/ThemedLabel.h"
+
+#include <gtest/gtest.h>
+
+using namespace dashtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString text(const char* key)
+{
+    return localized(QString::fromLatin1(key));
+}
+
+class DashboardScreen : public ::testing::Test {
+protected:
+    DashboardScreen()
+    {
+        fakes.monitor->cpu = {CPUSnapshot{}, CPUSnapshot{0.93, 0.5, 0.4, 0.07, {}, 8}};
+        view = std::make_unique<DashboardView>(*fakes.services, navigation, false, fakes.model());
+        view->resize(1100, 1600);
+    }
+    ~DashboardScreen() override
+    {
+        view.reset();
+        support::settle();
+    }
+
+    DashboardViewModel& model() { return view->model(); }
+
+    // Scan now to its end: the refresh's sample, the estimate, then the forced overview.
+    void scan(std::vector<FolderEstimate> estimate)
+    {
+        view->scanNowButton()->click();
+        ASSERT_TRUE(finishSample(fakes, model()));
+        ASSERT_TRUE(until([&] { return !fakes.storage->calls.empty(); }));
+        fakes.storage->calls.back().reply.resolve(std::move(estimate));
+        ASSERT_TRUE(until([&] { return model().lastScan().has_value(); }));
+    }
+
+    Fakes fakes;
+    NavigationModel navigation;
+    std::unique_ptr<DashboardView> view;
+};
+
+TEST_F(DashboardScreen, AFreshScreenInvitesAScanAndShowsTheInitialReadings)
+{
+    EXPECT_EQ(view->homeState(), DashboardRules::HomeState::notScanned);
+    EXPECT_EQ(view->statusEyebrow()->shownText(), text("home.notScanned").toUpper());
+    EXPECT_EQ(view->statusEyebrow()->color(), toneColor(Tone::warning));
+    EXPECT_TRUE(view->headline()->isHidden());
+    EXPECT_TRUE(view->healthCapsule()->isHidden());
+    EXPECT_FALSE(view->scanNowButton()->isHidden());
+    EXPECT_TRUE(view->cleanButton()->isHidden() || view->cleanButton()->parentWidget()->isHidden());
+    EXPECT_FALSE(view->chartPlaceholder()->isHidden());
+    EXPECT_TRUE(view->chart()->isHidden());
+    EXPECT_GE(view->chartPlaceholder()->minimumHeight(), 240);
+    ASSERT_NE(view->measuringLabel(), nullptr);
+    EXPECT_TRUE(view->processRows().empty());
+    EXPECT_EQ(view->outcomeBanner(), nullptr);
+
+    // The tiles wait for their figures but keep their units.
+    ASSERT_EQ(view->tiles().size(), 4u);
+    for (GlanceTile* tile : view->tiles())
+        EXPECT_EQ(tile->valueLabel()->text(), QStringLiteral("\u2014"));
+    EXPECT_NE(view->tiles()[1]->accessibleName().indexOf(text("tile.speed.unit")), -1);
+    EXPECT_NE(view->tiles()[2]->accessibleName().indexOf(QStringLiteral("/ 100")), -1);
+    EXPECT_NE(view->tiles()[3]->accessibleName().indexOf(
+                  localizedFormat(QStringLiteral("tile.apps.caption"), {qint64(0)})),
+              -1);
+
+    ASSERT_EQ(view->metricCards().size(), 6u);
+    const MetricCard::Fields& battery = view->metricCards()[3]->fields();
+    EXPECT_EQ(battery.value, QStringLiteral("AC"));
+    EXPECT_EQ(battery.icon, QStringLiteral("powerplug.fill"));
+    const MetricCard::Fields& temperature = view->metricCards()[5]->fields();
+    EXPECT_EQ(temperature.value, text("dash.temp.unavailable"));
+    EXPECT_EQ(temperature.caption, text("dash.temp.unsupported"));
+    // Nothing samples until asked.
+    support::settle();
+    EXPECT_EQ(fakes.monitor->cpuCalls, 0);
+}
+
+TEST_F(DashboardScreen, ScanNowShowsTheFigureThenTheCleanButtonWithoutTheTrash)
+{
+    scan({{"/h/.cache", CleanCategoryID::userCache, 40'000'000},
+          {"/h/.local/share/Trash/files", CleanCategoryID::trash, 3'000'000}});
+    EXPECT_EQ(view->homeState(), DashboardRules::HomeState::ready);
+    EXPECT_FALSE(view->headline()->isHidden());
+    EXPECT_EQ(view->statusEyebrow()->color(), toneColor(Tone::success));
+    EXPECT_EQ(view->figureText(), formatBytes(43'000'000));
+    EXPECT_EQ(view->cleanButtonSize(), formatBytes(40'000'000));
+    EXPECT_TRUE(view->scanNowButton()->parentWidget()->isHidden());
+    EXPECT_FALSE(view->healthCapsule()->isHidden());
+    EXPECT_EQ(view->healthText(), localizedFormat(QStringLiteral("home.health"), {model().health().score}));
+    // The forced overview went out.
+    EXPECT_EQ(fakes.listing->calls.size(), 1u);
+    EXPECT_NE(view->tiles()[0]->accessibleName().indexOf(DashboardRules::splitSize(formatBytes(43'000'000)).number.value()),
+              -1);
+
+    // The processor card reads the second sample; 93 % is in danger.
+    const MetricCard::Fields& cpu = view->metricCards()[2]->fields();
+    EXPECT_EQ(cpu.value, formatPercent(0.93, 0));
+    EXPECT_EQ(cpu.statusColor, toneColor(Tone::danger));
+    EXPECT_EQ(view->diskSummaryText(),
+              localizedFormat(QStringLiteral("home.diskSummary"), {formatBytes(400), formatBytes(1000)}));
+}
+
+TEST_F(DashboardScreen, ButtonsFollowTheBusyFlags)
+{
+    view->scanNowButton()->click();
+    // A refresh runs: Scan now and the header's Refresh wait for it.
+    EXPECT_FALSE(view->scanNowButton()->isEnabled());
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+    ASSERT_TRUE(finishSample(fakes, model()));
+    ASSERT_TRUE(until([&] { return model().isEstimating(); }));
+    // The first estimate: the spinner and the post-scan row, Scan again held, Clean free.
+    EXPECT_EQ(view->homeState(), DashboardRules::HomeState::estimating);
+    EXPECT_TRUE(view->scanNowButton()->parentWidget()->isHidden());
+    EXPECT_TRUE(view->cleanButton()->isEnabled());
+    EXPECT_FALSE(view->scanAgainButton()->isEnabled());
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
+    EXPECT_TRUE(view->statusEyebrow()->shownText() == text("home.notScanned").toUpper());
+}
+
+TEST_F(DashboardScreen, CleanAsksThenMovesToTheTrashAndReports)
+{
+    scan({});
+    const fs::path home = fakes.home.path();
+    view->cleanButton()->click();
+    ASSERT_EQ(fakes.scanner->calls.size(), 1u);
+    EXPECT_FALSE(view->cleanButton()->isEnabled());
+    CleanableItem cache;
+    cache.url = home / ".cache/app";
+    cache.displayName = QStringLiteral("app");
+    cache.sizeBytes = 5000;
+    fakes.scanner->calls[0].reply.resolve({CategoryScanResult{CleanCategory::lookup(CleanCategoryID::userCache), {cache}}});
+    ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
+    ConfirmCleanSheet* sheet = view->confirmSheet();
+    EXPECT_EQ(sheet->mode(), RemovalMode::trash);
+
+    // Cancel forgets the items.
+    sheet->cancelButton()->click();
+    ASSERT_TRUE(until([&] { return view->confirmSheet() == nullptr; }));
+    EXPECT_TRUE(model().pendingItems().empty());
+
+    view->cleanButton()->click();
+    fakes.scanner->calls[1].reply.resolve({CategoryScanResult{CleanCategory::lookup(CleanCategoryID::userCache), {cache}}});
+    ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
+    view->confirmSheet()->confirmButton()->click();
+    ASSERT_TRUE(until([&] { return view->confirmSheet() == nullptr; }));
+    ASSERT_EQ(fakes.engine.batches.size(), 1u);
+    EXPECT_EQ(fakes.engine.batches[0].batch.mode, RemovalMode::trash);
+    fakes.engine.finish(0);
+    ASSERT_TRUE(until([&] { return view->outcomeBanner() != nullptr; }));
+    EXPECT_EQ(view->outcomeBanner()->banner()->message(),
+              localizedFormat(QStringLiteral("stor.outcomeSuccess"), {formatBytes(5000), qint64(1)}));
+}
+
+TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)
+{
+    const DashboardMetric order[] = {DashboardMetric::storage, DashboardMetric::memory,  DashboardMetric::cpu,
+                                     DashboardMetric::battery, DashboardMetric::network, DashboardMetric::temperature};
+    for (std::size_t i = 0; i < 6; ++i) {
+        ASSERT_TRUE(view->metricCards()[i]->fields().action);
+        view->metricCards()[i]->fields().action();
+        EXPECT_EQ(view->detailMetric(), order[i]);
+        EXPECT_EQ(view->metricCards()[i]->fields().title, text(titleKey(order[i]).toLatin1().constData()));
+    }
+    view->closeDetail();
+    EXPECT_FALSE(view->detailMetric());
+
+    const NavItem opens[] = {NavItem::storage, NavItem::speed, NavItem::protection, NavItem::applications};
+    for (std::size_t i = 0; i < 4; ++i) {
+        view->tiles()[i]->actionButton()->click();
+        EXPECT_EQ(navigation.selection(), opens[i]);
+    }
+    view->reviewButton()->click();
+    EXPECT_EQ(navigation.selection(), NavItem::smartScan);
+
+    // Any bubble opens the space map.
+    model().loadOverview(false);
+    fakes.listing->calls[0].reply.resolve(SpaceListing{{SpaceNode{fakes.home.path() / "Videos", QStringLiteral("Videos"), 900, true, {}}}, 900, 0, 0, false});
+    ASSERT_TRUE(until([&] { return !view->chart()->isHidden(); }));
+    EXPECT_TRUE(view->chartPlaceholder()->isHidden());
+    navigation.setSelection(NavItem::dashboard);
+    view->chart()->activate(0);
+    EXPECT_EQ(navigation.selection(), NavItem::spaceMap);
+}
+
+TEST_F(DashboardScreen, TheBusiestProcessesShowWithoutAnEndButton)
+{
+    fakes.monitor->processes = {monitortest::process(10), monitortest::process(11), monitortest::process(12)};
+    model().sampleLive();
+    ASSERT_TRUE(finishSample(fakes, model()));
+    ASSERT_EQ(view->processRows().size(), 3u);
+    EXPECT_EQ(view->measuringLabel(), nullptr);
+    for (ProcessRow* row : view->processRows())
+        EXPECT_EQ(row->terminateButton(), nullptr);
+}
+
+TEST_F(DashboardScreen, NarrowWindowsStackTheTopCardsAndSquareTheTiles)
+{
+    EXPECT_TRUE(DashboardView::topCardsInRow(1000));
+    EXPECT_FALSE(DashboardView::topCardsInRow(700));
+    EXPECT_TRUE(DashboardView::tilesInRow(820));
+    EXPECT_FALSE(DashboardView::tilesInRow(700));
+    view->show();
+    view->resize(700, 1600);
+    ASSERT_TRUE(until([&] { return !view->showsTopCardsInRow(); }));
+    EXPECT_FALSE(view->showsTilesInRow());
+    view->resize(1200, 1600);
+    ASSERT_TRUE(until([&] { return view->showsTopCardsInRow(); }));
+    EXPECT_TRUE(view->showsTilesInRow());
+    view->hide();
+}
+
+TEST_F(DashboardScreen, ShowingStartsTheTaskAndHidingEndsItsSample)
+{
+    auto shown = std::make_unique<DashboardView>(*fakes.services, navigation, true, fakes.model());
+    shown->show();
+    EXPECT_TRUE(shown->model().isLoading());
+    ASSERT_TRUE(until([&] { return !fakes.pause.waiting.empty(); }));
+    shown->hide();
+    fakes.pause.end();
+    ASSERT_TRUE(until([&] { return !shown->model().isLoading(); }));
+    // The refresh still scored, but nothing of the unfinished sample was published.
+    EXPECT_EQ(shown->model().cpu(), CPUSnapshot::empty());
+    EXPECT_TRUE(shown->model().lastUpdated());
+    EXPECT_EQ(fakes.listing->calls.size(), 1u);
+    shown.reset();
+    support::settle();
+}
+
+TEST_F(DashboardScreen, LeavingDuringACleanLeavesTheBatchToTheQueue)
+{
+    model().prepareClean();
+    CleanableItem cache;
+    cache.url = fakes.home.path() / ".cache/app";
+    cache.sizeBytes = 10;
+    fakes.scanner->calls[0].reply.resolve({CategoryScanResult{CleanCategory::lookup(CleanCategoryID::userCache), {cache}}});
+    ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
+    view->confirmSheet()->confirmButton()->click();
+    ASSERT_EQ(fakes.engine.batches.size(), 1u);
+    view->deleteLater();
+    view.release();
+    support::settle();
+    fakes.engine.finish(0);
+    support::settle();
+    EXPECT_TRUE(fakes.engine.batches[0].reply.isResolved());
+    EXPECT_EQ(fakes.monitor->cpuCalls, 0);
+}
+
+TEST(DashboardSymbols, EveryCardSymbolIsInTheTable)
+{
+    BatterySnapshot battery;
+    battery.isPresent = true;
+    std::vector<QString> names{DashboardRules::batteryCard(BatterySnapshot{}).icon, DashboardRules::batteryCard(battery).icon,
+                               DashboardRules::temperatureCard({}, TemperatureSource::cpu).icon};
+    battery.isCharging = true;
+    names.push_back(DashboardRules::batteryCard(battery).icon);
+    for (const QString& name : names)
+        EXPECT_TRUE(Symbols::codepoint(name)) << name.toStdString();
+}
+
+} // namespace
