@@ -9,6 +9,7 @@
 #include "screens/developer/DeveloperCleanerView.h"
 #include "screens/duplicates/DuplicatesView.h"
 #include "screens/largefiles/LargeFilesView.h"
+#include "screens/dashboard/DashboardView.h"
 #include "screens/monitors/CPUMonitorView.h"
 #include "screens/monitors/HardwareMonitorView.h"
 #include "screens/monitors/MemoryMonitorView.h"
@@ -51,7 +52,7 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
         return std::make_unique<HardwareMonitorView>(DashboardMetric::network, context.services,
                                                      context.automaticallyRefresh);
     case NavItem::dashboard:
-        return std::make_unique<PlaceholderScreen>(item);
+        return std::make_unique<DashboardView>(context.services, context.navigation, context.automaticallyRefresh);
     case NavItem::duplicates:
         return std::make_unique<DuplicatesView>(
             std::make_unique<DuplicatesViewModel>(&context.services, platform::homeDirectory()));

@@ -13,6 +13,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -310,6 +311,16 @@ void Sidebar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateDensity();
+}
+
+bool Sidebar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The foot (disk card, status strip) may grow after the rows were sized, when a new face or
+    // new figures reach it later than the resize did: the rows then share what is left again.
+    if (event->type() == QEvent::LayoutRequest)
+        updateDensity();
+    return handled;
 }
 
 void Sidebar::updateDensity()
