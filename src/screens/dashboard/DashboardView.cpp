@@ -6,6 +6,7 @@
 #include "common/SettingsStore.h"
 #include "screens/ToneColor.h"
 #include "screens/dashboard/DashboardViewModel.h"
+#include "screens/dashboard/MetricDetailSheet.h"
 #include "services/AppServices.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/Card.h"
@@ -961,12 +962,29 @@ void DashboardView::syncConfirm()
 
 void DashboardView::showDetail(DashboardMetric metric)
 {
+    if (m_detail) {
+        m_detail->close();
+        m_detail->deleteLater();
+    }
     m_detailMetric = metric;
+    // A child of the screen: it follows the samples while open and goes with the screen.
+    m_detail = new MetricDetailSheet(
+        metric, *m_model,
+        [this](NavItem item) {
+            closeDetail();
+            navigate(item);
+        },
+        [this] { closeDetail(); }, this);
+    m_detail->open();
     emit detailMetricChanged();
 }
 
 void DashboardView::closeDetail()
 {
+    if (m_detail) {
+        m_detail->close();
+        m_detail->deleteLater();
+    }
     if (!m_detailMetric)
         return;
     m_detailMetric.reset();

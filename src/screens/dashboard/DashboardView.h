@@ -3,6 +3,7 @@
 #include "common/CancellationToken.h"
 #include "models/NavItem.h"
 #include "screens/dashboard/DashboardMetric.h"
+#include "screens/dashboard/MetricDetailSheet.h"
 #include "screens/dashboard/DashboardRules.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "ui/ScreenHeader.h"
@@ -63,8 +64,9 @@ public:
 
     DashboardViewModel& model() const { return *m_model; }
 
-    // The metric whose detail is open; a card's action sets it.
+    // The metric whose detail is open; a card's action sets it and opens its sheet.
     std::optional<DashboardMetric> detailMetric() const { return m_detailMetric; }
+    MetricDetailSheet* detailSheet() const { return m_detail; }
     void showDetail(DashboardMetric metric);
     void closeDetail();
     void navigate(NavItem item);
@@ -181,4 +183,5 @@ private:
     QVBoxLayout* m_bannerSlot = nullptr;
     CleanOutcomeBanner* m_banner = nullptr;
     QPointer<ConfirmCleanSheet> m_sheet;
+    QPointer<MetricDetailSheet> m_detail;
 };

@@ -13,6 +13,7 @@
 #include "ui/GlanceTile.h"
 #include "ui/InfoBanner.h"
 #include "ui/MetricCard.h"
+#include "ui/PrimaryGradientButton.h"
 #include "ui/ProcessRow.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/SpaceBubbleChart.h"
@@ -185,9 +186,18 @@ TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)
         ASSERT_TRUE(view->metricCards()[i]->fields().action);
         view->metricCards()[i]->fields().action();
         EXPECT_EQ(view->detailMetric(), order[i]);
+        ASSERT_NE(view->detailSheet(), nullptr);
+        EXPECT_EQ(view->detailSheet()->metric(), order[i]);
+        EXPECT_EQ(view->detailSheet()->parent(), view.get());
         EXPECT_EQ(view->metricCards()[i]->fields().title, text(titleKey(order[i]).toLatin1().constData()));
     }
-    view->closeDetail();
+    view->detailSheet()->closeButton()->click();
+    EXPECT_FALSE(view->detailMetric());
+
+    // Open selects the metric's own screen and closes the sheet.
+    view->metricCards()[5]->fields().action();
+    view->detailSheet()->openButton()->click();
+    EXPECT_EQ(navigation.selection(), NavItem::temperature);
     EXPECT_FALSE(view->detailMetric());
 
     const NavItem opens[] = {NavItem::storage, NavItem::speed, NavItem::protection, NavItem::applications};
