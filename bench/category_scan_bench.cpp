@@ -11,7 +11,7 @@
 
 #include "cache_tree_generator.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "common/SafetyGuard.h"
 #include "platform/DesktopLocations.h"
 #include "services/ScanService.h"

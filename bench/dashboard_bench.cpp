@@ -79,7 +79,7 @@ double screenToBubbles(const fs::path& home)
     sources.home = home;
 
     const Clock::time_point start = Clock::now();
-    auto view = std::make_unique<DashboardView>(services, navigation, true,
+    auto view = std::make_unique<DashboardView>(services, [&](NavItem item) { navigation.setSelection(item); }, true,
                                                 std::make_unique<DashboardViewModel>(&services, sources));
     view->resize(1100, 1400);
     view->show();

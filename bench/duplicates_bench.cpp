@@ -24,7 +24,7 @@
 
 #include "BenchSupport.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "services/DuplicateFinder.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // same rows (goal: within 2 x, and under 100 ms); Select duplicates with the bar brought up to
 // date (goal: under 50 ms); and the heap the model holds beyond the result itself (goal: no more
 // than the result's own). Runs offscreen unless another platform is asked for.
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "common/SafetyGuard.h"
 #include "platform/UserDefaults.h"
 #include "screens/duplicates/DuplicateFinding.h"

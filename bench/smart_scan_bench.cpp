@@ -13,7 +13,7 @@
 
 #include "cache_tree_generator.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "common/SettingsStore.h"
 #include "platform/DesktopLocations.h"
 #include "platform/UserDefaults.h"

@@ -25,7 +25,7 @@
 #include "BenchSupport.h"
 #include "cache_tree_generator.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "platform/DirectoryWalker.h"
 #include "services/SpaceMapService.h"
 

@@ -8,7 +8,7 @@
 //    list widget holding the same names; median of 5. Goal: under 150 ms.
 #include "BenchSupport.h"
 
-#include "screens/speed/SpeedView.h"
+#include "screens/startup/SpeedView.h"
 #include "services/CommandRunner.h"
 #include "services/StartupItems.h"
 #include "ui/Appearance.h"

@@ -13,7 +13,7 @@
 #include "BenchSupport.h"
 #include "cache_tree_generator.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "common/PermissionManager.h"
 #include "common/SafetyGuard.h"
 #include "platform/DesktopLocations.h"

@@ -1,4 +1,5 @@
 #include "app/ScreenFactory.h"
+#include "app/NavigationModel.h"
 
 #include "app/PlaceholderScreen.h"
 #include "app/SettingsView.h"
@@ -17,7 +18,7 @@
 #include "screens/smartscan/SmartScanView.h"
 #include "screens/spacemap/SpaceMapView.h"
 #include "screens/storage/StorageCleanerView.h"
-#include "screens/speed/SpeedView.h"
+#include "screens/startup/SpeedView.h"
 #include "services/AppServices.h"
 #include "ui/RevealService.h"
 
@@ -52,7 +53,9 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
         return std::make_unique<HardwareMonitorView>(DashboardMetric::network, context.services,
                                                      context.automaticallyRefresh);
     case NavItem::dashboard:
-        return std::make_unique<DashboardView>(context.services, context.navigation, context.automaticallyRefresh);
+        return std::make_unique<DashboardView>(
+            context.services, [&navigation = context.navigation](NavItem item) { navigation.setSelection(item); },
+            context.automaticallyRefresh);
     case NavItem::duplicates:
         return std::make_unique<DuplicatesView>(
             std::make_unique<DuplicatesViewModel>(&context.services, platform::homeDirectory()));

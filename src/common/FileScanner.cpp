@@ -1,6 +1,6 @@
 #include "common/FileScanner.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "platform/DirectoryWalker.h"
 
 namespace FileScanner {

@@ -1,6 +1,6 @@
 #include "platform/DebianPackages.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/SmallFile.h"

@@ -1,6 +1,6 @@
 #include "platform/DirectoryWalker.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "platform/MountBoundary.h"
 
 #include <algorithm>

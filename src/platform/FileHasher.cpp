@@ -1,6 +1,6 @@
 #include "platform/FileHasher.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "models/CleanableItem.h"
 #include "models/InstalledApp.h"
 

@@ -1,6 +1,6 @@
 #include "services/CategoryListing.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "common/SafetyGuard.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"

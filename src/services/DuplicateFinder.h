@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "models/CleanOutcome.h"
 #include "models/DuplicateFile.h"
 #include "models/DuplicateGroup.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "models/SpaceListing.h"
 #include "models/SpaceMapProgress.h"
 #include "models/VolumeSummary.h"

@@ -1,6 +1,6 @@
 #include "common/FileScanner.h"
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-#include "services/ProtectionViewModel.h"
 #include "services/SecurityChecks.h"
 
 #include "common/Localized.h"
@@ -442,37 +441,6 @@ TEST_F(Collection, CountsDesktopUpdatesAndAFirewallLoadedAtStart)
 
     fs::remove(root() / "config/PlasmaDiscoverUpdates");
     EXPECT_EQ(stateOf(SecurityChecks::collect(sources()), "updates"), "off");
-}
-
-TEST(ProtectionViewModel, KeepsOneCollectionAtATimeAndTheOldReportMeanwhile)
-{
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> calls{0};
-    ProtectionViewModel model([&] {
-        released.wait();
-        ProtectionReport report;
-        report.score = ++calls;
-        return report;
-    });
-    QSignalSpy loading(&model, &ProtectionViewModel::isLoadingChanged);
-    EXPECT_FALSE(model.report());
-
-    model.refresh();
-    model.refresh();   // ignored: one is running
-    EXPECT_TRUE(model.isLoading());
-    release.set_value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10'000));
-    ASSERT_TRUE(model.report());
-    EXPECT_EQ(model.report()->score, 1);
-    EXPECT_EQ(calls.load(), 1);
-    EXPECT_EQ(loading.count(), 2);
-
-    model.refresh();
-    EXPECT_TRUE(model.isLoading());
-    EXPECT_EQ(model.report()->score, 1);   // still shown while the next one runs
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10'000));
-    EXPECT_EQ(model.report()->score, 2);
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 // Only the main thread touches the fakes; call a recorded `progress` from a std::thread to
 // play a worker.
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "models/BrowserDataItem.h"
 #include "models/CategoryScanResult.h"
 #include "models/CleanOutcome.h"

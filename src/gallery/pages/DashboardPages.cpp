@@ -338,7 +338,7 @@ enum class Stage { fresh, estimating, ready };
 QWidget* dashboard(const Look& look, Stage stage)
 {
     auto* fixture = new Fixture(look);
-    auto* view = new DashboardView(*fixture->services, fixture->navigation, false,
+    auto* view = new DashboardView(*fixture->services, [nav = &fixture->navigation](NavItem item) { nav->setSelection(item); }, false,
                                    std::make_unique<DashboardViewModel>(fixture->services.get(), fixture->sources(look)));
     DashboardViewModel& model = view->model();
 

@@ -2,7 +2,7 @@
 #include "gallery/GalleryPage.h"
 #include "gallery/ScreenSettle.h"
 #include "platform/HomeFolder.h"
-#include "screens/speed/SpeedView.h"
+#include "screens/startup/SpeedView.h"
 
 namespace fs = std::filesystem;
 

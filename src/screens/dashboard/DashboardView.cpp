@@ -1,6 +1,5 @@
 #include "screens/dashboard/DashboardView.h"
 
-#include "app/NavigationModel.h"
 #include "common/Formatters.h"
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
@@ -329,12 +328,12 @@ QWidget* row(std::initializer_list<QWidget*> widgets, int spacing)
 
 // ---- the screen ----
 
-DashboardView::DashboardView(AppServices& services, NavigationModel& navigation, bool automaticallyRefresh,
+DashboardView::DashboardView(AppServices& services, Open open, bool automaticallyRefresh,
                              std::unique_ptr<DashboardViewModel> model, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
     , m_settings(*services.settings)
-    , m_navigation(navigation)
+    , m_open(std::move(open))
     , m_automaticallyRefresh(automaticallyRefresh)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
@@ -993,5 +992,6 @@ void DashboardView::closeDetail()
 
 void DashboardView::navigate(NavItem item)
 {
-    m_navigation.setSelection(item);
+    if (m_open)
+        m_open(item);
 }

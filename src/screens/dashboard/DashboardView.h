@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "models/NavItem.h"
 #include "screens/dashboard/DashboardMetric.h"
 #include "screens/dashboard/MetricDetailSheet.h"
@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +24,6 @@ class ConfirmCleanSheet;
 class FitLabel;
 class GlanceTile;
 class MetricCard;
-class NavigationModel;
 class ProcessRow;
 class QBoxLayout;
 class QGridLayout;
@@ -54,9 +54,12 @@ public:
     static constexpr int kSpacing = 16;
     static constexpr int kPadding = 28;
 
+    // Opens another destination of the window (a tile, a card's Open, the home card's scan).
+    using Open = std::function<void(NavItem)>;
+
     // `model` defaults to one over `services`; `automaticallyRefresh` false keeps the periodic
     // task off (pictures of fixed states, tests).
-    DashboardView(AppServices& services, NavigationModel& navigation, bool automaticallyRefresh = true,
+    DashboardView(AppServices& services, Open open, bool automaticallyRefresh = true,
                   std::unique_ptr<DashboardViewModel> model = nullptr, QWidget* parent = nullptr);
     ~DashboardView() override;
 
@@ -134,7 +137,7 @@ private:
     DashboardViewModel* m_model = nullptr;
     AppServices& m_services;
     SettingsStore& m_settings;
-    NavigationModel& m_navigation;
+    Open m_open;
     bool m_automaticallyRefresh = true;
     std::optional<DashboardMetric> m_detailMetric;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/ProtectionViewModel.h"
+#include "screens/protection/ProtectionViewModel.h"
 #include "ui/ScreenHeader.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CancellationToken.h"
+#include "platform/CancellationToken.h"
 #include "common/ResultGuard.h"
 #include "models/SpaceListing.h"
 #include "models/VolumeSummary.h"

@@ -7,7 +7,7 @@
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
 #include "screens/common/CleaningPresenter.h"
-#include "screens/speed/StartupRules.h"
+#include "screens/startup/StartupRules.h"
 #include "screens/storage/SystemDataSection.h"
 #include "services/AppServices.h"
 #include "ui/AdaptiveGridLayout.h"

@@ -73,7 +73,7 @@ protected:
             QTimer::singleShot(0, context, std::move(then));
         };
         sources.home = fixture.home();
-        view = std::make_unique<DashboardView>(*services, navigation, false,
+        view = std::make_unique<DashboardView>(*services, [&](NavItem item) { navigation.setSelection(item); }, false,
                                                std::make_unique<DashboardViewModel>(services.get(), sources));
     }
     ~DashboardEndToEnd() override

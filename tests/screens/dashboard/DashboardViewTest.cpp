@@ -38,7 +38,7 @@ protected:
     DashboardScreen()
     {
         fakes.monitor->cpu = {CPUSnapshot{}, CPUSnapshot{0.93, 0.5, 0.4, 0.07, {}, 8}};
-        view = std::make_unique<DashboardView>(*fakes.services, navigation, false, fakes.model());
+        view = std::make_unique<DashboardView>(*fakes.services, [&](NavItem item) { navigation.setSelection(item); }, false, fakes.model());
         view->resize(1100, 1600);
     }
     ~DashboardScreen() override
@@ -247,7 +247,7 @@ TEST_F(DashboardScreen, NarrowWindowsStackTheTopCardsAndSquareTheTiles)
 
 TEST_F(DashboardScreen, ShowingStartsTheTaskAndHidingEndsItsSample)
 {
-    auto shown = std::make_unique<DashboardView>(*fakes.services, navigation, true, fakes.model());
+    auto shown = std::make_unique<DashboardView>(*fakes.services, [&](NavItem item) { navigation.setSelection(item); }, true, fakes.model());
     shown->show();
     EXPECT_TRUE(shown->model().isLoading());
     ASSERT_TRUE(until([&] { return !fakes.pause.waiting.empty(); }));

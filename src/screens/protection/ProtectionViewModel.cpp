@@ -1,4 +1,4 @@
-#include "services/ProtectionViewModel.h"
+#include "screens/protection/ProtectionViewModel.h"
 
 #include "common/ResultGuard.h"
 #include "services/SecurityChecks.h"

@@ -1,4 +1,4 @@
-#include "services/SpeedViewModel.h"
+#include "screens/startup/SpeedViewModel.h"
 
 #include "common/Localized.h"
 #include "common/ResultGuard.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/SpeedViewModel.h"
+#include "screens/startup/SpeedViewModel.h"
 #include "ui/ScreenHeader.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 // The startup-items screen's rules: a row's look, the metrics, the admin note and the folder path.
 #include "common/Localized.h"
-#include "screens/speed/StartupRules.h"
+#include "screens/startup/StartupRules.h"
 #include "ui/Symbols.h"
 
 #include <gtest/gtest.h>

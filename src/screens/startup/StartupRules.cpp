@@ -1,4 +1,4 @@
-#include "screens/speed/StartupRules.h"
+#include "screens/startup/StartupRules.h"
 
 #include "platform/HomeFolder.h"
 

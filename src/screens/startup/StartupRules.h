@@ -2,7 +2,7 @@
 
 #include "models/StartupItem.h"
 #include "screens/Tone.h"
-#include "services/SpeedViewModel.h"
+#include "screens/startup/SpeedViewModel.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "support/TempDir.h"
 
 #include "common/Localized.h"
-#include "screens/speed/SpeedView.h"
+#include "screens/startup/SpeedView.h"
 #include "ui/CapsuleBadge.h"
 #include "ui/CapsuleButton.h"
 #include "ui/EmptyStateView.h"

@@ -1,9 +1,9 @@
-#include "screens/speed/SpeedView.h"
+#include "screens/startup/SpeedView.h"
 
 #include "common/Localized.h"
 #include "platform/HomeFolder.h"
 #include "screens/ToneColor.h"
-#include "screens/speed/StartupRules.h"
+#include "screens/startup/StartupRules.h"
 #include "ui/CapsuleBadge.h"
 #include "ui/Card.h"
 #include "ui/DisplayText.h"
