@@ -1,4 +1,5 @@
 #include "services/StartupItems.h"
+#include "services/StartupToggle.h"
 
 #include "common/Localized.h"
 #include "support/StartupFolders.h"

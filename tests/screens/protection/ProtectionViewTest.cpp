@@ -1,5 +1,5 @@
 // The protection screen over a deferred collection, and once over the real checks on fixtures.
-#include "Deferred.h"
+#include "screens/Deferred.h"
 #include "support/TempDir.h"
 
 #include "common/Formatters.h"

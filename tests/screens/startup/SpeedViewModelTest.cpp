@@ -1,5 +1,6 @@
 #include "screens/startup/SpeedViewModel.h"
 
+#include "common/Localized.h"
 #include "support/StartupFolders.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@
 
 #include <condition_variable>
 #include <mutex>
+
+namespace fs = std::filesystem;
+using Scope = StartupItem::Scope;
+using Kind = StartupToggleError::Kind;
 
 namespace {
 

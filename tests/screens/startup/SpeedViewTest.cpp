@@ -1,5 +1,5 @@
 // The startup-items screen over deferred fakes, and once over the real engine on a fixture home.
-#include "Deferred.h"
+#include "screens/Deferred.h"
 #include "support/FixtureHome.h"
 #include "support/TempDir.h"
 
