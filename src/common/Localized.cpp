@@ -442,7 +442,8 @@ QString formatLocalized(const QString& format, const QLocale& locale, std::span<
         if (index >= args.size())
             continue;   // a missing argument prints nothing
         bool numeric = false;
-        const QString piece = pad(formatOne(spec, args[index], locale, numeric), spec, numeric, locale);
+        const QString formatted = formatOne(spec, args[index], locale, numeric);   // sets `numeric`
+        const QString piece = pad(formatted, spec, numeric, locale);
         // A text filled into a right-to-left sentence (a path, a name, a size with its unit) is
         // set apart as a run of its own, so "~/.cache" cannot come out as "cache./~" and a
         // figure keeps its unit beside it. It takes its direction from its own first letter.

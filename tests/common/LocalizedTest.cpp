@@ -61,7 +61,8 @@ TEST_F(LocalizedTables, FormatsInTheCurrentLanguageWithItsDigits)
     EXPECT_EQ(localizedFormat("count", {12}), QStringLiteral("12 fichiers"));
 
     LanguageState::shared().setValue(Lang::ar);
-    EXPECT_EQ(localizedFormat("count", {1234, "Downloads"}), QStringLiteral("١٢٣٤ ملفات في Downloads"));
+    // The folder's name is set apart inside the right-to-left sentence; the number is not.
+    EXPECT_EQ(localizedFormat("count", {1234, "Downloads"}), QStringLiteral("١٢٣٤ ملفات في \u2068Downloads\u2069"));
     EXPECT_EQ(localizedFormat("size", {2.26}), QStringLiteral("٢٫٣"));
 
     LanguageState::shared().setValue(Lang::ja);
