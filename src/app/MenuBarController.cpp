@@ -109,7 +109,15 @@ void MenuBarController::refreshTitle()
     m_backend->setTitle(m_settings.menuBarShowIcon() ? u' ' + text : text);
     m_backend->setToolTip(QStringLiteral("Fernsby \u00B7 ") + text);
     const QList<MenuBarMetric> metrics = m_settings.menuBarMetrics();
-    m_backend->setCellValue(metrics.isEmpty() ? QString() : menuBarMetricValue(metrics.first(), m_vm.snapshot(), m_settings));
+    if (metrics.isEmpty()) {
+        m_backend->setCellValue(QString(), QString());
+    } else {
+        // The cell names its metric by the short label whatever the style: with the number
+        // alone a glance cannot tell the processor from the memory.
+        const MenuBarMetric first = metrics.first();
+        m_backend->setCellValue(menuBarMetricValue(first, m_vm.snapshot(), m_settings),
+                                menuBarMetricLabel(first, MenuBarDisplayStyle::detailed, m_settings.menuBarDiskPercent()));
+    }
 }
 
 void MenuBarController::applyAppearance()

@@ -292,7 +292,7 @@ MenuBarPreferences::MenuBarPreferences(SettingsStore& settings, bool trayHostAva
 
 MenuBarPreferences::~MenuBarPreferences() = default;
 
-MenuBarMonitorSnapshot MenuBarPreferences::previewSample()
+MenuBarMonitorSnapshot MenuBarPreferences::previewSample(bool hasTemperature)
 {
     MenuBarMonitorSnapshot s;
     s.cpu = 0.24;
@@ -300,7 +300,8 @@ MenuBarMonitorSnapshot MenuBarPreferences::previewSample()
     s.memUsedBytes = 18'560'000'000;
     s.diskFree = 384'000'000'000;
     s.diskUsedFraction = 0.62;
-    s.temperature = 47;
+    if (hasTemperature)
+        s.temperature = 47;
     s.battery.isPresent = true;
     s.battery.percentage = 80;
     s.battery.isPluggedIn = true;
@@ -358,7 +359,9 @@ void MenuBarPreferences::loadSensors()
     // The read is never cut short; if this section is gone when it ends, its answer is dropped.
     whenReady(QtConcurrent::run(m_readSensors), this, [this](const std::vector<TemperatureReading>& readings) {
         m_sensors = readings;
+        m_sensorsRead = true;
         rebuildSensorPicker();
+        refreshPreview();
         emit sensorsLoaded();
     });
 }
@@ -367,7 +370,9 @@ void MenuBarPreferences::refreshPreview()
 {
     QFont font = Theme::monospaceFont(qRound(m_settings.menuBarFontSize()), QFont::Medium);
     m_preview->setFont(font);
-    m_preview->setText(menuBarDisplayText(menuBarStatusText(previewSample(), m_settings)));
+    // Until the sensors are read nothing says the machine has none.
+    const bool hasTemperature = !m_sensorsRead || !m_sensors.empty();
+    m_preview->setText(menuBarDisplayText(menuBarStatusText(previewSample(hasTemperature), m_settings)));
     // As tall as its one line and padding: a scroll area would otherwise claim its own default.
     m_previewBox->setFixedHeight(m_preview->sizeHint().height());
 }

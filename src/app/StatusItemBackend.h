@@ -30,9 +30,13 @@ public:
     virtual void setFontSize(double points) = 0;
     virtual void setShowsIcon(bool shows) = 0;
     virtual void setToolTip(const QString& text) = 0;
-    // The first metric's value alone ("24%"): what a host that gives the item one square cell
-    // shows in it, since the whole text cannot fit there.
-    virtual void setCellValue(const QString& value) { (void)value; }
+    // The first metric's value ("24%") and its short label ("CPU"): what a host that gives the
+    // item one square cell shows in it, since the whole text cannot fit there.
+    virtual void setCellValue(const QString& value, const QString& label)
+    {
+        (void)value;
+        (void)label;
+    }
     // Renames the menu's entries after a change of language.
     virtual void retranslate() = 0;
 

@@ -100,12 +100,13 @@ void SystemTrayBackend::setTitle(const QString& title)
         updateIcon();
 }
 
-void SystemTrayBackend::setCellValue(const QString& value)
+void SystemTrayBackend::setCellValue(const QString& value, const QString& label)
 {
     // Sampled every tick: the cell's size is looked at again too, since the tray may resize it.
-    if (value == m_cellValue && (m_wideIcons || cellSize() == m_drawnCell))
+    if (value == m_cellValue && label == m_cellLabel && (m_wideIcons || cellSize() == m_drawnCell))
         return;
     m_cellValue = value;
+    m_cellLabel = label;
     if (!m_wideIcons)
         updateIcon();
 }
@@ -161,7 +162,7 @@ void SystemTrayBackend::updateIcon()
     const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
     if (!m_wideIcons) {
         m_drawnCell = cellSize();
-        m_tray->setIcon(QIcon(renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel), m_drawnCell, ratio)));
+        m_tray->setIcon(QIcon(renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel, m_cellLabel), m_drawnCell, ratio)));
         return;
     }
     m_tray->setIcon(QIcon(renderIcon(m_title, m_fontPoints, m_showsIcon, m_wideIcons, trayInk(panel), kIconHeight, ratio)));

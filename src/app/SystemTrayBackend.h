@@ -33,7 +33,7 @@ public:
     void setFontSize(double points) override;
     void setShowsIcon(bool shows) override;
     void setToolTip(const QString& text) override;
-    void setCellValue(const QString& value) override;
+    void setCellValue(const QString& value, const QString& label) override;
     void retranslate() override;
     QRect geometry() const override;
 
@@ -54,6 +54,7 @@ private:
     bool m_wideIcons = false;
     QString m_title;
     QString m_cellValue;
+    QString m_cellLabel;
     int m_drawnCell = 0;
     double m_fontPoints = 12;
     bool m_showsIcon = true;

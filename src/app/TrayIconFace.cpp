@@ -15,6 +15,10 @@ namespace {
 constexpr int kSideMargin = 1;
 // The unit is drawn smaller than the figure, on the same baseline.
 constexpr qreal kUnitScale = 0.72;
+// A label under the figure needs a cell this tall, and is never drawn smaller than this.
+constexpr int kLabelledCell = 22;
+constexpr int kLabelPixels = 7;
+constexpr qreal kLabelGap = 2;
 
 bool isSign(QChar c)
 {
@@ -154,7 +158,7 @@ QColor trayInk(ColorScheme panelScheme)
     return panelScheme == ColorScheme::dark ? QColor(0xF5, 0xF5, 0xF7) : QColor(0x1D, 0x1D, 0x1F);
 }
 
-TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme panelScheme)
+TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme panelScheme, const QString& label)
 {
     const QColor ink = trayInk(panelScheme);
     const auto [figure, rest] = splitValue(valueText);
@@ -164,6 +168,28 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme pa
         return none;
     }
     const qreal room = cellSize - 2 * kSideMargin;
+    // The label under the figure: only in a cell tall enough for both at legible sizes, and
+    // only a label that fits the width; the figure then gives up the height the label takes.
+    if (const QString shortLabel = visibleText(label); !shortLabel.isEmpty() && cellSize >= kLabelledCell) {
+        const QFont labelFont = cellFont(std::max(kLabelPixels, int(std::lround(cellSize * 0.32))));
+        const QFontMetricsF labelMetrics(labelFont);
+        const int smallest = trayMinimumPixelSize(cellSize);
+        const qreal height = cellSize - 2 * kSideMargin - kLabelGap - labelMetrics.capHeight();
+        int largest = smallest;
+        while (QFontMetricsF(cellFont(largest + 1)).capHeight() <= height && largest + 1 <= cellSize)
+            ++largest;
+        if (labelMetrics.horizontalAdvance(shortLabel) <= room && QFontMetricsF(cellFont(smallest)).capHeight() <= height) {
+            TrayCellFace face = fitted(figure, QString(), room, largest, smallest);
+            if (face.pixelSize == 0)
+                face = fitted(roundedToWhole(figure), QString(), room, largest, smallest);
+            if (face.pixelSize > 0) {
+                face.label = shortLabel;
+                face.labelFont = labelFont;
+                face.ink = ink;
+                return face;
+            }
+        }
+    }
     const int largest = std::max(1, int(std::lround(cellSize * 0.64)));
     const int smallest = std::min(largest, trayMinimumPixelSize(cellSize));
     // Below 20 pixels a unit is a speck beside the figure, not a sign.
@@ -203,9 +229,18 @@ QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixel
         AppIdentity::icon().paint(&painter, QRect(0, 0, side, side));
         return image;
     }
-    // Figures read left to right in every language; centred on the cell by their cap height.
+    // Figures read left to right in every language; centred on the cell by their cap height
+    // (the figure and the label under it centred as one block).
     const QFontMetricsF metrics(face.font);
-    const qreal baseline = std::round((side + metrics.capHeight()) / 2);
+    const qreal labelCap = face.label.isEmpty() ? 0 : QFontMetricsF(face.labelFont).capHeight();
+    const qreal block = metrics.capHeight() + (face.label.isEmpty() ? 0 : kLabelGap + labelCap);
+    const qreal baseline = std::round((side - block) / 2 + metrics.capHeight());
+    if (!face.label.isEmpty()) {
+        painter.setPen(face.ink);
+        painter.setFont(face.labelFont);
+        const qreal labelWidth = QFontMetricsF(face.labelFont).horizontalAdvance(face.label);
+        painter.drawText(QPointF((side - labelWidth) / 2, baseline + kLabelGap + labelCap), face.label);
+    }
     painter.translate((side - face.width) / 2, 0);
     painter.scale(face.squeeze, 1);
     qreal x = 0;

@@ -20,6 +20,8 @@ struct TrayCellFace {
     qreal digitAdvance = 0;   // every digit takes this width, so changing values do not jitter
     qreal squeeze = 1;     // horizontal scale, below 1 only when the figure fits no other way
     qreal width = 0;       // of the whole text as drawn, squeeze included
+    QString label;         // the metric's short label drawn under the figure; empty when it does not fit
+    QFont labelFont;
 
     bool showsValue() const { return !figure.isEmpty(); }
 };
@@ -32,8 +34,10 @@ int trayMinimumPixelSize(int cellSize);
 QColor trayInk(ColorScheme panelScheme);
 
 // The face for a metric's value text as the status line formats it ("24%", "47°C", "384 GB",
-// "2.3 MB/s", "—" before the first sample).
-TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme panelScheme);
+// "2.3 MB/s", "—" before the first sample). The metric's short label ("CPU", "TEMP") goes under
+// the figure where the cell is tall enough for both to stay legible; the tooltip keeps the rest.
+TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme panelScheme,
+                          const QString& label = {});
 
 // The cell drawn: the face centred, or the application's icon when the face shows no value.
 QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio);

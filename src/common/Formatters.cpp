@@ -1,6 +1,8 @@
 #include "common/Formatters.h"
 
 #include "common/LanguageState.h"
+#include "common/Localized.h"
+#include "common/NumberAndUnit.h"
 
 #include <QLocale>
 
@@ -14,6 +16,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -40,6 +43,8 @@ struct LangFormatters {
     icu::Locale icuLocale;
     std::array<number::LocalizedNumberFormatter, 4> percent;   // by fraction digits 0…3
     std::array<number::LocalizedNumberFormatter, 4> bytes;     // kB, MB, GB, TB
+    // The same four units for rates and decimal sizes: shown number as given, no grouping.
+    std::array<number::LocalizedNumberFormatter, 4> decimalBytes;
     std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
     std::mutex dateLock;
     std::unique_ptr<icu::DateFormat> date;
@@ -74,6 +79,12 @@ LangFormatters::LangFormatters(Lang lang)
                        .unit(units[i])
                        .unitWidth(UNUM_UNIT_WIDTH_SHORT)
                        .precision(number::Precision::maxFraction(digits[i]));
+    for (std::size_t i = 0; i < units.size(); ++i)
+        decimalBytes[i] = number::NumberFormatter::withLocale(icuLocale)
+                              .unit(units[i])
+                              .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                              .grouping(UNUM_GROUPING_OFF)
+                              .precision(number::Precision::maxFraction(1));
 
     status = U_ZERO_ERROR;
     relative = std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale, nullptr, UDAT_STYLE_SHORT,
@@ -171,8 +182,7 @@ RelativeAmount relativeAmount(const QDateTime& date, const QDateTime& reference)
         return {sign * double(seconds / 3600), UDAT_REL_UNIT_HOUR};
     if (seconds >= 60)
         return {sign * double(seconds / 60), UDAT_REL_UNIT_MINUTE};
-    // Equal dates read "in 0 sec.", as a zero offset counts forward.
-    return {seconds == 0 ? 0.0 : sign * double(seconds), UDAT_REL_UNIT_SECOND};
+    return {sign * double(seconds), UDAT_REL_UNIT_SECOND};
 }
 
 QString formatUDate(icu::DateFormat* format, std::mutex& lock, const QDateTime& date, const QLocale& fallback,
@@ -216,11 +226,17 @@ QString formatBytes(qint64 bytes)
     return f.locale.toString(value, 'f', digits[unit]) + u' ' + QLatin1String(names[unit]);
 }
 
-QString formatDecimalBytes(double bytes)
+namespace {
+
+// A decimal size scaled to its unit (0 bytes, 1 kB … 6 EB) with the number as it is shown.
+struct ScaledBytes {
+    std::size_t unit = 0;
+    double shown = 0;   // rounded to the digits it is shown with
+    int digits = 0;     // fraction digits shown
+};
+
+ScaledBytes scaleDecimal(double bytes)
 {
-    if (!std::isfinite(bytes))
-        return kDash;
-    static const std::array<const char*, 7> units{"B", "KB", "MB", "GB", "TB", "PB", "EB"};
     constexpr std::size_t kLast = 6;
     double x = bytes > 0 ? bytes : 0.0;
     std::size_t unit = 0;
@@ -231,22 +247,42 @@ QString formatDecimalBytes(double bytes)
             x /= 1000;
             ++unit;
         }
-        // 999,950 bytes read as 1 MB, not 1000 KB.
+        // 999,950 bytes read as 1 MB, not 1000 kB.
         if (unit < kLast && std::round(10 * x) >= 10000) {
             x /= 1000;
             ++unit;
         }
     }
-    const QLocale& locale = current().ungroupedLocale;
-    QString number;
-    if (unit == 0) {
-        number = locale.toString(x, 'f', 0);
-    } else {
-        // Decide on the trailing digit with the same rounding the locale's text will use.
-        const bool whole = QString::number(x, 'f', 1).endsWith(QLatin1String(".0"));
-        number = locale.toString(x, 'f', whole ? 0 : 1);
+    if (unit == 0)
+        return {0, x, 0};
+    // Decide on the trailing digit with the same rounding the locale's text will use.
+    const QString rounded = QString::number(x, 'f', 1);
+    const bool whole = rounded.endsWith(QLatin1String(".0"));
+    return {unit, whole ? std::round(x) : rounded.toDouble(), whole ? 0 : 1};
+}
+
+const std::array<const char*, 7> kDecimalUnits{"B", "kB", "MB", "GB", "TB", "PB", "EB"};
+
+QString decimalNumber(const ScaledBytes& scaled)
+{
+    return current().ungroupedLocale.toString(scaled.shown, 'f', scaled.digits);
+}
+
+} // namespace
+
+QString formatDecimalBytes(double bytes)
+{
+    if (!std::isfinite(bytes))
+        return kDash;
+    const ScaledBytes scaled = scaleDecimal(bytes);
+    LangFormatters& f = current();
+    // Kilobytes to terabytes are spelled as the file-style sizes spell them, so a rate and a
+    // size side by side name their unit alike ("kB" in English, "ko" in French …).
+    if (scaled.unit >= 1 && scaled.unit <= f.decimalBytes.size()) {
+        if (auto text = format(f.decimalBytes[scaled.unit - 1], scaled.shown))
+            return *text;
     }
-    return number + u' ' + QLatin1String(units[unit]);
+    return decimalNumber(scaled) + u' ' + QLatin1String(kDecimalUnits[scaled.unit]);
 }
 
 QString formatRate(double bytesPerSecond)
@@ -254,6 +290,21 @@ QString formatRate(double bytesPerSecond)
     if (!std::isfinite(bytesPerSecond))
         return kDash;
     return formatDecimalBytes(bytesPerSecond) + QStringLiteral("/s");
+}
+
+NumberAndUnit formatRateParts(double bytesPerSecond)
+{
+    if (!std::isfinite(bytesPerSecond))
+        return {kDash, QString()};
+    const QString whole = formatRate(bytesPerSecond);
+    const QString number = decimalNumber(scaleDecimal(bytesPerSecond));
+    const qsizetype at = whole.indexOf(number);
+    if (number.isEmpty() || at < 0)
+        return {whole, QString()};
+    QString unit = whole.left(at) + whole.mid(at + number.size());
+    // The space between them and the marks the locale set around the number go with the split.
+    unit.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; });
+    return {number, unit};
 }
 
 QString formatPercent(double fraction, int fractionDigits)
@@ -303,6 +354,10 @@ QString formatRelativeDate(const std::optional<QDateTime>& date, const QDateTime
 {
     if (!isValid(date))
         return kDash;
+    // Under a minute either way, a file was just made (or its clock runs a little ahead):
+    // "in 0 sec." or "in 3 sec." would read as a mistake.
+    if (std::abs(date->msecsTo(reference)) < 60'000)
+        return localized(QStringLiteral("common.justNow"));
     LangFormatters& f = current();
     const RelativeAmount amount = relativeAmount(*date, reference);
     if (f.relative) {

@@ -353,6 +353,9 @@ QString pad(QString piece, const Spec& spec, bool numeric, const QLocale& locale
 
 QString formatLocalized(const QString& format, const QLocale& locale, std::span<const FormatArg> args)
 {
+    constexpr char16_t kFirstStrongIsolate = 0x2068;
+    constexpr char16_t kPopIsolate = 0x2069;
+    const bool isolatesTexts = locale.textDirection() == Qt::RightToLeft;
     QString out;
     out.reserve(format.size() + 16);
     std::size_t nextArg = 0;
@@ -439,8 +442,15 @@ QString formatLocalized(const QString& format, const QLocale& locale, std::span<
         if (index >= args.size())
             continue;   // a missing argument prints nothing
         bool numeric = false;
-        const QString piece = formatOne(spec, args[index], locale, numeric);
-        out += pad(piece, spec, numeric, locale);
+        const QString formatted = formatOne(spec, args[index], locale, numeric);   // sets `numeric`
+        const QString piece = pad(formatted, spec, numeric, locale);
+        // A text filled into a right-to-left sentence (a path, a name, a size with its unit) is
+        // set apart as a run of its own, so "~/.cache" cannot come out as "cache./~" and a
+        // figure keeps its unit beside it. It takes its direction from its own first letter.
+        if (isolatesTexts && std::holds_alternative<QString>(args[index].value()) && !piece.isEmpty())
+            out += QChar(kFirstStrongIsolate) + piece + QChar(kPopIsolate);
+        else
+            out += piece;
     }
     return out;
 }

@@ -9,7 +9,13 @@
 #include <QPainterPath>
 
 PrimaryGradientButton::PrimaryGradientButton(const QString& text, const QString& symbol, QWidget* parent)
-    : CapsuleButton(text, symbol, Theme::font(13, QFont::DemiBold), 18, 9, parent)
+    : PrimaryGradientButton(text, symbol, ControlSize::regular, parent)
+{
+}
+
+PrimaryGradientButton::PrimaryGradientButton(const QString& text, const QString& symbol, ControlSize size, QWidget* parent)
+    : CapsuleButton(text, symbol, Theme::font(size == ControlSize::large ? 15 : 13, QFont::DemiBold),
+                    size == ControlSize::large ? 24 : 18, size == ControlSize::large ? 12 : 9, parent)
 {
     m_shadow = new SoftShadow(this, [this] {
         QColor color = colorFromHex(u"6D5DF6");

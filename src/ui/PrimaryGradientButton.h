@@ -12,7 +12,12 @@ class SoftShadow;
 class PrimaryGradientButton : public CapsuleButton {
     Q_OBJECT
 public:
+    // The large control stands alone as a screen's one action (a selection bar's Clean): a
+    // bigger label and more padding than the regular one.
+    enum class ControlSize { regular, large };
+
     explicit PrimaryGradientButton(const QString& text, const QString& symbol = {}, QWidget* parent = nullptr);
+    PrimaryGradientButton(const QString& text, const QString& symbol, ControlSize size, QWidget* parent = nullptr);
 
     void setTint(std::optional<ThemeColor> tint);
 

@@ -2,6 +2,7 @@
 
 #include "ui/ProcessTableModel.h"
 #include "ui/Symbols.h"
+#include "ui/TextBlock.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -24,8 +25,7 @@ constexpr int kCellPadding = 8;
 // A row holds the name over its detail line, in the fonts of the moment.
 int twoLineRowHeight()
 {
-    const qreal lines = QFontMetricsF(Theme::font(13)).height() + 1 + QFontMetricsF(Theme::fontCaption()).height();
-    return std::max(kRowHeight, int(std::ceil(lines)) + 6);
+    return TextBlock::rowHeight(TextBlock::height({Theme::font(13), Theme::fontCaption()}, 1), 3, kRowHeight);
 }
 
 QFont tabular(QFont font)

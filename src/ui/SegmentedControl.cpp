@@ -1,5 +1,6 @@
 #include "ui/SegmentedControl.h"
 
+#include "ui/TextBlock.h"
 #include "ui/Theme.h"
 
 #include <QFontMetrics>
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kPadding = 2;
 constexpr int kSegmentPadding = 14;
-constexpr int kHeight = 26;
+constexpr int kHeight = 26;   // the least; a taller face makes the control taller
 
 } // namespace
 
@@ -62,7 +63,8 @@ QSize SegmentedControl::sizeHint() const
     int widest = 0;
     for (const QString& title : m_titles)
         widest = std::max(widest, metrics.horizontalAdvance(title));
-    return QSize(int(std::max<qsizetype>(1, m_titles.size())) * (widest + 2 * kSegmentPadding) + 2 * kPadding, kHeight);
+    const int height = TextBlock::rowHeight(TextBlock::height({font()}, 0), kPadding + 2, kHeight);
+    return QSize(int(std::max<qsizetype>(1, m_titles.size())) * (widest + 2 * kSegmentPadding) + 2 * kPadding, height);
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 #include "ui/ThemeHues.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 QLinearGradient ThemeGradient::in(const QRectF& rect, Qt::LayoutDirection direction) const
@@ -125,8 +126,13 @@ QFont font(int pixelSize, QFont::Weight weight) { return uiFont(pixelSize, weigh
 QFont monospaceFont(int pixelSize, QFont::Weight weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The desktop names its fixed-width font by an alias ("monospace") that only fontconfig
+    // resolves. Leading a list of families, an alias is skipped for the first real face, which
+    // is the language's (a proportional Arabic or CJK face): so the list starts with the face
+    // the alias stands for.
+    static const QString fixedFamily = QFontInfo(font).family();
     // Letters the fixed-width face lacks come from the language's faces, not the system's guess.
-    QStringList families{font.family()};
+    QStringList families{fixedFamily};
     for (const QString& family : QGuiApplication::font().families())
         if (!families.contains(family))
             families << family;

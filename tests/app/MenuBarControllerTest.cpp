@@ -22,6 +22,7 @@ struct TrayLog {
     QString title;
     QString toolTip;
     QString cellValue;
+    QString cellLabel;
     double fontSize = 0;
     bool showsIcon = false;
     StatusItemBackend::Actions actions;
@@ -46,7 +47,11 @@ public:
     void setFontSize(double points) override { m_log.fontSize = points; }
     void setShowsIcon(bool shows) override { m_log.showsIcon = shows; }
     void setToolTip(const QString& text) override { m_log.toolTip = text; }
-    void setCellValue(const QString& value) override { m_log.cellValue = value; }
+    void setCellValue(const QString& value, const QString& label) override
+    {
+        m_log.cellValue = value;
+        m_log.cellLabel = label;
+    }
     void retranslate() override {}
     QRect geometry() const override { return {}; }
 
@@ -109,6 +114,7 @@ TEST_F(ControllerFixture, TitleAndToolTipFollowSamplesAndIcon)
     EXPECT_TRUE(log.showsIcon);
     // A square cell gets the first metric's value alone.
     EXPECT_EQ(log.cellValue, QStringLiteral("42%"));
+    EXPECT_EQ(log.cellLabel, QStringLiteral("CPU"));
 
     fakes.settings().setMenuBarShowIcon(false);
     fakes.settings().setMenuBarDisplayStyle(MenuBarDisplayStyle::compact);
@@ -118,6 +124,7 @@ TEST_F(ControllerFixture, TitleAndToolTipFollowSamplesAndIcon)
     fakes.settings().setMenuBarMetrics({MenuBarMetric::memory, MenuBarMetric::cpu});
     settle();
     EXPECT_EQ(log.cellValue, QStringLiteral("75%"));
+    EXPECT_EQ(log.cellLabel, QStringLiteral("RAM")) << "the cell keeps the full short label in the compact style";
 }
 
 TEST_F(ControllerFixture, FontSizeIsClampedToElevenToThirteen)

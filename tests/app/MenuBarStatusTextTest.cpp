@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Tray, StatusTextTable, ::testing::Values(
                "B⚡ -18.0 W"},
     StatusCase{"UpRateAndNonFiniteRate", {M::networkUp, M::networkDown},
                [](SettingsStore&, MenuBarMonitorSnapshot& s) { s.network.downBytesPerSec = qQNaN(); },
-               "↑ 34 KB/s  ↓ —"},
+               "↑ 34 kB/s  ↓ —"},
     // A metric added after the last sample has never been read: a dash, not a zero.
     StatusCase{"MetricNotYetRead", {M::cpu, M::networkDown},
                [](SettingsStore&, MenuBarMonitorSnapshot& s) {

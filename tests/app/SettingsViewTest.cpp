@@ -167,6 +167,23 @@ TEST_F(PreferencesFixture, SensorsLoadWhenShownAndTheDefaultRowStoresEmpty)
     EXPECT_EQ(fakes.settings().menuBarSensorID(), QString());
 }
 
+// The preview's sample temperature stands for a sensor the machine has; without any, the
+// preview shows the dash the tray will show.
+TEST_F(PreferencesFixture, PreviewShowsADashWithoutSensors)
+{
+    prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), true, [] { return std::vector<TemperatureReading>{}; });
+    QSignalSpy loaded(prefs.get(), &MenuBarPreferences::sensorsLoaded);
+    prefs->loadSensors();
+    ASSERT_TRUE(processUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP \u2014"));
+
+    make();
+    QSignalSpy found(prefs.get(), &MenuBarPreferences::sensorsLoaded);
+    prefs->loadSensors();
+    ASSERT_TRUE(processUntil([&] { return found.count() == 1; }));
+    EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP 47 °C"));
+}
+
 TEST_F(PreferencesFixture, LoadArrivingAfterTheSectionIsGoneIsDropped)
 {
     auto gate = std::make_shared<std::atomic<bool>>(false);

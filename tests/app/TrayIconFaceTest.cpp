@@ -1,5 +1,6 @@
 #include "app/TrayIconFace.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -88,3 +89,51 @@ TEST(TrayIcon, CellIsDrawnInTheInkAndCentred)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of the cell that hold ink, top to bottom.
+std::pair<int, int> inkedRows(const QImage& image)
+{
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return {top, bottom};
+}
+
+} // namespace
+
+// The square cell names its metric under the number where both stay legible; a smaller cell,
+// or a label too wide for it, shows the number alone.
+TEST(TrayIcon, TheShortLabelGoesUnderTheFigureWhereItFits)
+{
+    const struct {
+        const char* label;
+        int cell;
+        bool shown;
+    } cases[] = {{"CPU", 22, true}, {"TEMP", 24, true}, {"CPU", 16, false}, {"FREE DISK SPACE", 22, false}};
+    for (const auto& c : cases) {
+        const TrayCellFace face = trayCellFace(QStringLiteral("47%"), c.cell, ColorScheme::light, QString::fromUtf8(c.label));
+        EXPECT_EQ(face.label.isEmpty(), !c.shown) << c.label << " in " << c.cell;
+        EXPECT_EQ(face.figure, QStringLiteral("47")) << c.label;
+        EXPECT_GE(face.pixelSize, trayMinimumPixelSize(c.cell)) << c.label;
+        EXPECT_LE(face.width, c.cell - 2) << c.label;
+        if (c.shown) {
+            EXPECT_LE(QFontMetricsF(face.labelFont).horizontalAdvance(face.label), c.cell - 2) << c.label;
+        }
+    }
+
+    // Drawn, the labelled cell's ink reaches further down than the figure alone does, and stays inside.
+    const QImage bare = renderTrayCell(trayCellFace(QStringLiteral("47%"), 22, ColorScheme::light), 22, 1).toImage();
+    const QImage labelled =
+        renderTrayCell(trayCellFace(QStringLiteral("47%"), 22, ColorScheme::light, QStringLiteral("CPU")), 22, 1).toImage();
+    const auto [bareTop, bareBottom] = inkedRows(bare);
+    const auto [top, bottom] = inkedRows(labelled);
+    EXPECT_GT(bottom, bareBottom);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, 21);
+}

@@ -1,6 +1,7 @@
 #include "common/Formatters.h"
 
 #include "common/LanguageState.h"
+#include "common/NumberAndUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +68,50 @@ TEST(Formatters, DecimalBytesAndRates)
         {[] { return formatDecimalBytes(-12); }, "0 B", "0 B", "٠ B"},
         {[] { return formatDecimalBytes(999); }, "999 B", "999 B", "٩٩٩ B"},
         {[] { return formatDecimalBytes(999.96); }, "1000 B", "1000 B", "١٠٠٠ B"},
-        {[] { return formatDecimalBytes(1000); }, "1 KB", "1 KB", "١ KB"},
-        {[] { return formatDecimalBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ MB"},
-        {[] { return formatDecimalBytes(999'950); }, "1 MB", "1 MB", "١ MB"},
-        {[] { return formatDecimalBytes(999'949); }, "999.9 KB", "999,9 KB", "٩٩٩٫٩ KB"},
+        {[] { return formatDecimalBytes(1000); }, "1 kB", "1 kB", "١ كيلوبايت"},
+        {[] { return formatDecimalBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ م.ب"},
+        {[] { return formatDecimalBytes(999'950); }, "1 MB", "1 MB", "١ م.ب"},
+        {[] { return formatDecimalBytes(999'949); }, "999.9 kB", "999,9 kB", "٩٩٩٫٩ كيلوبايت"},
         {[] { return formatDecimalBytes(2.5e18); }, "2.5 EB", "2,5 EB", "٢٫٥ EB"},
         {[] { return formatDecimalBytes(1e30); }, "1000000000000 EB", "1000000000000 EB", "١٠٠٠٠٠٠٠٠٠٠٠٠ EB"},
         {[] { return formatDecimalBytes(kNaN); }, "—", "—", "—"},
         {[] { return formatDecimalBytes(-kInf); }, "—", "—", "—"},
-        {[] { return formatRate(1'500); }, "1.5 KB/s", "1,5 KB/s", "١٫٥ KB/s"},
+        {[] { return formatRate(1'500); }, "1.5 kB/s", "1,5 kB/s", "١٫٥ كيلوبايت/s"},
         {[] { return formatRate(kInf); }, "—", "—", "—"},
     });
+}
+
+// A size and a rate side by side name their unit alike, in every language.
+TEST(Formatters, SizesAndRatesSpellTheirUnitsAlike)
+{
+    for (Lang lang : allLangs()) {
+        LanguageScope scope(lang);
+        for (qint64 bytes : {qint64(288'000), qint64(1'500'000), qint64(2'000'000'000)})
+            EXPECT_EQ(formatDecimalBytes(double(bytes)), formatBytes(bytes)) << rawValue(lang).toStdString() << " " << bytes;
+    }
+}
+
+TEST(Formatters, RateParts)
+{
+    const struct {
+        double rate;
+        const char* number;
+        const char* unit;
+    } cases[] = {
+        {2'300'000, "2.3", "MB/s"},
+        {0, "0", "B/s"},
+        {1'500, "1.5", "kB/s"},
+        {kNaN, "—", ""},
+    };
+    for (const auto& c : cases) {
+        const NumberAndUnit parts = formatRateParts(c.rate);
+        EXPECT_EQ(parts.number, QString::fromUtf8(c.number)) << c.rate;
+        EXPECT_EQ(parts.unit, QString::fromUtf8(c.unit)) << c.rate;
+    }
+    LanguageScope arabic(Lang::ar);
+    const NumberAndUnit parts = formatRateParts(2'300'000);
+    EXPECT_EQ(parts.number, QStringLiteral("٢٫٣"));
+    EXPECT_EQ(parts.unit, QStringLiteral("م.ب/s"));
 }
 
 TEST(Formatters, Percentages)
@@ -124,6 +158,8 @@ TEST(Formatters, RelativeDates)
         {[&] { return formatRelativeDate(reference.addSecs(-3 * 3600), reference); }, "3 hr. ago", "vor 3 Std.", "قبل ٣ ساعات"},
         {[&] { return formatRelativeDate(reference.addDays(2), reference); }, "in 2 days", "in 2 Tagen", "خلال يومين"},
         {[&] { return formatRelativeDate(std::nullopt, reference); }, "—", "—", "—"},
+        // A file made a moment ago, its time a little ahead of the reference or not.
+        {[&] { return formatRelativeDate(reference.addMSecs(400), reference); }, "just now", "gerade eben", "الآن"},
     });
 
     // The largest whole calendar unit decides, counting in either direction.
@@ -131,8 +167,10 @@ TEST(Formatters, RelativeDates)
         QDateTime date;
         const char* text;
     } units[] = {
-        {reference, "in 0 sec."},
-        {reference.addSecs(-45), "45 sec. ago"},
+        {reference, "just now"},
+        {reference.addSecs(-45), "just now"},
+        {reference.addSecs(3), "just now"},
+        {reference.addSecs(-60), "1 min. ago"},
         {reference.addSecs(-119), "1 min. ago"},
         {reference.addSecs(5 * 3600 + 59 * 60), "in 5 hr."},
         {reference.addDays(-6).addSecs(-3600), "6 days ago"},

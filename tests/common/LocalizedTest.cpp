@@ -61,7 +61,8 @@ TEST_F(LocalizedTables, FormatsInTheCurrentLanguageWithItsDigits)
     EXPECT_EQ(localizedFormat("count", {12}), QStringLiteral("12 fichiers"));
 
     LanguageState::shared().setValue(Lang::ar);
-    EXPECT_EQ(localizedFormat("count", {1234, "Downloads"}), QStringLiteral("١٢٣٤ ملفات في Downloads"));
+    // The folder's name is set apart inside the right-to-left sentence; the number is not.
+    EXPECT_EQ(localizedFormat("count", {1234, "Downloads"}), QStringLiteral("١٢٣٤ ملفات في \u2068Downloads\u2069"));
     EXPECT_EQ(localizedFormat("size", {2.26}), QStringLiteral("٢٫٣"));
 
     LanguageState::shared().setValue(Lang::ja);
@@ -180,6 +181,12 @@ INSTANTIATE_TEST_SUITE_P(LocalizedFormat, FormatTable, ::testing::Values(
     FormatCase{"PositionalRepeated", "en", "%1$@-%1$@", {"x"}, "x-x"},
     FormatCase{"ArabicDigits", "ar", "%lld / %.1f", {2024, 0.5}, "٢٠٢٤ / ٠٫٥"},
     FormatCase{"ArabicDigitsInText", "ar", "%@", {15}, "١٥"},
+    // A text filled into a right-to-left sentence is set apart, so "~/.cache" cannot read
+    // "cache./~"; numbers and left-to-right languages are left as they are.
+    FormatCase{"ArabicPathIsolated", "ar", "حُذف %@ نهائيًا", {"~/.cache"}, "حُذف \u2068~/.cache\u2069 نهائيًا"},
+    FormatCase{"ArabicTextsIsolatedEach", "ar", "%2$@ في %1$@", {"~/a b", "1.5 MB"}, "\u20681.5 MB\u2069 في \u2068~/a b\u2069"},
+    FormatCase{"ArabicEmptyTextNotIsolated", "ar", "[%@]", {""}, "[]"},
+    FormatCase{"LeftToRightNotIsolated", "de", "In %@ gelöscht", {"~/.cache"}, "In ~/.cache gelöscht"},
     FormatCase{"MissingArgumentPrintsNothing", "en", "%@ and %@ and %lld", {"a"}, "a and  and "},
     FormatCase{"MissingPositional", "en", "[%3$@]", {"a", "b"}, "[]"},
     FormatCase{"NoArguments", "en", "%@ %d %f", {}, "  "},

@@ -190,3 +190,60 @@ TEST(StringTables, ComposedKeyFamiliesExistInEnglish)
     for (const QString& key : keys)
         EXPECT_TRUE(english().contains(key)) << key.toStdString();
 }
+
+// On Linux the monitor lives in the tray: the settings that place it say so in the words the
+// tray's own message uses in that language, and never name a menu bar.
+TEST(StringTables, TheMonitorsSettingsNameTheTray)
+{
+    const struct {
+        Lang lang;
+        const char* tray;       // as "tray.noHost" names it
+        const char* menuBar;    // what the texts must no longer say
+    } cases[] = {
+        {Lang::en, "tray", "menu bar"},
+        {Lang::ko, "트레이", "메뉴 막대"},
+        {Lang::ja, "トレイ", "メニューバー"},
+        {Lang::zhHans, "托盘", "菜单栏"},
+        {Lang::zhHant, "系統匣", "選單列"},
+        {Lang::es, "bandeja", "barra de menús"},
+        {Lang::fr, "zone de notification", "barre des menus"},
+        {Lang::de, "Tray", "Menüleiste"},
+        {Lang::ptBR, "bandeja", "barra de menus"},
+        {Lang::ar, "علبة", "شريط القوائم"},
+    };
+    for (const auto& c : cases) {
+        const auto table = loadTable(c.lang);
+        ASSERT_TRUE(table) << rawValue(c.lang).toStdString();
+        const QString tray = QString::fromUtf8(c.tray);
+        ASSERT_TRUE(table->value(QStringLiteral("tray.noHost")).contains(tray, Qt::CaseInsensitive))
+            << rawValue(c.lang).toStdString();
+        for (const char* key : {"set.monitorSection", "set.showMenuBarMonitor", "set.menuBarCaption", "set.tempSourceCaption"}) {
+            const QString text = table->value(QString::fromLatin1(key));
+            EXPECT_TRUE(text.contains(tray, Qt::CaseInsensitive)) << rawValue(c.lang).toStdString() << " " << key;
+            EXPECT_FALSE(text.contains(QString::fromUtf8(c.menuBar), Qt::CaseInsensitive))
+                << rawValue(c.lang).toStdString() << " " << key;
+        }
+    }
+}
+
+// A path a right-to-left table writes into its own sentence sits inside an isolate, as the paths
+// the code fills in do: otherwise "~/.cache" reads "cache./~".
+TEST(StringTables, PathsInRightToLeftSentencesAreIsolated)
+{
+    const auto table = loadTable(Lang::ar);
+    ASSERT_TRUE(table);
+    static const QRegularExpression path(QStringLiteral(R"(~/[\w.\-/]*)"));
+    int paths = 0;
+    for (auto it = table->cbegin(); it != table->cend(); ++it) {
+        for (auto match = path.globalMatch(it.value()); match.hasNext();) {
+            const auto found = match.next();
+            ++paths;
+            const qsizetype start = found.capturedStart();
+            const qsizetype end = found.capturedEnd();
+            const bool opened = start > 0 && QStringLiteral("\u2066\u2068").contains(it.value().at(start - 1));
+            const bool closed = end < it.value().size() && it.value().at(end) == QChar(0x2069);
+            EXPECT_TRUE(opened && closed) << it.key().toStdString() << ": " << found.captured().toStdString();
+        }
+    }
+    EXPECT_GT(paths, 0) << "the Arabic table names at least one folder";
+}

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,24 @@ TEST(LanguageFonts, ThemeFontsAndShownLabelsFollowTheLanguage)
     LanguageFonts::apply(Lang::en);
     QCoreApplication::processEvents();
     EXPECT_EQ(label.font().families().value(0), LanguageFonts::desktopFont().family());
+}
+
+// Paths and figures keep a fixed-width face whatever the language's own face: a label handed the
+// theme's monospace font draws in a face of fixed pitch, the same one in every language.
+TEST(LanguageFonts, MonospaceStaysFixedWidthInEveryLanguage)
+{
+    LanguageFonts::apply(Lang::en);
+    const QString english = QFontInfo(Theme::monospaceFont(11)).family();
+    for (Lang lang : allLangs()) {
+        LanguageFonts::apply(lang);
+        QCoreApplication::processEvents();
+        ThemedLabel path(QStringLiteral("~/.cache/thumbnails"), Theme::monospaceFont(11), Theme::textSecondary());
+        const QFontInfo drawn(path.font());
+        EXPECT_TRUE(drawn.fixedPitch()) << rawValue(lang).toStdString() << " draws in " << drawn.family().toStdString();
+        EXPECT_EQ(drawn.family(), english) << rawValue(lang).toStdString();
+    }
+    LanguageFonts::apply(Lang::en);
+    QCoreApplication::processEvents();
 }
 
 } // namespace

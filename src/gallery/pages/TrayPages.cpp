@@ -99,6 +99,8 @@ protected:
     {
         const QStringList values = {QStringLiteral("24%"), QStringLiteral("47°C"), QStringLiteral("384 GB"),
                                     QStringLiteral("2.3 MB/s"), QStringLiteral("100%"), QStringLiteral("—")};
+        const QStringList labels = {QStringLiteral("CPU"), QStringLiteral("TEMP"), QStringLiteral("FREE"),
+                                    QStringLiteral("\u2193"), QStringLiteral("BAT"), QStringLiteral("RAM")};
         QPainter p(this);
         int top = 0;
         for (ColorScheme panel : {ColorScheme::light, ColorScheme::dark}) {
@@ -111,13 +113,13 @@ protected:
                 p.setFont(QFont());
                 p.drawText(QRect(x, y, 50, cell), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 px").arg(cell));
                 x += 56;
-                for (const QString& value : values) {
-                    p.drawPixmap(x, y, renderTrayCell(trayCellFace(value, cell, panel), cell, 1));
+                for (qsizetype i = 0; i < values.size(); ++i) {
+                    p.drawPixmap(x, y, renderTrayCell(trayCellFace(values[i], cell, panel, labels[i]), cell, 1));
                     x += cell + 6;
                 }
                 x += 12;
-                for (const QString& value : values) {
-                    const QImage big = renderTrayCell(trayCellFace(value, cell, panel), cell, 1)
+                for (qsizetype i = 0; i < values.size(); ++i) {
+                    const QImage big = renderTrayCell(trayCellFace(values[i], cell, panel, labels[i]), cell, 1)
                                            .toImage()
                                            .scaled(cell * kMagnify, cell * kMagnify);
                     p.drawImage(x, y, big);

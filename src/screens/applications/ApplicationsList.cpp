@@ -8,6 +8,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/DisplayText.h"
 #include "ui/IconTile.h"
+#include "ui/TextBlock.h"
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
@@ -86,6 +87,8 @@ constexpr qreal kIcon = 40;
 constexpr qreal kSideX = 8;
 constexpr qreal kTrailingColumn = 160;
 constexpr qreal kButtonHeight = 28;
+constexpr qreal kLineGap = 2;      // between a line and the one under it
+constexpr qreal kRowPadding = 8;   // above and below the taller column
 
 QFont buttonFont()
 {
@@ -158,20 +161,34 @@ AppRowDelegate::Geometry AppRowDelegate::geometry(const QRectF& row, qreal butto
     g.button = QRectF(right - buttonWidth, midY - kButtonHeight / 2, buttonWidth, kButtonHeight);
     right -= buttonWidth + 12;
     const qreal trailing = std::min(kTrailingColumn, std::max<qreal>(0, right - left - 8) / 2);
-    g.size = QRectF(right - trailing, midY - 21, trailing, 22);
-    g.date = QRectF(right - trailing, midY + 3, trailing, 16);
+    // Each column's two lines as tall as their fonts, the pair centred on the row.
+    const qreal sizeHeight = QFontMetricsF(Theme::fontBody()).height();
+    const qreal dateHeight = QFontMetricsF(Theme::fontCaption()).height();
+    const qreal sizeTop = midY - (sizeHeight + kLineGap + dateHeight) / 2;
+    g.size = QRectF(right - trailing, sizeTop, trailing, sizeHeight);
+    g.date = QRectF(right - trailing, sizeTop + sizeHeight + kLineGap, trailing, dateHeight);
     right -= trailing + 8;
-    g.name = QRectF(left, midY - 24, std::max<qreal>(0, right - left), 26);
+    const qreal nameHeight = QFontMetricsF(Theme::fontHeadline()).height();
+    const qreal versionHeight = QFontMetricsF(Theme::fontCallout()).height();
+    const qreal nameTop = midY - (nameHeight + kLineGap + versionHeight) / 2;
+    g.name = QRectF(left, nameTop, std::max<qreal>(0, right - left), nameHeight);
     g.badge = QRectF();   // placed after the name when painted
-    g.version = QRectF(left, midY + 4, std::max<qreal>(0, right - left), 18);
+    g.version = QRectF(left, nameTop + nameHeight + kLineGap, std::max<qreal>(0, right - left), versionHeight);
     for (QRectF* rect : {&g.icon, &g.name, &g.version, &g.size, &g.date, &g.button})
         *rect = mirrored(*rect, row, direction);
     return g;
 }
 
+int AppRowDelegate::rowHeight()
+{
+    const qreal names = TextBlock::height({Theme::fontHeadline(), Theme::fontCallout()}, kLineGap);
+    const qreal figures = TextBlock::height({Theme::fontBody(), Theme::fontCaption()}, kLineGap);
+    return TextBlock::rowHeight(std::max({names, figures, kIcon}), kRowPadding, kMinimumRowHeight);
+}
+
 QSize AppRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), kRowHeight);
+    return QSize(option.rect.width(), rowHeight());
 }
 
 void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -43,7 +43,10 @@ private:
 class AppRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 62;
+    // The least height; a taller face (Arabic's, the CJK faces) makes rows taller so the name
+    // over its version, and the size over its date, stay inside their row.
+    static constexpr int kMinimumRowHeight = 62;
+    static int rowHeight();
 
     AppRowDelegate(const ApplicationsViewModel& model, AppIcons& icons, QObject* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "ui/Card.h"
 #include "ui/CheckBox.h"
 #include "ui/CleanOutcomeBanner.h"
+#include "ui/CountingFigure.h"
 #include "ui/Divider.h"
 #include "ui/EmptyStateView.h"
 #include "ui/IconTile.h"
@@ -141,11 +142,14 @@ BrowserView::BrowserView(std::unique_ptr<BrowserViewModel> model, QWidget* paren
     amount->setSpacing(2);
     amount->addWidget(new ThemedLabel(localized(QStringLiteral("browser.selectedSize")), Theme::fontCaptionBold(),
                                       Theme::textSecondary()));
-    m_selectedSize = new ThemedLabel(QString(), Theme::font(22, QFont::Bold), Theme::textPrimary());
+    // Tabular digits that count up to each new selection.
+    m_selectedSize = new CountingFigure(Theme::font(22, QFont::Bold), Theme::textPrimary(),
+                                        [](qint64 bytes) { return formatBytes(bytes); });
     amount->addWidget(m_selectedSize);
     barRow->addLayout(amount);
     barRow->addStretch(1);
-    m_clean = new PrimaryGradientButton(localized(QStringLiteral("browser.clean")), u"trash"_sym);
+    m_clean = new PrimaryGradientButton(localized(QStringLiteral("browser.clean")), u"trash"_sym,
+                                        PrimaryGradientButton::ControlSize::large);
     connect(m_clean, &QAbstractButton::clicked, m_model.get(), &BrowserViewModel::requestClean);
     barRow->addWidget(m_clean);
     barMargins->addWidget(bar);
@@ -306,7 +310,7 @@ void BrowserView::syncSelection()
     const BrowserViewModel& vm = *m_model;
     const bool anySelected = !vm.selectedItems().empty();
     m_bar->setVisible(anySelected);
-    m_selectedSize->setText(formatBytes(vm.selectedBytes()));
+    m_selectedSize->setValue(vm.selectedBytes());
     m_clean->setEnabled(anySelected && vm.runningSelectedBrowsers().isEmpty() && !vm.isCleaning());
     if (m_refresh)
         m_refresh->setEnabled(!vm.isLoading() && !vm.isCleaning());

@@ -14,6 +14,7 @@ class Card;
 class CheckBox;
 class CleanOutcomeBanner;
 class CleaningPresenter;
+class CountingFigure;
 class EmptyStateView;
 class InfoBanner;
 class PrimaryGradientButton;
@@ -67,6 +68,7 @@ public:
     EmptyStateView* emptyState() const { return m_empty; }
     QWidget* selectionBar() const { return m_bar; }
     QString selectedSizeText() const;
+    CountingFigure* selectedSizeFigure() const { return m_selectedSize; }
     PrimaryGradientButton* cleanButton() const { return m_clean; }
     CapsuleButton* refreshButton() const;
 
@@ -93,7 +95,7 @@ private:
     std::vector<BrowserDataRow*> m_rows;
     std::vector<QString> m_shownIds;
     QWidget* m_bar = nullptr;
-    ThemedLabel* m_selectedSize = nullptr;
+    CountingFigure* m_selectedSize = nullptr;
     PrimaryGradientButton* m_clean = nullptr;
     // Taken over by the window's header, which may delete it before the screen goes.
     QPointer<CapsuleButton> m_refresh;

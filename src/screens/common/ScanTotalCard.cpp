@@ -46,6 +46,7 @@ ScanTotalCard::ScanTotalCard(const QString& caption, QWidget* parent)
 void ScanTotalCard::setTotal(const QString& total, bool measured)
 {
     m_total->setText(total);
+    m_measured = measured;
     m_total->setColor(measured ? Theme::textPrimary() : Theme::textSecondary(), measured ? 1.0 : 0.5);
 }
 

@@ -21,6 +21,8 @@ public:
     void setStatus(const QString& status);
 
     QString totalText() const;
+    // False while the figure is the faint placeholder.
+    bool totalIsMeasured() const { return m_measured; }
     QString phaseText() const;
     QString statusText() const;
     bool showsProgress() const;
@@ -33,4 +35,5 @@ private:
     ThemedLabel* m_phase = nullptr;
     ThemedLabel* m_status = nullptr;
     bool m_scanning = false;
+    bool m_measured = true;
 };

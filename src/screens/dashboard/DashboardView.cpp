@@ -2,6 +2,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "common/NumberAndUnit.h"
 #include "common/SettingsStore.h"
 #include "screens/ToneColor.h"
 #include "screens/dashboard/DashboardViewModel.h"
@@ -862,10 +863,13 @@ void DashboardView::syncCards()
     MetricCard::Fields network = base(DashboardMetric::network);
     network.icon = u"network"_sym;
     network.tint = Theme::teal();
-    network.value = formatDecimalBytes(vm.network().downBytesPerSec);
-    network.unit = QStringLiteral("/s \u2193");
+    // The number large and its unit whole beside it ("MB/s ↓"): split after the "MB", the unit
+    // would read apart from its "/s" in a right-to-left layout.
+    const NumberAndUnit down = formatRateParts(vm.network().downBytesPerSec);
+    network.value = down.number;
+    network.unit = down.unit.isEmpty() ? QStringLiteral("\u2193") : down.unit + QStringLiteral(" \u2193");
     network.caption = localizedFormat(QStringLiteral("dash.network.upCaption"),
-                                      {formatDecimalBytes(vm.network().upBytesPerSec), vm.network().primaryInterface});
+                                      {formatRate(vm.network().upBytesPerSec), vm.network().primaryInterface});
     network.samples = vm.netHistory();
     m_cards[4]->setFields(std::move(network));
 

@@ -2,12 +2,14 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "ui/Appearance.h"
 #include "ui/CheckBox.h"
 #include "ui/ColorScheme.h"
 #include "ui/Divider.h"
 #include "ui/DisplayText.h"
 #include "ui/IconTile.h"
 #include "ui/SafetyBadge.h"
+#include "ui/TextBlock.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
@@ -19,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(const SmartEntry*)
@@ -156,9 +159,15 @@ SmartEntryRow::Geometry SmartEntryRow::geometry(const QRectF& row, const SmartEn
     return g;
 }
 
+int SmartEntryRow::rowHeight()
+{
+    const qreal block = TextBlock::height({Theme::fontBody(), Theme::fontCaption()}, 1);
+    return TextBlock::rowHeight(block, kVerticalPadding, kMinimumHeight);
+}
+
 QSize SmartEntryRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return QSize(option.rect.width(), kHeight);
+    return QSize(option.rect.width(), rowHeight());
 }
 
 void SmartEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -279,12 +288,16 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
     header->addWidget(expand);
     column->addLayout(header);
 
+    m_body = new QWidget;
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
     auto* dividerBox = new QWidget;
     auto* dividerLayout = new QVBoxLayout(dividerBox);
     dividerLayout->setContentsMargins(0, 8, 0, 8);
     dividerLayout->addWidget(new Divider);
     m_divider = dividerBox;
-    column->addWidget(dividerBox);
+    body->addWidget(dividerBox);
 
     m_entries = new SmartEntryModel(m_model, m_groupId, this);
     m_list = new FullHeightList;
@@ -307,7 +320,11 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setMouseTracking(true);
-    column->addWidget(m_list);
+    body->addWidget(m_list);
+    column->addWidget(m_body);
+    m_bodyShown = shown.isExpanded;
+    m_divider->setVisible(m_bodyShown);
+    m_list->setVisible(m_bodyShown);
 
     connect(m_selectAll, &QCheckBox::clicked, this, [this] {
         m_model.toggleGroupSelection(m_groupId);
@@ -330,7 +347,7 @@ QString SmartGroupCard::totalText() const
 
 void SmartGroupCard::fitList()
 {
-    m_list->setFixedHeight(m_entries->rowCount() * SmartEntryRow::kHeight);
+    m_list->setFixedHeight(m_entries->rowCount() * SmartEntryRow::rowHeight());
 }
 
 void SmartGroupCard::refresh()
@@ -347,8 +364,46 @@ void SmartGroupCard::refresh()
     m_total->setText(formatBytes(group->totalBytes()));
     const QString chevron = group->isExpanded ? u"chevron.up"_sym : u"chevron.down"_sym;
     m_expand->setIcon(Symbols::icon(chevron, Theme::textSecondary().resolve(schemeOf(*this)), 14));
-    m_divider->setVisible(group->isExpanded);
-    m_list->setVisible(group->isExpanded);
     m_entries->refresh();
     fitList();
+    showBody(group->isExpanded);
+}
+
+void SmartGroupCard::showBody(bool expanded)
+{
+    if (expanded == m_bodyShown)
+        return;
+    m_bodyShown = expanded;
+    if (m_expandAnimation)
+        m_expandAnimation->stop();
+    const auto settle = [this] {
+        m_divider->setVisible(m_bodyShown);
+        m_list->setVisible(m_bodyShown);
+        m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+    };
+    if (Appearance::reduceMotion() || !isVisible()) {
+        settle();
+        return;
+    }
+    if (!m_expandAnimation) {
+        m_expandAnimation = new QVariantAnimation(this);
+        m_expandAnimation->setDuration(180);
+        // Ease in and out: the standard cubic (0.42, 0) (0.58, 1).
+        QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+        easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+        m_expandAnimation->setEasingCurve(easeInOut);
+        connect(m_expandAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { m_body->setMaximumHeight(value.toInt()); });
+    }
+    disconnect(m_expandAnimation, &QVariantAnimation::finished, this, nullptr);
+    connect(m_expandAnimation, &QVariantAnimation::finished, this, settle);
+    // From the height shown now, so a click during the motion turns it round where it is.
+    const int from = m_list->isVisible() ? m_body->height() : 0;
+    m_divider->setVisible(true);
+    m_list->setVisible(true);
+    const int full = m_body->sizeHint().height();
+    m_body->setMaximumHeight(from);
+    m_expandAnimation->setStartValue(from);
+    m_expandAnimation->setEndValue(expanded ? full : 0);
+    m_expandAnimation->start();
 }

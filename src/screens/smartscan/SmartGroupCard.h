@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QListView;
+class QVariantAnimation;
 class ThemedLabel;
 
 // The colour a group's tint token stands for.
@@ -45,7 +46,10 @@ private:
 class SmartEntryRow : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 46;
+    // The least height; the fonts of the moment (a taller face in Arabic or Japanese) make rows
+    // taller so the name and its detail line stay inside their row.
+    static constexpr int kMinimumHeight = 46;
+    static int rowHeight();
 
     struct Geometry {
         QRectF checkbox;
@@ -85,9 +89,14 @@ public:
     SmartEntryModel* entries() const { return m_entries; }
     QString countText() const;
     QString totalText() const;
+    // The rows' opening or closing: ease-in-out over 0.18 s, none while motion is reduced or
+    // the card is not on screen. Null before the first change.
+    QVariantAnimation* expandAnimation() const { return m_expandAnimation; }
 
 private:
     void fitList();
+    // Shows or hides the divider and the rows, in one step or through the animation.
+    void showBody(bool expanded);
 
     SmartScanViewModel& m_model;
     QString m_groupId;
@@ -96,6 +105,9 @@ private:
     ThemedLabel* m_total = nullptr;
     QAbstractButton* m_expand = nullptr;
     QWidget* m_divider = nullptr;
+    QWidget* m_body = nullptr;   // the divider and the rows, clipped while they open or close
+    QVariantAnimation* m_expandAnimation = nullptr;
+    bool m_bodyShown = true;
     QListView* m_list = nullptr;
     SmartEntryModel* m_entries = nullptr;
 };

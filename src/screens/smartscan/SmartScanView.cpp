@@ -6,6 +6,7 @@
 #include "screens/smartscan/ScanOrb.h"
 #include "screens/smartscan/SmartGroupCard.h"
 #include "ui/Card.h"
+#include "ui/CountingFigure.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ColorScheme.h"
 #include "ui/EmptyStateView.h"
@@ -25,50 +26,6 @@
 namespace {
 
 constexpr std::size_t kMaxChips = 5;
-
-// The recoverable total: large heavy digits filled with the brand gradient.
-class GradientTotal : public QWidget {
-public:
-    GradientTotal() { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
-
-    void setText(const QString& text)
-    {
-        if (text == m_text)
-            return;
-        m_text = text;
-        updateGeometry();
-        update();
-    }
-    const QString& text() const { return m_text; }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font60());
-        return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 8, int(std::ceil(metrics.height())));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addText(0, 0, font60(), m_text);
-        const QRectF bounds = path.boundingRect();
-        path.translate(QRectF(rect()).center() - bounds.center());
-        p.fillPath(path, Theme::brandGradient().in(path.boundingRect(), layoutDirection()));
-    }
-
-private:
-    static QFont font60()
-    {
-        QFont font = Theme::font(60, QFont::Black);
-        font.setStyleStrategy(QFont::PreferAntialias);
-        return font;
-    }
-
-    QString m_text;
-};
 
 // The chips, centred in as many rows as the width needs: a long translation wraps onto a new
 // row rather than widening the header beyond the window.
@@ -359,9 +316,14 @@ QWidget* SmartScanView::buildResultsPane()
     QVBoxLayout* column = paneLayout(pane);
     column->addWidget(new StatusEyebrow(localized(QStringLiteral("smart.recoverable")), Theme::success()), 0,
                       Qt::AlignHCenter);
-    auto* total = new GradientTotal;
-    m_total = total;
-    column->addWidget(total, 0, Qt::AlignHCenter);
+    // The recoverable total: large heavy tabular digits filled with the brand gradient, counting
+    // up to each new sum.
+    QFont heavy = Theme::font(60, QFont::ExtraBold);
+    heavy.setStyleStrategy(QFont::PreferAntialias);
+    m_total = new CountingFigure(heavy, Theme::textPrimary(), [](qint64 bytes) { return formatBytes(bytes); });
+    m_total->setGradient(Theme::brandGradient());
+    m_total->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_total, 0, Qt::AlignHCenter);
     m_summary = centredLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
     column->addWidget(m_summary);
     m_chipRow = new ChipFlow;
@@ -403,7 +365,7 @@ ScanOrb* SmartScanView::orb() const
 
 QString SmartScanView::totalText() const
 {
-    return static_cast<GradientTotal*>(m_total)->text();
+    return m_total->text();
 }
 
 QString SmartScanView::summaryText() const
@@ -470,7 +432,7 @@ void SmartScanView::syncOutcome()
 void SmartScanView::syncGroups()
 {
     const SmartScanViewModel& vm = *m_model;
-    static_cast<GradientTotal*>(m_total)->setText(formatBytes(vm.totalBytes()));
+    m_total->setValue(vm.totalBytes());
     m_summary->setText(localizedFormat(QStringLiteral("smart.selectedSummary"),
                                        {qint64(vm.selectedCount()), formatBytes(vm.selectedBytes())}));
     m_clean->setEnabled(vm.selectedCount() > 0 && !vm.isCleaning());

@@ -15,6 +15,7 @@ class CleaningPresenter;
 class EmptyStateView;
 class QLabel;
 class QVBoxLayout;
+class CountingFigure;
 class ScanOrb;
 class SmartGroupCard;
 class ThemedLabel;
@@ -66,6 +67,7 @@ public:
     CapsuleButton* interruptedRescanButton() const { return m_interruptedRescan; }
     CapsuleButton* headerScanButton() const { return m_headerScan; }
     QString totalText() const;
+    CountingFigure* totalFigure() const { return m_total; }
     QString summaryText() const;
     QString phaseText() const;
     const std::vector<SmartGroupChip*>& chips() const { return m_chips; }
@@ -97,7 +99,7 @@ private:
     ThemedLabel* m_phase = nullptr;
     CapsuleButton* m_stop = nullptr;
     CapsuleButton* m_start = nullptr;
-    QWidget* m_total = nullptr;
+    CountingFigure* m_total = nullptr;
     ThemedLabel* m_summary = nullptr;
     QWidget* m_chipRow = nullptr;
     std::vector<SmartGroupChip*> m_chips;

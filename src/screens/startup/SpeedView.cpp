@@ -520,7 +520,7 @@ QWidget* SpeedView::section(StartupItem::Scope scope, const std::vector<StartupI
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* folder = new MiddleElidedLabel(StartupRules::abbreviatedPath(m_model->directory(scope), m_home),
+    auto* folder = new MiddleElidedLabel(abbreviatedPath(m_model->directory(scope), m_home),
                                          Theme::monospaceFont(11), Theme::textSecondary());
     folder->setObjectName(QStringLiteral("folder"));
     column->addWidget(new SectionTitle(title(scope), folder));

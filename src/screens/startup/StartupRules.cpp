@@ -1,7 +1,5 @@
 #include "screens/startup/StartupRules.h"
 
-#include "platform/HomeFolder.h"
-
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -51,23 +49,6 @@ bool showsAdminNote(const std::vector<std::optional<StartupToggleError>>& refusa
     return std::any_of(refusals.begin(), refusals.end(), [](const std::optional<StartupToggleError>& refusal) {
         return refusal && refusal->kind == StartupToggleError::Kind::notUserScope;
     });
-}
-
-QString abbreviatedPath(const fs::path& path, const fs::path& home)
-{
-    // Compared as bytes: names that are not UTF-8 must not match by their replacement marks.
-    const std::string& shown = path.native();
-    const auto decoded = [](const std::string& bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); };
-    if (home.empty() || !home.is_absolute())
-        return decoded(shown);
-    const std::string prefix = platform::standardized(home).native();
-    if (prefix == "/")
-        return decoded(shown);
-    if (shown == prefix)
-        return QStringLiteral("~");
-    if (shown.size() > prefix.size() && shown.compare(0, prefix.size(), prefix) == 0 && shown[prefix.size()] == '/')
-        return QLatin1Char('~') + decoded(shown.substr(prefix.size()));
-    return decoded(shown);
 }
 
 } // namespace StartupRules

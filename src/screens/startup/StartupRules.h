@@ -49,9 +49,4 @@ QString metricText(int count, bool itemsEmpty, bool isLoading);
 // not being the user's own.
 bool showsAdminNote(const std::vector<std::optional<StartupToggleError>>& refusals);
 
-// A folder as a section shows it: a leading home folder (followed by "/" or nothing) becomes
-// "~"; the home folder's name inside another name is left alone, and so is everything when the
-// home folder is empty, relative or the root.
-QString abbreviatedPath(const std::filesystem::path& path, const std::filesystem::path& home);
-
 } // namespace StartupRules

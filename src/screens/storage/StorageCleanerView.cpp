@@ -7,22 +7,20 @@
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
 #include "screens/common/CleaningPresenter.h"
-#include "screens/startup/StartupRules.h"
+#include "screens/common/ScanTotalCard.h"
 #include "screens/storage/SystemDataSection.h"
 #include "services/AppServices.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/Card.h"
 #include "ui/CleanOutcomeBanner.h"
+#include "ui/DisplayText.h"
 #include "ui/EmptyStateView.h"
-#include "ui/FitLabel.h"
 #include "ui/InfoBanner.h"
 #include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
-#include "ui/ThemedLabel.h"
-#include "ui/UsageBar.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -45,7 +43,7 @@ QString StorageCleanerView::locationText(CleanCategoryID category, const platfor
         folder = locations.downloads();
     if (!folder)
         return CleanCategory::lookup(category).locationDescription;
-    return StartupRules::abbreviatedPath(*folder, locations.home());
+    return abbreviatedPath(*folder, locations.home());
 }
 
 StorageCategoryCard::Fields StorageCleanerView::cardFields(CleanCategoryID category, const CategoryScanResult* result,
@@ -108,32 +106,9 @@ StorageCleanerView::StorageCleanerView(std::unique_ptr<StorageCleanerViewModel> 
 
     QVBoxLayout* page = screenPage(this);
 
-    // The header card.
-    auto* header = new Card(28, true);
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setSpacing(8);
-    auto* eyebrow = new ThemedLabel(localized(QStringLiteral("stor.recoverableSpace")), Theme::fontCallout(),
-                                    Theme::textSecondary());
-    eyebrow->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    headerColumn->addWidget(eyebrow);
-    m_total = new FitLabel(QString(), Theme::font(56, QFont::Bold), Theme::textPrimary());
-    m_total->setAnimatesChanges(true);
-    headerColumn->addWidget(m_total);
-    m_progressRow = new QWidget;
-    auto* progressRow = new QHBoxLayout(m_progressRow);
-    progressRow->setContentsMargins(0, 0, 0, 0);
-    progressRow->setSpacing(8);
-    m_progress = new UsageBar(0, 6, Theme::accent());
-    m_progress->setMaximumWidth(280);
-    progressRow->addWidget(m_progress, 1);
-    m_phase = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
-    progressRow->addWidget(m_phase, 1);
-    headerColumn->addWidget(m_progressRow);
-    m_hint = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
-    m_hint->setWordWrap(true);
-    m_hint->setEdgeAlignment(Qt::AlignLeading | Qt::AlignTop);
-    headerColumn->addWidget(m_hint);
-    page->addWidget(header);
+    // The header card, shared with the other cleaners: a faint "—" until a scan has measured.
+    m_header = new ScanTotalCard(localized(QStringLiteral("stor.recoverableSpace")));
+    page->addWidget(m_header);
 
     // The section's clean ends: the categories are scanned again once nothing is in the way.
     m_section = new SystemDataSection(sectionModel ? std::move(sectionModel)
@@ -204,17 +179,17 @@ QWidget* StorageCleanerView::headerActions()
 
 QString StorageCleanerView::shownTotal() const
 {
-    return m_total->text();
+    return m_header->totalText();
 }
 
 QString StorageCleanerView::hintText() const
 {
-    return m_hint->isHidden() ? QString() : m_hint->text();
+    return m_header->showsStatus() ? m_header->statusText() : QString();
 }
 
 bool StorageCleanerView::showsProgress() const
 {
-    return !m_progressRow->isHidden();
+    return m_header->showsProgress();
 }
 
 void StorageCleanerView::syncState()
@@ -225,9 +200,7 @@ void StorageCleanerView::syncState()
         m_permissions.setDownloads(m_permissions.probe(m_permissions.downloadsFolder()));
     m_wasScanning = vm.isScanning();
 
-    m_progressRow->setVisible(vm.isScanning());
-    m_hint->setVisible(!vm.isScanning());
-    m_hint->setText(localized(vm.wasInterrupted() ? QStringLiteral("stor.stoppedHint") : QStringLiteral("stor.heroHint")));
+    m_header->setStatus(localized(vm.wasInterrupted() ? QStringLiteral("stor.stoppedHint") : QStringLiteral("stor.heroHint")));
     m_empty->setVisible(!vm.hasScanned());
     for (StorageCategoryCard* card : m_cards)
         card->setEnabled(!vm.isCleaning());
@@ -245,14 +218,13 @@ void StorageCleanerView::syncState()
 void StorageCleanerView::syncProgress()
 {
     const ScanProgress& progress = m_model->progress();
-    m_progress->setFraction(progress.fractionCompleted);
-    m_phase->setText(progress.phase);
+    m_header->setScanning(m_model->isScanning(), progress.fractionCompleted, progress.phase);
 }
 
 void StorageCleanerView::syncResults()
 {
     StorageCleanerViewModel* vm = m_model.get();
-    m_total->setText(totalText(vm->results()));
+    m_header->setTotal(totalText(vm->results()), !vm->results().empty());
     const platform::DesktopLocations locations = vm->services().safety.locations();
     for (std::size_t i = 0; i < m_cards.size(); ++i) {
         const CleanCategoryID category = StorageCleanerViewModel::kCategories[i];

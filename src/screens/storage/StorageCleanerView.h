@@ -20,13 +20,11 @@ class DesktopLocations;
 class CleanOutcomeBanner;
 class CleaningPresenter;
 class EmptyStateView;
-class FitLabel;
 class InfoBanner;
 class PermissionManager;
 class QVBoxLayout;
+class ScanTotalCard;
 class SystemDataSection;
-class ThemedLabel;
-class UsageBar;
 
 // The storage cleaner: a header card with the reclaimable total (and the scan's progress while it
 // runs), the system-data section, a warning while the Downloads folder cannot be read, the
@@ -65,6 +63,7 @@ public:
 
     // As shown now.
     QString shownTotal() const;
+    ScanTotalCard* header() const { return m_header; }
     QString hintText() const;
     bool showsProgress() const;
     const std::vector<StorageCategoryCard*>& cards() const { return m_cards; }
@@ -85,11 +84,7 @@ private:
     CleaningPresenter* m_presenter = nullptr;
     bool m_wasScanning = false;
 
-    FitLabel* m_total = nullptr;
-    QWidget* m_progressRow = nullptr;
-    UsageBar* m_progress = nullptr;
-    ThemedLabel* m_phase = nullptr;
-    ThemedLabel* m_hint = nullptr;
+    ScanTotalCard* m_header = nullptr;
     SystemDataSection* m_section = nullptr;
     QVBoxLayout* m_permissionSlot = nullptr;
     InfoBanner* m_permissionBanner = nullptr;

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 ThemedLabel* note(const QString& text, const QFont& font, const ThemeColor& color)
@@ -140,6 +142,9 @@ SystemDataResults::SystemDataResults(SystemDataReport report, std::function<void
         column->addWidget(m_partial);
     }
 
+    // The Review buttons and "Measured only" notes share one width, so every row's size ends at
+    // the same place whichever of the two follows it.
+    std::vector<QWidget*> trailing;
     for (std::size_t i = 0; i < m_report.groups.size(); ++i) {
         const SystemDataGroup& group = m_report.groups[i];
         auto* stack = new QVBoxLayout;
@@ -161,6 +166,7 @@ SystemDataResults::SystemDataResults(SystemDataReport report, std::function<void
         auto* size = new ThemedLabel(formatBytes(group.sizeBytes), Theme::monospaceFont(13), Theme::textPrimary());
         size->setEdgeAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         sizes->addWidget(size);
+        m_sizes.push_back(size);
         if (group.isPartial) {
             auto* incomplete =
                 new ThemedLabel(localized(QStringLiteral("sd.incomplete")), Theme::fontCaption(), Theme::warning());
@@ -180,12 +186,15 @@ SystemDataResults::SystemDataResults(SystemDataReport report, std::function<void
             });
             row->addWidget(review);
             m_reviewButtons.push_back(review);
+            trailing.push_back(review);
         } else {
             auto* readonly =
                 new ThemedLabel(localized(QStringLiteral("sd.readonly")), Theme::fontCaption(), Theme::textSecondary());
+            readonly->setAlignment(Qt::AlignCenter);
             row->addWidget(readonly);
             m_notes.push_back(readonly);
             m_reviewButtons.push_back(nullptr);
+            trailing.push_back(readonly);
         }
         stack->addLayout(row);
 
@@ -198,6 +207,12 @@ SystemDataResults::SystemDataResults(SystemDataReport report, std::function<void
         column->addLayout(stack);
         column->addWidget(new Divider);
     }
+
+    int slot = 0;
+    for (QWidget* widget : trailing)
+        slot = std::max({slot, widget->minimumWidth(), widget->sizeHint().width()});
+    for (QWidget* widget : trailing)
+        widget->setFixedWidth(slot);
 
     column->addWidget(note(localized(QStringLiteral("sd.trashNote")), Theme::fontCallout(), Theme::textSecondary()));
 }

@@ -62,6 +62,8 @@ public:
     // The lines under the groups: "can be cleaned" figures, "measured only" and "incomplete"
     // notes, as shown.
     QStringList notes() const;
+    // Per group, in report order: its size figure.
+    const std::vector<ThemedLabel*>& sizeLabels() const { return m_sizes; }
 
     // What a group offers to clean: the sum of its items' sizes.
     static qint64 reviewableBytes(const SystemDataGroup& group);
@@ -74,6 +76,7 @@ private:
     ThemedLabel* m_found = nullptr;
     ThemedLabel* m_reviewable = nullptr;
     std::vector<ThemedLabel*> m_notes;
+    std::vector<ThemedLabel*> m_sizes;
 };
 
 // The system-data card of the storage screen. It analyses only when asked (Analyze, then Stop

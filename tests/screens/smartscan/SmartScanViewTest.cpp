@@ -2,6 +2,7 @@
 // the confirm sheet, and the orb's geometry.
 #include "screens/smartscan/SmartScanView.h"
 
+#include "common/Formatters.h"
 #include "common/Localized.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/smartscan/ScanOrb.h"
@@ -10,12 +11,16 @@
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ConfirmCleanSheet.h"
+#include "ui/CountingFigure.h"
 #include "ui/EmptyStateView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QListView>
 #include <QPointer>
+#include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -168,10 +173,66 @@ TEST_F(SmartScanViewTest, TheCardsEditTheirGroupThroughTheModel)
 
     // Collapsing hides the rows; the header row, totals and box stay.
     system->expandButton()->click();
-    EXPECT_FALSE(system->list()->isVisibleTo(system));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !system->list()->isVisibleTo(system); }, 2000));
     EXPECT_FALSE(system->selectAll()->isHidden());
     system->expandButton()->click();
     EXPECT_TRUE(system->list()->isVisibleTo(system));
+}
+
+// A group opens and closes with an ease-in-out of 0.18 s; with motion reduced it changes at once.
+TEST_F(SmartScanViewTest, GroupsOpenAndCloseWithEaseInOutUnlessMotionIsReduced)
+{
+    const bool reduced = Appearance::reduceMotion();
+    answerEverything();
+    view->show();
+    settle();
+    SmartGroupCard* system = card(SmartScanViewModel::kSystem);
+    ASSERT_NE(system, nullptr);
+    ASSERT_TRUE(system->list()->isVisibleTo(system));
+
+    Appearance::setReduceMotion(false);
+    system->expandButton()->click();
+    ASSERT_NE(system->expandAnimation(), nullptr);
+    EXPECT_EQ(system->expandAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(system->expandAnimation()->duration(), 180);
+    const QEasingCurve curve = system->expandAnimation()->easingCurve();
+    EXPECT_LT(curve.valueForProgress(0.25), 0.25) << "eases in";
+    EXPECT_GT(curve.valueForProgress(0.75), 0.75) << "eases out";
+    EXPECT_NEAR(curve.valueForProgress(0.5), 0.5, 0.01);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !system->list()->isVisibleTo(system); }, 2000));
+    system->expandButton()->click();
+    EXPECT_TRUE(system->list()->isVisibleTo(system));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return system->expandAnimation()->state() == QAbstractAnimation::Stopped; }, 2000));
+
+    Appearance::setReduceMotion(true);
+    system->expandButton()->click();
+    EXPECT_FALSE(system->list()->isVisibleTo(system)) << "no motion: closed at once";
+    EXPECT_NE(system->expandAnimation()->state(), QAbstractAnimation::Running);
+    Appearance::setReduceMotion(reduced);
+}
+
+// The total counts up to each new sum in heavy tabular digits; the orb says nothing to assistive
+// technology, whose users hear the phase text and the buttons instead.
+TEST_F(SmartScanViewTest, TheTotalCountsUpAndTheOrbIsHiddenFromAssistiveTechnology)
+{
+    ASSERT_NE(view->orb(), nullptr);
+    QAccessibleInterface* orb = QAccessible::queryAccessibleInterface(view->orb());
+    ASSERT_NE(orb, nullptr);
+    EXPECT_TRUE(orb->state().invisible);
+    EXPECT_TRUE(orb->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(orb->childCount(), 0);
+
+    const bool reduced = Appearance::reduceMotion();
+    Appearance::setReduceMotion(false);
+    answerEverything();
+    view->show();
+    settle();
+    CountingFigure* total = view->totalFigure();
+    EXPECT_EQ(total->font().weight(), QFont::ExtraBold);
+    EXPECT_EQ(view->totalText(), formatBytes(view->model().totalBytes()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !total->isCounting(); }, 2000));
+    EXPECT_EQ(total->shownText(), view->totalText());
+    Appearance::setReduceMotion(reduced);
 }
 
 TEST_F(SmartScanViewTest, CleanOpensTheTrashOnlySheetAndConfirmStartsTheClean)

@@ -96,32 +96,6 @@ TEST(StartupRules, AdminNoteWhenSomeItemIsNotTheUsersOwn)
     EXPECT_TRUE(R::showsAdminNote({std::nullopt, StartupToggleError{Kind::notUserScope, {}}}));
 }
 
-struct PathCase {
-    const char* name;
-    const char* path;
-    const char* home;
-    const char* shown;
-};
-
-class Paths : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(Paths, OnlyALeadingHomeFolderBecomesATilde)
-{
-    const PathCase& c = GetParam();
-    EXPECT_EQ(R::abbreviatedPath(c.path, c.home), QString::fromUtf8(c.shown));
-}
-
-INSTANTIATE_TEST_SUITE_P(Startup, Paths, ::testing::Values(
-    PathCase{"Inside", "/home/al/.config/autostart", "/home/al", "~/.config/autostart"},
-    PathCase{"HomeItself", "/home/al", "/home/al", "~"},
-    PathCase{"HomeWithTrailingSlash", "/home/al/.config/autostart", "/home/al/", "~/.config/autostart"},
-    PathCase{"LongerNameSharingThePrefix", "/home/alice/.config/autostart", "/home/al", "/home/alice/.config/autostart"},
-    PathCase{"HomeNameFurtherIn", "/srv/home/al/autostart", "/home/al", "/srv/home/al/autostart"},
-    PathCase{"SystemFolder", "/etc/xdg/autostart", "/home/al", "/etc/xdg/autostart"},
-    PathCase{"RootHome", "/etc/xdg/autostart", "/", "/etc/xdg/autostart"},
-    PathCase{"EmptyHome", "/home/al/x", "", "/home/al/x"},
-    PathCase{"RelativeHome", "al/x", "al", "al/x"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupRules, ScopeSymbolsExist)
 {

@@ -8,6 +8,7 @@
 #include "common/PermissionManager.h"
 #include "common/SettingsStore.h"
 #include "screens/common/CleaningPresenter.h"
+#include "screens/common/ScanTotalCard.h"
 #include "screens/storage/SystemDataSection.h"
 #include "support/DeferredServices.h"
 #include "support/FixtureHome.h"
@@ -20,6 +21,7 @@
 #include "ui/Spinner.h"
 #include "ui/UsageBar.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,7 @@ TEST_F(StorageViewTest, TheFirstShowScansAndAStoppedFirstScanMeasuresNothing)
     EXPECT_TRUE(fake.scanner->calls[0].cancel->isCancelled());
     EXPECT_FALSE(view->showsProgress());
     EXPECT_EQ(view->shownTotal(), QStringLiteral("\u2014"));
+    EXPECT_FALSE(view->header()->totalIsMeasured()) << "the dash is drawn faintly, as the other cleaners draw it";
     EXPECT_EQ(view->hintText(), localized(QStringLiteral("stor.stoppedHint")));
     for (StorageCategoryCard* card : view->cards()) {
         EXPECT_TRUE(card->showsNotMeasured());
@@ -205,6 +208,7 @@ TEST_F(StorageViewTest, TheFirstShowScansAndAStoppedFirstScanMeasuresNothing)
     view->headerScanButton()->click();
     scanToTheEnd();
     EXPECT_EQ(view->shownTotal(), formatBytes(10'000));
+    EXPECT_TRUE(view->header()->totalIsMeasured());
     EXPECT_EQ(view->hintText(), localized(QStringLiteral("stor.heroHint")));
     EXPECT_EQ(view->cards()[0]->sizeText(), formatBytes(5'000));
     EXPECT_EQ(view->cards()[1]->sizeText(), formatBytes(0)) << "measured and empty";
@@ -305,6 +309,27 @@ TEST_F(StorageViewTest, TheSectionShowsEachStateOfItsAnalysis)
 
     results->reviewButtons()[0]->click();
     ASSERT_NE(view->section().presenter().reviewSheet(), nullptr);
+}
+
+// A row with Review and a row measured only end their sizes at the same place, in either direction.
+TEST(SystemDataResultsLayout, SizesLineUpInOneColumn)
+{
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SystemDataResults results(sampleReport(true), {});
+        results.setLayoutDirection(direction);
+        results.resize(720, results.sizeHint().height());
+        results.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(results.sizeLabels().size(), 3u);
+        ASSERT_EQ(results.reviewButtons()[1], nullptr) << "the fixture's middle row is measured only";
+        const auto edge = [&](const ThemedLabel* label) {
+            const QRect box(label->mapTo(&results, QPoint(0, 0)), label->size());
+            return direction == Qt::LeftToRight ? box.right() : box.left();
+        };
+        const int first = edge(results.sizeLabels()[0]);
+        for (const ThemedLabel* size : results.sizeLabels())
+            EXPECT_EQ(edge(size), first) << size->text().toStdString() << (direction == Qt::RightToLeft ? " (right to left)" : "");
+    }
 }
 
 TEST_F(StorageViewTest, TheSectionsCleanAsksForOneRescanThatWaitsForTheStorageReview)
