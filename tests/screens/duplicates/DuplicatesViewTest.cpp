@@ -9,6 +9,7 @@
 #include "screens/duplicates/DuplicateGroupCard.h"
 #include "screens/duplicates/DuplicatesReviewSheet.h"
 #include "support/DeferredServices.h"
+#include "support/ReturnStrokes.h"
 #include "ui/CapsuleButton.h"
 #include "ui/EmptyStateView.h"
 #include "ui/InfoBanner.h"
@@ -436,5 +437,31 @@ TEST_F(DuplicatesViewTest, TheSheetSummaryCountsStraysAndAnEmptySheetCannotConfi
     QTest::keyClick(&empty, Qt::Key_Escape);
     EXPECT_EQ(cancelled, 1);
 }
+
+class DuplicatesReviewReturn : public ::testing::TestWithParam<support::ReturnStroke> {};
+
+TEST_P(DuplicatesReviewReturn, MovesOnlyOnACleanPressAndReleaseAndOnCancelOnlyCancels)
+{
+    const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2"})};
+    for (const bool onCancel : {false, true}) {
+        int confirmed = 0;
+        int cancelled = 0;
+        DuplicatesReviewSheet sheet({fileAt("/h/x2", 10)}, groups,
+                                    [](const DuplicateGroup& group) { return group.files.front().url; },
+                                    [&] { ++confirmed; }, [&] { ++cancelled; });
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        if (onCancel) {
+            sheet.cancelButton()->setFocus();
+            ASSERT_EQ(sheet.focusWidget(), sheet.cancelButton());
+        }
+        support::sendStroke(&sheet, GetParam());
+        EXPECT_EQ(confirmed, !onCancel && GetParam().answers ? 1 : 0) << (onCancel ? "on Cancel" : "");
+        EXPECT_EQ(cancelled, onCancel && GetParam().answers ? 1 : 0) << (onCancel ? "on Cancel" : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Review, DuplicatesReviewReturn, ::testing::ValuesIn(support::returnStrokes()),
+                         support::strokeName);
 
 } // namespace
