@@ -309,13 +309,15 @@ DuplicatesView::DuplicatesView(std::unique_ptr<DuplicatesViewModel> model, Revea
     actions->addWidget(m_headerScan);
     m_headerActions->hide();
 
-    // Return reviews the choice, as the bar's default button.
-    auto* review = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    review->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(review, &QShortcut::activated, this, [this] {
-        if (m_review->isEnabled() && m_bar->isVisible())
-            m_review->click();
-    });
+    // Return and Enter review the choice, as the bar's default button.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* review = new QShortcut(key, this);
+        review->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(review, &QShortcut::activated, this, [this] {
+            if (m_review->isEnabled() && m_bar->isVisible())
+                m_review->click();
+        });
+    }
 
     DuplicatesViewModel* vm = m_model.get();
     for (auto signal : {&CleaningViewModel::isScanningChanged, &CleaningViewModel::hasScannedChanged,

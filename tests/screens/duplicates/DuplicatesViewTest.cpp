@@ -417,6 +417,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{"StraysAreInNoBlock", {"/elsewhere/q", "/h/x2"}, {{0, {1}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DuplicatesViewTest, ReturnAndEnterBothOpenTheReview)
+{
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->startButton()->click();
+    answer(sample());
+    model().selectDuplicates();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        view->selectDuplicatesButton()->setFocus();
+        QTest::keyClick(view->selectDuplicatesButton(), key, modifiers);
+        settle();
+        ASSERT_NE(view->reviewSheet(), nullptr) << key;
+        view->reviewSheet()->reject();
+        settle();
+        ASSERT_EQ(view->reviewSheet(), nullptr);
+    }
+    EXPECT_TRUE(finder->trashes.empty());
+}
+
 TEST_F(DuplicatesViewTest, TheSheetSummaryCountsStraysAndAnEmptySheetCannotConfirm)
 {
     const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2"})};
