@@ -18,7 +18,6 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
@@ -92,13 +91,10 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
 
 CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::function<void()> onClean,
                                          std::function<void()> onClose, RevealService& reveal, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(std::move(onClose), parent)
     , m_result(result)
     , m_onClean(std::move(onClean))
-    , m_onClose(std::move(onClose))
 {
-    setWindowModality(Qt::WindowModal);
-    setModal(true);
     setFixedSize(640, 560);
     setAutoFillBackground(true);
 
@@ -177,10 +173,7 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
     footer->addLayout(freedColumn);
     footer->addStretch(1);
     m_close = new SoftCapsuleButton(localized(QStringLiteral("common.close")));
-    connect(m_close, &QAbstractButton::clicked, this, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
+    connect(m_close, &QAbstractButton::clicked, this, &CategoryReviewSheet::reject);
     footer->addWidget(m_close);
     m_clean = new PrimaryGradientButton(localized(QStringLiteral("common.clean")), u"trash"_sym);
     connect(m_clean, &QAbstractButton::clicked, this, [this] {
@@ -230,18 +223,3 @@ void CategoryReviewSheet::refresh()
     m_clean->setEnabled(selectedCount(m_result) > 0);
 }
 
-void CategoryReviewSheet::reject()
-{
-    if (m_onClose)
-        m_onClose();
-}
-
-void CategoryReviewSheet::closeEvent(QCloseEvent* event)
-{
-    if (!event->spontaneous()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    reject();
-}

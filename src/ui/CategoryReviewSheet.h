@@ -1,9 +1,8 @@
 #pragma once
 
 #include "models/CategoryScanResult.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
-
-#include <QDialog>
 
 #include <functional>
 
@@ -23,7 +22,7 @@ class ThemedLabel;
 // caller. Every tick is written straight into the caller's result, which must outlive the
 // sheet. The sheet removes nothing and never closes itself: Escape, the window's close button
 // and Close call `onClose`; the caller ends it with done() or by deleting it.
-class CategoryReviewSheet : public QDialog {
+class CategoryReviewSheet : public Sheet {
     Q_OBJECT
 public:
     CategoryReviewSheet(CategoryScanResult& result, std::function<void()> onClean, std::function<void()> onClose,
@@ -45,18 +44,11 @@ public:
     SoftCapsuleButton* closeButton() const { return m_close; }
     CleanableItemModel* model() const { return m_model; }
 
-public slots:
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void refresh();
 
     CategoryScanResult& m_result;
     std::function<void()> m_onClean;
-    std::function<void()> m_onClose;
     CleanableItemModel* m_model = nullptr;
     QCheckBox* m_selectAll = nullptr;
     ThemedLabel* m_count = nullptr;

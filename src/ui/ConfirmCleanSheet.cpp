@@ -15,10 +15,8 @@
 #include "ui/ThemedLabel.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,16 +121,13 @@ protected:
 ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMode mode, bool allowPermanent,
                                      bool forcePermanent, std::function<void()> onConfirm,
                                      std::function<void()> onCancel, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(std::move(onCancel), parent)
     , m_items(std::move(items))
     , m_logic(allowPermanent, forcePermanent)
     , m_summary(ConfirmSheetLogic::summarize(m_items))
     , m_mode(mode)
     , m_onConfirm(std::move(onConfirm))
-    , m_onCancel(std::move(onCancel))
 {
-    setWindowModality(Qt::WindowModal);
-    setModal(true);
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
 
@@ -233,10 +228,7 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     buttons->setSpacing(10);
     buttons->addStretch(1);
     m_cancel = new SoftCapsuleButton(localized(QStringLiteral("common.cancel")));
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_onCancel)
-            m_onCancel();
-    });
+    connect(m_cancel, &QAbstractButton::clicked, this, &ConfirmCleanSheet::reject);
     buttons->addWidget(m_cancel);
     m_confirm = new PrimaryGradientButton(QString());
     connect(m_confirm, &QAbstractButton::clicked, this, [this] {
@@ -244,6 +236,7 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
             m_onConfirm();
     });
     buttons->addWidget(m_confirm);
+    setDefaultButton(m_confirm);
     column->addLayout(buttons);
     // The pair stands at one height: the secondary capsule takes the primary's.
     m_cancel->setMinimumCapsuleHeight(m_confirm->sizeHint().height());
@@ -330,38 +323,8 @@ void ConfirmCleanSheet::refit()
 
 void ConfirmCleanSheet::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    // The allowed mode first, so the focus starts on Confirm only when it can be pressed.
     changeMode(m_logic.constrainedMode(m_mode));
+    Sheet::showEvent(event);
     refit();
-}
-
-void ConfirmCleanSheet::reject()
-{
-    // Escape and the window's close button land here: the caller decides what closing means.
-    if (m_onCancel)
-        m_onCancel();
-}
-
-void ConfirmCleanSheet::closeEvent(QCloseEvent* event)
-{
-    // The caller's own close() ends the sheet; only the user's is turned into Cancel.
-    if (!event->spontaneous()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    reject();
-}
-
-void ConfirmCleanSheet::keyPressEvent(QKeyEvent* event)
-{
-    const bool plain = event->modifiers() == Qt::NoModifier ||
-                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (canConfirm())
-            m_confirm->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -3,9 +3,8 @@
 #include "models/CleanableItem.h"
 #include "models/RemovalMode.h"
 #include "ui/ConfirmSheetLogic.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <vector>
@@ -25,10 +24,10 @@ class ThemedLabel;
 // The last step before a removal: what will go, how (Trash or permanent deletion), a warning
 // for caution or risky items, and an acknowledgement before anything is deleted for good.
 // It removes nothing and never closes itself: every way out (Escape, the window's close
-// button, Cancel) only calls `onCancel`, and Confirm only calls `onConfirm`; the caller ends
-// the sheet with done() or by deleting it. The mode is the caller's: the sheet corrects it to
+// button, Cancel) only calls `onCancel`, and Confirm (or a clean Return, see ReturnKeyGuard)
+// only calls `onConfirm`; the caller ends the sheet with done() or by deleting it. The mode is the caller's: the sheet corrects it to
 // the allowed one when it comes on screen and reports every change through `modeChanged`.
-class ConfirmCleanSheet : public QDialog {
+class ConfirmCleanSheet : public Sheet {
     Q_OBJECT
 public:
     ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMode mode, bool allowPermanent, bool forcePermanent,
@@ -56,13 +55,8 @@ public:
 signals:
     void modeChanged(RemovalMode mode);
 
-public slots:
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void changeMode(RemovalMode mode);
@@ -76,7 +70,6 @@ private:
     RemovalMode m_mode;
     bool m_acknowledged = false;
     std::function<void()> m_onConfirm;
-    std::function<void()> m_onCancel;
 
     SymbolView* m_icon = nullptr;
     SegmentedControl* m_picker = nullptr;

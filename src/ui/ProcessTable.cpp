@@ -233,6 +233,45 @@ void ProcessTable::setProcesses(const std::vector<ProcessSample>& processes)
     m_model->setProcesses(processes);
 }
 
+void ProcessTable::holdOrder()
+{
+    m_model->setOrderHeld((m_pointerInside || hasFocus()) && isVisible());
+}
+
+void ProcessTable::enterEvent(QEnterEvent* event)
+{
+    QTableView::enterEvent(event);
+    m_pointerInside = true;
+    holdOrder();
+}
+
+void ProcessTable::leaveEvent(QEvent* event)
+{
+    QTableView::leaveEvent(event);
+    m_pointerInside = false;
+    holdOrder();
+}
+
+void ProcessTable::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    holdOrder();
+}
+
+void ProcessTable::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    holdOrder();
+}
+
+void ProcessTable::hideEvent(QHideEvent* event)
+{
+    QTableView::hideEvent(event);
+    // A hidden table gets no leave event; it shows the current order when it comes back.
+    m_pointerInside = false;
+    holdOrder();
+}
+
 QRect ProcessTable::terminateRect(int row) const
 {
     return ProcessCells::buttonRect(visualRect(m_model->index(row, ProcessTableModel::Terminate)));

@@ -11,7 +11,10 @@ class ProcessTableModel;
 // Running processes in five columns: name with its pid, processor share (red above 80 %),
 // memory, threads and, for the processes the user may end, a terminate button that hands the
 // row's sample to the caller. No selection and no sorting; rows keep their identity (by pid)
-// across refreshes, so the table can be fed a new sample list every few seconds.
+// across refreshes, so the table can be fed a new sample list every few seconds. While the
+// pointer is over the table, or the table has the keyboard focus, a refresh keeps the rows'
+// order (see ProcessTableModel::setOrderHeld), so a row never moves away from the button a
+// person is aiming at; the order catches up when the pointer leaves.
 class ProcessTable : public QTableView {
     Q_OBJECT
 public:
@@ -33,7 +36,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void holdOrder();
+
     ProcessTableModel* m_model = nullptr;
+    bool m_pointerInside = false;
 };

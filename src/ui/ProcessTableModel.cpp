@@ -4,6 +4,7 @@
 #include "common/Localized.h"
 #include "ui/DisplayText.h"
 
+#include <QHash>
 #include <QSet>
 
 ProcessTableModel::ProcessTableModel(qint64 ownPid, QObject* parent)
@@ -21,7 +22,35 @@ void ProcessTableModel::setHasTerminateAction(bool hasAction)
         emit dataChanged(index(0, Terminate), index(rowCount() - 1, Terminate));
 }
 
+void ProcessTableModel::setOrderHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    if (!held)
+        apply(m_latest);
+}
+
 void ProcessTableModel::setProcesses(const std::vector<ProcessSample>& incoming)
+{
+    m_latest = incoming;
+    if (!m_held) {
+        apply(incoming);
+        return;
+    }
+    QHash<qint32, const ProcessSample*> byPid;
+    byPid.reserve(qsizetype(incoming.size()));
+    for (const ProcessSample& sample : incoming)
+        if (!byPid.contains(sample.pid))
+            byPid.insert(sample.pid, &sample);
+    for (ProcessSample& row : m_rows)
+        if (const ProcessSample* sample = byPid.value(row.pid))
+            row = *sample;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+void ProcessTableModel::apply(const std::vector<ProcessSample>& incoming)
 {
     // A pid listed twice keeps its first sample: rows are keyed by pid.
     std::vector<ProcessSample> wanted;

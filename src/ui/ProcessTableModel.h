@@ -22,6 +22,11 @@ public:
 
     void setProcesses(const std::vector<ProcessSample>& processes);
     const std::vector<ProcessSample>& processes() const { return m_rows; }
+    // While the order is held (the pointer is over the table), a new list only refreshes the
+    // figures of the rows shown, where they stand: no row moves, comes or goes under the pointer,
+    // and a row whose process ended keeps its last figures. Letting go applies the latest list.
+    void setOrderHeld(bool held);
+    bool orderHeld() const { return m_held; }
     void setHasTerminateAction(bool hasAction);
 
     // "PID <pid>" followed directly by the system tag for another user's process.
@@ -38,7 +43,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    void apply(const std::vector<ProcessSample>& incoming);
+
     qint64 m_ownPid;
+    bool m_held = false;
+    std::vector<ProcessSample> m_latest;   // the last list given, applied when the order is let go
     bool m_hasAction = false;
     std::vector<ProcessSample> m_rows;
 };

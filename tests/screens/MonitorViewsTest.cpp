@@ -1,4 +1,5 @@
 #include "MonitorTestSupport.h"
+#include "support/ReturnStrokes.h"
 
 #include "common/Localized.h"
 #include "screens/monitors/CPUMonitorView.h"
@@ -164,6 +165,41 @@ TEST_F(CPUMonitorScreen, ClosingTheAlertAnyOtherWayClearsTheTarget)
     EXPECT_FALSE(view.viewModel()->terminateTarget());
     EXPECT_TRUE(fake.terminator->asked.empty());
 }
+
+class TerminateAlertReturn : public CPUMonitorScreen, public ::testing::WithParamInterface<support::ReturnStroke> {
+protected:
+    QMessageBox* openAlert()
+    {
+        view.show();
+        view.viewModel()->setTerminateTarget(process(300));
+        QMessageBox* alert = view.terminateAlert();
+        EXPECT_NE(alert, nullptr);
+        return alert;
+    }
+};
+
+TEST_P(TerminateAlertReturn, OnCancelACleanReturnCancelsAndNoneEverEnds)
+{
+    QMessageBox* alert = openAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_EQ(alert->focusWidget(), alert->defaultButton()) << "the focus starts on Cancel";
+    support::sendStroke(alert, GetParam());
+    EXPECT_TRUE(fake.terminator->asked.empty());
+    EXPECT_EQ(view.viewModel()->terminateTarget().has_value(), !GetParam().answers);
+}
+
+TEST_P(TerminateAlertReturn, OnTheConfirmButtonOnlyACleanReturnEnds)
+{
+    QMessageBox* alert = openAlert();
+    ASSERT_NE(alert, nullptr);
+    confirmButton(alert)->setFocus();
+    ASSERT_EQ(alert->focusWidget(), confirmButton(alert));
+    support::sendStroke(alert, GetParam());
+    EXPECT_EQ(fake.terminator->asked.size(), GetParam().answers ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CPUMonitorScreen, TerminateAlertReturn, ::testing::ValuesIn(support::returnStrokes()),
+                         support::strokeName);
 
 // ---------------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/InfoBanner.h"
 #include "ui/SegmentedControl.h"
+#include "support/ReturnStrokes.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -146,11 +147,33 @@ TEST_F(ConfirmSheetWindow, ReturnConfirmsOnlyWhileConfirmIsEnabled)
     EXPECT_EQ(empty->summary().count, 0);
 
     auto s = sheet({item(10)}, Mode::trash, false, false);
-    s->cancelButton()->setFocus();   // Return is the confirm button's wherever the focus is
-    QTest::keyClick(s->cancelButton(), Qt::Key_Return);
+    QTest::keyClick(s.get(), Qt::Key_Return);
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(cancelled, 0);
 }
+
+class ConfirmSheetReturn : public ConfirmSheetWindow, public ::testing::WithParamInterface<support::ReturnStroke> {};
+
+TEST_P(ConfirmSheetReturn, ConfirmsOnlyOnACleanPressAndRelease)
+{
+    auto s = sheet({item(10)}, Mode::trash, false, false);
+    support::sendStroke(s.get(), GetParam());
+    EXPECT_EQ(confirmed, GetParam().answers ? 1 : 0);
+    EXPECT_EQ(cancelled, 0);
+}
+
+TEST_P(ConfirmSheetReturn, OnCancelOnlyCancels)
+{
+    auto s = sheet({item(10)}, Mode::trash, false, false);
+    s->cancelButton()->setFocus();
+    ASSERT_EQ(s->focusWidget(), s->cancelButton());
+    support::sendStroke(s.get(), GetParam());
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_EQ(cancelled, GetParam().answers ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfirmSheet, ConfirmSheetReturn, ::testing::ValuesIn(support::returnStrokes()),
+                         support::strokeName);
 
 TEST_F(ConfirmSheetWindow, ForcedPermanentCorrectsTheModeAndWaitsForTheAcknowledgement)
 {

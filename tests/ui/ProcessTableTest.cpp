@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QEnterEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,6 +131,40 @@ TEST(ProcessTable, TheButtonHandsTheRowsSampleToTheCaller)
     EXPECT_EQ(table.height(), 240);
     EXPECT_GE(table.columnWidth(ProcessTableModel::Cpu), ProcessTable::minimumWidth(ProcessTableModel::Cpu));
     EXPECT_EQ(table.columnWidth(ProcessTableModel::Terminate), 40);
+}
+
+TEST(ProcessTable, WhileThePointerIsOverItARefreshKeepsTheOrder)
+{
+    const auto pids = [](const ProcessTable& table) {
+        std::vector<qint32> order;
+        for (const ProcessSample& sample : table.processModel()->processes())
+            order.push_back(sample.pid);
+        return order;
+    };
+    std::vector<qint32> asked;
+    ProcessTable table(240, [&](const ProcessSample& sample) { asked.push_back(sample.pid); }, kOwnPid);
+    table.resize(520, 240);
+    table.setProcesses({process(100, true, 50.0), process(200, true, 40.0), process(300, true, 30.0)});
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+
+    const QPointF inside = table.rect().center();
+    QEnterEvent enter(inside, inside, table.mapToGlobal(inside));
+    QCoreApplication::sendEvent(&table, &enter);
+    // 300 climbs to the top, 200 ends, 400 starts: the rows stay where they are, with new figures.
+    table.setProcesses({process(300, true, 90.0), process(100, true, 10.0), process(400, true, 5.0)});
+    EXPECT_EQ(pids(table), (std::vector<qint32>{100, 200, 300}));
+    EXPECT_EQ(table.processModel()->processes()[0].cpuPercent, 10.0);
+    EXPECT_EQ(table.processModel()->processes()[1].cpuPercent, 40.0) << "an ended process keeps its last figures";
+    EXPECT_EQ(table.processModel()->processes()[2].cpuPercent, 90.0);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.terminateRect(0).center());
+    EXPECT_EQ(asked, (std::vector<qint32>{100})) << "the row aimed at is the one asked about";
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&table, &leave);
+    EXPECT_EQ(pids(table), (std::vector<qint32>{300, 100, 400})) << "the order catches up";
+    table.setProcesses({process(400, true, 70.0), process(300, true, 60.0)});
+    EXPECT_EQ(pids(table), (std::vector<qint32>{400, 300}));
 }
 
 TEST(ProcessRow, TheMetricDecidesWhichValueIsEmphasised)

@@ -199,9 +199,8 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &ApplicationsView::syncOutcome);
     connect(vm, &ApplicationsViewModel::reviewingChanged, this, &ApplicationsView::syncReview);
 
-    m_refresh = new SoftCapsuleButton(localized(QStringLiteral("common.refresh")), u"arrow.clockwise"_sym, false, this);
-    m_refresh->hide();
-    connect(m_refresh, &QAbstractButton::clicked, vm, &ApplicationsViewModel::load);
+    m_refresh = new HeaderButton(HeaderFace::refresh(), this);
+    connect(m_refresh, &HeaderButton::clicked, vm, &ApplicationsViewModel::load);
 
     m_search->setText(vm->searchText());
     syncHeader();
@@ -222,7 +221,7 @@ ApplicationsView::~ApplicationsView()
 
 QWidget* ApplicationsView::headerActions()
 {
-    return m_refresh;
+    return m_refresh->button();
 }
 
 RelatedFilesSheet* ApplicationsView::relatedFilesSheet() const
@@ -232,7 +231,7 @@ RelatedFilesSheet* ApplicationsView::relatedFilesSheet() const
 
 CapsuleButton* ApplicationsView::refreshButton() const
 {
-    return m_refresh;
+    return m_refresh->button();
 }
 
 ApplicationsView::ListState ApplicationsView::listState() const

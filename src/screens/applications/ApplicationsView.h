@@ -2,6 +2,7 @@
 
 #include "screens/applications/AppIcons.h"
 #include "screens/applications/ApplicationsViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/ScreenHeader.h"
 
 #include <QFrame>
@@ -107,5 +108,5 @@ private:
     QPointer<RelatedFilesSheet> m_sheet;
     QPointer<HowToRemovePopover> m_popover;
     // Taken over by the window's header, which may delete it before the screen goes.
-    QPointer<CapsuleButton> m_refresh;
+    HeaderButton* m_refresh = nullptr;
 };

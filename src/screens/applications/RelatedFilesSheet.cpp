@@ -17,9 +17,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QVBoxLayout>
@@ -45,10 +43,8 @@ QWidget* iconOf(const InstalledApp& app, AppIcons& icons, int size)
 
 RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const InstalledApp& app, AppIcons& icons,
                                      RevealService& reveal, QWidget* parent)
-    : QDialog(parent), m_model(model), m_app(app)
+    : Sheet([&model] { model.closeReview(); }, parent), m_model(model), m_app(app)
 {
-    setWindowModality(Qt::WindowModal);
-    setModal(true);
     setFixedWidth(620);
     setAutoFillBackground(true);
     setWindowTitle(safeDisplayText(app.name));
@@ -132,6 +128,7 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     m_trash->setTint(Theme::danger());
     connect(m_trash, &QAbstractButton::clicked, this, [this] { m_model.requestUninstall(); });
     buttons->addWidget(m_trash);
+    setDefaultButton(m_trash);
     m_close->setMinimumCapsuleHeight(m_trash->sizeHint().height());
     column->addLayout(buttons);
 
@@ -183,30 +180,4 @@ void RelatedFilesSheet::sendTicks()
 {
     for (const CleanableItem& item : m_items)
         m_model.setLeftoverSelected(item.id, item.isSelected);
-}
-
-void RelatedFilesSheet::reject()
-{
-    m_model.closeReview();
-}
-
-void RelatedFilesSheet::keyPressEvent(QKeyEvent* event)
-{
-    // Return moves to the Trash, as the default button of a sheet does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (m_trash->isEnabled())
-            m_trash->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void RelatedFilesSheet::closeEvent(QCloseEvent* event)
-{
-    if (!event->spontaneous()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    reject();
 }

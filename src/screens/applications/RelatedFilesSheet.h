@@ -2,8 +2,7 @@
 
 #include "models/CleanableItem.h"
 #include "models/InstalledApp.h"
-
-#include <QDialog>
+#include "ui/Sheet.h"
 
 #include <array>
 #include <vector>
@@ -20,10 +19,11 @@ class ThemedLabel;
 // The review of one app before it is uninstalled: the app with its size, a warning that the
 // related files were matched by name, and those files, each ticked by the user (none come
 // ticked). While the search runs it says so and Move to Trash waits; with none found it says
-// that. Move to Trash asks the model for the uninstall, Close and Escape close the review. The
+// that. Move to Trash (or a clean Return, see ReturnKeyGuard) asks the model for the uninstall,
+// Close and Escape close the review. The
 // sheet is window-modal and never closes itself: the screen ends it when the model's review
 // ends. Ticks go to the model by item id.
-class RelatedFilesSheet : public QDialog {
+class RelatedFilesSheet : public Sheet {
     Q_OBJECT
 public:
     RelatedFilesSheet(ApplicationsViewModel& model, const InstalledApp& app, AppIcons& icons, RevealService& reveal,
@@ -36,13 +36,6 @@ public:
     QString totalText() const;
     PrimaryGradientButton* trashButton() const { return m_trash; }
     SoftCapsuleButton* closeButton() const { return m_close; }
-
-public slots:
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void sync();

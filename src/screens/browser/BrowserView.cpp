@@ -167,9 +167,8 @@ BrowserView::BrowserView(std::unique_ptr<BrowserViewModel> model, QWidget* paren
     connect(vm, &BrowserViewModel::runningBrowsersChanged, this, &BrowserView::syncRunning);
     connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &BrowserView::syncOutcome);
 
-    m_refresh = new SoftCapsuleButton(localized(QStringLiteral("common.refresh")), u"arrow.clockwise"_sym, false, this);
-    m_refresh->hide();
-    connect(m_refresh, &QAbstractButton::clicked, vm, &BrowserViewModel::refresh);
+    m_refresh = new HeaderButton(HeaderFace::refresh(), this);
+    connect(m_refresh, &HeaderButton::clicked, vm, &BrowserViewModel::refresh);
 
     syncRunning();
     syncOutcome();
@@ -185,12 +184,12 @@ BrowserView::~BrowserView()
 
 QWidget* BrowserView::headerActions()
 {
-    return m_refresh;
+    return m_refresh->button();
 }
 
 CapsuleButton* BrowserView::refreshButton() const
 {
-    return m_refresh;
+    return m_refresh->button();
 }
 
 QString BrowserView::selectedSizeText() const

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "screens/browser/BrowserViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/ScreenHeader.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -98,5 +98,5 @@ private:
     CountingFigure* m_selectedSize = nullptr;
     PrimaryGradientButton* m_clean = nullptr;
     // Taken over by the window's header, which may delete it before the screen goes.
-    QPointer<CapsuleButton> m_refresh;
+    HeaderButton* m_refresh = nullptr;
 };

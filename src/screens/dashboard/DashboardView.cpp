@@ -372,10 +372,9 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     page->addStretch(1);
 
     // Built now so the window finds it; hidden until the header takes it over.
-    m_refresh = new SoftCapsuleButton(localized(QStringLiteral("common.refresh")), u"arrow.clockwise"_sym, false, this);
-    m_refresh->setToolTip(localized(QStringLiteral("common.refresh")));
-    m_refresh->hide();
-    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_model->refreshAndEstimate(); });
+    m_refresh = new HeaderButton(HeaderFace::refresh(), this);
+    m_refresh->button()->setToolTip(localized(QStringLiteral("common.refresh")));
+    connect(m_refresh, &HeaderButton::clicked, this, [this] { m_model->refreshAndEstimate(); });
 
     DashboardViewModel* vm = m_model;
     connect(vm, &DashboardViewModel::busyChanged, this, &DashboardView::syncHome);
@@ -431,7 +430,7 @@ DashboardView::~DashboardView()
 
 QWidget* DashboardView::headerActions()
 {
-    return m_refresh;
+    return m_refresh->button();
 }
 
 // ---- the periodic task ----
@@ -933,7 +932,7 @@ void DashboardView::syncOutcome()
 
 CapsuleButton* DashboardView::refreshButton() const
 {
-    return m_refresh;
+    return m_refresh->button();
 }
 
 ConfirmCleanSheet* DashboardView::confirmSheet() const

@@ -6,6 +6,7 @@
 #include "screens/dashboard/MetricDetailSheet.h"
 #include "screens/dashboard/DashboardRules.h"
 #include "screens/dashboard/DashboardViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/ScreenHeader.h"
 
 #include <QPointer>
@@ -166,7 +167,7 @@ private:
     CapsuleButton* m_clean = nullptr;
     CapsuleButton* m_review = nullptr;
     CapsuleButton* m_scanAgain = nullptr;
-    QPointer<CapsuleButton> m_refresh;
+    HeaderButton* m_refresh = nullptr;
 
     SpaceBubbleChart* m_chart = nullptr;
     QWidget* m_chartPlaceholder = nullptr;

@@ -18,7 +18,6 @@
 #include "ui/UsageBar.h"
 
 #include <QAbstractButton>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -77,11 +76,10 @@ protected:
 MetricDetailSheet::MetricDetailSheet(DashboardMetric metric, MetricDetailData data,
                                      std::function<void(NavItem)> onOpenScreen, std::function<void()> onClose,
                                      QWidget* parent)
-    : QDialog(parent)
+    : Sheet(std::move(onClose), parent)
     , m_metric(metric)
     , m_data(std::move(data))
     , m_onOpenScreen(std::move(onOpenScreen))
-    , m_onClose(std::move(onClose))
 {
     build();
     redraw();
@@ -111,8 +109,6 @@ MetricDetailData MetricDetailSheet::dataOf(const DashboardViewModel& model)
 
 void MetricDetailSheet::build()
 {
-    setModal(true);
-    setWindowModality(Qt::WindowModal);
     setFixedSize(kSize);
 
     auto* column = new QVBoxLayout(this);
@@ -128,10 +124,7 @@ void MetricDetailSheet::build()
     m_title->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     header->addWidget(m_title, 1, Qt::AlignVCenter);
     m_closeIcon = new CloseIcon;
-    connect(m_closeIcon, &QAbstractButton::clicked, this, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
+    connect(m_closeIcon, &QAbstractButton::clicked, this, &MetricDetailSheet::reject);
     header->addWidget(m_closeIcon, 0, Qt::AlignVCenter);
     column->addLayout(header);
     column->addWidget(new Divider);
@@ -207,10 +200,7 @@ void MetricDetailSheet::build()
     footer->addWidget(m_open);
     footer->addStretch(1);
     m_close = new SoftCapsuleButton(localized(QStringLiteral("common.close")));
-    connect(m_close, &QAbstractButton::clicked, this, [this] {
-        if (m_onClose)
-            m_onClose();
-    });
+    connect(m_close, &QAbstractButton::clicked, this, &MetricDetailSheet::reject);
     footer->addWidget(m_close);
     column->addLayout(footer);
 }
@@ -336,23 +326,6 @@ QStringList MetricDetailSheet::coreLabels() const
             labels << label->text();
     }
     return labels;
-}
-
-void MetricDetailSheet::reject()
-{
-    // Escape lands here: closing is the owner's to do.
-    if (m_onClose)
-        m_onClose();
-}
-
-void MetricDetailSheet::closeEvent(QCloseEvent* event)
-{
-    if (!event->spontaneous()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    reject();
 }
 
 void MetricDetailSheet::paintEvent(QPaintEvent*)

@@ -5,9 +5,8 @@
 #include "models/TemperatureSnapshot.h"
 #include "screens/dashboard/DashboardMetric.h"
 #include "screens/dashboard/MetricDetail.h"
+#include "ui/Sheet.h"
 #include "ui/ThemeColor.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <vector>
@@ -36,7 +35,7 @@ struct MetricDetailData {
 // what the dashboard samples, redrawn on every change, and closes only through its owner.
 // Escape, the close icon and the close button call `onClose`; the open button calls
 // `onOpenScreen` with the metric's destination.
-class MetricDetailSheet : public QDialog {
+class MetricDetailSheet : public Sheet {
     Q_OBJECT
 public:
     static constexpr QSize kSize{620, 650};
@@ -66,12 +65,8 @@ public:
     PrimaryGradientButton* openButton() const { return m_open; }
     SoftCapsuleButton* closeButton() const { return m_close; }
 
-public slots:
-    void reject() override;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
@@ -82,7 +77,6 @@ private:
     DashboardMetric m_metric;
     MetricDetailData m_data;
     std::function<void(NavItem)> m_onOpenScreen;
-    std::function<void()> m_onClose;
 
     QVBoxLayout* m_section = nullptr;
     RingGauge* m_gauge = nullptr;

@@ -99,9 +99,8 @@ DeveloperCleanerView::DeveloperCleanerView(std::unique_ptr<DeveloperCleanerViewM
 
     // Built here so the button exists before the window asks for it; hidden until the window's
     // header takes it over.
-    m_headerScan = new SoftCapsuleButton(localized(QStringLiteral("common.scan")), u"arrow.clockwise"_sym, false, this);
-    m_headerScan->hide();
-    connect(m_headerScan, &QAbstractButton::clicked, this, [vm] {
+    m_headerScan = new HeaderButton(HeaderFace::scanOrStop(false), this);
+    connect(m_headerScan, &HeaderButton::clicked, this, [vm] {
         if (vm->isScanning())
             vm->cancelScan();
         else
@@ -131,7 +130,7 @@ DeveloperCleanerView::~DeveloperCleanerView()
 
 QWidget* DeveloperCleanerView::headerActions()
 {
-    return m_headerScan;
+    return m_headerScan->button();
 }
 
 void DeveloperCleanerView::syncState()
@@ -144,11 +143,8 @@ void DeveloperCleanerView::syncState()
         status = localized(vm.hasMeasured() ? QStringLiteral("dev.stopped.kept") : QStringLiteral("dev.stopped.none"));
     m_header->setStatus(status);
     m_empty->setVisible(!vm.hasScanned());
-    if (m_headerScan) {
-        m_headerScan->setText(localized(vm.isScanning() ? QStringLiteral("common.stop") : QStringLiteral("common.scan")));
-        m_headerScan->setSymbol(vm.isScanning() ? u"stop.fill"_sym : u"arrow.clockwise"_sym);
-        m_headerScan->updateGeometry();
-    }
+    if (m_headerScan)
+        m_headerScan->setFace(HeaderFace::scanOrStop(vm.isScanning()));
     syncCards();
 }
 

@@ -2,10 +2,10 @@
 
 #include "screens/developer/DeveloperCleanerViewModel.h"
 #include "ui/DeveloperToolCard.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ScreenHeader.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -49,7 +49,7 @@ public:
     const std::vector<DeveloperToolCard*>& cards() const { return m_cards; }
     EmptyStateView* emptyState() const { return m_empty; }
     CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
-    CapsuleButton* headerScanButton() const { return m_headerScan; }
+    CapsuleButton* headerScanButton() const { return m_headerScan->button(); }
 
 private:
     void syncState();
@@ -65,5 +65,5 @@ private:
     std::vector<DeveloperToolCard*> m_cards;
     EmptyStateView* m_empty = nullptr;
     // Taken over by the window's header, which may delete it before the screen goes.
-    QPointer<CapsuleButton> m_headerScan;
+    HeaderButton* m_headerScan = nullptr;
 };

@@ -13,10 +13,8 @@
 #include "ui/ThemedLabel.h"
 
 #include <QAbstractListModel>
-#include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
@@ -192,13 +190,10 @@ DuplicatesReviewSheet::DuplicatesReviewSheet(const std::vector<DuplicateFile>& f
                                              const std::vector<DuplicateGroup>& groups, const Keeper& keeper,
                                              std::function<void()> onConfirm, std::function<void()> onCancel,
                                              QWidget* parent)
-    : QDialog(parent)
+    : Sheet(std::move(onCancel), parent)
     , m_canConfirm(!files.empty())
     , m_onConfirm(std::move(onConfirm))
-    , m_onCancel(std::move(onCancel))
 {
-    setWindowModality(Qt::WindowModal);
-    setModal(true);
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
 
@@ -267,10 +262,7 @@ DuplicatesReviewSheet::DuplicatesReviewSheet(const std::vector<DuplicateFile>& f
     buttons->setSpacing(10);
     buttons->addStretch(1);
     m_cancel = new SoftCapsuleButton(localized(QStringLiteral("common.cancel")));
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_onCancel)
-            m_onCancel();
-    });
+    connect(m_cancel, &QAbstractButton::clicked, this, &DuplicatesReviewSheet::reject);
     buttons->addWidget(m_cancel);
     m_confirm = new PrimaryGradientButton(localized(QStringLiteral("common.moveToTrash")));
     m_confirm->setEnabled(m_canConfirm);
@@ -279,6 +271,7 @@ DuplicatesReviewSheet::DuplicatesReviewSheet(const std::vector<DuplicateFile>& f
             m_onConfirm();
     });
     buttons->addWidget(m_confirm);
+    setDefaultButton(m_confirm);
     column->addLayout(buttons);
     m_cancel->setMinimumCapsuleHeight(m_confirm->sizeHint().height());
 
@@ -291,35 +284,4 @@ DuplicatesReviewSheet::~DuplicatesReviewSheet() = default;
 QString DuplicatesReviewSheet::summaryText() const
 {
     return m_summary;
-}
-
-void DuplicatesReviewSheet::reject()
-{
-    // Escape and the window's close button: the screen decides what closing means.
-    if (m_onCancel)
-        m_onCancel();
-}
-
-void DuplicatesReviewSheet::closeEvent(QCloseEvent* event)
-{
-    // The screen's own close() ends the sheet; only the user's is turned into Cancel.
-    if (!event->spontaneous()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    reject();
-}
-
-void DuplicatesReviewSheet::keyPressEvent(QKeyEvent* event)
-{
-    const bool plain = event->modifiers() == Qt::NoModifier ||
-                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (m_canConfirm)
-            m_confirm->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

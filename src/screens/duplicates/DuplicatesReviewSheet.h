@@ -2,8 +2,7 @@
 
 #include "models/DuplicateFile.h"
 #include "models/DuplicateGroup.h"
-
-#include <QDialog>
+#include "ui/Sheet.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -17,9 +16,9 @@ class ThemedLabel;
 
 // The last step before duplicates go to the Trash: group by group, the copy that stays and the
 // copies that go, with their total. It moves nothing and never closes itself: Cancel, Escape and
-// the window's close button call `onCancel`, the move button and Return call `onConfirm`; the
-// screen ends the sheet.
-class DuplicatesReviewSheet : public QDialog {
+// the window's close button call `onCancel`, the move button and a clean Return (see
+// ReturnKeyGuard) call `onConfirm`; the screen ends the sheet.
+class DuplicatesReviewSheet : public Sheet {
     Q_OBJECT
 public:
     using Keeper = std::function<std::filesystem::path(const DuplicateGroup&)>;
@@ -48,18 +47,10 @@ public:
     PrimaryGradientButton* confirmButton() const { return m_confirm; }
     SoftCapsuleButton* cancelButton() const { return m_cancel; }
 
-public slots:
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QString m_summary;
     bool m_canConfirm = false;
     std::function<void()> m_onConfirm;
-    std::function<void()> m_onCancel;
     QListView* m_list = nullptr;
     PrimaryGradientButton* m_confirm = nullptr;
     SoftCapsuleButton* m_cancel = nullptr;

@@ -299,23 +299,26 @@ DuplicatesView::DuplicatesView(std::unique_ptr<DuplicatesViewModel> model, Revea
     m_addFolder = new SoftCapsuleButton(localized(QStringLiteral("dup.addFolder")), u"plus"_sym);
     connect(m_addFolder, &QAbstractButton::clicked, this, &DuplicatesView::addFolders);
     actions->addWidget(m_addFolder);
-    m_headerScan = new SoftCapsuleButton(localized(QStringLiteral("common.scan")), u"arrow.clockwise"_sym);
-    connect(m_headerScan, &QAbstractButton::clicked, this, [this] {
+    m_headerScan = new HeaderButton(HeaderFace::scanOrStop(false), this);
+    connect(m_headerScan, &HeaderButton::clicked, this, [this] {
         if (m_model->isScanning())
             m_model->cancelScan();
         else
             m_model->startScan();
     });
-    actions->addWidget(m_headerScan);
+    actions->addWidget(m_headerScan->button());
+    m_headerScan->button()->show();
     m_headerActions->hide();
 
-    // Return reviews the choice, as the bar's default button.
-    auto* review = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    review->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(review, &QShortcut::activated, this, [this] {
-        if (m_review->isEnabled() && m_bar->isVisible())
-            m_review->click();
-    });
+    // Return and Enter review the choice, as the bar's default button.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* review = new QShortcut(key, this);
+        review->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(review, &QShortcut::activated, this, [this] {
+            if (m_review->isEnabled() && m_bar->isVisible())
+                m_review->click();
+        });
+    }
 
     DuplicatesViewModel* vm = m_model.get();
     for (auto signal : {&CleaningViewModel::isScanningChanged, &CleaningViewModel::hasScannedChanged,
@@ -621,10 +624,8 @@ void DuplicatesView::syncState()
     if (m_addFolder)
         m_addFolder->setEnabled(!scanning);
     if (m_headerScan) {
-        m_headerScan->setText(localized(scanning ? QStringLiteral("common.stop") : QStringLiteral("common.scan")));
-        m_headerScan->setSymbol(scanning ? u"stop.fill"_sym : u"arrow.clockwise"_sym);
+        m_headerScan->setFace(HeaderFace::scanOrStop(scanning));
         m_headerScan->setEnabled(scanning || (!noRoots && !trashing));
-        m_headerScan->updateGeometry();
     }
 
     m_shownResults = vm.resultsView();

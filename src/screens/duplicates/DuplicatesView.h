@@ -2,6 +2,7 @@
 
 #include "screens/duplicates/DuplicatesReviewSheet.h"
 #include "screens/duplicates/DuplicatesViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ScreenHeader.h"
 
@@ -99,7 +100,7 @@ public:
     QString progressCaption() const;
     QString summaryText() const;
     PrimaryGradientButton* startButton() const { return m_start; }
-    CapsuleButton* headerScanButton() const { return m_headerScan; }
+    CapsuleButton* headerScanButton() const { return m_headerScan->button(); }
     CapsuleButton* addFolderButton() const { return m_addFolder; }
     TextButton* resetButton() const { return m_reset; }
     const std::vector<FolderChip*>& chips() const { return m_chips; }
@@ -172,7 +173,7 @@ private:
 
     // Taken over by the window's header, which may delete them before the screen goes.
     QPointer<QWidget> m_headerActions;
-    QPointer<CapsuleButton> m_headerScan;
+    HeaderButton* m_headerScan = nullptr;
     QPointer<CapsuleButton> m_addFolder;
 
     QPointer<DuplicatesReviewSheet> m_sheet;

@@ -138,9 +138,8 @@ LargeFilesView::LargeFilesView(std::unique_ptr<LargeFilesViewModel> model, Revea
         });
     }
 
-    m_headerScan = new SoftCapsuleButton(localized(QStringLiteral("common.scan")), u"arrow.clockwise"_sym, false, this);
-    m_headerScan->hide();
-    connect(m_headerScan, &QAbstractButton::clicked, this, [vm] {
+    m_headerScan = new HeaderButton(HeaderFace::scanOrStop(false), this);
+    connect(m_headerScan, &HeaderButton::clicked, this, [vm] {
         if (vm->isScanning())
             vm->cancelScan();
         else
@@ -167,7 +166,7 @@ LargeFilesView::~LargeFilesView()
 
 QWidget* LargeFilesView::headerActions()
 {
-    return m_headerScan;
+    return m_headerScan->button();
 }
 
 QString LargeFilesView::selectionText() const
@@ -261,11 +260,8 @@ void LargeFilesView::syncState()
 
     m_bar->setVisible(vm.hasScanned() && !files.empty());
     syncSelection();
-    if (m_headerScan) {
-        m_headerScan->setText(localized(vm.isScanning() ? QStringLiteral("common.stop") : QStringLiteral("common.scan")));
-        m_headerScan->setSymbol(vm.isScanning() ? u"stop.fill"_sym : u"arrow.clockwise"_sym);
-        m_headerScan->updateGeometry();
-    }
+    if (m_headerScan)
+        m_headerScan->setFace(HeaderFace::scanOrStop(vm.isScanning()));
 }
 
 void LargeFilesView::syncSelection()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "screens/largefiles/LargeFilesViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ScreenHeader.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -54,7 +54,7 @@ public:
     QWidget* bottomBar() const { return m_bar; }
     QString selectionText() const;
     CapsuleButton* cleanButton() const { return m_clean; }
-    CapsuleButton* headerScanButton() const { return m_headerScan; }
+    CapsuleButton* headerScanButton() const { return m_headerScan->button(); }
 
 private:
     void syncState();
@@ -82,5 +82,5 @@ private:
     QWidget* m_bar = nullptr;
     ThemedLabel* m_selection = nullptr;
     CapsuleButton* m_clean = nullptr;
-    QPointer<CapsuleButton> m_headerScan;
+    HeaderButton* m_headerScan = nullptr;
 };

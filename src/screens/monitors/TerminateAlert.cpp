@@ -2,6 +2,7 @@
 
 #include "common/Localized.h"
 #include "ui/DisplayText.h"
+#include "ui/Sheet.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +30,9 @@ QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent)
     QPushButton* cancel = alert->addButton(localized(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
+    // A held Return (the one that chose the process, say) answers nothing; a clean one answers
+    // with the focused button, Cancel unless the person moved to the other.
+    new ReturnKeyGuard(alert, cancel);
     alert->setProperty(kConfirmProperty, QVariant::fromValue<QObject*>(confirm));
     return alert;
 }

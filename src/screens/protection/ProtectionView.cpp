@@ -3,6 +3,7 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
 #include "screens/ToneColor.h"
+#include "screens/common/ProgressColumn.h"
 #include "screens/protection/ProtectionRules.h"
 #include "screens/protection/ScoreDial.h"
 #include "ui/CapsuleBadge.h"
@@ -14,7 +15,6 @@
 #include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
 #include "ui/SoftCapsuleButton.h"
-#include "ui/Spinner.h"
 #include "ui/StatusEyebrow.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
@@ -47,22 +47,6 @@ CapsuleStyle chipStyle(Tone tone)
     return style;
 }
 
-// The spinner and a line of text in the middle of a column at least 200 high.
-QWidget* progressColumn(const QString& text)
-{
-    auto* box = new QWidget;
-    box->setMinimumHeight(200);
-    auto* column = new QVBoxLayout(box);
-    column->setSpacing(12);
-    column->addStretch(1);
-    column->addWidget(new Spinner(22), 0, Qt::AlignHCenter);
-    auto* label = new ThemedLabel(text, Theme::fontBody(), Theme::textSecondary());
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    column->addStretch(1);
-    return box;
-}
-
 } // namespace
 
 ProtectionView::ProtectionView(QWidget* parent)
@@ -76,6 +60,8 @@ ProtectionView::ProtectionView(ProtectionViewModel::Collect collect, QWidget* pa
     , m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     build();
+    m_refresh = new HeaderButton(HeaderFace::refresh(), this);
+    connect(m_refresh, &HeaderButton::clicked, m_model, &ProtectionViewModel::refresh);
     connect(m_model, &ProtectionViewModel::reportChanged, this, [this] {
         render();
         renderChecks();
@@ -148,13 +134,7 @@ void ProtectionView::build()
 
 QWidget* ProtectionView::headerActions()
 {
-    if (!m_refresh) {
-        m_refresh = new SoftCapsuleButton(localized(QStringLiteral("common.refresh")), u"arrow.clockwise"_sym);
-        m_refresh->setObjectName(QStringLiteral("refresh"));
-        connect(m_refresh, &QAbstractButton::clicked, m_model, &ProtectionViewModel::refresh);
-        m_refresh->setEnabled(!m_model->isLoading());
-    }
-    return m_refresh;
+    return m_refresh->button();
 }
 
 void ProtectionView::showEvent(QShowEvent* event)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "screens/protection/ProtectionViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/ScreenHeader.h"
 
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -57,5 +57,5 @@ private:
     CapsuleButton* m_recheck = nullptr;
     QVBoxLayout* m_checksHolder = nullptr;
     QWidget* m_checks = nullptr;
-    QPointer<CapsuleButton> m_refresh;
+    HeaderButton* m_refresh = nullptr;
 };

@@ -251,9 +251,8 @@ SmartScanView::SmartScanView(std::unique_ptr<SmartScanViewModel> model, QWidget*
 
     // Built here so the buttons exist before the window asks for them.
     // Hidden until the window's header takes it over (and shows it).
-    m_headerScan = new SoftCapsuleButton(localized(QStringLiteral("smart.start")), u"bolt.fill"_sym, false, this);
-    m_headerScan->hide();
-    connect(m_headerScan, &QAbstractButton::clicked, this, [vm] {
+    m_headerScan = new HeaderButton({QStringLiteral("smart.start"), u"bolt.fill"_sym}, this);
+    connect(m_headerScan, &HeaderButton::clicked, this, [vm] {
         if (vm->isScanning())
             vm->stopScan();
         else
@@ -274,7 +273,7 @@ SmartScanView::~SmartScanView()
 
 QWidget* SmartScanView::headerActions()
 {
-    return m_headerScan;
+    return m_headerScan->button();
 }
 
 QWidget* SmartScanView::buildScanningPane()
@@ -400,12 +399,11 @@ void SmartScanView::syncState()
     m_interruptedRescan->setEnabled(!vm.isCleaning());
     m_clean->setEnabled(vm.selectedCount() > 0 && !vm.isCleaning());
     if (m_headerScan) {
-        m_headerScan->setText(localized(vm.isScanning() ? QStringLiteral("common.stop")
-                                                        : vm.hasScanned() ? QStringLiteral("smart.rescan")
-                                                                          : QStringLiteral("smart.start")));
-        m_headerScan->setSymbol(vm.isScanning() ? u"stop.circle"_sym : u"arrow.clockwise"_sym);
+        m_headerScan->setFace({vm.isScanning()   ? QStringLiteral("common.stop")
+                               : vm.hasScanned() ? QStringLiteral("smart.rescan")
+                                                 : QStringLiteral("smart.start"),
+                               vm.isScanning() ? u"stop.circle"_sym : u"arrow.clockwise"_sym});
         m_headerScan->setEnabled(vm.isScanning() || !vm.isCleaning());
-        m_headerScan->updateGeometry();
     }
     // The findings show only after a scan that ran to its end.
     m_results->setVisible(m_state == HeaderState::results);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "screens/smartscan/SmartScanViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ScreenHeader.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -65,7 +65,7 @@ public:
     CapsuleButton* cleanButton() const { return m_clean; }
     CapsuleButton* rescanButton() const { return m_rescan; }
     CapsuleButton* interruptedRescanButton() const { return m_interruptedRescan; }
-    CapsuleButton* headerScanButton() const { return m_headerScan; }
+    CapsuleButton* headerScanButton() const { return m_headerScan->button(); }
     QString totalText() const;
     CountingFigure* totalFigure() const { return m_total; }
     QString summaryText() const;
@@ -107,7 +107,7 @@ private:
     CapsuleButton* m_rescan = nullptr;
     CapsuleButton* m_interruptedRescan = nullptr;
     // Taken over by the window's header, which may delete it before the screen goes.
-    QPointer<CapsuleButton> m_headerScan;
+    HeaderButton* m_headerScan = nullptr;
 
     QVBoxLayout* m_bannerSlot = nullptr;
     CleanOutcomeBanner* m_banner = nullptr;

@@ -177,6 +177,13 @@ SpaceMapView::SpaceMapView(std::shared_ptr<const SpaceMapping> service, const fs
     connect(m_model, &SpaceMapViewModel::progressChanged, this, &SpaceMapView::showProgress);
     connect(m_model, &SpaceMapViewModel::volumeChanged, this, &SpaceMapView::showVolume);
     connect(m_model, &SpaceMapViewModel::lastMeasuredChanged, this, &SpaceMapView::showStatus);
+    m_action = new HeaderButton(HeaderFace::refreshOrStop(m_model->isLoading()), this);
+    connect(m_action, &HeaderButton::clicked, this, [this] {
+        if (m_model->isLoading())
+            m_model->stop();
+        else
+            m_model->refresh();
+    });
     showPath();
     showListing();
     showLoading();
@@ -187,22 +194,7 @@ SpaceMapView::~SpaceMapView() = default;
 
 QWidget* SpaceMapView::headerActions()
 {
-    if (m_actions)
-        return m_actions;
-    auto* actions = new QWidget;
-    auto* line = new QHBoxLayout(actions);
-    line->setContentsMargins(0, 0, 0, 0);
-    m_action = new SoftCapsuleButton(localized(QStringLiteral("common.refresh")), u"arrow.clockwise"_sym);
-    line->addWidget(m_action);
-    connect(m_action, &QAbstractButton::clicked, this, [this] {
-        if (m_model->isLoading())
-            m_model->stop();
-        else
-            m_model->refresh();
-    });
-    m_actions = actions;
-    showLoading();
-    return actions;
+    return m_action->button();
 }
 
 QWidget* SpaceMapView::buildVolumeCard()
@@ -429,11 +421,8 @@ void SpaceMapView::showListing()
 void SpaceMapView::showLoading()
 {
     const bool loading = m_model->isLoading();
-    if (m_action) {
-        m_action->setText(localized(loading ? QStringLiteral("common.stop") : QStringLiteral("common.refresh")));
-        m_action->setSymbol(loading ? u"stop.fill"_sym : u"arrow.clockwise"_sym);
-        m_action->updateGeometry();
-    }
+    if (m_action)
+        m_action->setFace(HeaderFace::refreshOrStop(loading));
     const bool hasNodes = !m_model->listing().nodes.empty();
     m_map->setCurrentWidget(hasNodes ? static_cast<QWidget*>(m_chart) : loading ? m_spinnerPage : m_empty);
     showStatus();

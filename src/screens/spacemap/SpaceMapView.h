@@ -1,11 +1,11 @@
 #pragma once
 
 #include "models/SpaceNode.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/FolderStyle.h"
 #include "ui/ScreenHeader.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QWidget>
 
 #include <filesystem>
@@ -78,7 +78,8 @@ public:
     // The map area's page: the chart, the large spinner or the empty state.
     enum class MapPage { chart, spinner, empty };
     MapPage mapPage() const;
-    CapsuleButton* actionButton() const { return m_action; }
+    // Null once the window's header let it go.
+    CapsuleButton* actionButton() const { return m_action->button(); }
     RoundIconButton* upButton() const { return m_up; }
 
 protected:
@@ -101,8 +102,7 @@ private:
     UserFolderNames m_userFolders;
     StatusLine m_status;
 
-    QPointer<QWidget> m_actions;
-    CapsuleButton* m_action = nullptr;
+    HeaderButton* m_action = nullptr;
     ThemedLabel* m_volumeName = nullptr;
     ThemedLabel* m_volumeUsage = nullptr;
     GradientBar* m_volumeBar = nullptr;

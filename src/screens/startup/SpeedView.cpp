@@ -3,6 +3,7 @@
 #include "common/Localized.h"
 #include "platform/HomeFolder.h"
 #include "screens/ToneColor.h"
+#include "screens/common/ProgressColumn.h"
 #include "screens/startup/StartupRules.h"
 #include "ui/CapsuleBadge.h"
 #include "ui/Card.h"
@@ -120,22 +121,6 @@ ThemeColor faded(const ThemeColor& color, qreal opacity)
             .arg(c.alpha(), 2, 16, QLatin1Char('0'));
     };
     return ThemeColor(hex(color.resolve(ColorScheme::dark, opacity)), hex(color.resolve(ColorScheme::light, opacity)));
-}
-
-QWidget* progressColumn(const QString& text)
-{
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("listProgress"));
-    box->setMinimumHeight(200);
-    auto* column = new QVBoxLayout(box);
-    column->setSpacing(12);
-    column->addStretch(1);
-    column->addWidget(new Spinner(22), 0, Qt::AlignHCenter);
-    auto* label = new ThemedLabel(text, Theme::fontBody(), Theme::textSecondary());
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    column->addStretch(1);
-    return box;
 }
 
 QWidget* metricColumn(FitLabel*& figure, const QString& caption, const QString& name)
@@ -363,6 +348,8 @@ void SpeedView::build()
     page->addLayout(m_listHolder);
     page->addStretch(1);   // room to spare goes below the list, not between its parts
 
+    m_refresh = new HeaderButton(HeaderFace::refresh(), this);
+    connect(m_refresh, &HeaderButton::clicked, m_model, &SpeedViewModel::refresh);
     connect(m_model, &SpeedViewModel::itemsChanged, this, [this] {
         renderHeader();
         renderList();
@@ -380,13 +367,7 @@ void SpeedView::build()
 
 QWidget* SpeedView::headerActions()
 {
-    if (!m_refresh) {
-        m_refresh = new SoftCapsuleButton(localized(QStringLiteral("common.refresh")), u"arrow.clockwise"_sym);
-        m_refresh->setObjectName(QStringLiteral("refresh"));
-        connect(m_refresh, &QAbstractButton::clicked, m_model, &SpeedViewModel::refresh);
-        m_refresh->setEnabled(!m_model->isLoading());
-    }
-    return m_refresh;
+    return m_refresh->button();
 }
 
 void SpeedView::showEvent(QShowEvent* event)

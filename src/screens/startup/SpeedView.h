@@ -1,10 +1,10 @@
 #pragma once
 
 #include "screens/startup/SpeedViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/ScreenHeader.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -67,5 +67,5 @@ private:
     QWidget* m_list = nullptr;
     QStringList m_shownShape;
     QHash<QString, StartupRow*> m_rows;
-    QPointer<CapsuleButton> m_refresh;
+    HeaderButton* m_refresh = nullptr;
 };

@@ -151,9 +151,8 @@ StorageCleanerView::StorageCleanerView(std::unique_ptr<StorageCleanerViewModel> 
     connect(&m_permissions, &PermissionManager::downloadsChanged, this, &StorageCleanerView::syncPermission);
 
     // Hidden until the window's header takes it over (and shows it).
-    m_headerScan = new SoftCapsuleButton(localized(QStringLiteral("common.scan")), u"arrow.clockwise"_sym, false, this);
-    m_headerScan->hide();
-    connect(m_headerScan, &QAbstractButton::clicked, this, [vm] {
+    m_headerScan = new HeaderButton(HeaderFace::scanOrStop(false), this);
+    connect(m_headerScan, &HeaderButton::clicked, this, [vm] {
         if (vm->isScanning())
             vm->cancelScan();
         else
@@ -174,7 +173,7 @@ StorageCleanerView::~StorageCleanerView()
 
 QWidget* StorageCleanerView::headerActions()
 {
-    return m_headerScan;
+    return m_headerScan->button();
 }
 
 QString StorageCleanerView::shownTotal() const
@@ -206,10 +205,9 @@ void StorageCleanerView::syncState()
         card->setEnabled(!vm.isCleaning());
     m_section->setControlsEnabled(!vm.isCleaning());
     if (m_headerScan) {
-        m_headerScan->setText(localized(vm.isScanning() ? QStringLiteral("common.stop") : QStringLiteral("common.scan")));
-        m_headerScan->setSymbol(vm.isScanning() ? u"stop.fill"_sym : u"arrow.clockwise"_sym);
+        if (m_headerScan)
+        m_headerScan->setFace(HeaderFace::scanOrStop(vm.isScanning()));
         m_headerScan->setEnabled(vm.isScanning() || !vm.isCleaning());
-        m_headerScan->updateGeometry();
     }
     syncProgress();
     syncResults();

@@ -2,11 +2,11 @@
 
 #include "screens/storage/StorageCleanerViewModel.h"
 #include "screens/storage/SystemDataViewModel.h"
+#include "screens/common/HeaderButton.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ScreenHeader.h"
 #include "ui/StorageCategoryCard.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -70,7 +70,7 @@ public:
     InfoBanner* permissionBanner() const { return m_permissionBanner; }
     CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
     EmptyStateView* emptyState() const { return m_empty; }
-    CapsuleButton* headerScanButton() const { return m_headerScan; }
+    CapsuleButton* headerScanButton() const { return m_headerScan->button(); }
 
 private:
     void syncState();
@@ -93,5 +93,5 @@ private:
     std::vector<StorageCategoryCard*> m_cards;
     EmptyStateView* m_empty = nullptr;
     // Taken over by the window's header, which may delete it before the screen goes.
-    QPointer<CapsuleButton> m_headerScan;
+    HeaderButton* m_headerScan = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "screens/applications/RelatedFilesSheet.h"
 #include "screens/common/CleaningPresenter.h"
 #include "support/DeferredServices.h"
+#include "support/ReturnStrokes.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CheckBox.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -167,6 +168,55 @@ TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSea
     ASSERT_NE(confirm->modePicker(), nullptr);
     EXPECT_EQ(confirm->modePicker()->titles().size(), 1) << "the Trash only";
 }
+
+class RelatedFilesReturn : public ApplicationsViewTest, public ::testing::WithParamInterface<support::ReturnStroke> {
+protected:
+    // The review of an app with one related file found, ready to move.
+    RelatedFilesSheet* openReview()
+    {
+        const InstalledApp tool = appNamed("Tool");
+        showAndList({tool});
+        clickButton(tool.id);
+        CleanableItem config;
+        config.url = "/home/u/.config/tool";
+        config.displayName = QStringLiteral("tool");
+        config.sizeBytes = 300;
+        if (fake.inventory->relatedCalls.empty())
+            return nullptr;
+        fake.inventory->relatedCalls.back().reply.resolve({config});
+        settle();
+        RelatedFilesSheet* sheet = view->relatedFilesSheet();
+        EXPECT_TRUE(sheet && sheet->trashButton()->isEnabled());
+        return sheet;
+    }
+};
+
+TEST_P(RelatedFilesReturn, MovesOnlyOnACleanPressAndRelease)
+{
+    RelatedFilesSheet* sheet = openReview();
+    ASSERT_NE(sheet, nullptr);
+    sheet->trashButton()->setFocus();
+    ASSERT_EQ(sheet->focusWidget(), sheet->trashButton());
+    support::sendStroke(sheet, GetParam());
+    settle();
+    EXPECT_EQ(view->presenter().confirmSheet() != nullptr, GetParam().answers);
+    EXPECT_EQ(view->model().reviewing().has_value(), !GetParam().answers);
+}
+
+TEST_P(RelatedFilesReturn, OnCloseOnlyCloses)
+{
+    RelatedFilesSheet* sheet = openReview();
+    ASSERT_NE(sheet, nullptr);
+    sheet->closeButton()->setFocus();
+    ASSERT_EQ(sheet->focusWidget(), sheet->closeButton());
+    support::sendStroke(sheet, GetParam());
+    settle();
+    EXPECT_EQ(view->presenter().confirmSheet(), nullptr);
+    EXPECT_EQ(view->model().reviewing().has_value(), !GetParam().answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationsViewTest, RelatedFilesReturn, ::testing::ValuesIn(support::returnStrokes()),
+                         support::strokeName);
 
 TEST_F(ApplicationsViewTest, AnAppOnlyASystemToolRemovesSaysHowInSelectableText)
 {

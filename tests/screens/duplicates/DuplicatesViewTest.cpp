@@ -9,6 +9,7 @@
 #include "screens/duplicates/DuplicateGroupCard.h"
 #include "screens/duplicates/DuplicatesReviewSheet.h"
 #include "support/DeferredServices.h"
+#include "support/ReturnStrokes.h"
 #include "ui/CapsuleButton.h"
 #include "ui/EmptyStateView.h"
 #include "ui/InfoBanner.h"
@@ -416,6 +417,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{"StraysAreInNoBlock", {"/elsewhere/q", "/h/x2"}, {{0, {1}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DuplicatesViewTest, ReturnAndEnterBothOpenTheReview)
+{
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->startButton()->click();
+    answer(sample());
+    model().selectDuplicates();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        view->selectDuplicatesButton()->setFocus();
+        QTest::keyClick(view->selectDuplicatesButton(), key, modifiers);
+        settle();
+        ASSERT_NE(view->reviewSheet(), nullptr) << key;
+        view->reviewSheet()->reject();
+        settle();
+        ASSERT_EQ(view->reviewSheet(), nullptr);
+    }
+    EXPECT_TRUE(finder->trashes.empty());
+}
+
 TEST_F(DuplicatesViewTest, TheSheetSummaryCountsStraysAndAnEmptySheetCannotConfirm)
 {
     const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2"})};
@@ -436,5 +460,31 @@ TEST_F(DuplicatesViewTest, TheSheetSummaryCountsStraysAndAnEmptySheetCannotConfi
     QTest::keyClick(&empty, Qt::Key_Escape);
     EXPECT_EQ(cancelled, 1);
 }
+
+class DuplicatesReviewReturn : public ::testing::TestWithParam<support::ReturnStroke> {};
+
+TEST_P(DuplicatesReviewReturn, MovesOnlyOnACleanPressAndReleaseAndOnCancelOnlyCancels)
+{
+    const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2"})};
+    for (const bool onCancel : {false, true}) {
+        int confirmed = 0;
+        int cancelled = 0;
+        DuplicatesReviewSheet sheet({fileAt("/h/x2", 10)}, groups,
+                                    [](const DuplicateGroup& group) { return group.files.front().url; },
+                                    [&] { ++confirmed; }, [&] { ++cancelled; });
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        if (onCancel) {
+            sheet.cancelButton()->setFocus();
+            ASSERT_EQ(sheet.focusWidget(), sheet.cancelButton());
+        }
+        support::sendStroke(&sheet, GetParam());
+        EXPECT_EQ(confirmed, !onCancel && GetParam().answers ? 1 : 0) << (onCancel ? "on Cancel" : "");
+        EXPECT_EQ(cancelled, onCancel && GetParam().answers ? 1 : 0) << (onCancel ? "on Cancel" : "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Review, DuplicatesReviewReturn, ::testing::ValuesIn(support::returnStrokes()),
+                         support::strokeName);
 
 } // namespace

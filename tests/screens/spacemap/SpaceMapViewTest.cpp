@@ -226,6 +226,28 @@ TEST_F(SpaceMapScreen, TheHeaderButtonStopsAMeasurementAndRefreshesOtherwise)
     actions.reset();
 }
 
+TEST_F(SpaceMapScreen, LeavingWhileItMeasuresTouchesNothingTheHeaderLetGo)
+{
+    ScreenHeader header(NavItem::spaceMap);
+    header.setActions(view->headerActions(), view.get());
+    ASSERT_NE(view->actionButton(), nullptr);
+    view->resize(1000, 700);
+    view->show();
+    ASSERT_TRUE(service->waitForCalls(1));
+
+    // Another screen is chosen: the header drops the space map's button at once, while the
+    // space map itself goes later and its measurement still reports.
+    auto* next = new QWidget;
+    header.setActions(next);
+    EXPECT_EQ(header.actions(), next);
+    EXPECT_EQ(view->actionButton(), nullptr);
+    service->report(0, progressOf(1, 3, {spaceNode(kRoot / "Videos", 500)}));
+    QCoreApplication::processEvents();
+    service->finish(0, listingOf({spaceNode(kRoot / "Videos", 500)}));
+    ASSERT_TRUE(waitUntil([&] { return !view->model().isLoading(); }));
+    EXPECT_EQ(view->actionButton(), nullptr);
+}
+
 TEST_F(SpaceMapScreen, HidingStopsNothingAndGoingAwayEndsTheMeasurement)
 {
     view->resize(1000, 700);
