@@ -1,7 +1,6 @@
 #include "app/ScreenFactory.h"
 #include "app/NavigationModel.h"
 
-#include "app/PlaceholderScreen.h"
 #include "app/SettingsView.h"
 #include "app/SystemTrayBackend.h"
 #include "platform/HomeFolder.h"
@@ -26,8 +25,8 @@
 
 std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
 {
-    // One case per destination, so each screen replaces its placeholder here when it lands. The
-    // three hardware destinations stay separate cases: moving between them builds a new screen.
+    // One case per destination. The three hardware destinations stay separate cases: moving
+    // between them builds a new screen.
     switch (item) {
     case NavItem::memory:
         return std::make_unique<MemoryMonitorView>(context.services, context.automaticallyRefresh);
@@ -74,5 +73,6 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
         return std::make_unique<SettingsView>(*context.services.settings, *context.services.permissions,
                                               context.localization, SystemTrayBackend::systemTrayAvailable());
     }
-    return std::make_unique<PlaceholderScreen>(item);
+    // Only a value outside the enumeration gets here.
+    return makeScreen(NavItem::dashboard, context);
 }

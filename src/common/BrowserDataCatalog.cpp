@@ -115,8 +115,22 @@ std::vector<fs::path> chromium(const std::vector<platform::BrowserFolders>& form
                                std::initializer_list<const char*> sessionNames)
 {
     switch (kind) {
-    case BrowserDataKind::cache:
-        return caches(forms);
+    case BrowserDataKind::cache: {
+        // Besides the cache home, the Chrome family keeps caches it rebuilds by itself in each
+        // profile (service workers' caches, compiled shaders) and compiled shaders beside the
+        // profiles. Site storage (IndexedDB, Local Storage, the service workers' databases)
+        // is not among them.
+        std::vector<fs::path> out = caches(forms);
+        for (fs::path& entry : perChromiumProfile(forms,
+                                                  {"Service Worker/CacheStorage", "Service Worker/ScriptCache", "GPUCache",
+                                                   "DawnCache", "GrShaderCache"},
+                                                  Companions::none))
+            out.push_back(std::move(entry));
+        for (const char* name : {"ShaderCache", "GrShaderCache"})
+            for (const platform::BrowserFolders& form : forms)
+                out.push_back(form.profiles / name);
+        return out;
+    }
     case BrowserDataKind::cookies:
         return perChromiumProfile(forms, {"Cookies", "Network/Cookies"}, Companions::databases);
     case BrowserDataKind::history:

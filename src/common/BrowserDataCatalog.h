@@ -20,7 +20,10 @@ class DesktopLocations;
 // (platform::DesktopLocations). The desktop browser without a Linux build has no entries at all.
 //
 //   kind       Chrome / Chromium / Edge (per profile: "Default", "Profile N")   Firefox (per profile)
-//   cache      each form's cache folder, once                                    each form's cache folder, once
+//   cache      each form's cache folder, once; then per profile                  each form's cache folder, once
+//              "Service Worker/CacheStorage", "Service Worker/ScriptCache",
+//              "GPUCache", "DawnCache", "GrShaderCache"; then beside the
+//              profiles "ShaderCache", "GrShaderCache" (each name over every form)
 //   cookies    "Cookies"+, then "Network/Cookies"+                               "cookies.sqlite"+
 //   history    "History"+                                                        none
 //   session    Chrome, Chromium: "Sessions", "Current Session", "Current Tabs";  "sessionstore-backups"

@@ -1,7 +1,20 @@
 #include "app/MainWindow.h"
 #include "app/NavigationModel.h"
-#include "app/PlaceholderScreen.h"
 #include "app/SettingsView.h"
+#include "screens/applications/ApplicationsView.h"
+#include "screens/browser/BrowserView.h"
+#include "screens/dashboard/DashboardView.h"
+#include "screens/developer/DeveloperCleanerView.h"
+#include "screens/duplicates/DuplicatesView.h"
+#include "screens/largefiles/LargeFilesView.h"
+#include "screens/monitors/CPUMonitorView.h"
+#include "screens/monitors/HardwareMonitorView.h"
+#include "screens/monitors/MemoryMonitorView.h"
+#include "screens/protection/ProtectionView.h"
+#include "screens/smartscan/SmartScanView.h"
+#include "screens/spacemap/SpaceMapView.h"
+#include "screens/startup/SpeedView.h"
+#include "screens/storage/StorageCleanerView.h"
 #include "app/Sidebar.h"
 #include "app/SidebarRow.h"
 #include "common/LocalizationManager.h"
@@ -148,21 +161,56 @@ TEST_F(MainWindowTest, ExactlyOneRowIsCheckedForEveryDestination)
         EXPECT_EQ(checkedRows(), std::vector<NavItem>{item}) << rawValue(item).toStdString();
         EXPECT_EQ(w.shownDestination(), item);
         EXPECT_EQ(w.header()->item(), item);
-        if (item == NavItem::settings) {
-            EXPECT_NE(qobject_cast<SettingsView*>(w.screen()), nullptr);
-            continue;
-        }
-        // A destination whose screen is not built yet shows a placeholder of its own.
-        ASSERT_NE(w.screen(), nullptr);
-        if (auto* placeholder = qobject_cast<PlaceholderScreen*>(w.screen())) {
-            EXPECT_EQ(placeholder->item(), item);
-        }
     }
     // No selection counts as the dashboard everywhere.
     navigation.setSelection(std::nullopt);
     EXPECT_EQ(checkedRows(), std::vector<NavItem>{NavItem::dashboard});
     EXPECT_EQ(w.shownDestination(), NavItem::dashboard);
     EXPECT_EQ(w.header()->item(), NavItem::dashboard);
+}
+
+// Every destination opens its own screen and nothing else; the three hardware destinations share
+// one screen type, each made for its own metric.
+TEST_F(MainWindowTest, EveryDestinationOpensItsScreen)
+{
+    struct Expected {
+        NavItem item;
+        const QMetaObject* type;
+        std::optional<DashboardMetric> metric;
+    };
+    const Expected table[] = {
+        {NavItem::dashboard, &DashboardView::staticMetaObject, {}},
+        {NavItem::smartScan, &SmartScanView::staticMetaObject, {}},
+        {NavItem::storage, &StorageCleanerView::staticMetaObject, {}},
+        {NavItem::memory, &MemoryMonitorView::staticMetaObject, {}},
+        {NavItem::cpu, &CPUMonitorView::staticMetaObject, {}},
+        {NavItem::temperature, &HardwareMonitorView::staticMetaObject, DashboardMetric::temperature},
+        {NavItem::battery, &HardwareMonitorView::staticMetaObject, DashboardMetric::battery},
+        {NavItem::network, &HardwareMonitorView::staticMetaObject, DashboardMetric::network},
+        {NavItem::developer, &DeveloperCleanerView::staticMetaObject, {}},
+        {NavItem::applications, &ApplicationsView::staticMetaObject, {}},
+        {NavItem::largeFiles, &LargeFilesView::staticMetaObject, {}},
+        {NavItem::browser, &BrowserView::staticMetaObject, {}},
+        {NavItem::speed, &SpeedView::staticMetaObject, {}},
+        {NavItem::protection, &ProtectionView::staticMetaObject, {}},
+        {NavItem::spaceMap, &SpaceMapView::staticMetaObject, {}},
+        {NavItem::duplicates, &DuplicatesView::staticMetaObject, {}},
+        {NavItem::settings, &SettingsView::staticMetaObject, {}},
+    };
+    ASSERT_EQ(std::size(table), allNavItems().size());
+    MainWindow& w = window();
+    for (const Expected& expected : table) {
+        navigation.setSelection(expected.item);
+        const std::string name = rawValue(expected.item).toStdString();
+        ASSERT_NE(w.screen(), nullptr) << name;
+        EXPECT_EQ(w.screen()->metaObject(), expected.type) << name << " opened " << w.screen()->metaObject()->className();
+        if (expected.metric) {
+            auto* hardware = qobject_cast<HardwareMonitorView*>(w.screen());
+            ASSERT_NE(hardware, nullptr) << name;
+            EXPECT_EQ(hardware->metric(), *expected.metric) << name;
+        }
+        settle();
+    }
 }
 
 TEST_F(MainWindowTest, ClickingARowNavigatesAndRebuildsOnlyOnAChange)
@@ -212,7 +260,7 @@ TEST_F(MainWindowTest, AScanFinishingAfterTheScreenWasLeftTouchesNothing)
     MainWindow& w = window([&](NavItem item, const ScreenContext&) -> std::unique_ptr<QWidget> {
         if (item == NavItem::smartScan)
             return std::make_unique<SlowScanScreen>(scan.future(), delivered);
-        return std::make_unique<PlaceholderScreen>(item);
+        return std::make_unique<QWidget>();
     });
     navigation.setSelection(NavItem::smartScan);
     QPointer<QWidget> scanning = w.screen();
@@ -286,7 +334,7 @@ TEST_F(MainWindowTest, AScreensActionsSitInTheHeaderAndGoWithTheScreen)
     MainWindow& w = window([](NavItem item, const ScreenContext&) -> std::unique_ptr<QWidget> {
         if (item == NavItem::smartScan)
             return std::make_unique<ScreenWithActions>();
-        return std::make_unique<PlaceholderScreen>(item);
+        return std::make_unique<QWidget>();
     });
     EXPECT_EQ(w.header()->actions(), nullptr);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -42,23 +43,46 @@ std::vector<std::string> names(const std::vector<fs::path>& folders)
     return out;
 }
 
+// The compiled shaders the Chrome family keeps beside the profiles of each form, one pass per
+// name over the forms in order.
+std::vector<std::string> besideProfiles(std::initializer_list<const char*> parents)
+{
+    std::vector<std::string> out;
+    for (const char* name : {"ShaderCache", "GrShaderCache"})
+        for (const char* parent : parents)
+            out.push_back(r(parent, name));
+    return out;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 } // namespace
 
 // With no profile folders on disk: every cache folder of every form and channel, exactly, once,
-// and nothing per profile.
+// the Chrome family's shader caches beside where its profiles would be, and nothing per profile.
 TEST(BrowserDataCatalog, CacheFoldersOfEveryFormWithoutProfiles)
 {
     TempDir home;
     using K = BrowserDataKind;
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, K::cache, home.path())),
-              (std::vector<std::string>{".cache/google-chrome", ".cache/google-chrome-beta", ".cache/google-chrome-unstable",
-                                        ".var/app/com.google.Chrome/cache/google-chrome"}));
+              joined({".cache/google-chrome", ".cache/google-chrome-beta", ".cache/google-chrome-unstable",
+                      ".var/app/com.google.Chrome/cache/google-chrome"},
+                     besideProfiles({".config/google-chrome", ".config/google-chrome-beta",
+                                     ".config/google-chrome-unstable", kChromeFlatpak})));
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chromium, K::cache, home.path())),
-              (std::vector<std::string>{".cache/chromium", ".var/app/org.chromium.Chromium/cache/chromium",
-                                        "snap/chromium/common/.cache/chromium"}));
+              joined({".cache/chromium", ".var/app/org.chromium.Chromium/cache/chromium",
+                      "snap/chromium/common/.cache/chromium"},
+                     besideProfiles({".config/chromium", ".var/app/org.chromium.Chromium/config/chromium",
+                                     "snap/chromium/common/chromium"})));
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::edge, K::cache, home.path())),
-              (std::vector<std::string>{".cache/microsoft-edge", ".cache/microsoft-edge-beta", ".cache/microsoft-edge-dev",
-                                        ".var/app/com.microsoft.Edge/cache/microsoft-edge"}));
+              joined({".cache/microsoft-edge", ".cache/microsoft-edge-beta", ".cache/microsoft-edge-dev",
+                      ".var/app/com.microsoft.Edge/cache/microsoft-edge"},
+                     besideProfiles({".config/microsoft-edge", ".config/microsoft-edge-beta",
+                                     ".config/microsoft-edge-dev", ".var/app/com.microsoft.Edge/config/microsoft-edge"})));
     // Both native layouts of Firefox share one cache folder.
     EXPECT_EQ(relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::firefox, K::cache, home.path())),
               (std::vector<std::string>{".cache/mozilla/firefox", ".var/app/org.mozilla.firefox/cache/mozilla/firefox",
@@ -70,6 +94,44 @@ TEST(BrowserDataCatalog, CacheFoldersOfEveryFormWithoutProfiles)
         for (BrowserKind browser : {BrowserKind::chrome, BrowserKind::chromium, BrowserKind::edge, BrowserKind::firefox})
             EXPECT_TRUE(BrowserDataCatalog::paths(browser, kind, home.path()).empty())
                 << rawValue(browser).toStdString() << "." << rawValue(kind).toStdString();
+    }
+}
+
+// The caches the Chrome family rebuilds in each profile belong to the cache item, one pass per
+// name over every profile of every form; the site storage beside them belongs to no item.
+TEST(BrowserDataCatalog, ChromiumProfilesAddTheirRebuiltCachesToTheCacheItem)
+{
+    TempDir home;
+    home.makeDir(fs::path(kChrome) / "Default/Service Worker/CacheStorage");
+    home.makeDir(fs::path(kChromeFlatpak) / "Profile 1");
+    home.makeDir(fs::path(kEdge) / "Default");
+    const fs::path D = fs::path(kChrome) / "Default";
+    const fs::path F = fs::path(kChromeFlatpak) / "Profile 1";
+    const fs::path E = fs::path(kEdge) / "Default";
+
+    const std::vector<std::string> chrome =
+        relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, BrowserDataKind::cache, home.path()));
+    ASSERT_EQ(chrome.size(), 4u + 10u + 8u);
+    EXPECT_EQ(std::vector<std::string>(chrome.begin() + 4, chrome.begin() + 14),
+              (std::vector<std::string>{r(D, "Service Worker/CacheStorage"), r(F, "Service Worker/CacheStorage"),
+                                        r(D, "Service Worker/ScriptCache"), r(F, "Service Worker/ScriptCache"),
+                                        r(D, "GPUCache"), r(F, "GPUCache"), r(D, "DawnCache"), r(F, "DawnCache"),
+                                        r(D, "GrShaderCache"), r(F, "GrShaderCache")}));
+    const std::vector<std::string> edge =
+        relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::edge, BrowserDataKind::cache, home.path()));
+    EXPECT_EQ(std::vector<std::string>(edge.begin() + 4, edge.begin() + 9),
+              (std::vector<std::string>{r(E, "Service Worker/CacheStorage"), r(E, "Service Worker/ScriptCache"),
+                                        r(E, "GPUCache"), r(E, "DawnCache"), r(E, "GrShaderCache")}));
+
+    // Nothing of the profile's own storage is in any item: not the service workers' database,
+    // IndexedDB, Local Storage, nor the profile or the "Service Worker" folder itself.
+    for (BrowserDataKind kind : allBrowserDataKinds()) {
+        for (const std::string& entry :
+             relativeTo(home.path(), BrowserDataCatalog::paths(BrowserKind::chrome, kind, home.path()))) {
+            for (const char* storage : {"Service Worker", "Service Worker/Database", "IndexedDB", "Local Storage"})
+                EXPECT_NE(entry, r(D, storage)) << rawValue(kind).toStdString();
+            EXPECT_NE(entry, D.native());
+        }
     }
 }
 
