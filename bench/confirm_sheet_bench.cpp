@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     const std::vector<CleanableItem> items = makeItems();
 
     struct NoReveal : RevealService {
-        void reveal(const std::filesystem::path&) override {}
+        void reveal(const std::filesystem::path&, QWidget*) override {}
     } noReveal;
     CategoryScanResult result;
     result.category = CleanCategory::lookup(CleanCategoryID::userCache);

@@ -52,7 +52,7 @@ long heapBytes()
 
 class NoReveal final : public RevealService {
 public:
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 
 // Hands back a result given beforehand.

@@ -155,7 +155,7 @@ std::vector<CleanableItem> sampleRows(std::size_t count)
 }
 
 struct NoReveal : RevealService {
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 
 double timeRowList(const std::vector<CleanableItem>& source, RevealService& reveal)

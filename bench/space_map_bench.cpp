@@ -114,7 +114,7 @@ double d3Median(const std::vector<double>& radii, int calls)
 
 class NoReveal final : public RevealService {
 public:
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 
 class EmptyMap final : public SpaceMapping {

@@ -245,7 +245,7 @@ bool CleanableItemRow::editorEvent(QEvent* event, QAbstractItemModel* model, con
             return true;
         }
         if (g.reveal.contains(at)) {
-            m_reveal.reveal(item->url);
+            m_reveal.reveal(item->url, const_cast<QWidget*>(option.widget));
             return true;
         }
         return false;

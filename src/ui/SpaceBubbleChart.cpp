@@ -661,6 +661,7 @@ void SpaceBubbleChart::notifyAccessibleFocus()
 
 void SpaceBubbleChart::paintBody(QPainter& p, const Layout& layout, qreal hover, qreal ratio) const
 {
+    ++m_facesPainted;
     const ColorScheme scheme = schemeOf(*this);
     const bool dark = scheme == ColorScheme::dark;
     const Qt::LayoutDirection direction = layoutDirection();
@@ -796,10 +797,21 @@ void SpaceBubbleChart::paintBubble(QPainter& p, const Bubble& bubble, qreal rati
                         && bubble.radius.settled(kMoveResponse, kMoveDamping)
                         && bubble.presence.settled(kMoveResponse, kMoveDamping);
     p.save();
-    if (atRest) {
+    // Only the hovered bubble's face differs from its resting picture; every other bubble, moving,
+    // growing or fading included, is its picture drawn where the animation puts it, so a frame
+    // costs a dozen image draws rather than a dozen gradients, shadows and texts.
+    if (hover == 0) {
         if (layout.sprite.isNull() || layout.spriteRatio != ratio || layout.spriteScheme != int(schemeOf(*this)))
             makeSprite(layout, ratio);
-        p.drawImage(layout.spriteOrigin, layout.sprite);
+        if (atRest) {
+            p.drawImage(layout.spriteOrigin, layout.sprite);
+        } else {
+            p.setOpacity(frame.opacity);
+            p.translate(frame.center);
+            const qreal scale = frame.radius / layout.circle.radius * frame.scale;
+            p.scale(scale, scale);
+            p.drawImage(layout.spriteOrigin - layout.circle.center, layout.sprite);
+        }
     } else {
         p.setOpacity(frame.opacity);
         p.translate(frame.center);

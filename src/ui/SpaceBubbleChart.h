@@ -21,9 +21,9 @@ class QAbstractAnimation;
 // space map and the dashboard's disk card embed it; it takes all the space it is offered.
 //
 // The circles and their text are laid out once per list and size and kept: painting and
-// hit-testing read that layout, and a bubble at rest is drawn from an image made once. A new
-// list moves the bubbles (identified by their entry's URL) with a spring from wherever they are
-// drawn at that moment; bubbles come and go with a fade and a scale from 0.6. Nothing moves or
+// hit-testing read that layout, and every bubble but the hovered one is drawn from an image
+// made once, at rest and in motion alike. A new list moves the bubbles (identified by their
+// entry's URL) with a spring from wherever they are drawn at that moment; bubbles come and go with a fade and a scale from 0.6. Nothing moves or
 // grows under the pointer while motion is reduced. Each bubble is an accessible element
 // ("name, size"), a button when the chart has a selection action, and the arrow, Tab, Home and
 // End keys walk them.
@@ -92,6 +92,10 @@ public:
     QString toolTipText(int index) const;
     // Calls the selection action with bubble `index`'s entry, if there is an action.
     void activate(int index);
+
+    // How many bubble faces were painted from scratch so far; the rest of the frames draw
+    // each bubble's picture, made once per list, size and scheme.
+    int facesPainted() const { return m_facesPainted; }
 
     // ---- animation ----
     bool isAnimating() const;
@@ -180,4 +184,5 @@ private:
     int m_pressed = -1;
     int m_current = -1;
     QAbstractAnimation* m_ticker = nullptr;
+    mutable int m_facesPainted = 0;
 };

@@ -20,7 +20,7 @@
 namespace {
 
 struct FakeReveal : RevealService {
-    void reveal(const std::filesystem::path& path) override { revealed.push_back(path); }
+    void reveal(const std::filesystem::path& path, QWidget*) override { revealed.push_back(path); }
     std::vector<std::filesystem::path> revealed;
 };
 

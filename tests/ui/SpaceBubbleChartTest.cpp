@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -292,6 +294,49 @@ TEST_F(ChartTest, DrawsEveryTierWithoutLeavingTheWidget)
     EXPECT_GT(qAlpha(picture.pixel((top.center + QPointF(0, top.radius * 0.8)).toPoint())), 200);
     // Far from every bubble nothing is drawn.
     EXPECT_EQ(qAlpha(picture.pixel(1, 1)), 0);
+}
+
+TEST_F(ChartTest, AnimationFramesDrawEachFaceFromItsPictureMadeOnce)
+{
+    chart.resize(700, 450);
+    std::vector<SpaceNode> nodes;
+    for (int i = 0; i < 12; ++i)
+        nodes.push_back(node(("entry" + std::to_string(i)).c_str(), 1'000'000'000 / (i + 1)));
+    QImage picture(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto frame = [&] {
+        picture.fill(Qt::transparent);
+        chart.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    };
+
+    // Appearing, then moving to a new list's places: every face is painted once per list.
+    chart.setNodes(nodes);
+    for (int i = 0; i < 10 && chart.isAnimating(); ++i) {
+        frame();
+        chart.advanceAnimations(16);
+    }
+    EXPECT_EQ(chart.facesPainted(), 12);
+    settle();
+    frame();
+    EXPECT_EQ(chart.facesPainted(), 12);
+    std::reverse(nodes.begin(), nodes.end());
+    nodes.resize(11);
+    chart.setNodes(nodes);
+    frame();
+    const int afterNewList = chart.facesPainted();
+    EXPECT_LE(afterNewList, 12 + 11);
+    for (int i = 0; i < 10 && chart.isAnimating(); ++i) {
+        chart.advanceAnimations(16);
+        frame();
+    }
+    EXPECT_EQ(chart.facesPainted(), afterNewList);
+
+    // A mid-animation frame shows the bubble where its frame says, not a hole.
+    chart.setNodes({node("solo", 100)});
+    chart.advanceAnimations(120);
+    frame();
+    const SpaceBubbleChart::Frame solo = *chart.shownFrame(node("solo", 0).url);
+    ASSERT_LT(solo.scale, 1.0);
+    EXPECT_GT(qAlpha(picture.pixel(solo.center.toPoint())), 0);
 }
 
 } // namespace

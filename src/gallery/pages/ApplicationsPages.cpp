@@ -174,7 +174,7 @@ void settle()
 
 class NoReveal final : public RevealService {
 public:
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 
 NoReveal& noReveal()

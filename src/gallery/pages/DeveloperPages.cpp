@@ -135,7 +135,7 @@ DeveloperCleanerView* screen(State state)
 
 // Reveal requests from the gallery go nowhere.
 struct NoReveal : RevealService {
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 
 // The review sheet as a card's Review opens it, shown in the frame.

@@ -123,7 +123,7 @@ void settle()
 }
 
 struct NoReveal : RevealService {
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 
 enum class State { scanning, files, noneFound, stopped };

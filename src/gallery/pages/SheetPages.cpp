@@ -26,7 +26,7 @@ QWidget* confirm(std::vector<CleanableItem> items, RemovalMode mode, bool allow,
 
 // Reveal requests from the gallery go nowhere.
 struct NoReveal : RevealService {
-    void reveal(const std::filesystem::path&) override {}
+    void reveal(const std::filesystem::path&, QWidget*) override {}
 };
 NoReveal noReveal;
 

@@ -116,7 +116,7 @@ private:
 
 class NoReveal final : public RevealService {
 public:
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 
 void waitFor(const std::function<bool()>& done)
@@ -175,6 +175,9 @@ const bool registered = registerGalleryPages({
     {QStringLiteral("space-map-stopped"), [] { return screen(State::stopped); }, 960, 720},
     {QStringLiteral("space-map-empty"), [] { return screen(State::empty); }, 960, 720},
     {QStringLiteral("space-map-unreadable"), [] { return screen(State::unreadable); }, 960, 720},
+    // The detail column of the least window (1080 × 720 less the sidebar), and narrower still.
+    {QStringLiteral("space-map-least-window"), [] { return screen(State::complete); }, 836, 720},
+    {QStringLiteral("space-map-narrow-measuring"), [] { return screen(State::measuring); }, 720, 720},
 });
 
 } // namespace

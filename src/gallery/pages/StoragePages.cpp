@@ -229,7 +229,7 @@ Sheet* embedded(Sheet* sheet)
 }
 
 struct NoReveal : RevealService {
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 NoReveal noReveal;
 

@@ -231,7 +231,7 @@ void DuplicateFileRow::activate(Part part)
         m_model.setKeeper(m_file.url, m_groupId);
         break;
     case Part::reveal:
-        m_reveal.reveal(m_file.url);
+        m_reveal.reveal(m_file.url, this);
         break;
     case Part::path:
     case Part::none:

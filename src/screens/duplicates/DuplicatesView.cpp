@@ -453,6 +453,12 @@ QWidget* DuplicatesView::buildFolders()
     new AdaptiveGridLayout(170, 8, 8, m_chipGrid);
     column->addWidget(m_chipGrid);
 
+    // Smaller files are never compared; said here so an empty result is not read as "no copies at all".
+    m_minimumNote = new ThemedLabel(
+        localizedFormat(QStringLiteral("dup.minimumSize"), {formatBytes(DuplicatesViewModel::kMinimumFileSize)}),
+        Theme::fontCallout(), Theme::textSecondary());
+    m_minimumNote->setWordWrap(true);
+    column->addWidget(m_minimumNote);
     auto* note = new ThemedLabel(localized(QStringLiteral("dup.libraryExcluded")), Theme::fontCallout(),
                                  Theme::textSecondary());
     note->setWordWrap(true);
@@ -472,7 +478,8 @@ QWidget* DuplicatesView::buildResults()
     m_idle->setMinimumHeight(200);
     column->addWidget(m_idle);
     m_empty = new EmptyStateView(u"checkmark.circle"_sym, localized(QStringLiteral("dup.empty.title")),
-                                 localized(QStringLiteral("dup.empty.message")));
+                                 localizedFormat(QStringLiteral("dup.empty.minimum"),
+                                                 {formatBytes(DuplicatesViewModel::kMinimumFileSize)}));
     m_empty->setMinimumHeight(200);
     column->addWidget(m_empty);
 
@@ -565,6 +572,11 @@ QString DuplicatesView::summaryText() const
 QString DuplicatesView::selectionText() const
 {
     return m_selectionText->text();
+}
+
+QString DuplicatesView::minimumSizeNote() const
+{
+    return m_minimumNote->isHidden() ? QString() : m_minimumNote->text();
 }
 
 EmptyStateView* DuplicatesView::emptyState() const

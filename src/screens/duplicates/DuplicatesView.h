@@ -108,6 +108,8 @@ public:
     // The results section's choice, as shown.
     DuplicatesViewModel::ResultsView shownResults() const { return m_shownResults; }
     EmptyStateView* emptyState() const;
+    // The folders card's note of the smallest file size compared.
+    QString minimumSizeNote() const;
     const std::vector<DuplicateGroupCard*>& cards() const { return m_cards; }
     InfoBanner* truncatedBanner() const { return m_truncated; }
     SoftCapsuleButton* showMoreButton() const { return m_showMore; }
@@ -157,6 +159,7 @@ private:
     DuplicatesViewModel::ResultsView m_shownResults = DuplicatesViewModel::ResultsView::idle;
     EmptyStateView* m_idle = nullptr;
     EmptyStateView* m_empty = nullptr;
+    ThemedLabel* m_minimumNote = nullptr;
     QWidget* m_resultsColumn = nullptr;
     SectionTitle* m_resultsTitle = nullptr;
     TextButton* m_clearSelection = nullptr;

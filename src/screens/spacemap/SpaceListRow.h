@@ -8,6 +8,7 @@
 #include <functional>
 
 class FitLabel;
+class QFontMetricsF;
 class GradientBar;
 class RevealService;
 class RoundIconButton;
@@ -32,6 +33,12 @@ public:
     void setNode(const SpaceNode& node, qint64 total, std::function<void()> onOpen);
     const SpaceNode& node() const { return m_node; }
 
+    // `name` as one line of at most `width`: the end of its stem gives way to an ellipsis and
+    // its extension stays (".mkv" tells two long names apart where their ends would not).
+    static QString elidedName(const QString& name, const QFontMetricsF& metrics, qreal width);
+    // The name as drawn in the row now.
+    QString shownName() const;
+
     // The share as drawn: bytes over the total (at least 1), limited to 0…1.
     static double share(qint64 bytes, qint64 total);
     double share() const;
@@ -50,7 +57,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showName();
     void open();
     void revealEntry();
     void setHovering(bool hovering);

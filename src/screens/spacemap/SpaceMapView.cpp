@@ -31,11 +31,12 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fs = std::filesystem;
@@ -104,10 +105,13 @@ private:
     bool m_current;
 };
 
-// A strip that asks only for the width of its crumbs and scrolls them when it gets less.
+// A strip that asks only for the width of its crumbs and scrolls them when it gets less; the
+// newest crumb stays at the trailing edge whatever width it is given.
 class CrumbScroll : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
+    // The bar's maximum is the trailing edge in either direction.
+    void showNewest() { horizontalScrollBar()->setValue(horizontalScrollBar()->maximum()); }
     QSize sizeHint() const override
     {
         const QSize inner = widget() ? widget()->sizeHint() : QSize();
@@ -117,6 +121,13 @@ public:
     {
         const QSize inner = widget() ? widget()->sizeHint() : QSize();
         return QSize(std::min(inner.width(), 80), inner.height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        showNewest();
     }
 };
 
@@ -250,11 +261,12 @@ QWidget* SpaceMapView::buildFolderCard()
     m_crumbScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_crumbScroll->viewport()->setAutoFillBackground(false);
     m_crumbStrip = new QWidget;
-    m_crumbStrip->setAutoFillBackground(false);
     m_crumbLayout = new QHBoxLayout(m_crumbStrip);
     m_crumbLayout->setContentsMargins(0, 0, 0, 0);
     m_crumbLayout->setSpacing(4);
     m_crumbScroll->setWidget(m_crumbStrip);
+    // After setWidget, which turns the fill on: the crumbs lie on the card itself.
+    m_crumbStrip->setAutoFillBackground(false);
     header->addWidget(m_crumbScroll);
     header->addStretch(1);
     header->addSpacing(12);
@@ -281,7 +293,9 @@ QWidget* SpaceMapView::buildFolderCard()
     column->addWidget(m_eyebrow, 0, Qt::AlignLeading);
 
     m_map = new QStackedWidget;
-    m_map->setMinimumHeight(300);
+    // Small enough that the card's whole column fits the least window in every language (the
+    // Arabic and CJK faces stand taller); the map takes all the height there is beyond it.
+    m_map->setMinimumHeight(kLeastMapHeight);
     m_chart = new SpaceBubbleChart;
     m_chart->setUserFolderNames(m_userFolders);
     m_chart->setOnSelect([this](const SpaceNode& node) { openNode(node); });
@@ -296,8 +310,10 @@ QWidget* SpaceMapView::buildFolderCard()
     m_map->addWidget(m_empty);
     column->addWidget(m_map, 1);
 
-    column->addWidget(labelWithSymbol(u"hand.tap"_sym, localized(QStringLiteral("spacemap.hint")), Theme::fontCallout(),
-                                      false));
+    // Wrapping: a hint of one long line would widen the card past its place beside the list.
+    m_hint = labelWithSymbol(u"hand.tap"_sym, localized(QStringLiteral("spacemap.hint")), Theme::fontCallout(), true);
+    column->addWidget(m_hint);
+    m_folderCard = card;
     return card;
 }
 
@@ -316,7 +332,6 @@ QWidget* SpaceMapView::buildLargestPanel()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     m_rowLayout = new QVBoxLayout(list);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(2);
@@ -326,6 +341,8 @@ QWidget* SpaceMapView::buildLargestPanel()
     m_rowLayout->addWidget(m_remainder);
     m_rowLayout->addStretch(1);
     scroll->setWidget(list);
+    // After setWidget, which turns the fill on: the rows lie on the card itself.
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     column->addWidget(labelWithSymbol(u"lock.shield"_sym, localized(QStringLiteral("spacemap.readOnly")),
@@ -343,7 +360,7 @@ void SpaceMapView::openNode(const SpaceNode& node)
 {
     // Packages (applications among them) are not folders here: they are shown, not entered.
     if (!node.isDirectory) {
-        m_reveal.reveal(node.url);
+        m_reveal.reveal(node.url, this);
         return;
     }
     m_model->open(node.url);
@@ -379,11 +396,19 @@ void SpaceMapView::showPath()
         connect(crumb, &QAbstractButton::clicked, m_model, [model = m_model, i] { model->goTo(int(i)); });
         m_crumbLayout->addWidget(crumb, 0, Qt::AlignVCenter);
     }
+    // Laid out here and now, not on the next turn of the event loop: a strip still at its old
+    // width would be scrolled to the old end and show nothing until the next resize. New
+    // crumbs would also wait for a queued show.
+    for (int i = 0; i < m_crumbLayout->count(); ++i)
+        if (QWidget* widget = m_crumbLayout->itemAt(i)->widget())
+            widget->setVisible(true);
+    m_crumbLayout->activate();
     m_crumbScroll->updateGeometry();
-    // Once laid out, the newest crumb sits at the trailing edge.
-    QTimer::singleShot(0, m_crumbScroll, [scroll = m_crumbScroll] {
-        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
-    });
+    if (QLayout* header = m_crumbScroll->parentWidget() ? m_crumbScroll->parentWidget()->layout() : nullptr)
+        header->activate();
+    m_crumbStrip->resize(std::max(m_crumbStrip->sizeHint().width(), m_crumbScroll->viewport()->width()),
+                         m_crumbScroll->viewport()->height());
+    static_cast<CrumbScroll*>(m_crumbScroll)->showNewest();
 }
 
 void SpaceMapView::showListing()
@@ -514,4 +539,18 @@ SpaceMapView::MapPage SpaceMapView::mapPage() const
     if (m_map->currentWidget() == m_chart)
         return MapPage::chart;
     return m_map->currentWidget() == m_spinnerPage ? MapPage::spinner : MapPage::empty;
+}
+
+QWidget* SpaceMapView::statusWidget() const
+{
+    switch (m_status.kind) {
+    case StatusLine::Kind::measuring:
+        return m_measuringLine;
+    case StatusLine::Kind::partial:
+    case StatusLine::Kind::measured:
+        return m_eyebrow;
+    case StatusLine::Kind::none:
+        return nullptr;
+    }
+    return nullptr;
 }

@@ -44,6 +44,7 @@ class SpaceMapView : public QWidget, public HeaderActions {
     Q_OBJECT
 public:
     static constexpr int kLimit = 12;
+    static constexpr int kLeastMapHeight = 140;
 
     // What the status line under the folder's header says.
     struct StatusLine {
@@ -72,12 +73,17 @@ public:
     QString remainderText() const;
     StatusLine shownStatus() const { return m_status; }
     QStringList crumbTitles() const;
+    QScrollArea* crumbStrip() const { return m_crumbScroll; }
     QString totalText() const;
     QString volumeText() const;
     double volumeFraction() const;
     // The map area's page: the chart, the large spinner or the empty state.
     enum class MapPage { chart, spinner, empty };
     MapPage mapPage() const;
+    QWidget* folderCard() const { return m_folderCard; }
+    QWidget* hint() const { return m_hint; }
+    // The status line's widget that is shown (the measuring line or the eyebrow); null for none.
+    QWidget* statusWidget() const;
     // Null once the window's header let it go.
     CapsuleButton* actionButton() const { return m_action->button(); }
     RoundIconButton* upButton() const { return m_up; }
@@ -106,6 +112,8 @@ private:
     ThemedLabel* m_volumeName = nullptr;
     ThemedLabel* m_volumeUsage = nullptr;
     GradientBar* m_volumeBar = nullptr;
+    QWidget* m_folderCard = nullptr;
+    QWidget* m_hint = nullptr;
     RoundIconButton* m_up = nullptr;
     QScrollArea* m_crumbScroll = nullptr;
     QWidget* m_crumbStrip = nullptr;

@@ -38,7 +38,7 @@ namespace {
 
 class RecordingReveal final : public RevealService {
 public:
-    void reveal(const fs::path& path) override { revealed.push_back(path); }
+    void reveal(const fs::path& path, QWidget*) override { revealed.push_back(path); }
     std::vector<fs::path> revealed;
 };
 
@@ -146,6 +146,8 @@ TEST_F(DuplicatesViewTest, BeforeTheFirstScanItInvites)
     EXPECT_EQ(view->shownResults(), RV::idle);
     ASSERT_NE(view->emptyState(), nullptr);
     EXPECT_EQ(view->emptyState()->title(), localized(QStringLiteral("dup.idle.title")));
+    EXPECT_EQ(view->minimumSizeNote(), localizedFormat(QStringLiteral("dup.minimumSize"),
+                                                       {formatBytes(DuplicatesViewModel::kMinimumFileSize)}));
     EXPECT_TRUE(view->selectionBar()->isHidden());
     EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.scan")));
     ASSERT_EQ(view->chips().size(), 3u);
@@ -195,6 +197,10 @@ TEST_F(DuplicatesViewTest, NothingFoundShowsTheEmptyState)
     EXPECT_EQ(view->shownResults(), RV::empty);
     ASSERT_NE(view->emptyState(), nullptr);
     EXPECT_EQ(view->emptyState()->title(), localized(QStringLiteral("dup.empty.title")));
+    // Smaller identical files may remain: the message says how small is left out.
+    const QString minimum = formatBytes(DuplicatesViewModel::kMinimumFileSize);
+    EXPECT_EQ(view->emptyState()->message(), localizedFormat(QStringLiteral("dup.empty.minimum"), {minimum}));
+    EXPECT_TRUE(view->emptyState()->message().contains(minimum));
     EXPECT_EQ(view->statusEyebrow()->color(), Theme::success());
     EXPECT_TRUE(view->selectionBar()->isHidden());
 }

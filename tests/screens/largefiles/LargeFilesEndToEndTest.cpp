@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct NoReveal : RevealService {
-    void reveal(const fs::path&) override {}
+    void reveal(const fs::path&, QWidget*) override {}
 };
 
 TEST(LargeFilesEndToEnd, ADownloadsFolderInsideDocumentsListsEachFileOnce)

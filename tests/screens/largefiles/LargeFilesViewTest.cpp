@@ -72,7 +72,7 @@ TEST(LargeFileRowText, BadgeFromADecimalGigabyteAndADashForNoLastUse)
 }
 
 struct Reveals : RevealService {
-    void reveal(const fs::path& path) override { revealed.push_back(path); }
+    void reveal(const fs::path& path, QWidget*) override { revealed.push_back(path); }
     std::vector<fs::path> revealed;
 };
 

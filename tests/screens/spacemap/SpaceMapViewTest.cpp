@@ -3,6 +3,7 @@
 #include "SpaceMapFakes.h"
 
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "common/WorkPools.h"
 #include "screens/spacemap/RoundIconButton.h"
@@ -12,9 +13,18 @@
 #include "ui/CapsuleButton.h"
 #include "ui/GradientBar.h"
 #include "ui/RevealService.h"
+#include "ui/LanguageFonts.h"
+#include "ui/ScreenHeader.h"
 #include "ui/SpaceBubbleChart.h"
+#include "ui/Theme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QScrollArea>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -26,7 +36,7 @@ const fs::path kRoot = "/home/ana";
 
 class RecordingReveal final : public RevealService {
 public:
-    void reveal(const fs::path& path) override { revealed.push_back(path); }
+    void reveal(const fs::path& path, QWidget*) override { revealed.push_back(path); }
     std::vector<fs::path> revealed;
 };
 
@@ -203,6 +213,203 @@ TEST_F(SpaceMapScreen, FoldersOpenAndEverythingElseIsRevealed)
     EXPECT_EQ(view->crumbTitles(), (QStringList{localized(QStringLiteral("spacemap.home")), QStringLiteral("Videos")}));
     EXPECT_TRUE(view->upButton()->isEnabled());
     EXPECT_EQ(reveal.revealed.size(), 3u);
+}
+
+// The crumbs as drawn: the titles of the crumb buttons that are shown and lie wholly inside the
+// strip's visible part, in order along the strip.
+QStringList crumbsInView(const SpaceMapView& view)
+{
+    QScrollArea* strip = view.crumbStrip();
+    const QRect visible = strip->viewport()->rect();
+    QList<QAbstractButton*> crumbs = strip->widget()->findChildren<QAbstractButton*>();
+    std::sort(crumbs.begin(), crumbs.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+    QStringList titles;
+    for (QAbstractButton* crumb : crumbs) {
+        const QRect at(crumb->mapTo(strip->viewport(), QPoint(0, 0)), crumb->size());
+        if (crumb->isVisible() && !crumb->size().isEmpty() && visible.contains(at))
+            titles << crumb->text();
+    }
+    return titles;
+}
+
+TEST_F(SpaceMapScreen, TheBreadcrumbsShowThePathAtOnceAfterEveryDescent)
+{
+    const QString home = localized(QStringLiteral("spacemap.home"));
+    showAndMeasure(listingOf({spaceNode(kRoot / ".local", 900)}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(crumbsInView(*view), QStringList{home});
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(view->rows()[0], &release);
+    ASSERT_TRUE(service->waitForCalls(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(crumbsInView(*view), (QStringList{home, QStringLiteral(".local")}));
+    service->finish(1, listingOf({spaceNode(kRoot / ".local/share", 800)}));
+    ASSERT_TRUE(waitUntil([&] { return !view->model().isLoading(); }));
+
+    view->openNode(view->rows()[0]->node());
+    ASSERT_TRUE(service->waitForCalls(3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(crumbsInView(*view), (QStringList{home, QStringLiteral(".local"), QStringLiteral("share")}));
+
+    // A strip too narrow for the whole path keeps its newest crumb in view.
+    view->resize(760, 700);
+    QCoreApplication::processEvents();
+    for (int level = 0; level < 6; ++level) {
+        view->model().open(view->model().path().back() / ("a-rather-long-folder-name-" + std::to_string(level)));
+        QCoreApplication::processEvents();
+        const QStringList shown = crumbsInView(*view);
+        ASSERT_FALSE(shown.isEmpty()) << level;
+        EXPECT_EQ(shown.back(), QStringLiteral("a-rather-long-folder-name-%1").arg(level)) << level;
+    }
+}
+
+// Twelve entries of a home, long names and a reclaimable one among them, as the map meets them.
+std::vector<SpaceNode> homeEntries()
+{
+    const char* names[] = {"Videos", "Downloads", ".cache", "Documents", "Pictures", ".local", "Music",
+                           "holiday-recordings-from-the-summer-of-2024-part-one.mkv",
+                           "holiday-recordings-from-the-summer-of-2024-part-two.mkv", "notes.txt", ".config", ".bashrc"};
+    std::vector<SpaceNode> nodes;
+    qint64 bytes = 48'200'000'000;
+    for (const char* name : names) {
+        nodes.push_back(spaceNode(kRoot / name, bytes, name[0] != 'h' && std::string(name) != "notes.txt"));
+        bytes = bytes * 2 / 5;
+    }
+    nodes[2].reclaimableBytes = nodes[2].bytes;
+    return nodes;
+}
+
+QRectF rectIn(const QWidget* widget, const QWidget* ancestor)
+{
+    return QRectF(QPointF(widget->mapTo(ancestor, QPoint(0, 0))), QSizeF(widget->size()));
+}
+
+struct FitCase {
+    const char* name;
+    Lang lang;
+    QSize size;
+    bool measuring;
+};
+
+class SpaceMapFits : public SpaceMapScreen {
+protected:
+    void TearDown() override
+    {
+        LanguageState::shared().setValue(Lang::en);
+        LanguageFonts::apply(Lang::en);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        SpaceMapScreen::TearDown();
+    }
+};
+
+TEST_F(SpaceMapFits, TheMapItsStatusAndItsHintStayInsideTheCardAtEverySizeAndDirection)
+{
+    // The least window (720 high) less its header, and larger ones.
+    const int least = 720 - ScreenHeader(NavItem::spaceMap).sizeHint().height();
+    const FitCase cases[] = {
+        {"ArabicAtTheLeastWidth", Lang::ar, QSize(720, least), false},
+        {"ArabicMeasuring", Lang::ar, QSize(720, least), true},
+        {"ChineseAtTheLeastWidth", Lang::zhHans, QSize(720, least), false},
+        {"EnglishAtTheLeastWidth", Lang::en, QSize(720, least), false},
+        {"ArabicLarge", Lang::ar, QSize(1400, 900), false},
+        {"GermanWideAndShort", Lang::de, QSize(1200, least), true},
+    };
+    for (const FitCase& c : cases) {
+        LanguageState::shared().setValue(c.lang);
+        LanguageFonts::apply(c.lang);
+        QApplication::setLayoutDirection(c.lang == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        service->releaseAll();
+        service = std::make_shared<DeferredSpaceMap>();
+        view = std::make_unique<SpaceMapView>(service, kRoot, reveal);
+        view->resize(c.size);
+        view->show();
+        ASSERT_TRUE(service->waitForCalls(1)) << c.name;
+        if (c.measuring)
+            service->report(0, progressOf(5, 12, homeEntries()));
+        else
+            service->finish(0, listingOf(homeEntries(), true));
+        ASSERT_TRUE(waitUntil([&] { return view->chart()->bubbleCount() == 12; })) << c.name;
+        QCoreApplication::processEvents();
+
+        const QWidget* card = view->folderCard();
+        const QRectF inside = QRectF(card->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        const QRectF chart = rectIn(view->chart(), card);
+        EXPECT_TRUE(QRectF(view->rect()).contains(rectIn(card, view.get()))) << c.name;
+        EXPECT_GE(chart.height(), SpaceMapView::kLeastMapHeight) << c.name;
+        for (int i = 0; i < view->chart()->bubbleCount(); ++i) {
+            const PackedCircle circle = view->chart()->restingCircle(i);
+            const QRectF bounds(chart.topLeft() + QPointF(circle.center.x() - circle.radius, circle.center.y() - circle.radius),
+                                QSizeF(2 * circle.radius, 2 * circle.radius));
+            EXPECT_TRUE(inside.contains(bounds)) << c.name << " bubble " << i;
+        }
+        const QRectF hint = rectIn(view->hint(), card);
+        EXPECT_TRUE(inside.contains(hint)) << c.name;
+        EXPECT_FALSE(hint.intersects(chart)) << c.name;
+        EXPECT_GE(hint.height(), view->hint()->minimumSizeHint().height()) << c.name;
+
+        // The status line is whole: inside the card, above the map, at least its own least size.
+        QWidget* status = view->statusWidget();
+        ASSERT_NE(status, nullptr) << c.name;
+        const QRectF line = rectIn(status, card);
+        EXPECT_TRUE(inside.contains(line)) << c.name;
+        EXPECT_LE(line.bottom(), chart.top()) << c.name;
+        EXPECT_GE(line.width(), status->minimumSizeHint().width()) << c.name;
+        EXPECT_GE(line.height(), status->minimumSizeHint().height()) << c.name;
+        const QRectF header = rectIn(view->crumbStrip(), card);
+        EXPECT_LE(header.bottom(), line.top()) << c.name;
+    }
+}
+
+TEST_F(SpaceMapScreen, TheListAndTheCrumbsLieOnTheCardsOwnSurface)
+{
+    showAndMeasure(listingOf({spaceNode(kRoot / "Videos", 900)}));
+    QCoreApplication::processEvents();
+    for (QWidget* surface : {view->crumbStrip()->widget(), view->rows()[0]->parentWidget()}) {
+        EXPECT_FALSE(surface->autoFillBackground()) << surface->metaObject()->className();
+        EXPECT_FALSE(surface->parentWidget()->autoFillBackground());
+    }
+}
+
+struct NameCase {
+    const char* name;
+    const char* full;
+    const char* ending;   // what the shown name must end with
+};
+
+TEST(SpaceListRowNames, LongNamesLoseTheEndOfTheirStemAndKeepTheirExtension)
+{
+    const QFont font = Theme::font(13, QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QStringLiteral("holiday-recordings-f"));
+    const NameCase cases[] = {
+        {"Video", "holiday-recordings-from-the-summer-of-2024-part-one.mkv", "….mkv"},
+        {"TwoDots", "backup-of-the-whole-machine-2024-05-01.tar.gz", "….gz"},
+        {"HiddenFileIsAllStem", ".a-rather-long-hidden-settings-file-name", "…"},
+        {"NoExtension", "a-folder-with-a-very-long-name-indeed", "…"},
+        {"ExtensionTooLongToBeOne", "report.the-final-version-for-everyone", "…"},
+    };
+    for (const NameCase& c : cases) {
+        const QString shown = SpaceListRow::elidedName(QString::fromUtf8(c.full), metrics, width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << c.name;
+        EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.ending))) << c.name << ": " << shown.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(c.full).startsWith(shown.left(4))) << c.name;
+    }
+    EXPECT_EQ(SpaceListRow::elidedName(QStringLiteral("notes.txt"), metrics, width), QStringLiteral("notes.txt"));
+}
+
+TEST_F(SpaceMapScreen, ARowShowsItsNameElidedWithTheExtensionAndTheWholeNameInItsTooltip)
+{
+    const SpaceNode video = spaceNode(kRoot / "holiday-recordings-from-the-summer-of-2024-part-one.mkv", 900, false);
+    showAndMeasure(listingOf({video}));
+    const SpaceListRow* row = view->rows()[0];
+    // Laid out in the list's narrow panel, not at the size a new widget starts with.
+    ASSERT_TRUE(waitUntil([&] { return row->isVisible() && row->width() <= 300; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row->shownName().endsWith(QStringLiteral(".mkv"))) << row->shownName().toStdString();
+    EXPECT_TRUE(row->shownName().contains(QChar(0x2026)));
+    EXPECT_TRUE(row->toolTip().contains(video.name));
 }
 
 TEST_F(SpaceMapScreen, TheHeaderButtonStopsAMeasurementAndRefreshesOtherwise)
