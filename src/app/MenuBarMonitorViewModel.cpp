@@ -2,6 +2,7 @@
 
 #include "app/MenuBarStatusText.h"
 #include "common/SettingsStore.h"
+#include "common/WorkPools.h"
 #include "services/AppServices.h"
 #include "services/BatteryMonitoring.h"
 #include "services/NetworkService.h"
@@ -134,7 +135,7 @@ void MenuBarMonitorViewModel::readProcessor(std::shared_ptr<Work> work)
         apply({});
         return;
     }
-    whenReady(QtConcurrent::run([monitor = m_monitor, cpu, memory] {
+    whenReady(QtConcurrent::run(WorkPools::readings(), [monitor = m_monitor, cpu, memory] {
                   ProcessorRead read;
                   if (cpu)
                       read.cpu = monitor->cpuSnapshot().totalUsage;
@@ -162,7 +163,8 @@ void MenuBarMonitorViewModel::readTemperature(std::shared_ptr<Work> work)
         return;
     }
     // Sensor reads can be slow: off the main thread, never cut short, a stale answer dropped.
-    whenReady(QtConcurrent::run([service = m_services.temperature] { return service->snapshot(); }), this,
+    whenReady(QtConcurrent::run(WorkPools::readings(),
+                                [service = m_services.temperature] { return service->snapshot(); }), this,
               [this, work, apply](const TemperatureSnapshot& snapshot) {
                   if (!isCurrent(*work))
                       return;
@@ -180,7 +182,8 @@ void MenuBarMonitorViewModel::readBattery(std::shared_ptr<Work> work)
         publish(std::move(work));
         return;
     }
-    whenReady(QtConcurrent::run([service = m_services.battery] { return service->snapshot(); }), this,
+    whenReady(QtConcurrent::run(WorkPools::readings(),
+                                [service = m_services.battery] { return service->snapshot(); }), this,
               [this, work](const BatterySnapshot& battery) {
                   if (!isCurrent(*work))
                       return;

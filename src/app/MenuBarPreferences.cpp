@@ -7,6 +7,7 @@
 #include "common/MenuBarRefreshRate.h"
 #include "common/ResultGuard.h"
 #include "common/SettingsStore.h"
+#include "common/WorkPools.h"
 #include "services/TemperatureService.h"
 #include "ui/DisclosureButton.h"
 #include "ui/SectionTitle.h"
@@ -356,7 +357,8 @@ void MenuBarPreferences::showEvent(QShowEvent* event)
 void MenuBarPreferences::loadSensors()
 {
     // The read is never cut short; if this section is gone when it ends, its answer is dropped.
-    whenReady(QtConcurrent::run(m_readSensors), this, [this](const std::vector<TemperatureReading>& readings) {
+    whenReady(QtConcurrent::run(WorkPools::readings(),
+                                m_readSensors), this, [this](const std::vector<TemperatureReading>& readings) {
         m_sensors = readings;
         rebuildSensorPicker();
         emit sensorsLoaded();

@@ -3,6 +3,7 @@
 #include "app/SidebarMetrics.h"
 #include "common/ResultGuard.h"
 #include "common/SettingsStore.h"
+#include "common/WorkPools.h"
 #include "services/AppServices.h"
 #include "services/ProcessMonitoring.h"
 #include "services/TemperatureMonitoring.h"
@@ -28,7 +29,7 @@ SidebarStatusViewModel::~SidebarStatusViewModel() = default;
 void SidebarStatusViewModel::refresh(std::function<void()> done)
 {
     const std::uint64_t loop = m_loop;
-    QFuture<Load> load = QtConcurrent::run([monitor = m_monitor] {
+    QFuture<Load> load = QtConcurrent::run(WorkPools::readings(), [monitor = m_monitor] {
         Load result;
         result.cpu = monitor->cpuSnapshot().totalUsage;
         result.memFraction = sidebar::memoryFraction(monitor->memorySnapshot());
@@ -42,7 +43,8 @@ void SidebarStatusViewModel::refresh(std::function<void()> done)
 
         // The sensor read can be slow; it is never cut short, only its late answer dropped.
         QFuture<TemperatureSnapshot> temperature =
-            QtConcurrent::run([service = m_services.temperature] { return service->snapshot(); });
+            QtConcurrent::run(WorkPools::readings(),
+                              [service = m_services.temperature] { return service->snapshot(); });
         whenReady(std::move(temperature), this,
                   [this, loop, done = std::move(done)](const TemperatureSnapshot& snapshot) {
                       if (loop == m_loop) {

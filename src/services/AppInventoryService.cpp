@@ -3,6 +3,7 @@
 #include "common/FileScanner.h"
 #include "common/LanguageState.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "platform/DebianPackages.h"
 #include "platform/DesktopEntry.h"
 #include "platform/DesktopLocations.h"
@@ -587,7 +588,8 @@ QFuture<std::vector<InstalledApp>> AppInventoryService::installedApps(Cancellati
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
     QString locale = m_locale ? m_locale() : QString();
-    return QtConcurrent::run([service = *this, locale = std::move(locale), cancel = std::move(cancel)] {
+    return QtConcurrent::run(WorkPools::scans(),
+                             [service = *this, locale = std::move(locale), cancel = std::move(cancel)] {
         return service.scanApplications(locale, *cancel);
     });
 }
@@ -598,7 +600,8 @@ QFuture<std::vector<CleanableItem>> AppInventoryService::relatedFiles(InstalledA
         return QtFuture::makeReadyFuture(std::vector<CleanableItem>{});
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([service = *this, app = std::move(app), cancel = std::move(cancel)] {
+    return QtConcurrent::run(WorkPools::scans(),
+                             [service = *this, app = std::move(app), cancel = std::move(cancel)] {
         return service.findRelatedFiles(app, *cancel);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "common/BrowserDataCatalog.h"
 #include "common/FileScanner.h"
+#include "common/WorkPools.h"
 #include "platform/DesktopLocations.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,7 +40,7 @@ BrowserCleanerService::BrowserCleanerService(fs::path home) : m_home(std::move(h
 
 QFuture<std::vector<BrowserKind>> BrowserCleanerService::installedBrowsers()
 {
-    return QtConcurrent::run([home = m_home] { return detectInstalled(home); });
+    return QtConcurrent::run(WorkPools::scans(), [home = m_home] { return detectInstalled(home); });
 }
 
 QFuture<std::vector<BrowserDataItem>> BrowserCleanerService::dataItems(std::vector<BrowserKind> browsers,
@@ -47,7 +48,8 @@ QFuture<std::vector<BrowserDataItem>> BrowserCleanerService::dataItems(std::vect
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([home = m_home, browsers = std::move(browsers), cancel = std::move(cancel)] {
+    return QtConcurrent::run(WorkPools::scans(),
+                             [home = m_home, browsers = std::move(browsers), cancel = std::move(cancel)] {
         return collectItems(browsers, home, *cancel);
     });
 }

@@ -1,6 +1,7 @@
 #include "services/CommandRunner.h"
 
-#include <QThreadPool>
+#include "common/WorkPools.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -227,13 +228,6 @@ bool isExecutableFile(const QByteArray& path)
         && ::access(path.constData(), X_OK) == 0;
 }
 
-struct RunnerPool : QThreadPool {
-    // Every run may block its thread for its whole time-out; several start together (the
-    // security checks start five), so this pool is wider than the machine's core count.
-    RunnerPool() { setMaxThreadCount(16); }
-};
-Q_GLOBAL_STATIC(RunnerPool, runnerPool)
-
 } // namespace
 
 std::optional<Result> runSync(const QString& path, const QStringList& arguments, double timeoutSeconds)
@@ -325,7 +319,7 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
 
 QFuture<std::optional<Result>> run(const QString& path, const QStringList& arguments, double timeoutSeconds)
 {
-    return QtConcurrent::run(static_cast<QThreadPool*>(runnerPool()), [path, arguments, timeoutSeconds] {
+    return QtConcurrent::run(WorkPools::commands(), [path, arguments, timeoutSeconds] {
         return runSync(path, arguments, timeoutSeconds);
     });
 }

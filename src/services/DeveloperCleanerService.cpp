@@ -2,6 +2,7 @@
 
 #include "common/FileScanner.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
 #include "services/CategoryListing.h"
@@ -127,7 +128,8 @@ QFuture<std::vector<CategoryScanResult>> DeveloperCleanerService::scan(std::vect
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([home = m_home, safety = m_safety, categories = std::move(categories),
+    return QtConcurrent::run(WorkPools::scans(),
+                             [home = m_home, safety = m_safety, categories = std::move(categories),
                               cancel = std::move(cancel), progress = std::move(progress)] {
         return runScan(home, safety, categories, *cancel, progress);
     });
@@ -139,7 +141,7 @@ QFuture<qint64> DeveloperCleanerService::displayOnlySize(CleanCategoryID categor
         return QtFuture::makeReadyFuture(qint64{0});
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([home = m_home, category, cancel = std::move(cancel)] {
+    return QtConcurrent::run(WorkPools::scans(), [home = m_home, category, cancel = std::move(cancel)] {
         return measureDisplayOnly(home, category, *cancel);
     });
 }

@@ -1,5 +1,6 @@
 #include "services/DuplicateFinder.h"
 
+#include "common/WorkPools.h"
 #include "platform/AvailableProcessors.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
@@ -564,7 +565,8 @@ QFuture<DuplicateScanResult> DuplicateFinder::scan(std::vector<fs::path> roots, 
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([roots = std::move(roots), home = std::move(home), minimumSize, maximumCandidates,
+    return QtConcurrent::run(WorkPools::scans(),
+                             [roots = std::move(roots), home = std::move(home), minimumSize, maximumCandidates,
                               cancel = std::move(cancel), progress = std::move(progress)] {
         return findDuplicates(roots, placesFor(home), minimumSize, maximumCandidates, *cancel, progress);
     });

@@ -1,5 +1,6 @@
 #include "services/LargeFileService.h"
 
+#include "common/WorkPools.h"
 #include "platform/DesktopLocations.h"
 
 #include "platform/DirectoryWalker.h"
@@ -148,7 +149,8 @@ QFuture<std::vector<CleanableItem>> LargeFileService::scan(std::optional<std::ve
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
     std::vector<fs::path> folders = roots ? std::move(*roots) : defaultFolders(m_home);
-    return QtConcurrent::run([folders = std::move(folders), minimumBytes, cancel = std::move(cancel),
+    return QtConcurrent::run(WorkPools::scans(),
+                             [folders = std::move(folders), minimumBytes, cancel = std::move(cancel),
                               progress = std::move(progress)] { return runScan(folders, minimumBytes, *cancel, progress); });
 }
 

@@ -1,5 +1,7 @@
 #include "services/ProcessMonitorService.h"
 
+#include "common/WorkPools.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -296,7 +298,7 @@ std::vector<ProcessSample> ProcessMonitorService::sampleProcesses(int limit, boo
 
 QFuture<std::vector<ProcessSample>> ProcessMonitorService::topProcesses(int limit, bool sortByMemory)
 {
-    return QtConcurrent::run([service = weak_from_this(), limit, sortByMemory] {
+    return QtConcurrent::run(WorkPools::readings(), [service = weak_from_this(), limit, sortByMemory] {
         bool first = false;
         if (const auto self = service.lock())
             first = self->takeProcessBaseline();

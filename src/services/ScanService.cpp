@@ -2,6 +2,7 @@
 
 #include "common/FileScanner.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "models/CleanCategory.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/DesktopLocations.h"
@@ -134,7 +135,8 @@ QFuture<std::vector<CategoryScanResult>> ScanService::scan(std::vector<CleanCate
     const qint64 threshold = downloadsThresholdBytes(m_downloadsThresholdMB ? m_downloadsThresholdMB() : 0);
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([safety = m_safety, kept = std::move(kept), threshold, cancel = std::move(cancel),
+    return QtConcurrent::run(WorkPools::scans(),
+                             [safety = m_safety, kept = std::move(kept), threshold, cancel = std::move(cancel),
                               progress = std::move(progress)] {
         return runScan(safety, kept, threshold, *cancel, progress);
     });

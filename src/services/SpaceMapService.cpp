@@ -1,5 +1,6 @@
 #include "services/SpaceMapService.h"
 
+#include "common/WorkPools.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/DiskVolume.h"
@@ -410,7 +411,8 @@ QFuture<SpaceListing> SpaceMapService::listingInBackground(fs::path folder, int 
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([service = *this, folder = std::move(folder), limit, cancel = std::move(cancel)] {
+    return QtConcurrent::run(WorkPools::scans(),
+                             [service = *this, folder = std::move(folder), limit, cancel = std::move(cancel)] {
         return service.listing(folder, limit, standardBudget, *cancel);
     });
 }

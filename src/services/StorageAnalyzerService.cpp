@@ -2,6 +2,7 @@
 
 #include "common/FileScanner.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "platform/DiskVolume.h"
 #include "platform/FileMetadata.h"
 #include "platform/DesktopLocations.h"
@@ -78,14 +79,16 @@ QFuture<qint64> StorageAnalyzerService::estimateReclaimable(CancellationTokenPtr
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([home = m_home, cancel = std::move(cancel)] { return estimate(home, *cancel); });
+    return QtConcurrent::run(WorkPools::scans(),
+                             [home = m_home, cancel = std::move(cancel)] { return estimate(home, *cancel); });
 }
 
 QFuture<std::vector<FolderEstimate>> StorageAnalyzerService::estimateByFolder(CancellationTokenPtr cancel)
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([home = m_home, cancel = std::move(cancel)] { return estimateEach(home, *cancel); });
+    return QtConcurrent::run(WorkPools::scans(),
+                             [home = m_home, cancel = std::move(cancel)] { return estimateEach(home, *cancel); });
 }
 
 std::vector<FolderEstimate> StorageAnalyzerService::estimateByFolderSync(const CancellationToken& cancel) const

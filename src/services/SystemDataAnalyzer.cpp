@@ -1,6 +1,7 @@
 #include "services/SystemDataAnalyzer.h"
 
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
@@ -212,7 +213,8 @@ QFuture<std::optional<SystemDataReport>> SystemDataAnalyzer::analyze(Cancellatio
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([analyzer = *this, cancel = std::move(cancel), progress = std::move(progress)] {
+    return QtConcurrent::run(WorkPools::scans(),
+                             [analyzer = *this, cancel = std::move(cancel), progress = std::move(progress)] {
         return analyzer.analyzeLocations(*cancel, progress);
     });
 }

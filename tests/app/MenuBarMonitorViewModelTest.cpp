@@ -1,6 +1,7 @@
 #include "app/MenuBarMonitorViewModel.h"
 
 #include "app/TrayTestSupport.h"
+#include "common/WorkPools.h"
 
 #include <QSignalSpy>
 
@@ -74,7 +75,7 @@ TEST(MenuBarMonitorViewModel, RestartDuringSlowSensorReadPublishesNothingFromIt)
     EXPECT_EQ(model.snapshot().temperature, 50.0);
 
     sensors->release();
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(published.count(), 1);
@@ -93,7 +94,7 @@ TEST(MenuBarMonitorViewModel, StopDropsTheSampleUnderWay)
     sensors->waitForCalls(1);
     model.stop();
     sensors->release();
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(published.count(), 0);

@@ -4,6 +4,7 @@
 #include "app/TrayTestSupport.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "ui/Appearance.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
@@ -178,7 +179,7 @@ TEST_F(PreferencesFixture, LoadArrivingAfterTheSectionIsGoneIsDropped)
     prefs->loadSensors();
     prefs.reset();
     *gate = true;
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
     QCoreApplication::processEvents();   // nothing left to call into the gone section
     SUCCEED();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QThreadPool>
+#include "common/WorkPools.h"
 
 #include <condition_variable>
 #include <deque>
@@ -57,5 +57,5 @@ private:
 // Lets every worker the test started end before its fixtures go.
 inline void drainPool()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
 }

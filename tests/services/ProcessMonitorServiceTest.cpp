@@ -1,5 +1,6 @@
 #include "services/ProcessMonitorService.h"
 
+#include "common/WorkPools.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -472,10 +473,10 @@ TEST_F(ProcessListTest, AsynchronousRequestDeliversTheSampleOrNothingOnceTheServ
     service->takeProcessBaseline();   // else the first list waits half a second for it
     EXPECT_EQ(pids(service->topProcesses(5, true).result()), (std::vector<qint32>{10}));
 
-    // Occupy every thread of the shared pool so the request cannot start before the service is
-    // released. The pool's limit is left alone: lowering it under running threads leaves the
+    // Occupy every thread of the readings' pool so the request cannot start before the service
+    // is released. The pool's limit is left alone: lowering it under running threads leaves the
     // pool unable to finish at exit.
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = WorkPools::readings();
     const int threads = pool->maxThreadCount();
     QSemaphore started;
     QSemaphore release;

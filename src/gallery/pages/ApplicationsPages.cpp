@@ -4,6 +4,7 @@
 // carries a refusal.
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
+#include "common/WorkPools.h"
 #include "gallery/GalleryPage.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserProcesses.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QPromise>
-#include <QThreadPool>
 
 namespace fs = std::filesystem;
 
@@ -167,7 +167,7 @@ AppServices& servicesFor(Sample sample)
 void settle()
 {
     for (int round = 0; round < 6; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPools::waitForDone();
         QApplication::processEvents();
     }
 }

@@ -1,6 +1,7 @@
 #include "screens/applications/ApplicationsViewModel.h"
 
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "models/CleanCategoryID.h"
 #include "platform/FileMetadata.h"
 #include "screens/applications/AppRunning.h"
@@ -183,7 +184,7 @@ void ApplicationsViewModel::refreshRunning()
     std::shared_ptr<const platform::UserProcesses> reader = m_processReader;
     if (!reader)
         return;
-    whenReady(QtConcurrent::run([reader] { return reader->snapshot(); }), this,
+    whenReady(QtConcurrent::run(WorkPools::readings(), [reader] { return reader->snapshot(); }), this,
               [this, ticket](std::vector<platform::UserProcess> processes) {
                   if (!m_processGuard.isCurrent(ticket))
                       return;

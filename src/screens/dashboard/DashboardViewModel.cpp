@@ -1,5 +1,6 @@
 #include "screens/dashboard/DashboardViewModel.h"
 
+#include "common/WorkPools.h"
 #include "models/CleanCategoryID.h"
 #include "models/SpaceListing.h"
 #include "platform/HomeFolder.h"
@@ -67,11 +68,13 @@ DashboardViewModel::Sources withDefaults(DashboardViewModel::Sources sources, Ap
 {
     if (!sources.protectionReport)
         sources.protectionReport = [] {
-            return QtConcurrent::run([] { return SecurityChecks::collect(SecurityChecks::Sources::forThisMachine()); });
+            return QtConcurrent::run(WorkPools::scans(),
+                                     [] { return SecurityChecks::collect(SecurityChecks::Sources::forThisMachine()); });
         };
     if (!sources.startupItems)
         sources.startupItems = [] {
-            return QtConcurrent::run([] { return StartupItems::scan(StartupItems::Sources::forThisMachine()); });
+            return QtConcurrent::run(WorkPools::scans(),
+                                     [] { return StartupItems::scan(StartupItems::Sources::forThisMachine()); });
         };
     if (!sources.clock)
         sources.clock = [] { return QDateTime::currentDateTime(); };
@@ -149,7 +152,7 @@ void DashboardViewModel::sampleLive(Done done, CancellationTokenPtr task)
     m_live = sample;
 
     // The first read only sets the sampler's baseline.
-    whenReady(QtConcurrent::run([monitor = m_services.processMonitor] {
+    whenReady(QtConcurrent::run(WorkPools::readings(), [monitor = m_services.processMonitor] {
                   if (monitor)
                       monitor->cpuSnapshot();
               }),
@@ -183,7 +186,8 @@ void DashboardViewModel::sampleStep3(const std::shared_ptr<LiveSample>& sample)
         MemorySnapshot memory;
         DiskSnapshot disk;
     };
-    whenReady(QtConcurrent::run([monitor = m_services.processMonitor, storage = m_services.storage,
+    whenReady(QtConcurrent::run(WorkPools::readings(),
+                                [monitor = m_services.processMonitor, storage = m_services.storage,
                                  fallback = m_disk.volumeName] {
                   Reads reads;
                   reads.cpu = monitor ? monitor->cpuSnapshot() : CPUSnapshot::empty();
@@ -225,12 +229,13 @@ void DashboardViewModel::sampleStep4(const std::shared_ptr<LiveSample>& sample)
         emit temperatureChanged();
         sampleStep5(sample);
     };
-    whenReady(QtConcurrent::run([battery = m_services.battery] { return battery ? battery->snapshot() : BatterySnapshot{}; }),
+    whenReady(QtConcurrent::run(WorkPools::readings(),
+                                [battery = m_services.battery] { return battery ? battery->snapshot() : BatterySnapshot{}; }),
               this, [sample, arrived](const BatterySnapshot& snapshot) {
                   sample->battery = snapshot;
                   arrived();
               });
-    whenReady(QtConcurrent::run([temperature = m_services.temperature] {
+    whenReady(QtConcurrent::run(WorkPools::readings(), [temperature = m_services.temperature] {
                   return temperature ? temperature->snapshot() : TemperatureSnapshot::empty();
               }),
               this, [sample, arrived](const TemperatureSnapshot& snapshot) {

@@ -2,6 +2,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "platform/HomeFolder.h"
 #include "services/AppServices.h"
 #include "services/DuplicateFinder.h"
@@ -241,7 +242,8 @@ void DuplicatesViewModel::startScan()
                 auto found = std::make_shared<DuplicateScanResult>(std::move(result));
                 // Removability is decided once per scan, off the main thread; the rows, the
                 // choices and Select duplicates then only look it up.
-                receive(run, QtConcurrent::run([found, policy] { return removableFlags(found->groups, policy); }),
+                receive(run, QtConcurrent::run(WorkPools::scans(),
+                                               [found, policy] { return removableFlags(found->groups, policy); }),
                         [this, run, found](std::vector<std::vector<bool>> removable) {
                             applyResult(std::move(*found), std::move(removable));
                             finishScan(run);

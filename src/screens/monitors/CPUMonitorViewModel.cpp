@@ -1,6 +1,7 @@
 #include "screens/monitors/CPUMonitorViewModel.h"
 
 #include "common/ResultGuard.h"
+#include "common/WorkPools.h"
 #include "platform/ProcessTerminating.h"
 #include "services/AppServices.h"
 #include "services/ProcessMonitoring.h"
@@ -24,7 +25,8 @@ void CPUMonitorViewModel::refresh(std::function<void()> done)
             done();
         return;
     }
-    whenReady(QtConcurrent::run([monitor = m_monitor] { return monitor->cpuSnapshot(); }), this,
+    whenReady(QtConcurrent::run(WorkPools::readings(),
+                                [monitor = m_monitor] { return monitor->cpuSnapshot(); }), this,
               [this, done = std::move(done)](const CPUSnapshot& snapshot) {
                   store(snapshot);
                   if (done)

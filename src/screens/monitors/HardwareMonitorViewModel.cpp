@@ -1,5 +1,6 @@
 #include "screens/monitors/HardwareMonitorViewModel.h"
 
+#include "common/WorkPools.h"
 #include "screens/monitors/BatteryInspectorText.h"
 #include "services/AppServices.h"
 #include "services/BatteryMonitoring.h"
@@ -70,7 +71,8 @@ void HardwareMonitorViewModel::refresh(DashboardMetric metric, std::function<voi
             finish(now, done);
             return;
         }
-        whenReady(QtConcurrent::run([battery = m_sources.battery] { return battery->snapshot(); }), this,
+        whenReady(QtConcurrent::run(WorkPools::readings(),
+                                    [battery = m_sources.battery] { return battery->snapshot(); }), this,
                   [this, ticket, now, done = std::move(done)](const BatterySnapshot& battery) {
                       if (!m_reads.isCurrent(ticket))
                           return;
@@ -84,7 +86,8 @@ void HardwareMonitorViewModel::refresh(DashboardMetric metric, std::function<voi
             finish(now, done);
             return;
         }
-        whenReady(QtConcurrent::run([temperature = m_sources.temperature] { return temperature->snapshot(); }), this,
+        whenReady(QtConcurrent::run(WorkPools::readings(),
+                                    [temperature = m_sources.temperature] { return temperature->snapshot(); }), this,
                   [this, ticket, now, done = std::move(done)](const TemperatureSnapshot& temperature) {
                       if (!m_reads.isCurrent(ticket))
                           return;

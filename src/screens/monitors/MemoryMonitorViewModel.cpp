@@ -1,5 +1,6 @@
 #include "screens/monitors/MemoryMonitorViewModel.h"
 
+#include "common/WorkPools.h"
 #include "platform/ProcessTerminating.h"
 #include "services/AppServices.h"
 #include "services/ProcessMonitoring.h"
@@ -32,7 +33,8 @@ void MemoryMonitorViewModel::refresh(std::function<void()> done)
         emit refreshed();
         return;
     }
-    whenReady(QtConcurrent::run([monitor = m_monitor] { return monitor->memorySnapshot(); }), this,
+    whenReady(QtConcurrent::run(WorkPools::readings(),
+                                [monitor = m_monitor] { return monitor->memorySnapshot(); }), this,
               [this, ticket, done = std::move(done)](const MemorySnapshot& memory) mutable {
                   if (m_refreshes.isCurrent(ticket) && memory != m_memory) {
                       m_memory = memory;

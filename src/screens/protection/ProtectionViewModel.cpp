@@ -1,6 +1,7 @@
 #include "screens/protection/ProtectionViewModel.h"
 
 #include "common/ResultGuard.h"
+#include "common/WorkPools.h"
 #include "services/SecurityChecks.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,7 +22,7 @@ void ProtectionViewModel::refresh()
     if (m_isLoading)
         return;
     setLoading(true);
-    whenReady(QtConcurrent::run([collect = m_collect] { return collect(); }), this,
+    whenReady(QtConcurrent::run(WorkPools::scans(), [collect = m_collect] { return collect(); }), this,
               [this](const ProtectionReport& report) {
                   m_report = report;
                   emit reportChanged();

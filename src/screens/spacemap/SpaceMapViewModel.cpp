@@ -1,6 +1,7 @@
 #include "screens/spacemap/SpaceMapViewModel.h"
 
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "platform/HomeFolder.h"
 #include "services/SpaceMapService.h"
 #include "services/SpaceMapping.h"
@@ -110,7 +111,7 @@ void SpaceMapViewModel::load()
     mailbox->owner = this;
     mailbox->ticket = ticket;
     QFuture<SpaceListing> measuring =
-        QtConcurrent::run([service = m_service, folder, limit = m_limit, cancel, mailbox] {
+        QtConcurrent::run(WorkPools::scans(), [service = m_service, folder, limit = m_limit, cancel, mailbox] {
             return service->listing(folder, limit, kEntryBudget, *cancel,
                                     [mailbox](const SpaceMapProgress& report) { mailbox->deliver(report, mailbox); });
         });

@@ -2,6 +2,7 @@
 
 #include "common/Localized.h"
 #include "common/ResultGuard.h"
+#include "common/WorkPools.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -69,7 +70,7 @@ void SpeedViewModel::refreshThen(std::function<void()> done)
 
 void SpeedViewModel::startListing()
 {
-    whenReady(QtConcurrent::run([scan = m_scan] { return scan(); }), this,
+    whenReady(QtConcurrent::run(WorkPools::scans(), [scan = m_scan] { return scan(); }), this,
               [this](const std::vector<StartupItem>& items) {
                   m_items = items;
                   emit itemsChanged();
@@ -97,7 +98,8 @@ void SpeedViewModel::toggle(const StartupItem& item, bool on)
     emit busyIDsChanged();
     setErrorMessage(std::nullopt);
 
-    whenReady(QtConcurrent::run([perform = m_perform, item, on] { return perform(on, item); }), this,
+    whenReady(QtConcurrent::run(WorkPools::scans(),
+                                [perform = m_perform, item, on] { return perform(on, item); }), this,
               [this, id, name = item.displayName](const std::optional<StartupToggleError>& error) {
                   if (error)
                       setErrorMessage(localizedFormat(QStringLiteral("speed.error.toggle"), {name, error->message()}));

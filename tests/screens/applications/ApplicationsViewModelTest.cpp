@@ -3,11 +3,11 @@
 #include "screens/applications/ApplicationsViewModel.h"
 
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "screens/applications/AppRunning.h"
 #include "support/DeferredServices.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -186,13 +186,13 @@ protected:
     {
         for (const auto& reply : replies)
             reply.resolve(CleanOutcome{});
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPools::waitForDone();
     }
 
     // Lets the running snapshot taken off the main thread arrive.
     void settleSnapshot()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPools::waitForDone();
         settle();
     }
 

@@ -2,6 +2,7 @@
 // the rows' buttons, the related-files sheet through the search, How to remove, the browser
 // cards with the selection bar and the running banner, and the window's factory.
 #include "screens/applications/ApplicationsView.h"
+#include "common/WorkPools.h"
 #include "screens/browser/BrowserView.h"
 
 #include "app/NavigationModel.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -61,14 +61,14 @@ protected:
         view = std::make_unique<ApplicationsView>(std::move(model));
         view->resize(900, 700);
     }
-    ~ApplicationsViewTest() override { QThreadPool::globalInstance()->waitForDone(); }
+    ~ApplicationsViewTest() override { WorkPools::waitForDone(); }
 
     void showAndList(std::vector<InstalledApp> apps)
     {
         view->show();
         ASSERT_EQ(fake.inventory->appsCalls.size(), 1u) << "the first show loads";
         fake.inventory->appsCalls.back().reply.resolve(std::move(apps));
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPools::waitForDone();
         settle();
     }
 

@@ -2,6 +2,7 @@
 // body first, the related files only after it, the running check and the inventory's refusal
 // read afresh, and the whole job finishing without the screen that confirmed it.
 #include "screens/applications/ApplicationsViewModel.h"
+#include "common/WorkPools.h"
 #include "screens/applications/Uninstall.h"
 
 #include "common/Localized.h"
@@ -13,7 +14,6 @@
 #include "support/DeferredServices.h"
 #include "support/FixtureHome.h"
 
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ TEST_F(UninstallJobTest, AConfirmedUninstallFinishesWithoutItsScreen)
     model->performUninstall();
     model.reset();
     RemovalQueue::shared().drain();
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
     support::settle();
     EXPECT_TRUE(inTrash("Tool.AppImage"));
     EXPECT_TRUE(inTrash("appimage-Tool.desktop"));

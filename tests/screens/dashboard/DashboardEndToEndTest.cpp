@@ -4,6 +4,7 @@
 #include "app/NavigationModel.h"
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "platform/PinnedItem.h"
 #include "platform/RunningApplications.h"
 #include "platform/TrashAction.h"
@@ -22,7 +23,6 @@
 #include "ui/InfoBanner.h"
 
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ protected:
     ~DashboardEndToEnd() override
     {
         view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPools::waitForDone();
         RemovalQueue::shared().drain();
         std::error_code ignored;
         fs::remove(sentinel, ignored);

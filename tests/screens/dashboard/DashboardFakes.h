@@ -7,6 +7,7 @@
 
 #include "../MonitorTestSupport.h"
 
+#include "common/WorkPools.h"
 #include "models/SpaceListing.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "services/AppInventory.h"
@@ -17,7 +18,6 @@
 #include "services/TemperatureMonitoring.h"
 #include "support/DeferredServices.h"
 
-#include <QThreadPool>
 
 #include <chrono>
 #include <deque>
@@ -195,7 +195,7 @@ struct Fakes {
         parts.scanner = scanner;
         services = std::make_unique<AppServices>(std::move(parts));
     }
-    ~Fakes() { QThreadPool::globalInstance()->waitForDone(); }
+    ~Fakes() { WorkPools::waitForDone(); }
 
     DashboardViewModel::Sources sources()
     {

@@ -3,6 +3,7 @@
 
 #include "SpaceMapFakes.h"
 
+#include "common/WorkPools.h"
 #include "platform/DesktopLocations.h"
 #include "services/SpaceMapService.h"
 #include "support/Fifo.h"
@@ -139,7 +140,7 @@ TEST_F(SpaceMapEndToEnd, MeasuresTheHomeFolderAndWalksItWithoutChangingIt)
     EXPECT_EQ(model->listing().totalBytes, root.totalBytes);
 
     model.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
     EXPECT_FALSE(fifo.releasedAWaitingReader());
     const TreeSnapshot after = TreeSnapshot::of(home());
     EXPECT_EQ(after, before) << TreeSnapshot::difference(before, after);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/WorkPools.h"
 #include "services/SpaceMapping.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThreadPool>
 
 #include <atomic>
 #include <condition_variable>
@@ -180,7 +180,7 @@ public:
             m_released = true;
             m_changed.notify_all();
         }
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPools::waitForDone();
     }
 
 private:

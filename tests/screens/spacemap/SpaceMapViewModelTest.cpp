@@ -3,6 +3,7 @@
 #include "SpaceMapFakes.h"
 
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST_F(SpaceMapModel, StopKeepsWhatIsShownMarkedPartialAndDropsWhatFollows)
 
     service->report(0, progressOf(2, 4, {spaceNode(kRoot / "Videos", 900), spaceNode(kRoot / "x", 5)}));
     service->finish(0, listingOf({spaceNode(kRoot / "complete", 1)}));
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
     settle();
     settle();
     EXPECT_EQ(model->listing().nodes.size(), 1u);
@@ -173,7 +174,7 @@ TEST_F(SpaceMapModel, DestroyedMidRunTripsItsMeasurementAndNothingArrives)
     // Neither a late report nor the result finds anything to change (nor crashes).
     service->report(0, progressOf(1, 1, {spaceNode(kRoot / "a", 1)}));
     service->finish(0, listingOf({spaceNode(kRoot / "a", 1)}));
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
     settle();
 }
 

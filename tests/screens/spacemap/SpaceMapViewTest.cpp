@@ -5,6 +5,7 @@
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "screens/spacemap/RoundIconButton.h"
 #include "screens/spacemap/SpaceListRow.h"
 #include "screens/spacemap/SpaceMapViewModel.h"
@@ -450,7 +451,7 @@ TEST_F(SpaceMapScreen, HidingStopsNothingAndGoingAwayEndsTheMeasurement)
     view.reset();
     EXPECT_TRUE(service->isCancelled(0));
     service->finish(0, listingOf({spaceNode(kRoot / "late", 1)}));
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPools::waitForDone();
     QCoreApplication::processEvents();
 }
 

@@ -14,7 +14,11 @@
 #include "ui/ThemedLabel.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -193,6 +197,46 @@ TEST_F(SpeedScreen, ASwitchEndingDuringARefreshShowsItsStateAfterTheRerun)
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_TRUE(toggle->isEnabled());
     EXPECT_EQ(metric(*view, "enabledMetric"), QStringLiteral("0"));
+}
+
+// Qt's raster engine splits a large translucent fill over Qt's global pool and waits for the
+// parts on the main thread. A listing and a switch blocked on their threads must not hold that
+// pool, or the window stops painting until they end (for good, with one thread in the pool).
+TEST_F(SpeedScreen, PaintsWhileItsListingAndSwitchAreBlocked)
+{
+    QThreadPool* qtPool = QThreadPool::globalInstance();
+    qtPool->waitForDone();
+    const int threads = qtPool->maxThreadCount();
+    qtPool->setMaxThreadCount(1);
+    const auto restore = qScopeGuard([&] { qtPool->setMaxThreadCount(threads); });
+
+    auto view = screen();
+    // Whatever happens below, the blocked calls get their answers before the test ends.
+    const StartupItem tool = item(Scope::userAgent, "tool");
+    const auto release = qScopeGuard([&] {
+        m_perform.answer(std::nullopt);
+        for (int i = 0; i < 3; ++i)
+            m_scan.answer({tool});
+    });
+    view->show();
+    m_scan.answer({tool});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+    std::unique_ptr<QWidget> refresh(view->headerActions());
+    static_cast<QAbstractButton*>(refresh.get())->click();
+    ASSERT_TRUE(m_scan.waitStarted(2));
+    switchOf(*view, tool)->click();
+    ASSERT_TRUE(m_perform.waitStarted(1));
+    ASSERT_EQ(qtPool->activeThreadCount(), 0);   // else the painting below waits for ever
+
+    view->resize(2400, 2400);
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    view->render(&image);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor(0, 0, 0, 64));
+    painter.end();
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 255);   // painted through to the end
+    EXPECT_TRUE(view->viewModel().busyIDs().contains(tool.id()));
 }
 
 TEST_F(SpeedScreen, AFailedSwitchShowsItsErrorUntilClosed)
