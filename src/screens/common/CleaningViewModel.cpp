@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 // The bridge from a service's worker to the model: the worker leaves its latest report here and
 // posts one delivery while none is waiting, so a burst of reports costs the main thread one
@@ -236,23 +238,41 @@ void CleaningViewModel::finishRemoval(const std::shared_ptr<RemovalRun>& run)
 
 void CleaningViewModel::removalFinished(const std::vector<RemovalBatch>&, const CleanOutcome&) {}
 
+namespace {
+
+// The failed paths as a set: a removal of 100,000 items may fail for every one of them.
+std::unordered_set<std::string> failedPaths(const CleanOutcome& outcome)
+{
+    std::unordered_set<std::string> failed;
+    failed.reserve(outcome.failures.size());
+    for (const CleanFailure& failure : outcome.failures)
+        failed.insert(failure.url.native());
+    return failed;
+}
+
+void addRemoved(std::span<const CleanableItem> sent, const std::unordered_set<std::string>& failed,
+                QSet<QUuid>& removed)
+{
+    for (const CleanableItem& item : sent)
+        if (!failed.contains(item.url.native()))
+            removed.insert(item.id);
+}
+
+} // namespace
+
 QSet<QUuid> CleaningViewModel::removedIds(std::span<const CleanableItem> sent, const CleanOutcome& outcome)
 {
     QSet<QUuid> removed;
-    for (const CleanableItem& item : sent) {
-        const bool failed = std::any_of(outcome.failures.begin(), outcome.failures.end(),
-                                        [&](const CleanFailure& failure) { return failure.url == item.url; });
-        if (!failed)
-            removed.insert(item.id);
-    }
+    addRemoved(sent, failedPaths(outcome), removed);
     return removed;
 }
 
 QSet<QUuid> CleaningViewModel::removedIds(std::span<const RemovalBatch> sent, const CleanOutcome& outcome)
 {
+    const std::unordered_set<std::string> failed = failedPaths(outcome);
     QSet<QUuid> removed;
     for (const RemovalBatch& batch : sent)
-        removed.unite(removedIds(batch.items, outcome));
+        addRemoved(batch.items, failed, removed);
     return removed;
 }
 
