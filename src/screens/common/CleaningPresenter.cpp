@@ -135,11 +135,18 @@ void CleaningPresenter::sendTicks()
 {
     if (!m_reviewCopy)
         return;
+    // Everything one change of the sheet ticked goes back together (Select all may tick a
+    // hundred thousand rows).
     const std::vector<CleanableItem>& items = m_reviewCopy->items;
+    QHash<QUuid, bool> ticks;
     for (std::size_t i = 0; i < items.size() && i < m_sentTicks.size(); ++i) {
         if (items[i].isSelected == m_sentTicks[i])
             continue;
         m_sentTicks[i] = items[i].isSelected;
-        m_model.setItemSelected(items[i].id, items[i].isSelected);
+        ticks.insert(items[i].id, items[i].isSelected);
     }
+    if (ticks.size() == 1)
+        m_model.setItemSelected(ticks.begin().key(), ticks.begin().value());
+    else if (!ticks.isEmpty())
+        m_model.setItemsSelected(ticks);
 }

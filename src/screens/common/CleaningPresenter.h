@@ -23,8 +23,9 @@ class QWidget;
 //   close button call cancelConfirm; the sheet's changes of mode go to setMode.
 // - The review sheet follows a state of the screen's own model (setReview, then syncReview
 //   whenever that state changes). It edits a copy of the result the presenter keeps, since the
-//   kit's sheet holds a reference; each tick goes back to the model by item id
-//   (CleaningViewModel::setItemSelected), never by index.
+//   kit's sheet holds a reference; its ticks go back to the model by item id, never by index:
+//   one through CleaningViewModel::setItemSelected, those of one action together through
+//   setItemsSelected.
 //
 // Nothing here stops or cancels work: leaving a screen destroys it with its model, which drops
 // its scan and lets a confirmed removal run on.

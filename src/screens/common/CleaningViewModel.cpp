@@ -292,6 +292,27 @@ bool CleaningViewModel::setSelectedById(std::vector<CleanableItem>& items, const
     return false;
 }
 
+void CleaningViewModel::setItemsSelected(const QHash<QUuid, bool>& ticks)
+{
+    for (auto tick = ticks.begin(); tick != ticks.end(); ++tick)
+        setItemSelected(tick.key(), tick.value());
+}
+
+bool CleaningViewModel::setSelectedByIds(std::vector<CleanableItem>& items, const QHash<QUuid, bool>& ticks)
+{
+    if (ticks.isEmpty())
+        return false;
+    bool changed = false;
+    for (CleanableItem& item : items) {
+        const auto tick = ticks.constFind(item.id);
+        if (tick != ticks.constEnd() && item.isSelected != *tick) {
+            item.isSelected = *tick;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 // ---- scans asked from outside ----
 
 void CleaningViewModel::scanWhenIdle()

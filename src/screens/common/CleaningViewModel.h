@@ -9,6 +9,7 @@
 #include "models/ScanProgress.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QUuid>
@@ -108,6 +109,12 @@ public:
     virtual void setItemSelected(const QUuid& id, bool selected);
     // The same on a plain list; true when an item changed.
     static bool setSelectedById(std::vector<CleanableItem>& items, const QUuid& id, bool selected);
+    // The ticks of one user action (Select all over a whole review, say) together: a screen
+    // that keeps its results applies them in one pass and tells its view once. By default each
+    // goes through setItemSelected.
+    virtual void setItemsSelected(const QHash<QUuid, bool>& ticks);
+    // The same on a plain list, one pass whatever the count; true when an item changed.
+    static bool setSelectedByIds(std::vector<CleanableItem>& items, const QHash<QUuid, bool>& ticks);
 
     // A scan asked from outside (another section finished its own removal): now when nothing
     // is in the way, else once, when the last open sheet and running removal have ended.

@@ -116,6 +116,15 @@ void DeveloperCleanerViewModel::setItemSelected(const QUuid& id, bool selected)
         }
 }
 
+void DeveloperCleanerViewModel::setItemsSelected(const QHash<QUuid, bool>& ticks)
+{
+    bool changed = false;
+    for (CategoryScanResult& result : m_results)
+        changed = setSelectedByIds(result.items, ticks) || changed;
+    if (changed)
+        emit resultsChanged();
+}
+
 void DeveloperCleanerViewModel::setReviewing(std::optional<CleanCategoryID> category)
 {
     if (category == m_reviewing)

@@ -62,6 +62,8 @@ public:
     std::optional<CategoryScanResult> reviewedResult() const;
     // Ticks an item of any category, by id.
     void setItemSelected(const QUuid& id, bool selected) override;
+    // Ticks of one action: one pass over the results, one resultsChanged.
+    void setItemsSelected(const QHash<QUuid, bool>& ticks) override;
 
     // Moves the reviewed category's chosen items into the confirm sheet, proposing permanent
     // deletion only when the settings allow it (advanced mode on), and closes the review. Does

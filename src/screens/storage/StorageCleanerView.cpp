@@ -153,7 +153,7 @@ StorageCleanerView::StorageCleanerView(std::unique_ptr<StorageCleanerViewModel> 
     auto* gridLayout = new AdaptiveGridLayout(kMinimumColumnWidth, kSpacing, kSpacing, grid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     for (CleanCategoryID category : StorageCleanerViewModel::kCategories) {
-        auto* card = new StorageCategoryCard(cardFields(category, nullptr, false, vm->services().safety.locations()));
+        auto* card = new StorageCategoryCard(cardFields(category, nullptr, false, vm->locations()));
         gridLayout->addWidget(card);
         m_cards.push_back(card);
     }
@@ -253,7 +253,7 @@ void StorageCleanerView::syncResults()
 {
     StorageCleanerViewModel* vm = m_model.get();
     m_total->setText(totalText(vm->results()));
-    const platform::DesktopLocations locations = vm->services().safety.locations();
+    const platform::DesktopLocations& locations = vm->locations();
     for (std::size_t i = 0; i < m_cards.size(); ++i) {
         const CleanCategoryID category = StorageCleanerViewModel::kCategories[i];
         m_cards[i]->setFields(

@@ -8,6 +8,7 @@
 
 StorageCleanerViewModel::StorageCleanerViewModel(AppServices* services, QObject* parent)
     : CleaningViewModel(services, parent)
+    , m_locations(this->services().safety.locations())
 {
 }
 
@@ -25,6 +26,7 @@ void StorageCleanerViewModel::scan()
     const std::optional<ScanRun> run = beginScan(false);
     if (!run)
         return;
+    m_locations = services().safety.locations();
     std::vector<CleanCategoryID> categories(kCategories.begin(), kCategories.end());
     receive(*run, services().scanner->scan(std::move(categories), run->cancel, progressSink(*run)),
             [this, current = *run](std::vector<CategoryScanResult> results) {
@@ -62,6 +64,15 @@ void StorageCleanerViewModel::setItemSelected(const QUuid& id, bool selected)
             emit resultsChanged();
             return;
         }
+}
+
+void StorageCleanerViewModel::setItemsSelected(const QHash<QUuid, bool>& ticks)
+{
+    bool changed = false;
+    for (CategoryScanResult& result : m_results)
+        changed = setSelectedByIds(result.items, ticks) || changed;
+    if (changed)
+        emit resultsChanged();
 }
 
 void StorageCleanerViewModel::confirmReviewed()

@@ -2,6 +2,7 @@
 
 #include "models/CategoryScanResult.h"
 #include "models/CleanCategoryID.h"
+#include "platform/DesktopLocations.h"
 #include "screens/common/CleaningViewModel.h"
 
 #include <array>
@@ -33,6 +34,10 @@ public:
     // Every item of every result, ticked or not.
     qint64 totalBytes() const { return CategoryScanResult::totalBytes(m_results); }
 
+    // The desktop's locations the cards name, read when the model is made and at each scan's
+    // start (reading them follows links on the disk; a tick must not).
+    const platform::DesktopLocations& locations() const { return m_locations; }
+
     // The category whose review sheet is open.
     const std::optional<CleanCategoryID>& reviewing() const { return m_reviewing; }
     // The pending items come from the Trash.
@@ -51,6 +56,8 @@ public:
     void closeReview();
     // Ticks or unticks an item of any result, found by id.
     void setItemSelected(const QUuid& id, bool selected) override;
+    // Ticks of one action: one pass over the results, one resultsChanged.
+    void setItemsSelected(const QHash<QUuid, bool>& ticks) override;
 
     // Takes the ticked items of the reviewed category to the confirm sheet and closes the
     // review. Nothing with none ticked (the review stays open), while scanning or cleaning.
@@ -73,6 +80,7 @@ private:
     void setEmptyingTrash(bool emptying);
 
     std::vector<CategoryScanResult> m_results;
+    platform::DesktopLocations m_locations;
     std::optional<CleanCategoryID> m_reviewing;
     bool m_isEmptyingTrash = false;
 };

@@ -47,11 +47,18 @@ public:
         ++ticks;
         setSelectedById(result.items, id, selected);
     }
+    void setItemsSelected(const QHash<QUuid, bool>& batch) override
+    {
+        ++batches;
+        ticks += int(batch.size());
+        setSelectedByIds(result.items, batch);
+    }
 
     CategoryScanResult result;
     bool reviewing = false;
     int scansAsked = 0;
     int ticks = 0;
+    int batches = 0;
 };
 
 class CleaningPresenterTest : public ::testing::Test {
@@ -164,8 +171,9 @@ TEST_F(CleaningPresenterTest, TheReviewSheetEditsACopyAndSendsTicksBackById)
     EXPECT_TRUE(model.result.items[0].isSelected);
     EXPECT_EQ(model.result.items[0].id, second.id);
 
-    // Select-all (every item ticked now, so it unticks) sends each change, by id.
+    // Select-all (every item ticked now, so it unticks) sends its changes together, by id.
     sheet->selectAll()->click();
+    EXPECT_EQ(model.batches, 1);
     EXPECT_EQ(model.ticks, 4);
     EXPECT_FALSE(model.result.items[0].isSelected);
     EXPECT_FALSE(model.result.items[1].isSelected);

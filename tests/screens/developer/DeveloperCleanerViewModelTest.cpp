@@ -198,6 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"TrashInAdvancedMode", RemovalMode::trash, true, RemovalMode::trash}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DeveloperModelTest, TicksOfOneActionChangeTheResultsOnce)
+{
+    scanned();
+    const std::vector<CleanableItem>& items = model->result(CleanCategoryID::gradleCache)->items;
+    QSignalSpy results(model.get(), &DeveloperCleanerViewModel::resultsChanged);
+    QHash<QUuid, bool> all;
+    for (const CleanableItem& item : items)
+        all.insert(item.id, !item.isSelected);
+    model->setItemsSelected(all);
+    EXPECT_EQ(results.count(), 1);
+    for (const CleanableItem& item : items)
+        EXPECT_EQ(item.isSelected, all.value(item.id));
+    model->setItemsSelected(all);   // nothing left to change
+    EXPECT_EQ(results.count(), 1);
+}
+
 TEST_F(DeveloperModelTest, ARemovalDropsWhatWentKeepsWhatFailedAndScansNoMore)
 {
     scanned();

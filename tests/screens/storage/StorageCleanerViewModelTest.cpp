@@ -242,6 +242,26 @@ TEST_F(StorageModelTest, ATickGoesToTheItemWithThatIdWhereverItIs)
             EXPECT_TRUE(item.isSelected);
 }
 
+TEST_F(StorageModelTest, TicksOfOneActionChangeTheResultsOnce)
+{
+    scanned();
+    const CategoryScanResult& cache = resultOfCategory(CleanCategoryID::userCache);
+    const QUuid film = resultOfCategory(CleanCategoryID::downloadsLargeFiles).items[0].id;
+    QSignalSpy changes(model.get(), &StorageCleanerViewModel::resultsChanged);
+
+    model->setItemsSelected({{cache.items[0].id, false}, {cache.items[1].id, false}, {film, false},
+                             {QUuid::createUuid(), false}});
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(cache.items[0].isSelected);
+    EXPECT_FALSE(cache.items[1].isSelected);
+    EXPECT_FALSE(resultOfCategory(CleanCategoryID::downloadsLargeFiles).items[0].isSelected);
+    EXPECT_TRUE(resultOfCategory(CleanCategoryID::trash).items[0].isSelected);
+
+    // Ticks that change nothing (as they are, or unknown) tell nobody.
+    model->setItemsSelected({{film, false}, {QUuid::createUuid(), true}});
+    EXPECT_EQ(changes.count(), 1);
+}
+
 // What stands in the way of a rescan the section asks for when its clean ends.
 enum class Obstacle { review, confirm, clean };
 

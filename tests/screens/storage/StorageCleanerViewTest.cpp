@@ -11,6 +11,8 @@
 #include "screens/storage/SystemDataSection.h"
 #include "support/DeferredServices.h"
 #include "support/FixtureHome.h"
+#include "support/TempDir.h"
+#include "ui/CleanableItemModel.h"
 #include "ui/CategoryReviewSheet.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -21,6 +23,7 @@
 #include "ui/UsageBar.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,52 @@ TEST(StorageLocations, CardsNameTheFoldersTheScannerReads)
     EXPECT_EQ(StorageCleanerView::locationText(CleanCategoryID::userLogs, locations),
               QStringLiteral("~/.local/share/xorg"));
     EXPECT_EQ(StorageCleanerView::totalText({}), QStringLiteral("\u2014"));
+}
+
+// Select all over a large Trash: the model changes once and the cards name their folders from
+// the table read at the scan's start, not from the disk again for each tick.
+TEST(StorageSelectAll, OneClickChangesTheResultsOnceAndReadsNoLocations)
+{
+    TempDir home;
+    platform::MemoryUserDefaults defaults;
+    AppServices::Parts parts = AppServices::standardParts(home.path(), defaults);
+    auto reads = std::make_shared<int>(0);
+    parts.safety = SafetyGuard(home.path(), {}, [reads](const fs::path& at) {
+        ++*reads;   // only the main thread reads here: the scanner is a fake
+        return platform::DesktopLocations(at, platform::DesktopLocations::emptyEnvironment());
+    });
+    auto scanner = std::make_shared<support::DeferredScanner>();
+    parts.scanner = scanner;
+    AppServices services(std::move(parts));
+    PermissionManager permissions(home.path(), [](const fs::path&) { return 0; });
+    auto view = std::make_unique<StorageCleanerView>(std::make_unique<StorageCleanerViewModel>(&services), permissions,
+                                                     std::make_unique<SystemDataViewModel>(&services));
+    StorageCleanerViewModel& vm = view->model();
+    vm.scan();
+    std::vector<CleanableItem> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back(itemAt(home / ("Trash/files/" + std::to_string(i)), 10, false));
+    scanner->calls.back().reply.resolve({resultOf(CleanCategoryID::trash, entries)});
+    settle();
+    vm.review(CleanCategoryID::trash);
+    CategoryReviewSheet* sheet = view->presenter().reviewSheet();
+    ASSERT_TRUE(sheet);
+
+    QSignalSpy changes(&vm, &StorageCleanerViewModel::resultsChanged);
+    const int readsBefore = *reads;
+    sheet->selectAll()->click();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(vm.result(CleanCategoryID::trash)->selectedItems().size(), 300u);
+    sheet->model()->setSelected(0, false);   // one tick still goes back on its own
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(vm.result(CleanCategoryID::trash)->selectedItems().size(), 299u);
+    EXPECT_EQ(*reads, readsBefore);
+
+    vm.closeReview();
+    vm.scan();   // a new scan reads the table afresh
+    EXPECT_GT(*reads, readsBefore);
+    scanner->calls.back().reply.resolve({});
+    settle();
 }
 
 TEST_F(StorageViewTest, TheFirstShowScansAndAStoppedFirstScanMeasuresNothing)
