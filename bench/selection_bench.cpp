@@ -23,6 +23,7 @@
 #include "ui/CategoryReviewSheet.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>

@@ -22,6 +22,7 @@
 #include "ui/Spinner.h"
 #include "ui/UsageBar.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 
