@@ -2,6 +2,7 @@
 
 #include "models/CleanCategoryID.h"
 #include "models/SafetyLevel.h"
+#include "platform/FileMetadata.h"
 
 #include <QDateTime>
 #include <QHashFunctions>
@@ -28,6 +29,10 @@ struct CleanableItem {
     CleanCategoryID categoryID = CleanCategoryID::userCache;
     bool isDirectory = false;
     bool isSelected = false;
+    // The entry the scan saw, for an item that stands for one file the user looked at: the
+    // removal refuses it once the name holds something else. Absent for folders of caches,
+    // whose contents change all the time and are removed as they are.
+    std::optional<platform::FileIdentity> scannedAs;
 
     friend bool operator==(const CleanableItem& a, const CleanableItem& b) { return a.id == b.id; }
 };

@@ -157,4 +157,18 @@ std::optional<FileMetadata> readMetadata(const std::filesystem::path& path, int*
     return readMetadataAt(AT_FDCWD, text.c_str(), error);
 }
 
+FileIdentity FileIdentity::of(const FileMetadata& values)
+{
+    return FileIdentity{values.kind, values.device, values.inode, values.fileSize, values.modified};
+}
+
+bool FileIdentity::matches(const FileMetadata& now) const
+{
+    if (now.kind != kind || now.device != device || now.inode != inode)
+        return false;
+    if (kind == FileKind::directory)
+        return true;
+    return now.fileSize == fileSize && now.modified == modified;
+}
+
 } // namespace platform

@@ -52,6 +52,26 @@ struct FileMetadata {
     std::int64_t sizeOnDisk() const { return allocatedSize.value_or(fileSize); }
 };
 
+// Which entry a scan saw under a name, so that the removal can tell, right before it acts,
+// that the name now holds another file: one renamed or saved over it, a folder or a link in
+// its place, or the same file rewritten.
+struct FileIdentity {
+    FileKind kind = FileKind::other;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t fileSize = 0;
+    std::optional<FileTime> modified;
+
+    static FileIdentity of(const FileMetadata& values);
+
+    // Whether `now` is still this entry: the same kind, device and inode and, for anything but
+    // a folder, the same length and modification time. A folder's own length and time move
+    // whenever an entry inside it comes or goes, so a folder is held to being the same folder.
+    bool matches(const FileMetadata& now) const;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // Reads the entry at `path` without following a link in its last component. On failure
 // returns nothing and, when `error` is given, stores the errno there.
 std::optional<FileMetadata> readMetadata(const std::filesystem::path& path, int* error = nullptr);

@@ -4,6 +4,51 @@
 #include "common/SafetyGuard.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/FileMetadata.h"
+#include "platform/TrashAction.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One item per file of at least `threshold` bytes anywhere below `folder`. Packages are listed
+// neither themselves (they are folders) nor by their contents (never entered).
+std::vector<CleanableItem> listLargeFiles(const SafetyGuard& safety, const CleanCategory& category, const fs::path& folder,
+                                          qint64 threshold, const CancellationToken& cancel)
+{
+    std::vector<CleanableItem> items;
+    platform::WalkOptions options;
+    options.skipPackageContents = true;
+    options.cancel = &cancel;
+    platform::walkDirectory(folder, options, [&](const platform::WalkEntry& entry) {
+        const FileScanner::Metadata metadata = FileScanner::metadata(entry.metadata());
+        if (metadata.isDirectory || metadata.sizeBytes < threshold)
+            return platform::WalkAction::proceed;
+        const fs::path url = entry.path();
+        if (!safety.refusal(url, RemovalScope::cleaning)) {
+            CleanableItem item = cleanableItem(category, url, metadata, metadata.sizeBytes);
+            item.scannedAs = platform::FileIdentity::of(entry.metadata());
+            items.push_back(std::move(item));
+        }
+        return platform::WalkAction::proceed;
+    });
+    return items;
+}
+
+// The display session's logs in the home folder, where they are plain files the policy allows.
+void appendSessionLogs(const SafetyGuard& safety, const CleanCategory& category, const platform::DesktopLocations& locations,
+                       std::vector<CleanableItem>& items)
+{
+    for (const fs::path& log : locations.sessionErrorLogs()) {
+        const std::optional<platform::FileMetadata> values = platform::readMetadata(log);
+        if (!values || !values->isRegularFile() || safety.refusal(log, RemovalScope::cleaning))
+            continue;
+        const FileScanner::Metadata metadata = FileScanner::metadata(*values);
+        items.push_back(cleanableItem(category, log, metadata, metadata.sizeBytes));
+    }
+}
+
+} // namespace
 
 std::optional<std::filesystem::path> categoryFolder(CleanCategoryID category, const platform::DesktopLocations& locations)
 {
@@ -54,6 +99,34 @@ CleanableItem cleanableItem(const CleanCategory& category, const std::filesystem
     return item;
 }
 
+bool holdsScannedIdentity(CleanCategoryID category, bool isDirectory)
+{
+    switch (category) {
+    case CleanCategoryID::trash:
+    case CleanCategoryID::downloadsLargeFiles:
+    case CleanCategoryID::largeFile:
+        return true;
+    case CleanCategoryID::swiftPMCache:
+    case CleanCategoryID::homebrewCache:
+    case CleanCategoryID::gradleCache:
+    case CleanCategoryID::xcodeDerivedData:
+    case CleanCategoryID::xcodeArchives:
+    case CleanCategoryID::simulatorCache:
+        return !isDirectory;
+    case CleanCategoryID::userCache:
+    case CleanCategoryID::userLogs:
+    case CleanCategoryID::dockerData:
+    case CleanCategoryID::application:
+    case CleanCategoryID::systemLogs:
+    case CleanCategoryID::browserCache:
+    case CleanCategoryID::mailCache:
+    case CleanCategoryID::iosBackups:
+    case CleanCategoryID::updateLeftovers:
+        return false;
+    }
+    return false;
+}
+
 std::vector<CleanableItem> listChildItems(const SafetyGuard& safety, const CleanCategory& category,
                                           const std::filesystem::path& folder, const CancellationToken& cancel,
                                           const ChildListed& listed)
@@ -72,9 +145,30 @@ std::vector<CleanableItem> listChildItems(const SafetyGuard& safety, const Clean
             child.metadata ? FileScanner::metadata(*child.metadata) : FileScanner::Metadata{};
         // A file's size is already in the listing's record; only folders need a walk.
         const qint64 size = metadata.isDirectory ? FileScanner::allocatedSize(child.path, cancel) : metadata.sizeBytes;
-        items.push_back(cleanableItem(category, child.path, metadata, size));
+        CleanableItem item = cleanableItem(category, child.path, metadata, size);
+        if (child.metadata && holdsScannedIdentity(category.id, metadata.isDirectory))
+            item.scannedAs = platform::FileIdentity::of(*child.metadata);
+        items.push_back(std::move(item));
         if (listed)
             listed(k + 1, children->size(), child.path);
     }
+    return items;
+}
+
+std::vector<CleanableItem> listCategoryItems(const SafetyGuard& safety, const CleanCategory& category,
+                                             qint64 downloadsThreshold, const CancellationToken& cancel)
+{
+    const platform::DesktopLocations locations = safety.locations();
+    const std::optional<fs::path> folder = categoryFolder(category.id, locations);
+    if (!folder)
+        return {};
+    std::vector<CleanableItem> items = category.id == CleanCategoryID::downloadsLargeFiles
+                                           ? listLargeFiles(safety, category, *folder, downloadsThreshold, cancel)
+                                           : listChildItems(safety, category, *folder, cancel);
+    if (category.id == CleanCategoryID::userLogs)
+        appendSessionLogs(safety, category, locations, items);
+    if (category.id == CleanCategoryID::trash)
+        for (CleanableItem& item : items)
+            item.sizeBytes += platform::trashInfoSize(item.url, safety.home());
     return items;
 }

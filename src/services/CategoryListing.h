@@ -31,12 +31,26 @@ std::optional<std::filesystem::path> categoryFolder(CleanCategoryID category, co
 CleanableItem cleanableItem(const CleanCategory& category, const std::filesystem::path& url,
                             const FileScanner::Metadata& metadata, qint64 sizeBytes);
 
+// Whether an item of `category` is held to the entry its scan saw (CleanableItem::scannedAs):
+// the Trash's and the Downloads folder's entries, large files, and the files (not the folders)
+// of the developer tools' caches. Folders of caches are removed as they are.
+bool holdsScannedIdentity(CleanCategoryID category, bool isDirectory);
+
 // Told after each listed child how many children have been looked at so far, of how many.
 using ChildListed = std::function<void(std::size_t done, std::size_t count, const std::filesystem::path& child)>;
 
 // One item per direct child of `folder` that `safety` allows under the cleaning scope, hidden
-// ones included, in listing order: a folder's size is walked, a file's comes from the listing.
+// ones included, in listing order: a folder's size is walked, a file's comes from the listing;
+// the entry as listed is kept where holdsScannedIdentity says so.
 // Nothing for a missing or unreadable folder; what was listed so far once `cancel` trips.
 std::vector<CleanableItem> listChildItems(const SafetyGuard& safety, const CleanCategory& category,
                                           const std::filesystem::path& folder, const CancellationToken& cancel,
                                           const ChildListed& listed = {});
+
+// A cleaning category's items as its scan lists them, in listing order: the direct children of
+// its folder, the Downloads folder's files of at least `downloadsThreshold` bytes anywhere
+// below, the session's logs in the home folder beside the user logs, each Trash entry with its
+// description's bytes. Nothing for a category without a folder. The estimates that promise
+// what a clean will take read this too, so the figure and the clean's list cannot disagree.
+std::vector<CleanableItem> listCategoryItems(const SafetyGuard& safety, const CleanCategory& category,
+                                             qint64 downloadsThreshold, const CancellationToken& cancel);

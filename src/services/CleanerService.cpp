@@ -200,6 +200,23 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             fail(item, std::move(*refusal));
             return;
         }
+        // Read through the open folder, as the removal will act: a file saved or renamed over
+        // the one the person looked at stays where it is.
+        if (item.scannedAs) {
+            int readError = 0;
+            const std::optional<platform::FileMetadata> now =
+                platform::readMetadataAt(pinned->folder(), pinned->name().c_str(), &readError);
+            if (!now) {
+                if (readError == ENOENT)
+                    return;  // gone meanwhile
+                fail(item, platform::RemovalError{readError}.description());
+                return;
+            }
+            if (!item.scannedAs->matches(*now)) {
+                fail(item, localized(QStringLiteral("removal.changedSinceScan")));
+                return;
+            }
+        }
         std::optional<platform::RemovalError> error;
         switch (mode) {
         case RemovalMode::trash:

@@ -37,6 +37,7 @@ CleanableItem makeItem(fs::path url, const platform::FileMetadata& metadata)
     item.categoryID = CleanCategoryID::largeFile;
     item.isDirectory = false;
     item.isSelected = false;
+    item.scannedAs = platform::FileIdentity::of(metadata);
     return item;
 }
 

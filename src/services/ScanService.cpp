@@ -23,40 +23,6 @@ QString pathText(const fs::path& path)
     return QString::fromStdString(path.native());
 }
 
-// One item per file of at least `threshold` bytes anywhere below `folder`. Packages are listed
-// neither themselves (they are folders) nor by their contents (never entered).
-std::vector<CleanableItem> listLargeFiles(const SafetyGuard& safety, const CleanCategory& category, const fs::path& folder,
-                                          qint64 threshold, const CancellationToken& cancel)
-{
-    std::vector<CleanableItem> items;
-    platform::WalkOptions options;
-    options.skipPackageContents = true;
-    options.cancel = &cancel;
-    platform::walkDirectory(folder, options, [&](const platform::WalkEntry& entry) {
-        const FileScanner::Metadata metadata = FileScanner::metadata(entry.metadata());
-        if (metadata.isDirectory || metadata.sizeBytes < threshold)
-            return platform::WalkAction::proceed;
-        const fs::path url = entry.path();
-        if (!safety.refusal(url, RemovalScope::cleaning))
-            items.push_back(cleanableItem(category, url, metadata, metadata.sizeBytes));
-        return platform::WalkAction::proceed;
-    });
-    return items;
-}
-
-// The display session's logs in the home folder, where they are plain files the policy allows.
-void appendSessionLogs(const SafetyGuard& safety, const CleanCategory& category, const platform::DesktopLocations& locations,
-                       std::vector<CleanableItem>& items)
-{
-    for (const fs::path& log : locations.sessionErrorLogs()) {
-        const std::optional<platform::FileMetadata> values = platform::readMetadata(log);
-        if (!values || !values->isRegularFile() || safety.refusal(log, RemovalScope::cleaning))
-            continue;
-        const FileScanner::Metadata metadata = FileScanner::metadata(*values);
-        items.push_back(cleanableItem(category, log, metadata, metadata.sizeBytes));
-    }
-}
-
 std::vector<CleanCategoryID> keptCategories(std::span<const CleanCategoryID> categories)
 {
     std::vector<CleanCategoryID> kept;
@@ -83,14 +49,7 @@ std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::ve
         reportProgress(progress, static_cast<double>(i) / static_cast<double>(n),
                        localizedFormat(QStringLiteral("progress.scanningCat"), {localized(titleKey(id))}), pathText(folder));
 
-        std::vector<CleanableItem> items = id == CleanCategoryID::downloadsLargeFiles
-                                               ? listLargeFiles(safety, category, folder, threshold, cancel)
-                                               : listChildItems(safety, category, folder, cancel);
-        if (id == CleanCategoryID::userLogs)
-            appendSessionLogs(safety, category, locations, items);
-        if (id == CleanCategoryID::trash)
-            for (CleanableItem& item : items)
-                item.sizeBytes += platform::trashInfoSize(item.url, safety.home());
+        std::vector<CleanableItem> items = listCategoryItems(safety, category, threshold, cancel);
         sortLargestFirst(items);
         results.push_back(CategoryScanResult{category, std::move(items), false});
     }

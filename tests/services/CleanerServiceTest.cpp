@@ -2,6 +2,7 @@
 
 #include "common/FileScanner.h"
 #include "common/Localized.h"
+#include "platform/FileMetadata.h"
 #include "platform/TrashAction.h"
 #include "platform/TrashFolder.h"
 #include "services/RemovalQueue.h"
@@ -13,6 +14,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -263,6 +266,92 @@ TEST_F(CleanerTest, AnItemReplacedWhileMeasuredIsRefusedByTheSecondCheck)
     EXPECT_EQ(outcome.processedBytes, 0);
     EXPECT_TRUE(removed.empty());
     EXPECT_TRUE(fs::is_symlink(item));
+}
+
+// What happens to a scanned entry between the scan and the removal.
+struct ReplacementCase {
+    const char* name;
+    bool folder;                               // the scanned entry is a folder
+    std::function<void(const fs::path&)> change;
+    bool refused;
+};
+
+class ScannedIdentity : public CleanerTest, public ::testing::WithParamInterface<ReplacementCase> {};
+
+TEST_P(ScannedIdentity, AnEntryNoLongerTheOneScannedStaysWithAFailure)
+{
+    const ReplacementCase& c = GetParam();
+    const fs::path item = c.folder ? home.makeDir("Downloads/album") : home.writeFile("Downloads/holiday.mkv", 12000);
+    if (c.folder)
+        home.writeFile("Downloads/album/one.jpg", 100);
+    CleanableItem scanned = itemAt(item);
+    scanned.scannedAs = platform::FileIdentity::of(*platform::readMetadata(item));
+    c.change(item);
+    const std::optional<platform::FileMetadata> before = platform::readMetadata(item);
+
+    const CleanOutcome outcome = run({scanned}, RemovalMode::trash);
+
+    if (c.refused) {
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_EQ(outcome.failures[0].url, item);
+        EXPECT_EQ(outcome.failures[0].reason, localized(QStringLiteral("removal.changedSinceScan")));
+        EXPECT_EQ(outcome.removedCount, 0);
+        EXPECT_EQ(outcome.processedBytes, 0);
+        EXPECT_TRUE(trashed.empty());
+        const std::optional<platform::FileMetadata> after = platform::readMetadata(item);
+        ASSERT_TRUE(after.has_value()) << "what now lies under the name stays";
+        EXPECT_EQ(after->inode, before->inode);
+    } else {
+        EXPECT_TRUE(outcome.failures.empty());
+        EXPECT_EQ(outcome.removedCount, 1);
+        EXPECT_FALSE(present(item));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Removal, ScannedIdentity,
+    ::testing::Values(
+        ReplacementCase{"Untouched", false, [](const fs::path&) {}, false},
+        ReplacementCase{"RenamedOver", false,
+                        [](const fs::path& item) {
+                            std::ofstream(item.parent_path() / "download.part") << std::string(30000, 'n');
+                            fs::rename(item.parent_path() / "download.part", item);
+                        },
+                        true},
+        ReplacementCase{"RewrittenInPlace", false,
+                        [](const fs::path& item) { std::ofstream(item, std::ios::app) << "more"; }, true},
+        ReplacementCase{"SameLengthNewTime", false,
+                        [](const fs::path& item) {
+                            fs::last_write_time(item, fs::last_write_time(item) - std::chrono::hours(1));
+                        },
+                        true},
+        ReplacementCase{"AFolderInItsPlace", false,
+                        [](const fs::path& item) {
+                            fs::remove(item);
+                            fs::create_directory(item);
+                        },
+                        true},
+        ReplacementCase{"AFolderWhoseContentsChanged", true,
+                        [](const fs::path& item) { std::ofstream(item / "two.jpg") << "y"; }, false},
+        ReplacementCase{"AnotherFolderUnderItsName", true,
+                        [](const fs::path& item) {
+                            const fs::path other = item.parent_path() / "album.new";
+                            fs::create_directory(other);
+                            fs::remove_all(item);
+                            fs::rename(other, item);
+                        },
+                        true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CleanerTest, AnItemWithoutAScannedIdentityIsRemovedAsItIsNow)
+{
+    const fs::path item = home.writeFile(".cache/app.cache", 9000);
+    std::ofstream(item, std::ios::app) << "rewritten after the scan";
+
+    const CleanOutcome outcome = run({itemAt(item)}, RemovalMode::trash);
+
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(outcome.removedCount, 1);
 }
 
 TEST_F(CleanerTest, AFailedRemovalIsRecordedAndTheBatchGoesOn)

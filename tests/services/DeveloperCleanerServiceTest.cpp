@@ -130,6 +130,20 @@ TEST_F(DeveloperCleanerTest, FolderChildrenMeasureTheirWholeTree)
     EXPECT_FALSE(results[0].items[1].isDirectory);
 }
 
+// A file of a tool's cache is one thing the person looked at; a folder of cache entries is not.
+TEST_F(DeveloperCleanerTest, OnlySingleFilesKeepTheEntryTheScanSaw)
+{
+    write(".gradle/caches/modules-2/files/a.jar", 30000);
+    const fs::path file = write(".gradle/caches/journal.lock", 200);
+
+    const std::vector<CategoryScanResult> results = scan({ID::gradleCache});
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].items.size(), 2u);
+    EXPECT_FALSE(results[0].items[0].scannedAs.has_value());
+    ASSERT_TRUE(results[0].items[1].scannedAs.has_value());
+    EXPECT_EQ(results[0].items[1].scannedAs->inode, platform::readMetadata(file)->inode);
+}
+
 TEST_F(DeveloperCleanerTest, EqualSizesKeepListingOrder)
 {
     const fs::path folder = ".cache/Homebrew";

@@ -193,6 +193,33 @@ TEST_F(ScanServiceTest, TrashListsTheDesktopTrashFolderWithEachEntrysDescription
     EXPECT_EQ(results[0].items[1].sizeBytes, allocated(bare));
 }
 
+// Rows that stand for one entry the person looked at carry the entry the scan saw, so the
+// removal can refuse whatever replaces it; the folders of caches do not.
+TEST_F(ScanServiceTest, TrashAndDownloadsRowsKeepTheEntryTheScanSawCachesDoNot)
+{
+    m_dir.writeFile(platform::trashFilesDirectory(home()).lexically_relative(m_dir.path()) / "pip", 100);
+    m_dir.makeDir(platform::trashFilesDirectory(home()).lexically_relative(m_dir.path()) / "pip.2");
+    const fs::path download = write("Downloads/disk.iso", 3000);
+    write(".cache/app/blob", 100);
+    write(".cache/loose.bin", 100);
+
+    const std::vector<CategoryScanResult> results = scan({ID::trash, ID::downloadsLargeFiles, ID::userCache}, 1000);
+    ASSERT_EQ(results.size(), 3u);
+    for (const CleanableItem& item : results[0].items) {
+        ASSERT_TRUE(item.scannedAs.has_value()) << item.url;
+        EXPECT_TRUE(item.scannedAs->matches(*platform::readMetadata(item.url))) << item.url;
+        EXPECT_EQ(item.scannedAs->inode, platform::readMetadata(item.url)->inode);
+    }
+    EXPECT_EQ(results[0].items.size(), 2u);
+    ASSERT_EQ(results[1].items.size(), 1u);
+    EXPECT_EQ(results[1].items[0].url, download);
+    ASSERT_TRUE(results[1].items[0].scannedAs.has_value());
+    EXPECT_EQ(results[1].items[0].scannedAs->fileSize, 3000);
+    ASSERT_EQ(results[2].items.size(), 2u);
+    for (const CleanableItem& item : results[2].items)
+        EXPECT_FALSE(item.scannedAs.has_value()) << item.url;
+}
+
 // The display session's logs in the home folder join the user logs; anything else in the home
 // folder, or a log that is a link, does not.
 TEST_F(ScanServiceTest, UserLogsAlsoHoldTheSessionsLogsInTheHomeFolder)

@@ -113,6 +113,7 @@ SmartEntry SmartScanViewModel::largeFileEntry(const CleanableItem& item)
     entry.safety = SafetyLevel::caution;
     entry.urls = {item.url};
     entry.isSelected = false;
+    entry.scannedAs = item.scannedAs;
     return entry;
 }
 
@@ -540,6 +541,7 @@ void SmartScanViewModel::performClean()
                 item.categoryID = CleanCategoryID::userCache;
                 item.isDirectory = true;
                 item.isSelected = false;
+                item.scannedAs = entry.scannedAs;
                 batch->items.push_back(std::move(item));
             }
         }

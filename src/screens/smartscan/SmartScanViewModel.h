@@ -4,6 +4,7 @@
 #include "models/BrowserKind.h"
 #include "models/CategoryScanResult.h"
 #include "models/SafetyLevel.h"
+#include "platform/FileMetadata.h"
 #include "screens/common/CleaningViewModel.h"
 
 #include <QSet>
@@ -32,6 +33,9 @@ struct SmartEntry {
     // False only for data of a browser that is running: it can be neither chosen nor removed.
     bool isEnabled = true;
     std::optional<BrowserKind> browser;
+    // The file a large-file entry stands for, as the scan saw it; the removal refuses it once
+    // something else lies under its name.
+    std::optional<platform::FileIdentity> scannedAs;
 
     // Chosen for cleaning: selected and enabled.
     bool isChosen() const { return isSelected && isEnabled; }

@@ -3,6 +3,7 @@
 // Trash.
 #include "screens/largefiles/LargeFilesView.h"
 
+#include "common/Localized.h"
 #include "common/SettingsStore.h"
 #include "platform/PinnedItem.h"
 #include "platform/TrashAction.h"
@@ -80,6 +81,52 @@ TEST(LargeFilesEndToEnd, ADownloadsFolderInsideDocumentsListsEachFileOnce)
     ASSERT_EQ(model.files().size(), 1u);
     EXPECT_EQ(model.files()[0].url, film);
     EXPECT_EQ(view.rows()->rowCount(), 1);
+}
+
+// A download finishing under the name of the file the person ticked: the confirm must not take
+// the new file in its place.
+TEST(LargeFilesEndToEnd, AFileRenamedOverTheScannedOneAfterTheScanStaysWhereItIs)
+{
+    FixtureHome fixture;
+    const fs::path film = fixture.file("Downloads/holiday.mkv", 12'000'000);
+
+    platform::MemoryUserDefaults defaults;
+    AppServices::Parts parts = AppServices::standardParts(fixture.home(), defaults);
+    const fs::path trash = fixture.dataHome() / "Trash";
+    parts.cleaner = std::make_shared<const CleanerService>(
+        parts.safety, [trash](const platform::PinnedItem& item) { return platform::moveToTrash(item, trash); });
+    parts.settings->setDownloadsThresholdMB(10);
+    AppServices services(std::move(parts));
+    NoReveal reveal;
+    LargeFilesView view(std::make_unique<LargeFilesViewModel>(&services), &reveal);
+    view.presenter().setScanOnFirstShow(false);
+    LargeFilesViewModel& model = view.model();
+
+    model.startScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanning(); }, 60'000));
+    ASSERT_EQ(model.files().size(), 1u);
+    view.rows()->setSelected(0, true);
+    model.requestClean();
+    ASSERT_TRUE(model.showConfirm());
+
+    const fs::path part = fixture.file("Downloads/holiday.mkv.part", 30'000'000);
+    fs::rename(part, film);
+    const TreeSnapshot before = TreeSnapshot::of(fixture.home());
+
+    model.performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isCleaning(); }, 60'000));
+    RemovalQueue::shared().drain();
+
+    ASSERT_TRUE(model.lastOutcome());
+    EXPECT_EQ(model.lastOutcome()->removedCount, 0);
+    EXPECT_EQ(model.lastOutcome()->processedBytes, 0);
+    ASSERT_EQ(model.lastOutcome()->failures.size(), 1u);
+    EXPECT_EQ(model.lastOutcome()->failures[0].url, film);
+    EXPECT_EQ(model.lastOutcome()->failures[0].reason, localized(QStringLiteral("removal.changedSinceScan")));
+    EXPECT_EQ(fs::file_size(film), 30'000'000u) << "the new file stays under its name";
+    EXPECT_FALSE(fs::exists(fixture.trashFiles() / "holiday.mkv"));
+    const TreeSnapshot after = TreeSnapshot::of(fixture.home());
+    EXPECT_EQ(after, before) << TreeSnapshot::difference(before, after);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // what it finds, what a confirmed clean moves to the Trash, and that nothing else changes.
 #include "screens/smartscan/SmartScanViewModel.h"
 
+#include "common/Localized.h"
 #include "common/SettingsStore.h"
+#include "platform/FileMetadata.h"
 #include "platform/PinnedItem.h"
 #include "platform/RunningApplications.h"
 #include "platform/TrashAction.h"
@@ -141,6 +143,37 @@ TEST_F(SmartScanEndToEnd, AGoneModelsConfirmedCleanStillRunsToItsEnd)
     EXPECT_FALSE(fs::exists(gradle));
     EXPECT_TRUE(fs::exists(film)) << "never chosen";
     EXPECT_TRUE(fs::exists(fixture.trashFiles() / "app"));
+}
+
+TEST_F(SmartScanEndToEnd, ALargeFileSavedOverAfterTheScanStaysAndTheRestGoes)
+{
+    model->startScan(false);
+    scanToTheEnd();
+    const SmartGroup* large = model->group(SmartScanViewModel::kLarge);
+    ASSERT_NE(large, nullptr);
+    ASSERT_EQ(large->entries.size(), 1u);
+    model->setEntrySelected(SmartScanViewModel::kLarge, large->entries[0].id, true);
+    model->requestClean();
+    ASSERT_TRUE(model->showConfirm());
+
+    const auto length = fs::file_size(film);
+    fixture.file(fs::path(film).replace_filename("film.saving"), length);
+    fs::rename(fs::path(film).replace_filename("film.saving"), film);
+    const auto inode = platform::readMetadata(film)->inode;
+
+    model->performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->lastOutcome().has_value(); }, 60'000));
+    scanToTheEnd();
+    RemovalQueue::shared().drain();
+
+    const CleanOutcome& outcome = *model->lastOutcome();
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].url, film);
+    EXPECT_EQ(outcome.failures[0].reason, localized(QStringLiteral("removal.changedSinceScan")));
+    ASSERT_TRUE(platform::readMetadata(film));
+    EXPECT_EQ(platform::readMetadata(film)->inode, inode);
+    EXPECT_FALSE(fs::exists(fixture.trashFiles() / film.filename()));
+    EXPECT_FALSE(fs::exists(cache)) << "the other chosen entries still go";
 }
 
 } // namespace
