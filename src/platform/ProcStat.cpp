@@ -79,22 +79,30 @@ std::optional<MemInfo> parseMemInfo(std::string_view meminfo)
         if (!value || *value < 0)
             continue;
         const std::int64_t bytes = nextToken(rest) == "kB" ? kibibytesToBytes(*value) : *value;
+        if (key == "MemAvailable") {
+            info.memAvailable = bytes;
+            continue;
+        }
+        // Each field and the figure of the memory sample it feeds (ProcessMonitorService):
         struct Field { std::string_view key; std::int64_t MemInfo::*member; };
         static constexpr Field fields[] = {
-            {"MemTotal", &MemInfo::memTotal},
-            {"MemFree", &MemInfo::memFree},
-            {"Active", &MemInfo::active},
-            {"Inactive", &MemInfo::inactive},
-            {"Active(anon)", &MemInfo::activeAnon},
+            {"MemTotal", &MemInfo::memTotal},              // total; used = MemTotal − MemAvailable
+            {"MemFree", &MemInfo::memFree},                // free; without MemAvailable:
+            {"Buffers", &MemInfo::buffers},                //   available = MemFree + Buffers
+            {"Cached", &MemInfo::cached},                  //   + Cached − Shmem
+            {"Shmem", &MemInfo::shmem},
+            {"Active", &MemInfo::active},                  // active (shown, not part of used)
+            {"Inactive", &MemInfo::inactive},              // cached, on kernels without file lists
+            {"Active(anon)", &MemInfo::activeAnon},        // app = anonymous pages
             {"Inactive(anon)", &MemInfo::inactiveAnon},
-            {"Active(file)", &MemInfo::activeFile},
+            {"Active(file)", &MemInfo::activeFile},        // cached = file pages
             {"Inactive(file)", &MemInfo::inactiveFile},
-            {"Unevictable", &MemInfo::unevictable},
-            {"KernelStack", &MemInfo::kernelStack},
+            {"Unevictable", &MemInfo::unevictable},        // wired = Unevictable + KernelStack
+            {"KernelStack", &MemInfo::kernelStack},        //   + PageTables + SUnreclaim
             {"PageTables", &MemInfo::pageTables},
             {"SUnreclaim", &MemInfo::slabUnreclaimable},
-            {"Zswap", &MemInfo::zswap},
-            {"SwapTotal", &MemInfo::swapTotal},
+            {"Zswap", &MemInfo::zswap},                    // compressed = the zswap pool
+            {"SwapTotal", &MemInfo::swapTotal},            // swap used = SwapTotal − SwapFree
             {"SwapFree", &MemInfo::swapFree},
         };
         for (const Field& field : fields) {

@@ -27,10 +27,16 @@ struct CoreTicks {
 std::vector<CoreTicks> parseCoreTicks(std::string_view procStat);
 
 // The /proc/meminfo fields the memory sample uses, in bytes; a field the kernel does not print
-// is 0.
+// is 0. How each feeds the sample is written beside the parser's table of fields.
 struct MemInfo {
     std::int64_t memTotal = 0;
     std::int64_t memFree = 0;
+    // The kernel's estimate of what can be handed out without swapping; kernels before 3.14
+    // print none.
+    std::optional<std::int64_t> memAvailable;
+    std::int64_t buffers = 0;
+    std::int64_t cached = 0;
+    std::int64_t shmem = 0;
     std::int64_t active = 0;
     std::int64_t inactive = 0;
     std::int64_t activeAnon = 0;

@@ -180,22 +180,35 @@ MemorySnapshot ProcessMonitorService::memorySnapshot()
     if (!info || info->memTotal <= 0)
         return MemorySnapshot{};
 
-    // How the Linux fields of /proc/meminfo stand in for the memory sample's figures:
+    // How the Linux fields of /proc/meminfo stand in for the memory sample's figures (the table
+    // of fields in platform/ProcStat.cpp names each one):
     MemorySnapshot snapshot;
     snapshot.totalBytes = info->memTotal;                        // MemTotal
     snapshot.freeBytes = info->memFree;                          // MemFree
     snapshot.activeBytes = info->active;                         // Active (anonymous and file pages)
-    // Memory that can be neither reclaimed nor swapped out: locked and unevictable pages, kernel
-    // stacks, page tables and unreclaimable slab.
-    snapshot.wiredBytes =
-        info->unevictable + info->kernelStack + info->pageTables + info->slabUnreclaimable;
-    snapshot.compressedBytes = info->zswap;                      // Zswap pool; 0 without zswap
-    snapshot.usedBytes = snapshot.wiredBytes + snapshot.activeBytes + snapshot.compressedBytes;
-    // Applications' own memory is the anonymous (swap-backed) pages. Linux keeps no system-wide
-    // count of purgeable pages, so none are taken off; with no anonymous pages at all the
-    // active pages stand in.
+    // In use is what cannot be handed out without swapping, as every Linux tool reads it: the
+    // page cache is given back on demand and is not in use. Kernels before 3.14 give no
+    // estimate; free, buffers and cache less the shared pages (tmpfs, counted in the cache yet
+    // never dropped) stand in for it.
+    const std::int64_t available = info->memAvailable
+        ? *info->memAvailable
+        : info->memFree + info->buffers + info->cached - info->shmem;
+    snapshot.usedBytes = info->memTotal - std::clamp<std::int64_t>(available, 0, info->memTotal);
+    // The shares of in use never add up past it, whatever the kernel's separate counters say:
+    // memory that can be neither reclaimed nor swapped out (locked and unevictable pages, kernel
+    // stacks, page tables, unreclaimable slab) first, then the zswap pool, then applications'
+    // own (anonymous, swap-backed) pages. Linux keeps no system-wide count of purgeable pages,
+    // so none are taken off; with no anonymous pages at all the active pages stand in.
+    std::int64_t left = snapshot.usedBytes;
+    const auto share = [&left](std::int64_t bytes) {
+        const std::int64_t taken = std::clamp<std::int64_t>(bytes, 0, left);
+        left -= taken;
+        return taken;
+    };
+    snapshot.wiredBytes = share(info->unevictable + info->kernelStack + info->pageTables + info->slabUnreclaimable);
+    snapshot.compressedBytes = share(info->zswap);
     const std::int64_t anonymous = info->activeAnon + info->inactiveAnon;
-    snapshot.appBytes = anonymous > 0 ? anonymous : snapshot.activeBytes;
+    snapshot.appBytes = share(anonymous > 0 ? anonymous : info->active);
     // File-backed pages are the cache; a kernel that does not split the lists gives Inactive.
     const std::int64_t filePages = info->activeFile + info->inactiveFile;
     snapshot.cachedBytes = filePages > 0 ? filePages : info->inactive;

@@ -40,6 +40,10 @@ TEST(ProcStat, ReadsMemInfoFieldsInBytes)
     const std::string text =
         "MemTotal:       16000000 kB\n"
         "MemFree:         1000000 kB\n"
+        "MemAvailable:    9000000 kB\n"
+        "Buffers:          300000 kB\n"
+        "Cached:          5000000 kB\n"
+        "Shmem:            200000 kB\n"
         "Active:          5000000 kB\n"
         "Inactive:        4000000 kB\n"
         "Active(anon):    3000000 kB\n"
@@ -60,6 +64,10 @@ TEST(ProcStat, ReadsMemInfoFieldsInBytes)
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->memTotal, 16000000LL * 1024);
     EXPECT_EQ(info->memFree, 1000000LL * 1024);
+    EXPECT_EQ(info->memAvailable, 9000000LL * 1024);
+    EXPECT_EQ(info->buffers, 300000LL * 1024);
+    EXPECT_EQ(info->cached, 5000000LL * 1024);
+    EXPECT_EQ(info->shmem, 200000LL * 1024);
     EXPECT_EQ(info->active, 5000000LL * 1024);
     EXPECT_EQ(info->inactive, 4000000LL * 1024);
     EXPECT_EQ(info->activeAnon, 3000000LL * 1024);
@@ -79,6 +87,7 @@ TEST(ProcStat, ReadsMemInfoFieldsInBytes)
     const auto noSwap = parseMemInfo("MemTotal: 100 kB\nSwapTotal: 5 kB\n");
     ASSERT_TRUE(noSwap.has_value());
     EXPECT_FALSE(noSwap->hasSwap);
+    EXPECT_FALSE(noSwap->memAvailable.has_value()) << "a kernel that prints no estimate";
 }
 
 TEST(ProcStat, ReadsTheTenSecondStallAverages)

@@ -203,7 +203,7 @@ TEST_F(ProcessMonitorTest, MapsMeminfoOntoTheMemoryFigures)
     expected.activeBytes = 5000000 * KiB;
     expected.wiredBytes = (1000 + 20000 + 40000 + 100000) * KiB;
     expected.compressedBytes = 3000 * KiB;
-    expected.usedBytes = expected.wiredBytes + expected.activeBytes + expected.compressedBytes;
+    expected.usedBytes = (16000000 - 9000000) * KiB;   // MemTotal − MemAvailable
     expected.appBytes = (3000000 + 500000) * KiB;
     expected.cachedBytes = (2000000 + 3500000) * KiB;
     expected.swapUsedBytes = 500000 * KiB;
@@ -218,8 +218,60 @@ TEST_F(ProcessMonitorTest, MemoryFallsBackWhenTheSplitListsAreMissing)
     EXPECT_EQ(memory.appBytes, 300 * KiB);      // no anonymous pages: the active pages
     EXPECT_EQ(memory.cachedBytes, 200 * KiB);   // no file pages: the inactive pages
     EXPECT_EQ(memory.swapUsedBytes, 0);         // no swap lines
-    EXPECT_EQ(memory.usedBytes, 300 * KiB);
+    EXPECT_EQ(memory.usedBytes, 900 * KiB);     // no estimate, buffers or cache: all but the free pages
 }
+
+// A reading as a real machine gives it, and the figures every Linux tool shows for it.
+struct MeminfoCase {
+    const char* name;
+    const char* meminfo;
+    qint64 used, wired, compressed, app, cached;   // KiB
+};
+
+class MeminfoFigures : public ProcessMonitorTest, public ::testing::WithParamInterface<MeminfoCase> {};
+
+TEST_P(MeminfoFigures, InUseLeavesThePageCacheOutAndItsSharesFitInside)
+{
+    const MeminfoCase& c = GetParam();
+    m_root.writeText("proc/meminfo", c.meminfo);
+    const MemorySnapshot memory = makeService()->memorySnapshot();
+    EXPECT_EQ(memory.usedBytes, c.used * KiB);
+    EXPECT_EQ(memory.wiredBytes, c.wired * KiB);
+    EXPECT_EQ(memory.compressedBytes, c.compressed * KiB);
+    EXPECT_EQ(memory.appBytes, c.app * KiB);
+    EXPECT_EQ(memory.cachedBytes, c.cached * KiB);
+    EXPECT_LE(memory.appBytes + memory.wiredBytes + memory.compressedBytes, memory.usedBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, MeminfoFigures, ::testing::Values(
+    // 26 % by the active pages, 4 % by what cannot be handed out: most of Active is page cache.
+    MeminfoCase{"LargePageCache",
+                "MemTotal: 26000000 kB\nMemFree: 600000 kB\nMemAvailable: 24960000 kB\n"
+                "Buffers: 300000 kB\nCached: 23000000 kB\nShmem: 200000 kB\n"
+                "Active: 6500000 kB\nInactive: 18000000 kB\nActive(anon): 500000 kB\n"
+                "Inactive(anon): 300000 kB\nActive(file): 6000000 kB\nInactive(file): 17700000 kB\n"
+                "Unevictable: 10000 kB\nKernelStack: 15000 kB\nPageTables: 25000 kB\nSUnreclaim: 90000 kB\n",
+                1040000, 140000, 0, 800000, 23700000},
+    MeminfoCase{"ZswapPool",
+                "MemTotal: 8000000 kB\nMemFree: 500000 kB\nMemAvailable: 2000000 kB\n"
+                "Active(anon): 3500000 kB\nInactive(anon): 1000000 kB\nActive(file): 800000 kB\n"
+                "Inactive(file): 700000 kB\nUnevictable: 0 kB\nKernelStack: 20000 kB\n"
+                "PageTables: 60000 kB\nSUnreclaim: 120000 kB\nZswap: 900000 kB\n",
+                6000000, 200000, 900000, 4500000, 1500000},
+    // Kernels before 3.14: free + buffers + cache − shared memory is what can be handed out.
+    MeminfoCase{"NoMemAvailable",
+                "MemTotal: 4000000 kB\nMemFree: 1000000 kB\nBuffers: 200000 kB\nCached: 1500000 kB\n"
+                "Shmem: 100000 kB\nActive(anon): 900000 kB\nInactive(anon): 100000 kB\n"
+                "Active(file): 900000 kB\nInactive(file): 600000 kB\nKernelStack: 10000 kB\n"
+                "PageTables: 20000 kB\nSUnreclaim: 70000 kB\n",
+                1400000, 100000, 0, 1000000, 1500000},
+    // Counters the kernel keeps apart may add up past in use; the shares are held inside it.
+    MeminfoCase{"SharesCappedByInUse",
+                "MemTotal: 1000000 kB\nMemFree: 100000 kB\nMemAvailable: 700000 kB\n"
+                "Active(anon): 400000 kB\nInactive(anon): 100000 kB\nUnevictable: 50000 kB\n"
+                "KernelStack: 10000 kB\nPageTables: 20000 kB\nSUnreclaim: 20000 kB\nZswap: 150000 kB\n",
+                300000, 100000, 150000, 50000, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProcessMonitorTest, UnreadableOrEmptyMemoryGivesAnAllZeroSample)
 {
