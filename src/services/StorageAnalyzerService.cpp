@@ -2,11 +2,15 @@
 
 #include "common/FileScanner.h"
 #include "common/Localized.h"
+#include "models/CleanCategory.h"
 #include "platform/DiskVolume.h"
 #include "platform/FileMetadata.h"
 #include "platform/DesktopLocations.h"
+#include "services/CategoryListing.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -25,7 +29,7 @@ StorageAnalyzerService::StorageAnalyzerService(fs::path home)
 }
 
 StorageAnalyzerService::StorageAnalyzerService(fs::path home, std::shared_ptr<const platform::DiskVolumes> volumes)
-    : m_home(std::move(home)), m_volumes(std::move(volumes))
+    : m_home(std::move(home)), m_safety(m_home), m_volumes(std::move(volumes))
 {
 }
 
@@ -85,24 +89,38 @@ QFuture<std::vector<FolderEstimate>> StorageAnalyzerService::estimateByFolder(Ca
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run([home = m_home, cancel = std::move(cancel)] { return estimateEach(home, *cancel); });
+    return QtConcurrent::run([home = m_home, safety = m_safety, cancel = std::move(cancel)] {
+        return estimateEach(home, safety, *cancel);
+    });
 }
 
 std::vector<FolderEstimate> StorageAnalyzerService::estimateByFolderSync(const CancellationToken& cancel) const
 {
-    return estimateEach(m_home, cancel);
+    return estimateEach(m_home, m_safety, cancel);
 }
 
-std::vector<FolderEstimate> StorageAnalyzerService::estimateEach(const fs::path& home, const CancellationToken& cancel)
+std::vector<FolderEstimate> StorageAnalyzerService::estimateEach(const fs::path& home, const SafetyGuard& safety,
+                                                                 const CancellationToken& cancel)
 {
     std::vector<FolderEstimate> estimates;
     for (auto& [folder, category] : estimateFolderCategories(home)) {
         if (cancel.isCancelled())
             break;
         std::error_code error;
-        if (!fs::exists(fs::symlink_status(folder, error)))
+        const bool exists = fs::exists(fs::symlink_status(folder, error));
+        if (category == CleanCategoryID::trash) {
+            if (exists)
+                estimates.push_back(FolderEstimate{folder, category, FileScanner::allocatedSize(folder, cancel)});
             continue;
-        estimates.push_back(FolderEstimate{folder, category, FileScanner::allocatedSize(folder, cancel)});
+        }
+        // The clean's own listing, so the figure a Clean button shows is what its sheet holds.
+        qint64 bytes = 0;
+        const std::vector<CleanableItem> items =
+            listCategoryItems(safety, CleanCategory::lookup(category), 0, cancel);
+        for (const CleanableItem& item : items)
+            bytes += std::max<qint64>(item.sizeBytes, 0);
+        if (exists || !items.empty())
+            estimates.push_back(FolderEstimate{folder, category, bytes});
     }
     return estimates;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/SafetyGuard.h"
 #include "services/StorageAnalyzing.h"
 
 #include <filesystem>
@@ -12,9 +13,10 @@ class DiskVolumes;
 } // namespace platform
 
 // Two quick answers about storage: how full the start-up volume is, and roughly how much the
-// usual cleaning targets take. The estimate measures whole folders and checks nothing against
-// the safety policy, so it may exceed what the category scans later offer. Holds nothing
-// between calls; nothing is reported as an error.
+// usual cleaning targets take. The sum measures whole folders and checks nothing against the
+// safety policy, so it may exceed what the category scans later offer; the estimate folder by
+// folder gives the caches and logs as their cleaning scan lists them. Holds nothing between
+// calls; nothing is reported as an error.
 class StorageAnalyzerService final : public StorageAnalyzing {
 public:
     // `home` is the home folder as the system reports it; the estimate folders lie below it.
@@ -44,8 +46,11 @@ public:
     QFuture<qint64> estimateReclaimable(CancellationTokenPtr cancel) override;
     // Runs `estimateByFolderSync` on the shared worker pool.
     QFuture<std::vector<FolderEstimate>> estimateByFolder(CancellationTokenPtr cancel) override;
-    // Each estimate folder that exists with its allocated size, on the calling thread; once
-    // `cancel` trips, no further folder is measured.
+    // Each estimate folder that exists, on the calling thread: the user caches and logs as the
+    // bytes of what their cleaning scan lists (the policy's exclusions applied: browsers' caches
+    // in the cache home are not there; the session's logs in the home folder are), which is
+    // what a clean of them takes; the Trash with its allocated size. Once `cancel` trips, no
+    // further folder is measured.
     std::vector<FolderEstimate> estimateByFolderSync(const CancellationToken& cancel) const;
 
     // The summed allocated size of the estimate folders that exist, on the calling thread; once
@@ -53,8 +58,11 @@ public:
     qint64 estimateReclaimableSync(const CancellationToken& cancel) const;
 
 private:
-    static std::vector<FolderEstimate> estimateEach(const std::filesystem::path& home, const CancellationToken& cancel);
+    static std::vector<FolderEstimate> estimateEach(const std::filesystem::path& home, const SafetyGuard& safety,
+                                                    const CancellationToken& cancel);
 
     std::filesystem::path m_home;
+    // The policy the cleaning scans of this home apply.
+    SafetyGuard m_safety;
     std::shared_ptr<const platform::DiskVolumes> m_volumes;
 };

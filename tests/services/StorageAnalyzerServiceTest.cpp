@@ -4,6 +4,7 @@
 
 #include "platform/DiskVolume.h"
 #include "platform/TrashFolder.h"
+#include "services/ScanService.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,33 @@ TEST_F(StorageEstimate, ByFolderNamesEachFolderWithTheCategoryThatCleansItAndAdd
     CancellationToken before;
     before.cancel();
     EXPECT_TRUE(analyzer().estimateByFolderSync(before).empty());
+}
+
+// The figure the dashboard's Clean button shows comes from here: it must be what the cleaning
+// scan of the same home lists, browsers' caches left out and the session's logs taken in.
+TEST_F(StorageEstimate, ByFolderGivesCachesAndLogsAsTheirCleaningScanListsThem)
+{
+    const qint64 app = allocated(write(".cache/app/blob", 30000));
+    write(".cache/google-chrome/Default/Cache/data_1", 50000);
+    write(".cache/mozilla/firefox/abcd.default/cache2/entry", 7000);
+    const qint64 logs = allocated(write(".local/share/xorg/Xorg.0.log", 5000))
+        + allocated(write(".xsession-errors", 3000));
+
+    const std::vector<FolderEstimate> got = analyzer().estimateByFolderSync(CancellationToken::never());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].category, CleanCategoryID::userCache);
+    EXPECT_EQ(got[0].bytes, app);
+    EXPECT_EQ(got[1].category, CleanCategoryID::userLogs);
+    EXPECT_EQ(got[1].bytes, logs);
+
+    const ScanService scanner(SafetyGuard(home()), [] { return qint64{100}; });
+    for (const CategoryScanResult& result :
+         scanner.scanSync(std::vector{CleanCategoryID::userCache, CleanCategoryID::userLogs}, 0, CancellationToken::never())) {
+        qint64 listed = 0;
+        for (const CleanableItem& item : result.items)
+            listed += item.sizeBytes;
+        EXPECT_EQ(listed, result.category.id == CleanCategoryID::userCache ? got[0].bytes : got[1].bytes);
+    }
 }
 
 TEST_F(StorageEstimate, AsyncEstimateDeliversHere)

@@ -568,6 +568,11 @@ QWidget* DashboardView::buildHomeCard()
 
     m_figure = new ReclaimFigure;
     headlineBlock->addWidget(m_figure);
+    // The figure counts the Trash, which Clean leaves alone: this line keeps the two apart.
+    m_trashNote = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
+    m_trashNote->setWordWrap(true);
+    m_trashNote->setVisible(false);
+    headlineBlock->addWidget(m_trashNote);
     column->addLayout(headlineBlock);
 
     auto* body = new ThemedLabel(localized(QStringLiteral("home.quickCleanBody")), Theme::fontBody(), Theme::textSecondary());
@@ -632,6 +637,7 @@ void DashboardView::syncHome()
     m_scanning->setVisible(state == DashboardRules::HomeState::estimating);
     m_prompt->setVisible(state == DashboardRules::HomeState::notScanned);
     m_figure->setVisible(state == DashboardRules::HomeState::ready);
+    m_trashNote->setVisible(state == DashboardRules::HomeState::ready && vm.trashBytes() > 0);
     const bool scanNow = DashboardRules::showsScanNow(vm.lastScan(), vm.isEstimating());
     m_scanNowRow->setVisible(scanNow);
     m_postScanRow->setVisible(!scanNow);
@@ -647,6 +653,8 @@ void DashboardView::syncReclaimable()
     const DashboardRules::SizeParts figure = DashboardRules::heroFigure(m_model->reclaimable());
     static_cast<ReclaimFigure*>(m_figure)->set(figure.number.value_or(QStringLiteral("0")), figure.unit.value_or(QString()));
     static_cast<QuickCleanButton*>(m_clean)->setSize(formatBytes(m_model->quickCleanBytes()));
+    m_trashNote->setText(localizedFormat(QStringLiteral("home.inTrash"), {formatBytes(m_model->trashBytes())}));
+    m_trashNote->setVisible(homeState() == DashboardRules::HomeState::ready && m_model->trashBytes() > 0);
 }
 
 void DashboardView::syncHealth()

@@ -90,6 +90,8 @@ public:
     CapsuleButton* reviewButton() const { return m_review; }
     CapsuleButton* scanAgainButton() const { return m_scanAgain; }
     QString cleanButtonSize() const;
+    // The line under the figure saying what of it already sits in the Trash.
+    ThemedLabel* trashNote() const { return m_trashNote; }
     CapsuleButton* refreshButton() const;
     SpaceBubbleChart* chart() const { return m_chart; }
     QWidget* chartPlaceholder() const { return m_chartPlaceholder; }
@@ -160,6 +162,7 @@ private:
     QWidget* m_scanning = nullptr;
     FitLabel* m_prompt = nullptr;
     QWidget* m_figure = nullptr;
+    ThemedLabel* m_trashNote = nullptr;
     QWidget* m_scanNowRow = nullptr;
     QWidget* m_postScanRow = nullptr;
     CapsuleButton* m_scanNow = nullptr;

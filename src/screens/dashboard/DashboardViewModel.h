@@ -23,6 +23,7 @@
 #include <QFuture>
 #include <QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -105,6 +106,8 @@ public:
     qint64 reclaimable() const { return m_reclaimable; }
     // The part the quick clean can take: the caches and session logs, not the Trash.
     qint64 quickCleanBytes() const { return m_quickCleanBytes; }
+    // What of `reclaimable` already sits in the Trash: the rest beside the quick clean's part.
+    qint64 trashBytes() const { return std::max<qint64>(m_reclaimable - m_quickCleanBytes, 0); }
     const std::optional<QDateTime>& lastScan() const { return m_lastScan; }
 
     // ---- the overview ----

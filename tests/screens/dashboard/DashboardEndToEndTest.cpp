@@ -20,6 +20,7 @@
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/InfoBanner.h"
+#include "ui/ThemedLabel.h"
 
 #include <QTest>
 #include <QThreadPool>
@@ -110,6 +111,9 @@ TEST_F(DashboardEndToEnd, CleanOffersCachesAndLogsAndTrashesThemAlone)
     EXPECT_GT(model().quickCleanBytes(), 200 * 1024);
     EXPECT_EQ(view->cleanButtonSize(), formatBytes(model().quickCleanBytes()));
     const qint64 quickBefore = model().quickCleanBytes();
+    EXPECT_EQ(model().trashBytes(), trashed);
+    EXPECT_TRUE(view->trashNote()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->trashNote()->text(), localizedFormat(QStringLiteral("home.inTrash"), {formatBytes(trashed)}));
 
     view->cleanButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->confirmSheet() != nullptr; }, 60'000));
@@ -123,6 +127,9 @@ TEST_F(DashboardEndToEnd, CleanOffersCachesAndLogsAndTrashesThemAlone)
     }
     EXPECT_TRUE(sawCache && sawLog);
     EXPECT_EQ(view->confirmSheet()->summary().totalBytes, model().pendingBytes());
+    // The button promised exactly what the sheet holds: the browsers' caches under the cache
+    // home belong to their own screen and are in neither.
+    EXPECT_EQ(quickBefore, model().pendingBytes());
 
     const fs::path trash = fixture.dataHome() / "Trash";
     std::vector<fs::path> moved;
@@ -160,7 +167,11 @@ TEST_F(DashboardEndToEnd, CleanOffersCachesAndLogsAndTrashesThemAlone)
     // The clean's figure drops by what went (the browsers' caches stay for their own screen);
     // the headline keeps the Trash, which now holds what went too.
     EXPECT_EQ(model().quickCleanBytes(), quickBefore - outcome.processedBytes);
-    EXPECT_EQ(model().reclaimable() - model().quickCleanBytes(), trashed + outcome.processedBytes);
+    EXPECT_EQ(model().quickCleanBytes(), 0) << "nothing is left that the clean could take";
+    EXPECT_EQ(view->cleanButtonSize(), formatBytes(0));
+    EXPECT_EQ(model().trashBytes(), trashed + outcome.processedBytes);
+    EXPECT_EQ(view->trashNote()->text(),
+              localizedFormat(QStringLiteral("home.inTrash"), {formatBytes(trashed + outcome.processedBytes)}));
     EXPECT_TRUE(model().lastScan());
 }
 
