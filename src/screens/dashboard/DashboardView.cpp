@@ -447,7 +447,7 @@ void DashboardView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     if (m_task)
-        m_task->cancel();
+        m_model->endTask(m_task);
     m_loopTimer.stop();
 }
 

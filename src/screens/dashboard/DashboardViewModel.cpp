@@ -29,7 +29,11 @@ struct DashboardViewModel::LiveSample {
     ResultGuard::Ticket ticket = 0;
     std::vector<CancellationTokenPtr> tasks;
     bool untied = false;
+    // Set once its waiters were told; a late step then has no one left to tell.
+    bool finished = false;
     std::vector<Done> dones;
+    // The busiest processes' read once asked for; cancelled when the sample is dropped.
+    QFuture<std::vector<ProcessSample>> processes;
 
     // Read off the main thread in the second step.
     CPUSnapshot cpu;
@@ -262,13 +266,17 @@ void DashboardViewModel::sampleStep5(const std::shared_ptr<LiveSample>& sample)
         publish({});
         return;
     }
-    whenReady(m_services.processMonitor->topProcesses(topProcessLimit, false), this, publish);
+    sample->processes = m_services.processMonitor->topProcesses(topProcessLimit, false);
+    whenReady(sample->processes, this, publish);
 }
 
 void DashboardViewModel::finishSample(const std::shared_ptr<LiveSample>& sample)
 {
     if (m_live == sample)
         m_live.reset();
+    if (sample->finished)
+        return;
+    sample->finished = true;
     // The waiters' steps may start the next sample; they see this one ended.
     for (const Done& done : sample->dones)
         done();
@@ -282,6 +290,7 @@ void DashboardViewModel::estimateReclaimable(Done done, CancellationTokenPtr tas
         m_estimateCancel->cancel();
     const ResultGuard::Ticket ticket = m_estimateGuard.next();
     m_estimateCancel = std::make_shared<CancellationToken>();
+    m_estimateTask = task;
     setEstimating(true);
     if (!m_services.storage) {
         setEstimating(false);
@@ -306,6 +315,23 @@ void DashboardViewModel::estimateReclaimable(Done done, CancellationTokenPtr tas
                   if (done)
                       done();
               });
+}
+
+void DashboardViewModel::endTask(const CancellationTokenPtr& task)
+{
+    if (!task)
+        return;
+    task->cancel();
+    // The walk checks its own token at every entry; the task's is only read at the end.
+    if (m_estimateTask == task && m_estimateCancel)
+        m_estimateCancel->cancel();
+    if (m_live && !m_live->wanted()) {
+        // Whatever of it is still being read is dropped when it arrives (the ticket moves on).
+        m_sampleGuard.next();
+        const std::shared_ptr<LiveSample> dropped = m_live;
+        dropped->processes.cancel();
+        finishSample(dropped);
+    }
 }
 
 void DashboardViewModel::stampLastScan()

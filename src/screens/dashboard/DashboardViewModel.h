@@ -151,6 +151,10 @@ public:
     // Measures the estimate folders into `reclaimable` and `quickCleanBytes`. A newer estimate
     // overtakes an older one; one whose `task` tripped publishes nothing. `done` runs either way.
     void estimateReclaimable(Done done = {}, CancellationTokenPtr task = nullptr);
+    // The screen's task `task` has ended (the screen was hidden): the estimate that belongs to it
+    // stops walking now, and a live sample wanted by no other caller ends at once, its busiest
+    // processes read dropped. Work of other callers (Scan now, the toolbar) goes on.
+    void endTask(const CancellationTokenPtr& task);
     // Stamps `lastScan` with the clock's now (the callers of an estimate do).
     void stampLastScan();
 
@@ -263,6 +267,8 @@ private:
     ResultGuard m_sampleGuard;
     ResultGuard m_estimateGuard;
     CancellationTokenPtr m_estimateCancel;
+    // The task the estimate under way belongs to; none for one started by a press.
+    CancellationTokenPtr m_estimateTask;
     ResultGuard m_overviewGuard;
     CancellationTokenPtr m_overviewCancel;
     CancellationTokenPtr m_prepareCancel;

@@ -618,4 +618,55 @@ TEST_F(DashboardModel, HidingBeforeTheEstimateLeavesTheScanUnstamped)
     EXPECT_FALSE(model->isEstimating());
 }
 
+// Hiding the screen ends its task: the estimate it started stops walking at once rather than
+// going through the cache folders for nobody; an estimate started by a press goes on.
+TEST_F(DashboardModel, EndingTheTaskStopsItsEstimateWalkButNotAPressedOne)
+{
+    auto task = std::make_shared<CancellationToken>();
+    bool done = false;
+    model->appear(true, task, [&] { done = true; });
+    ASSERT_TRUE(finishSample(fakes, *model));
+    ASSERT_TRUE(until([&] { return fakes.storage->calls.size() == 1; }));
+    EXPECT_FALSE(fakes.storage->calls[0].cancel->isCancelled());
+
+    model->endTask(task);
+    EXPECT_TRUE(task->isCancelled());
+    EXPECT_TRUE(fakes.storage->calls[0].cancel->isCancelled()) << "the walk sees its token trip";
+    fakes.storage->calls[0].reply.resolve({{"/h/.cache", CleanCategoryID::userCache, 5}});
+    support::settle();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(model->reclaimable(), 0);
+    EXPECT_FALSE(model->isEstimating());
+
+    bool pressed = false;
+    model->estimateReclaimable([&] { pressed = true; });
+    ASSERT_EQ(fakes.storage->calls.size(), 2u);
+    model->endTask(task);
+    EXPECT_FALSE(fakes.storage->calls[1].cancel->isCancelled());
+    fakes.storage->calls[1].reply.resolve({{"/h/.cache", CleanCategoryID::userCache, 7}});
+    ASSERT_TRUE(until([&] { return pressed; }));
+    EXPECT_EQ(model->reclaimable(), 7);
+}
+
+// The busiest processes are the sample's last read; ending the task drops it there and then.
+TEST_F(DashboardModel, EndingTheTaskDuringTheProcessReadCancelsItAndEndsTheSample)
+{
+    fakes.monitor->holdLists = true;
+    auto task = std::make_shared<CancellationToken>();
+    bool done = false;
+    model->sampleLive([&] { done = true; }, task);
+    ASSERT_TRUE(until([&] { return !fakes.pause.waiting.empty(); }));
+    fakes.pause.end();
+    ASSERT_TRUE(until([&] { return fakes.monitor->held.size() == 1; }));
+
+    model->endTask(task);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(model->isSampling());
+    EXPECT_TRUE(fakes.monitor->held[0]->isCanceled());
+    fakes.monitor->release(0, {ProcessSample{}});
+    support::settle();
+    EXPECT_TRUE(model->topProcesses().empty());
+    EXPECT_TRUE(model->cpuHistory().empty());
+}
+
 } // namespace

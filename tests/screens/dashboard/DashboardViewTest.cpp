@@ -262,6 +262,25 @@ TEST_F(DashboardScreen, ShowingStartsTheTaskAndHidingEndsItsSample)
     support::settle();
 }
 
+TEST_F(DashboardScreen, HidingMidEstimateStopsTheWalk)
+{
+    fakes.services->settings->setAutoScanOnLaunch(true);
+    auto shown = std::make_unique<DashboardView>(*fakes.services, [&](NavItem item) { navigation.setSelection(item); }, true, fakes.model());
+    shown->show();
+    ASSERT_TRUE(finishSample(fakes, shown->model()));
+    ASSERT_TRUE(until([&] { return fakes.storage->calls.size() == 1; }));
+    EXPECT_TRUE(shown->model().isEstimating());
+    EXPECT_FALSE(fakes.storage->calls[0].cancel->isCancelled());
+
+    shown->hide();
+    EXPECT_TRUE(fakes.storage->calls[0].cancel->isCancelled());
+    fakes.storage->calls[0].reply.resolve({});
+    ASSERT_TRUE(until([&] { return !shown->model().isEstimating(); }));
+    EXPECT_FALSE(shown->model().lastScan());
+    shown.reset();
+    support::settle();
+}
+
 TEST_F(DashboardScreen, LeavingDuringACleanLeavesTheBatchToTheQueue)
 {
     model().prepareClean();
