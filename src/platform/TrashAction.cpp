@@ -6,6 +6,7 @@
 #include "platform/HomeFolder.h"
 #include "platform/MountBoundary.h"
 #include "platform/PinnedItem.h"
+#include "platform/SmallFile.h"
 #include "platform/TrashFolder.h"
 
 #include <algorithm>
@@ -384,6 +385,120 @@ std::string percentEncodedPath(const std::string& path)
         }
     }
     return out;
+}
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+TrashInfo parseTrashInfo(std::string_view text, const std::filesystem::path& topDirectory)
+{
+    TrashInfo info;
+    bool inGroup = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.starts_with('[')) {
+            inGroup = line == "[Trash Info]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inGroup || equals == std::string_view::npos)
+            continue;
+        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        if (key == "Path" && !value.empty() && !info.originalPath) {
+            const std::filesystem::path path(percentDecoded(value));
+            info.originalPath = (path.is_absolute() ? path : topDirectory / path).lexically_normal();
+        } else if (key == "DeletionDate" && !info.deletionDate) {
+            const QDateTime date = QDateTime::fromString(
+                QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())), Qt::ISODate);
+            if (date.isValid())
+                info.deletionDate = date;
+        }
+    }
+    return info;
+}
+
+std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& item, const std::filesystem::path& home)
+{
+    const std::filesystem::path entry = standardized(item);
+    if (!samePath(entry.parent_path(), trashFilesDirectory(home)))
+        return std::nullopt;
+    // A description is a few lines; anything larger is not one.
+    const SmallFileRead text = readSmallFile(trashInfoFile(home, entry.filename()), 64 * 1024);
+    if (!text)
+        return std::nullopt;
+    // The home Trash lies in the data home: relative paths start there.
+    return parseTrashInfo(*text, trashFilesDirectory(home).parent_path().parent_path());
+}
+
+std::int64_t forgetOrphanTrashInfos(const std::filesystem::path& home, const QDateTime& before)
+{
+    const std::filesystem::path infoFolder = trashInfoDirectory(home);
+    const std::filesystem::path filesFolder = trashFilesDirectory(home);
+    std::error_code error;
+    std::filesystem::directory_iterator it(infoFolder, error);
+    if (error)
+        return 0;
+    static constexpr std::string_view kSuffix = ".trashinfo";
+    std::int64_t freed = 0;
+    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (error)
+            break;
+        const std::string name = it->path().filename().native();
+        if (name.size() <= kSuffix.size() || !name.ends_with(kSuffix))
+            continue;
+        const std::optional<FileMetadata> info = readMetadata(it->path());
+        if (!info || !info->isRegularFile() || !info->modified || info->modified->toDateTime() >= before)
+            continue;
+        int missing = 0;
+        if (readMetadata(filesFolder / name.substr(0, name.size() - kSuffix.size()), &missing) || missing != ENOENT)
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            freed += std::max<std::int64_t>(info->sizeOnDisk(), 0);
+    }
+    return freed;
 }
 
 } // namespace platform

@@ -2,10 +2,13 @@
 
 #include "platform/RemovalError.h"
 
+#include <QDateTime>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Moves items into the freedesktop Trash, so a person can restore them from their file manager:
 // the item is renamed into <trash>/files under a free name, and <trash>/info/<name>.trashinfo
@@ -50,6 +53,29 @@ std::int64_t forgetTrashInfo(const std::filesystem::path& removedItem, const std
 // The allocated size of the description of `item`, an entry of the home Trash of `home`; 0 for
 // an item elsewhere or without one.
 std::int64_t trashInfoSize(const std::filesystem::path& item, const std::filesystem::path& home);
+
+// What a Trash entry's description says: where the item was and when it went to the Trash.
+// Either may be absent when the description lacks it or spells it wrongly.
+struct TrashInfo {
+    std::optional<std::filesystem::path> originalPath;
+    std::optional<QDateTime> deletionDate;   // local time, as the description records it
+
+    friend bool operator==(const TrashInfo&, const TrashInfo&) = default;
+};
+
+// Reads the text of a description: its "Path" percent-decoded (raw bytes kept), a relative
+// one taken from `topDirectory` (the folder the Trash lies in: the data home for the home
+// Trash, a mount's top for the others); its "DeletionDate" (YYYY-MM-DDThh:mm:ss).
+TrashInfo parseTrashInfo(std::string_view text, const std::filesystem::path& topDirectory);
+
+// The description of `item`, an entry of the home Trash of `home`; nothing for an item
+// elsewhere or without a readable one.
+std::optional<TrashInfo> readTrashInfo(const std::filesystem::path& item, const std::filesystem::path& home);
+
+// Removes the descriptions in the home Trash of `home` that describe nothing (no entry of that
+// name in files/) and were last written before `before`, so a move into the Trash under way
+// (its description is written first) keeps its own. Gives the bytes freed.
+std::int64_t forgetOrphanTrashInfos(const std::filesystem::path& home, const QDateTime& before);
 
 // The file-URL encoding the description uses for the original path: every byte outside
 // A-Z a-z 0-9 - . _ ~ / as %XX.

@@ -1,6 +1,8 @@
 #include "services/CategoryListing.h"
 
 #include "platform/CancellationToken.h"
+#include "common/Formatters.h"
+#include "common/Localized.h"
 #include "common/SafetyGuard.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
@@ -155,6 +157,16 @@ std::vector<CleanableItem> listChildItems(const SafetyGuard& safety, const Clean
     return items;
 }
 
+std::optional<QString> trashOrigin(const std::optional<platform::TrashInfo>& info)
+{
+    if (!info || (!info->originalPath && !info->deletionDate))
+        return std::nullopt;
+    // Trash names repeat ("pip", "pip.2"): where each came from and when tells them apart.
+    const QString where = info->originalPath ? QString::fromUtf8(info->originalPath->native().c_str())
+                                             : QStringLiteral("\u2014");
+    return localizedFormat(QStringLiteral("stor.trashOrigin"), {where, formatDate(info->deletionDate)});
+}
+
 std::vector<CleanableItem> listCategoryItems(const SafetyGuard& safety, const CleanCategory& category,
                                              qint64 downloadsThreshold, const CancellationToken& cancel)
 {
@@ -168,7 +180,9 @@ std::vector<CleanableItem> listCategoryItems(const SafetyGuard& safety, const Cl
     if (category.id == CleanCategoryID::userLogs)
         appendSessionLogs(safety, category, locations, items);
     if (category.id == CleanCategoryID::trash)
-        for (CleanableItem& item : items)
+        for (CleanableItem& item : items) {
             item.sizeBytes += platform::trashInfoSize(item.url, safety.home());
+            item.detail = trashOrigin(platform::readTrashInfo(item.url, safety.home()));
+        }
     return items;
 }

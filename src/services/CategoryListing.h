@@ -3,6 +3,7 @@
 #include "common/FileScanner.h"
 #include "models/CleanCategory.h"
 #include "models/CleanableItem.h"
+#include "platform/TrashAction.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -46,6 +47,10 @@ using ChildListed = std::function<void(std::size_t done, std::size_t count, cons
 std::vector<CleanableItem> listChildItems(const SafetyGuard& safety, const CleanCategory& category,
                                           const std::filesystem::path& folder, const CancellationToken& cancel,
                                           const ChildListed& listed = {});
+
+// The line a Trash entry's row shows under its name: where it was and when it was trashed
+// ("From /home/ann/.cache/pip · deleted Mar 3, 2026"); nothing without a description.
+std::optional<QString> trashOrigin(const std::optional<platform::TrashInfo>& info);
 
 // A cleaning category's items as its scan lists them, in listing order: the direct children of
 // its folder, the Downloads folder's files of at least `downloadsThreshold` bytes anywhere

@@ -9,6 +9,7 @@
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 #include "platform/TrashAction.h"
+#include "platform/TrashFolder.h"
 #include "services/RemovalQueue.h"
 
 #include <QPromise>
@@ -164,6 +165,7 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
         outcome.failures.push_back(CleanFailure{QUuid::createUuid(), item.url, std::move(reason)});
     };
 
+    bool tookFromTrash = false;
     // One item: removed, skipped as gone, or recorded with the reason it stays.
     const auto process = [&](const CleanableItem& item) {
         if (isGone(item.url))
@@ -236,6 +238,8 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
         // An entry taken out of the Trash leaves no description of itself behind; what that
         // frees was counted in the entry's size when the Trash was scanned.
         const qint64 description = platform::forgetTrashInfo(item.url, policy.home());
+        if (platform::samePath(platform::standardized(item.url).parent_path(), platform::trashFilesDirectory(policy.home())))
+            tookFromTrash = true;
         ++outcome.removedCount;
         if (size > 0)
             outcome.processedBytes += size;
@@ -256,6 +260,16 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
                 progress(static_cast<double>(i + 1) / count);
             } catch (...) {
             }
+        }
+    }
+    // Emptying the Trash also takes the descriptions left without an entry (by a file manager
+    // that died mid-move, say), which no screen lists and nothing else would ever remove. One
+    // written in the last minute may belong to a move under way and stays.
+    if (tookFromTrash) {
+        try {
+            outcome.processedBytes +=
+                platform::forgetOrphanTrashInfos(policy.home(), QDateTime::currentDateTime().addSecs(-60));
+        } catch (...) {
         }
     }
     return outcome;

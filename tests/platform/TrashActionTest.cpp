@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -248,6 +249,84 @@ TEST(TrashAction, PercentEncodesEverythingButPlainPathCharacters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::percentEncodedPath(c.raw), c.encoded) << c.raw;
+}
+
+struct TrashInfoCase {
+    const char* name;
+    const char* text;
+    std::optional<std::string> path;
+    std::optional<QDateTime> date;
+};
+
+class TrashInfoParsing : public ::testing::TestWithParam<TrashInfoCase> {};
+
+TEST_P(TrashInfoParsing, ReadsWhereAndWhenAsTheDescriptionSaysThem)
+{
+    const TrashInfoCase& c = GetParam();
+    const platform::TrashInfo info = platform::parseTrashInfo(c.text, "/media/usb");
+    EXPECT_EQ(info.originalPath, c.path ? std::optional<fs::path>(*c.path) : std::nullopt);
+    EXPECT_EQ(info.deletionDate, c.date);
+}
+
+const QDateTime kMay6 = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+
+INSTANTIATE_TEST_SUITE_P(
+    TrashAction, TrashInfoParsing,
+    ::testing::Values(
+        TrashInfoCase{"AbsoluteEscaped", "[Trash Info]\nPath=/home/ann/My%20Files/caf%C3%A9\nDeletionDate=2024-05-06T07:08:09\n",
+                      "/home/ann/My Files/caf\xc3\xa9", kMay6},
+        TrashInfoCase{"RelativeToTheTopDirectory", "[Trash Info]\nPath=photos/a%2Bb.jpg\nDeletionDate=2024-05-06T07:08:09\n",
+                      "/media/usb/photos/a+b.jpg", kMay6},
+        TrashInfoCase{"RawBytesKept", "[Trash Info]\nPath=/x/%FF%0A\n", std::string("/x/\xff\n"), std::nullopt},
+        TrashInfoCase{"BadDateAndTrailingSpaces", "[Trash Info]\r\nPath=/a  \r\nDeletionDate=yesterday\r\n", "/a",
+                      std::nullopt},
+        TrashInfoCase{"KeysOfAnotherGroupIgnored", "[Other]\nPath=/wrong\n[Trash Info]\nDeletionDate=2024-05-06T07:08:09\n",
+                      std::nullopt, kMay6},
+        TrashInfoCase{"NotADescription", "garbage\n", std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrashAction, ForgetsOnlyStaleDescriptionsWithoutAnEntry)
+{
+    TempDir home;
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    fs::create_directories(files);
+    fs::create_directories(platform::trashInfoDirectory(home.path()));
+    std::ofstream(files / "kept.txt") << "x";
+    const auto describe = [&](const char* name, bool stale) {
+        const fs::path info = platform::trashInfoFile(home.path(), name);
+        std::ofstream(info) << "[Trash Info]\nPath=/a\n";
+        if (stale)
+            fs::last_write_time(info, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        return info;
+    };
+    const fs::path described = describe("kept.txt", true);
+    const fs::path orphan = describe("gone.txt", true);
+    const fs::path fresh = describe("moving.txt", false);
+    std::ofstream(platform::trashInfoDirectory(home.path()) / "notes.txt") << "not a description";
+    fs::last_write_time(platform::trashInfoDirectory(home.path()) / "notes.txt",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    EXPECT_GT(platform::forgetOrphanTrashInfos(home.path(), QDateTime::currentDateTime().addSecs(-60)), 0);
+    EXPECT_TRUE(present(described));
+    EXPECT_FALSE(present(orphan));
+    EXPECT_TRUE(present(fresh));
+    EXPECT_TRUE(present(platform::trashInfoDirectory(home.path()) / "notes.txt"));
+    EXPECT_TRUE(present(files / "kept.txt"));
+}
+
+TEST(TrashAction, ReadsTheDescriptionOfAHomeTrashEntryOnly)
+{
+    TempDir home;
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    fs::create_directories(files);
+    fs::create_directories(platform::trashInfoDirectory(home.path()));
+    std::ofstream(platform::trashInfoFile(home.path(), "pip")) << "[Trash Info]\nPath=cache/pip\n";
+    const std::optional<platform::TrashInfo> info = platform::readTrashInfo(files / "pip", home.path());
+    ASSERT_TRUE(info);
+    // A relative path starts where the home Trash lies: the data home.
+    EXPECT_EQ(info->originalPath, files.parent_path().parent_path() / "cache/pip");
+    EXPECT_FALSE(platform::readTrashInfo(home / "Downloads/pip", home.path()));
+    EXPECT_FALSE(platform::readTrashInfo(files / "pip.2", home.path()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "screens/storage/StorageCleanerViewModel.h"
 
+#include "common/ResultGuard.h"
 #include "common/SettingsStore.h"
 #include "services/AppServices.h"
 #include "services/Scanning.h"
@@ -91,6 +92,11 @@ void StorageCleanerViewModel::performClean()
 
 void StorageCleanerViewModel::removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome)
 {
+    const bool movedIntoTrash =
+        outcome.removedCount > 0
+        && std::any_of(sent.begin(), sent.end(), [](const RemovalBatch& batch) { return batch.mode == RemovalMode::trash; });
+    if (movedIntoTrash)
+        remeasureTrash();
     const QSet<QUuid> removed = removedIds(sent, outcome);
     if (removed.isEmpty())
         return;
@@ -98,6 +104,26 @@ void StorageCleanerViewModel::removalFinished(const std::vector<RemovalBatch>& s
     for (CategoryScanResult& result : m_results)
         std::erase_if(result.items, [&](const CleanableItem& item) { return removed.contains(item.id); });
     emit resultsChanged();
+}
+
+void StorageCleanerViewModel::remeasureTrash()
+{
+    if (m_trashCancel)
+        m_trashCancel->cancel();
+    m_trashCancel = std::make_shared<CancellationToken>();
+    const ResultGuard::Ticket ticket = m_trashGuard.next();
+    whenReady(services().scanner->scan({CleanCategoryID::trash}, m_trashCancel, {}), this,
+              [this, ticket](const std::vector<CategoryScanResult>& fresh) {
+                  if (!m_trashGuard.isCurrent(ticket) || fresh.empty())
+                      return;
+                  const auto trash = std::find_if(m_results.begin(), m_results.end(), [](const CategoryScanResult& r) {
+                      return r.id() == CleanCategoryID::trash;
+                  });
+                  if (trash == m_results.end())
+                      return;   // never measured: a scan will
+                  trash->items = fresh.front().items;
+                  emit resultsChanged();
+              });
 }
 
 void StorageCleanerViewModel::clearPendingState()

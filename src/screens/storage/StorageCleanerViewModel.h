@@ -13,7 +13,8 @@
 // user reviews one category at a time, and its ticked items go to the confirm sheet. Emptying
 // the Trash always deletes for good (there is nowhere else for them to go); other categories do
 // so only when the settings ask for it. After a removal the removed items leave the results and
-// nothing is scanned again.
+// nothing is scanned again, except the Trash once a removal has moved items into it: its card
+// is measured anew.
 class StorageCleanerViewModel : public CleaningViewModel {
     Q_OBJECT
     Q_PROPERTY(bool isEmptyingTrash READ isEmptyingTrash NOTIFY isEmptyingTrashChanged)
@@ -69,10 +70,14 @@ protected:
     void removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) override;
 
 private:
+    // Lists the Trash again and puts what it holds now in place of its result.
+    void remeasureTrash();
     void setReviewing(std::optional<CleanCategoryID> category);
     void setEmptyingTrash(bool emptying);
 
     std::vector<CategoryScanResult> m_results;
     std::optional<CleanCategoryID> m_reviewing;
     bool m_isEmptyingTrash = false;
+    ResultGuard m_trashGuard;
+    CancellationTokenPtr m_trashCancel;
 };

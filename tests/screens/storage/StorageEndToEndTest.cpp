@@ -4,6 +4,8 @@
 // Trash and the categories are scanned once more.
 #include "screens/storage/StorageCleanerView.h"
 
+#include "common/Formatters.h"
+#include "common/Localized.h"
 #include "common/PermissionManager.h"
 #include "common/SettingsStore.h"
 #include "platform/PinnedItem.h"
@@ -27,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace fs = std::filesystem;
 
@@ -166,6 +170,69 @@ TEST_F(StorageEndToEnd, EmptyingTheTrashDeletesEntriesAndDescriptionsThenTheSect
     EXPECT_EQ(trashNow->items[0].url, fixture.trashFiles() / "app");
     for (const CleanableItem& item : vm().result(CleanCategoryID::userCache)->items)
         EXPECT_NE(item.url, cache);
+}
+
+// Trash rows say where each entry came from and when; a clean that moves items into the Trash
+// shows them in its card at once; emptying the Trash also takes the descriptions of entries
+// that are no longer there.
+TEST_F(StorageEndToEnd, TrashRowsNameTheirOriginTheCardFollowsACleanAndEmptyingSweepsOrphans)
+{
+    const fs::path orphan = fixture.text(fixture.trashInfo() / "pip.2.trashinfo",
+                                         "[Trash Info]\nPath=/home/ann/.cache/pip\nDeletionDate=2024-05-06T07:08:09\n");
+    fs::last_write_time(orphan, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const fs::path justWritten = fixture.text(fixture.trashInfo() / "moving.trashinfo", "[Trash Info]\nPath=/tmp/moving\n");
+
+    view->show();
+    waitForScan();
+    const CategoryScanResult* trash = vm().result(CleanCategoryID::trash);
+    ASSERT_NE(trash, nullptr);
+    const auto row = [&](const fs::path& url) -> const CleanableItem* {
+        const CategoryScanResult* now = vm().result(CleanCategoryID::trash);
+        for (const CleanableItem& item : now->items)
+            if (item.url == url)
+                return &item;
+        return nullptr;
+    };
+    ASSERT_NE(row(trashedFile), nullptr);
+    EXPECT_EQ(row(trashedFile)->detail,
+              localizedFormat(QStringLiteral("stor.trashOrigin"),
+                              {QString::fromStdString((fixture.home() / "Documents/a.txt").native()),
+                               formatDate(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)))}));
+    ASSERT_NE(row(trashedFolder), nullptr);
+    EXPECT_TRUE(row(trashedFolder)->detail->contains(QStringLiteral("/tmp/dir")));
+
+    // The caches' entry goes to the Trash; the Trash card shows it without a rescan.
+    vm().review(CleanCategoryID::userCache);
+    const CategoryScanResult* caches = vm().result(CleanCategoryID::userCache);
+    ASSERT_NE(caches, nullptr);
+    for (const CleanableItem& item : caches->items)
+        vm().setItemSelected(item.id, item.url == cache);
+    vm().confirmReviewed();
+    ASSERT_TRUE(vm().showConfirm());
+    ASSERT_EQ(vm().mode(), RemovalMode::trash);
+    vm().performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm().lastOutcome().has_value() && !vm().isCleaning(); }, 60'000));
+    RemovalQueue::shared().drain();
+    ASSERT_EQ(vm().lastOutcome()->removedCount, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(fixture.trashFiles() / "app") != nullptr; }, 60'000));
+    EXPECT_FALSE(vm().isScanning());
+    EXPECT_TRUE(row(fixture.trashFiles() / "app")->detail->contains(QString::fromStdString(cache.native())));
+
+    // Empty it: entries, their descriptions and the stale orphan go; a description written a
+    // moment ago may belong to a move under way and stays.
+    vm().review(CleanCategoryID::trash);
+    for (const CleanableItem& item : vm().result(CleanCategoryID::trash)->items)
+        vm().setItemSelected(item.id, true);
+    vm().confirmReviewed();
+    ASSERT_TRUE(vm().showConfirm());
+    ASSERT_EQ(vm().mode(), RemovalMode::permanentDelete);
+    vm().performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm().isCleaning(); }, 60'000));
+    RemovalQueue::shared().drain();
+    EXPECT_TRUE(vm().lastOutcome()->failures.empty());
+    EXPECT_FALSE(fs::exists(orphan));
+    EXPECT_TRUE(fs::exists(justWritten));
+    EXPECT_TRUE(fs::is_empty(fixture.trashFiles()));
 }
 
 } // namespace
