@@ -11,7 +11,8 @@
 #include "ui/Card.h"
 #include "ui/FitLabel.h"
 #include "ui/SoftCapsuleButton.h"
-#include "ui/StatCard.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
 
 #include <QCoreApplication>
 #include <QLineSeries>
@@ -100,7 +101,7 @@ protected:
         status.reset(static_cast<TelemetryStatus*>(view->headerActions()));
         return view;
     }
-    static QString shown(StatCard* card) { return card->valueLabel()->text(); }
+    static QString shown(HardwareStatCard* card) { return card->valueLabel()->text(); }
 
     FakeSources fake;
     std::unique_ptr<TelemetryStatus> status;   // the header's part; the window would own it
@@ -157,6 +158,58 @@ TEST_F(HardwareScreen, ShowsTheLoadingCardUntilTheFirstSample)
     EXPECT_EQ(status->timeText(), formatTime(T0));
     EXPECT_TRUE(status->timeShown());
     EXPECT_EQ(status->stateText(), localized(QStringLiteral("telemetry.live")));
+}
+
+// The figures sit in the monitor's own cards: the title in the secondary colour over a large
+// bold value that shrinks before it is cut; no symbol, no letter-spaced caps.
+TEST_F(HardwareScreen, StatCardsShowATitleOverALargeFigure)
+{
+    for (DashboardMetric metric : {DashboardMetric::temperature, DashboardMetric::network}) {
+        auto view = screen(metric, false);
+        ASSERT_FALSE(view->statCards().empty());
+        for (HardwareStatCard* card : view->statCards()) {
+            EXPECT_EQ(card->titleLabel()->font().pixelSize(), Theme::fontCallout().pixelSize());
+            EXPECT_EQ(card->titleLabel()->color(), Theme::textSecondary());
+            const QFont value = card->valueLabel()->font();
+            EXPECT_EQ(value.pixelSize(), 28);
+            EXPECT_EQ(value.weight(), QFont::Bold);
+            EXPECT_EQ(card->contentsMargins(), QMargins(20, 20, 20, 20));
+            EXPECT_FALSE(card->elevated());
+        }
+    }
+    auto temperature = screen(DashboardMetric::temperature, false);
+    EXPECT_EQ(temperature->statCards()[0]->titleLabel()->text(), localized(QStringLiteral("temp.src.average")));
+    EXPECT_EQ(temperature->statCards()[1]->titleLabel()->text(), localized(QStringLiteral("sensor.name")));
+    EXPECT_EQ(temperature->statCards()[2]->titleLabel()->text(), localized(QStringLiteral("temp.src.max")));
+}
+
+// A machine whose sensors cannot be read says so in the chart once a sample has found none,
+// instead of waiting for data for ever; a sensor that appears brings the waiting text back.
+TEST_F(HardwareScreen, TheTemperatureChartSaysWhenNoSensorCanBeRead)
+{
+    auto view = screen(DashboardMetric::temperature, true);
+    const TelemetryChart* chart = view->telemetryCards()[0]->chart();
+    EXPECT_EQ(chart->waitingText(), localized(QStringLiteral("telemetry.waiting")));
+    view->show();
+    ASSERT_TRUE(fake.temperature->reads.waitStarted(1));
+    fake.temperature->reads.answer(TemperatureSnapshot{});
+    ASSERT_TRUE(runUntil([&] { return view->viewModel()->updated().has_value(); }));
+    EXPECT_TRUE(chart->isWaiting());
+    EXPECT_EQ(chart->waitingText(), localized(QStringLiteral("telemetry.noSensors")));
+
+    TemperatureSnapshot one;
+    one.readings = {reading("CPU", 50, "a")};
+    one.sensorCount = 1;
+    one.maxValue = 50;
+    one.average = 50;
+    view->setPaused(true);   // the next read is asked here, not 2.5 s on
+    fake.now = T0.addMSecs(2500);
+    view->viewModel()->refresh(DashboardMetric::temperature);
+    ASSERT_TRUE(fake.temperature->reads.waitStarted(2));
+    fake.temperature->reads.answer(one);
+    ASSERT_TRUE(runUntil([&] { return view->viewModel()->temperature().sensorCount == 1; }));
+    EXPECT_EQ(chart->waitingText(), localized(QStringLiteral("telemetry.waiting")));
+    view->hide();
 }
 
 TEST_F(HardwareScreen, PausingStopsTheLoopAndDropsTheReadUnderWay)

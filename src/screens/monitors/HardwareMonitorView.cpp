@@ -13,7 +13,7 @@
 #include "ui/DisplayText.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Spinner.h"
-#include "ui/StatCard.h"
+#include "ui/FitLabel.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
@@ -41,6 +41,27 @@ QString key(const char* name)
 }
 
 } // namespace
+
+// ---- the stat card ----
+
+HardwareStatCard::HardwareStatCard(const QString& title, const QString& value, QWidget* parent)
+    : Card(20, false, parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_title = new ThemedLabel(title, Theme::fontCallout(), Theme::textSecondary());
+    m_title->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(m_title);
+    m_value = new FitLabel(value, Theme::font(28, QFont::Bold), Theme::textPrimary());
+    m_value->setMinimumScale(0.6);
+    column->addWidget(m_value);
+}
+
+void HardwareStatCard::setValue(const QString& value)
+{
+    m_value->setText(value);
+}
 
 // ---- the network inspector ----
 
@@ -304,7 +325,7 @@ void HardwareMonitorView::buildBattery(QVBoxLayout* column)
 void HardwareMonitorView::buildNetwork(QVBoxLayout* column)
 {
     for (const char* title : {"detail.downSpeed", "detail.upSpeed"})
-        m_stats.push_back(new StatCard(key(title), QString()));
+        m_stats.push_back(new HardwareStatCard(key(title)));
     column->addWidget(row({m_stats[0], m_stats[1]}, Qt::AlignVCenter));
 
     auto* card = new Card(20, false);
@@ -322,7 +343,7 @@ void HardwareMonitorView::buildNetwork(QVBoxLayout* column)
 void HardwareMonitorView::buildTemperature(QVBoxLayout* column)
 {
     for (const char* title : {"temp.src.average", "sensor.name", "temp.src.max"})
-        m_stats.push_back(new StatCard(key(title), QString()));
+        m_stats.push_back(new HardwareStatCard(key(title)));
     column->addWidget(row({m_stats[0], m_stats[1], m_stats[2]}, Qt::AlignVCenter));
 
     auto* card = new Card(20, false);
@@ -391,11 +412,22 @@ void HardwareMonitorView::stopLoop()
 
 void HardwareMonitorView::showState()
 {
+    showSensorAvailability();
     const bool loading = !m_model->updated() && m_automaticallyRefresh;
     m_loading->setVisible(loading);
     m_content->setVisible(!loading);
     if (m_status)
         m_status->setState(m_paused, m_model->updated() ? formatTime(*m_model->updated()) : QString());
+}
+
+void HardwareMonitorView::showSensorAvailability()
+{
+    // A sample that found no sensor at all will be followed by more of the same: the chart says
+    // there is nothing to read instead of waiting for points that never come.
+    if (m_metric != DashboardMetric::temperature)
+        return;
+    const bool noSensors = m_model->updated() && m_model->temperature().sensorCount == 0;
+    m_charts[0]->setWaitingText(key(noSensors ? "telemetry.noSensors" : "telemetry.waiting"));
 }
 
 void HardwareMonitorView::showValues()
@@ -421,6 +453,7 @@ void HardwareMonitorView::showValues()
         m_stats[2]->setValue(celsius(temperature.maxValue));
         m_sensors->setSnapshot(temperature);
         m_sensors->setRanges(m_model->ranges());
+        showSensorAvailability();
         break;
     }
     case DashboardMetric::storage:

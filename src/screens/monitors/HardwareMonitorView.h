@@ -2,6 +2,7 @@
 
 #include "models/NetworkSnapshot.h"
 #include "screens/dashboard/DashboardMetric.h"
+#include "ui/Card.h"
 #include "ui/ScreenHeader.h"
 
 #include <QPointer>
@@ -12,13 +13,12 @@
 
 class AppServices;
 class BatteryInspector;
-class Card;
+class FitLabel;
 class HardwareMonitorViewModel;
 class PacedLoop;
 class QVBoxLayout;
 class SensorInspector;
 class SoftCapsuleButton;
-class StatCard;
 class TelemetryCard;
 class TelemetryRow;
 class ThemedLabel;
@@ -43,6 +43,22 @@ private:
     QVBoxLayout* m_list = nullptr;
     std::vector<ThemedLabel*> m_names;
     std::vector<TelemetryRow*> m_rows;   // four per interface
+};
+
+// One current figure of the monitor in a standard card: the title in the secondary text colour
+// over the value in large bold figures, on one line, shrinking to 60 % before it is cut.
+class HardwareStatCard : public Card {
+    Q_OBJECT
+public:
+    explicit HardwareStatCard(const QString& title, const QString& value = {}, QWidget* parent = nullptr);
+
+    void setValue(const QString& value);
+    ThemedLabel* titleLabel() const { return m_title; }
+    FitLabel* valueLabel() const { return m_value; }
+
+private:
+    ThemedLabel* m_title = nullptr;
+    FitLabel* m_value = nullptr;
 };
 
 // The live indicator in the window header: a dot and "live" or "paused", the time of the last
@@ -100,7 +116,7 @@ public:
     Card* loadingCard() const { return m_loading; }
     QWidget* content() const { return m_content; }
     TelemetryStatus* status() const { return m_status; }
-    const std::vector<StatCard*>& statCards() const { return m_stats; }
+    const std::vector<HardwareStatCard*>& statCards() const { return m_stats; }
     const std::vector<TelemetryCard*>& telemetryCards() const { return m_charts; }
     QWidget* powerCharts() const { return m_powerCharts; }
     BatteryInspector* batteryInspector() const { return m_battery; }
@@ -121,6 +137,7 @@ private:
     void stopLoop();
     void showState();
     void showValues();
+    void showSensorAvailability();
     void showHistories();
 
     DashboardMetric m_metric;
@@ -132,7 +149,7 @@ private:
     QPointer<TelemetryStatus> m_status;
     Card* m_loading = nullptr;
     QWidget* m_content = nullptr;
-    std::vector<StatCard*> m_stats;
+    std::vector<HardwareStatCard*> m_stats;
     std::vector<TelemetryCard*> m_charts;
     QWidget* m_powerCharts = nullptr;
     BatteryInspector* m_battery = nullptr;

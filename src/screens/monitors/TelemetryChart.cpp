@@ -152,6 +152,16 @@ bool TelemetryChart::isWaiting() const
     return m_stack->currentWidget() == m_waiting;
 }
 
+void TelemetryChart::setWaitingText(const QString& text)
+{
+    m_waiting->setText(text);
+}
+
+QString TelemetryChart::waitingText() const
+{
+    return m_waiting->text();
+}
+
 void TelemetryChart::setPoints(const std::vector<TelemetryPoint>& points)
 {
     if (points.size() < 2) {
@@ -252,6 +262,11 @@ TelemetryCard::TelemetryCard(const QString& title, const QString& unit, double d
 void TelemetryCard::setPoints(const std::vector<TelemetryPoint>& points) const
 {
     m_chart->setPoints(points);
+}
+
+void TelemetryCard::setWaitingText(const QString& text) const
+{
+    m_chart->setWaitingText(text);
 }
 
 QString TelemetryCard::title() const

@@ -48,6 +48,10 @@ public:
     void setPoints(const std::vector<TelemetryPoint>& points);
 
     bool isWaiting() const;
+    // What shows in place of a chart under two points ("telemetry.waiting" unless set): a source
+    // that will never give a point says so instead.
+    void setWaitingText(const QString& text);
+    QString waitingText() const;
     // What is plotted now.
     const std::vector<QPointF>& plotted() const { return m_plotted; }
     QChartView* chartView() const { return m_view; }
@@ -83,6 +87,7 @@ public:
     TelemetryCard(const QString& title, const QString& unit, double divisor, QWidget* parent = nullptr);
 
     void setPoints(const std::vector<TelemetryPoint>& points) const;
+    void setWaitingText(const QString& text) const;
     TelemetryChart* chart() const { return m_chart; }
     QString title() const;
     QString unit() const;
