@@ -72,6 +72,12 @@ std::vector<RawTemperature> HwmonSensorSource::temperatures() const
             if (!ok)
                 continue;
             const std::optional<QString> label = attribute("_label");
+            const auto limit = [&](const char* suffix) -> std::optional<double> {
+                bool read = false;
+                const std::optional<QString> value = attribute(suffix);
+                const qint64 limitMillidegrees = value ? value->toLongLong(&read) : 0;
+                return read ? std::optional<double>(double(limitMillidegrees) / 1000.0) : std::nullopt;
+            };
             readings.push_back(RawTemperature{
                 RawTemperature::Origin::chip,
                 *name,
@@ -80,6 +86,8 @@ std::vector<RawTemperature> HwmonSensorSource::temperatures() const
                 label && !label->isEmpty() ? *label : feature,
                 device.ofBattery,
                 double(millidegrees) / 1000.0,
+                limit("_max"),
+                limit("_crit"),
             });
         }
     }

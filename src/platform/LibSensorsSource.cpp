@@ -74,6 +74,14 @@ std::vector<RawTemperature> LibSensorsSource::temperatures() const
                     continue;
             if (sensors_get_value(chip, input->number, &value) != 0 || !std::isfinite(value))
                 continue;
+            // The limits as the configuration files correct them, like the reading itself.
+            const auto limit = [&](sensors_subfeature_type type) -> std::optional<double> {
+                const sensors_subfeature* sub = sensors_get_subfeature(chip, feature, type);
+                double limitValue = 0;
+                if (!sub || sensors_get_value(chip, sub->number, &limitValue) != 0 || !std::isfinite(limitValue))
+                    return std::nullopt;
+                return limitValue;
+            };
             readings.push_back(RawTemperature{
                 RawTemperature::Origin::chip,
                 QString::fromUtf8(chip->prefix),
@@ -82,6 +90,8 @@ std::vector<RawTemperature> LibSensorsSource::temperatures() const
                 labelOf(chip, feature),
                 device.ofBattery,
                 value,
+                limit(SENSORS_SUBFEATURE_TEMP_MAX),
+                limit(SENSORS_SUBFEATURE_TEMP_CRIT),
             });
         }
     }

@@ -22,6 +22,10 @@ struct RawTemperature {
     QString label;       // "Core 0", or the feature name when the chip has no label; empty for a zone
     bool ofBattery = false;   // the chip is a battery's own sensor
     double celsius = 0;
+    // The chip's own limits for this input (temp<N>_max and temp<N>_crit), where it has them;
+    // never for a zone, whose limits are its trip points.
+    std::optional<double> highLimit;
+    std::optional<double> criticalLimit;
 
     bool operator==(const RawTemperature&) const = default;
 };

@@ -29,7 +29,8 @@ RawTemperature chip(const char* name, const char* location, const char* feature,
                     bool ofBattery = false)
 {
     return RawTemperature{RawTemperature::Origin::chip, QString::fromLatin1(name), QString::fromLatin1(location),
-                          QString::fromLatin1(feature), QString::fromLatin1(label), ofBattery, celsius};
+                          QString::fromLatin1(feature), QString::fromLatin1(label), ofBattery, celsius,
+                          std::nullopt, std::nullopt};
 }
 
 // A laptop: coretemp with a package and two cores, a discrete graphics card, the battery's own
@@ -62,8 +63,10 @@ TEST(HwmonSensors, ReadsEveryChipInNumberOrderWithLabelsAndDevices)
     SysfsTree sys;
     buildLaptop(sys, 2);
     const std::string batteryDevice = "devices/" + acpiBatteryParent + "/power_supply/BAT0";
+    RawTemperature package = chip("coretemp", coretempDevice, "temp1", "Package id 0", 52.0);
+    package.criticalLimit = 100.0;
     const std::vector<RawTemperature> expected{
-        chip("coretemp", coretempDevice, "temp1", "Package id 0", 52.0),
+        package,
         chip("coretemp", coretempDevice, "temp2", "Core 0", 49.0),
         chip("coretemp", coretempDevice, "temp10", "Core 8", 51.5),
         chip("amdgpu", gpuDevice, "temp1", "edge", 45.0),
@@ -132,5 +135,81 @@ TEST(ThermalZones, ReadsTheZonesInNumberOrderAndSkipsUnreadableOnes)
     SysfsTree bare;
     EXPECT_TRUE(platform::ThermalZoneSource(bare.root()).temperatures().empty());
 }
+
+// ---- the machine's thermal state ----
+
+using platform::ThermalState;
+using Attributes = SysfsTree::Attributes;
+
+// A zone at `celsius` with trips of the given kinds at the given temperatures, as the kernel
+// numbers them.
+Attributes zoneAt(double celsius, std::vector<std::pair<const char*, double>> trips = {})
+{
+    Attributes zone{{"type", "acpitz"}, {"temp", std::to_string(qint64(celsius * 1000))}};
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        zone["trip_point_" + std::to_string(i) + "_type"] = trips[i].first;
+        zone["trip_point_" + std::to_string(i) + "_temp"] = std::to_string(qint64(trips[i].second * 1000));
+    }
+    return zone;
+}
+
+// A processor package at `celsius` with the given high and critical limits (0: none).
+Attributes chipAt(double celsius, double high, double critical)
+{
+    Attributes chip{{"name", "coretemp"}, {"temp1_input", std::to_string(qint64(celsius * 1000))}};
+    if (high > 0)
+        chip["temp1_max"] = std::to_string(qint64(high * 1000));
+    if (critical > 0)
+        chip["temp1_crit"] = std::to_string(qint64(critical * 1000));
+    return chip;
+}
+
+const std::vector<std::pair<const char*, double>> laptopTrips{{"active", 50}, {"passive", 80}, {"hot", 90},
+                                                              {"critical", 105}};
+
+struct ThermalCase {
+    const char* name;
+    std::vector<Attributes> zones;
+    std::vector<Attributes> chips;
+    std::optional<ThermalState> expected;
+};
+
+class ThermalStateTable : public ::testing::TestWithParam<ThermalCase> {};
+
+TEST_P(ThermalStateTable, ZonesAgainstTheirTripsElseChipsAgainstTheirLimits)
+{
+    const ThermalCase& c = GetParam();
+    SysfsTree sys;
+    for (std::size_t i = 0; i < c.zones.size(); ++i)
+        sys.thermalZone(int(i), c.zones[i]);
+    for (std::size_t i = 0; i < c.chips.size(); ++i)
+        sys.hwmon(int(i), "", c.chips[i]);
+    EXPECT_EQ(platform::machineThermalState(sys.root(), platform::HwmonSensorSource(sys.root())), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Thermal, ThermalStateTable, ::testing::Values(
+    ThermalCase{"NothingToRead", {}, {}, std::nullopt},
+    ThermalCase{"ZoneWithoutTrips", {zoneAt(40)}, {}, std::nullopt},
+    ThermalCase{"BelowTheFirstPassiveTrip", {zoneAt(60, laptopTrips)}, {}, ThermalState::nominal},
+    ThermalCase{"AtAPassiveTrip", {zoneAt(80, laptopTrips)}, {}, ThermalState::fair},
+    ThermalCase{"PastAPassiveTrip", {zoneAt(85, laptopTrips)}, {}, ThermalState::fair},
+    ThermalCase{"PastAHotTrip", {zoneAt(95, laptopTrips)}, {}, ThermalState::serious},
+    ThermalCase{"PastACriticalTrip", {zoneAt(106, laptopTrips)}, {}, ThermalState::critical},
+    ThermalCase{"OnlyACriticalTripBelowIt", {zoneAt(45, {{"critical", 105}})}, {}, ThermalState::nominal},
+    ThermalCase{"FansSayNothing", {zoneAt(70, {{"active", 50}})}, {}, std::nullopt},
+    ThermalCase{"UnsetTripsAtZero", {zoneAt(53, {{"passive", 0}, {"passive", 0}})}, {}, std::nullopt},
+    ThermalCase{"TheHottestZoneCounts", {zoneAt(60, laptopTrips), zoneAt(95, laptopTrips), zoneAt(30, {{"critical", 100}})},
+                {}, ThermalState::serious},
+    ThermalCase{"ADisabledZoneIsNotActedOn",
+                {[] { Attributes z = zoneAt(110, {{"critical", 100}}); z["mode"] = "disabled"; return z; }(),
+                 zoneAt(40, laptopTrips)},
+                {}, ThermalState::nominal},
+    ThermalCase{"ChipsWhereNoZoneHasTrips", {zoneAt(40)}, {chipAt(85, 80, 100)}, ThermalState::serious},
+    ThermalCase{"ChipPastItsCriticalLimit", {}, {chipAt(101, 80, 100)}, ThermalState::critical},
+    ThermalCase{"ChipBelowItsLimits", {}, {chipAt(50, 80, 100)}, ThermalState::nominal},
+    ThermalCase{"ChipWithOnlyACriticalLimit", {}, {chipAt(50, 0, 100)}, ThermalState::nominal},
+    ThermalCase{"ChipWithoutLimits", {}, {chipAt(99, 0, 0)}, std::nullopt},
+    ThermalCase{"ZonesWinOverChips", {zoneAt(60, laptopTrips)}, {chipAt(101, 80, 100)}, ThermalState::nominal}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

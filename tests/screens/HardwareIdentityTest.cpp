@@ -25,23 +25,39 @@ TEST(HardwareIdentity, ProcessorAndUptimeFromProcWithADashForAnUnknownProcessor)
     EXPECT_FALSE(uptimeMinutes(stats));
 }
 
-TEST(HardwareIdentity, TheCardShowsProcessorSystemAndUptimeAndReadsThemAgainOnReload)
+TEST(HardwareIdentity, TheCardShowsProcessorSystemUptimeAndThermalStateAndReadsThemAgainOnReload)
 {
     qint64 minutes = 61;
+    std::optional<platform::ThermalState> thermal = platform::ThermalState::nominal;
     HardwareIdentityView card([&] {
-        return HardwareIdentity{QStringLiteral("Example CPU"), QStringLiteral("Example OS · Linux 6.1"), minutes};
+        return HardwareIdentity{QStringLiteral("Example CPU"), QStringLiteral("Example OS · Linux 6.1"), minutes, thermal};
     });
-    ASSERT_EQ(card.rows().size(), 3u);   // no thermal state on Linux
+    ASSERT_EQ(card.rows().size(), 4u);
     EXPECT_EQ(card.rows()[0]->title(), localized(QStringLiteral("hardware.processor")));
     EXPECT_EQ(card.rows()[0]->value(), QStringLiteral("Example CPU"));
     EXPECT_EQ(card.rows()[1]->value(), QStringLiteral("Example OS · Linux 6.1"));
     EXPECT_EQ(card.rows()[2]->value(), localizedFormat(QStringLiteral("detail.minutes"), {qint64(61)}));
+    EXPECT_EQ(card.rows()[3]->title(), localized(QStringLiteral("hardware.thermal")));
+    EXPECT_EQ(card.rows()[3]->value(), localized(QStringLiteral("thermal.nominal")));
     minutes = 62;
+    thermal = platform::ThermalState::serious;
     card.reload();
     EXPECT_EQ(card.rows()[2]->value(), localizedFormat(QStringLiteral("detail.minutes"), {qint64(62)}));
+    EXPECT_EQ(card.rows()[3]->value(), localized(QStringLiteral("thermal.serious")));
 
-    HardwareIdentityView unknown([] { return HardwareIdentity{QStringLiteral("—"), QString(), std::nullopt}; });
+    HardwareIdentityView unknown(
+        [] { return HardwareIdentity{QStringLiteral("—"), QString(), std::nullopt, std::nullopt}; });
     EXPECT_EQ(unknown.rows()[2]->value(), QStringLiteral("—"));
+    EXPECT_EQ(unknown.rows()[3]->value(), QStringLiteral("—"));
+}
+
+TEST(HardwareIdentity, ThermalStatesReadAsTheirKeys)
+{
+    EXPECT_EQ(thermalStateText(platform::ThermalState::nominal), localized(QStringLiteral("thermal.nominal")));
+    EXPECT_EQ(thermalStateText(platform::ThermalState::fair), localized(QStringLiteral("thermal.fair")));
+    EXPECT_EQ(thermalStateText(platform::ThermalState::serious), localized(QStringLiteral("thermal.serious")));
+    EXPECT_EQ(thermalStateText(platform::ThermalState::critical), localized(QStringLiteral("thermal.critical")));
+    EXPECT_EQ(thermalStateText(std::nullopt), QStringLiteral("—"));
 }
 
 } // namespace

@@ -50,7 +50,8 @@ RawTemperature chip(const char* name, const char* location, const char* feature,
                     bool ofBattery = false)
 {
     return RawTemperature{RawTemperature::Origin::chip, QString::fromLatin1(name), QString::fromLatin1(location),
-                          QString::fromLatin1(feature), QString::fromLatin1(label), ofBattery, celsius};
+                          QString::fromLatin1(feature), QString::fromLatin1(label), ofBattery, celsius,
+                          std::nullopt, std::nullopt};
 }
 
 RawTemperature zone(const char* type, int number, double celsius)

@@ -126,7 +126,8 @@ QWidget* cpuMonitor(bool openDangerZone)
     auto* services = new FixedServices(none, busiest());
     auto* view = new CPUMonitorView(*services->services, false, [] {
         return HardwareIdentity{QStringLiteral("AMD Ryzen 7 5800U with Radeon Graphics"),
-                                QStringLiteral("Debian GNU/Linux 12 (bookworm) · Linux 6.1.0-18-amd64"), 4321};
+                                QStringLiteral("Debian GNU/Linux 12 (bookworm) · Linux 6.1.0-18-amd64"), 4321,
+                                platform::ThermalState::nominal};
     });
     services->setParent(view);
     CPUMonitorViewModel* model = view->viewModel();

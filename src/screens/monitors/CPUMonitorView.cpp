@@ -7,6 +7,8 @@
 #include "screens/monitors/HardwareIdentity.h"
 #include "screens/monitors/TelemetryRow.h"
 #include "screens/monitors/TerminateAlert.h"
+#include "platform/HwmonSensors.h"
+#include "platform/LibSensorsSource.h"
 #include "ui/Card.h"
 #include "ui/DangerZone.h"
 #include "ui/LiveChart.h"
@@ -44,13 +46,17 @@ HardwareIdentityView::HardwareIdentityView(HardwareIdentityReader read, QWidget*
 {
     if (!m_read) {
         // The processor's name does not change while the screen is up: /proc/cpuinfo is read
-        // once, the uptime at every redraw.
-        m_read = [processor = std::optional<QString>()]() mutable {
+        // once, the uptime and the thermal state at every redraw.
+        m_read = [processor = std::optional<QString>(),
+                  chips = std::shared_ptr<const platform::SensorSource>()]() mutable {
             const platform::SystemStats stats;
             if (!processor)
                 processor = processorName(stats);
+            if (!chips)
+                chips = std::make_shared<platform::LibSensorsSource>(std::make_shared<platform::HwmonSensorSource>());
             HardwareIdentity identity = readHardwareIdentity(stats, false);
             identity.processor = *processor;
+            identity.thermal = platform::machineThermalState("/sys", *chips);
             return identity;
         };
     }
@@ -60,7 +66,7 @@ HardwareIdentityView::HardwareIdentityView(HardwareIdentityReader read, QWidget*
     outer->addWidget(card);
     auto* column = new QVBoxLayout(card);
     column->setSpacing(0);
-    for (const char* key : {"hardware.processor", "hardware.os", "hardware.uptime"}) {
+    for (const char* key : {"hardware.processor", "hardware.os", "hardware.uptime", "hardware.thermal"}) {
         auto* row = new TelemetryRow(localized(QString::fromLatin1(key)), QString());
         column->addWidget(row);
         m_rows.push_back(row);
@@ -76,6 +82,7 @@ void HardwareIdentityView::reload()
     m_rows[2]->setValue(identity.uptimeMinutes
                             ? localizedFormat(QStringLiteral("detail.minutes"), {*identity.uptimeMinutes})
                             : QStringLiteral("—"));
+    m_rows[3]->setValue(thermalStateText(identity.thermal));
 }
 
 CPUMonitorView::CPUMonitorView(AppServices& services, bool automaticallyRefresh, HardwareIdentityReader readIdentity,

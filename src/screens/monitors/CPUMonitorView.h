@@ -26,8 +26,8 @@ class UsageBar;
 // Where the identity card reads the machine from (readHardwareIdentity on a running machine).
 using HardwareIdentityReader = std::function<HardwareIdentity()>;
 
-// The machine's identity in a card: processor, system and uptime, read again whenever the
-// monitor redraws its figures (there is no loop of its own).
+// The machine's identity in a card: processor, system, uptime and thermal state, read again
+// whenever the monitor redraws its figures (there is no loop of its own).
 class HardwareIdentityView : public QWidget {
     Q_OBJECT
 public:
