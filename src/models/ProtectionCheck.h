@@ -1,8 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+// The desktop's own settings page for a check: a program, by absolute path, and its arguments.
+struct SettingsPage {
+    QString program;
+    QStringList arguments;
+
+    friend bool operator==(const SettingsPage&, const SettingsPage&) = default;
+};
 
 // One security setting as the protection screen shows it.
 struct ProtectionCheck {
@@ -13,7 +22,7 @@ struct ProtectionCheck {
     QString detail;      // already localized when the check was built
     State state = State::unknown;
     int weight = 0;      // 0: shown for information, never scored
-    std::optional<QString> settingsURL;
+    std::optional<SettingsPage> settingsPage;   // where the desktop has a page for it
 
     friend bool operator==(const ProtectionCheck&, const ProtectionCheck&) = default;
 };

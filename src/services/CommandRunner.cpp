@@ -323,6 +323,48 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
     return result;
 }
 
+bool startDetached(const QString& path, const QStringList& arguments)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    const QByteArray executable = path.toLocal8Bit();
+    if (!isExecutableFile(executable))
+        return false;
+    std::vector<QByteArray> argumentBytes;
+    argumentBytes.reserve(size_t(arguments.size()) + 1);
+    argumentBytes.push_back(executable);
+    for (const QString& argument : arguments)
+        argumentBytes.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : argumentBytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    SpawnActions actions;
+    SpawnAttributes attributes;
+    if (!actions.get() || !attributes.get())
+        return false;
+    if (posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0
+        || posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0
+        || posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO) != 0
+        || posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1) != 0)
+        return false;
+    sigset_t noSignals;
+    sigset_t allSignals;
+    sigemptyset(&noSignals);
+    sigfillset(&allSignals);
+    posix_spawnattr_setsigmask(attributes.get(), &noSignals);
+    posix_spawnattr_setsigdefault(attributes.get(), &allSignals);
+    // A session of its own: closing this program (or its terminal) does not end the window.
+    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, executable.constData(), actions.get(), attributes.get(), argv.data(), environ) != 0)
+        return false;
+    reapInBackground(pid);
+    return true;
+}
+
 QFuture<std::optional<Result>> run(const QString& path, const QStringList& arguments, double timeoutSeconds)
 {
     return QtConcurrent::run(static_cast<QThreadPool*>(runnerPool()), [path, arguments, timeoutSeconds] {

@@ -44,4 +44,11 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
 // flight at once. The future always carries exactly one result.
 QFuture<std::optional<Result>> run(const QString& path, const QStringList& arguments, double timeoutSeconds);
 
+// Starts a program that outlives the call (a desktop's settings window) and returns at once:
+// true once it started. It runs in a session of its own with the program's environment as it
+// is (its language included, unlike the tools above), standard input, output and error on
+// /dev/null and no other descriptor of this process; it is reaped when it ends. False when
+// `path` is not absolute, is not an executable file, or cannot be started.
+bool startDetached(const QString& path, const QStringList& arguments);
+
 } // namespace CommandRunner

@@ -539,6 +539,65 @@ std::optional<QString> clamDatabaseVersion(const fs::path& systemRoot)
     return newest;
 }
 
+// ---- settings pages ----
+
+std::optional<SettingsPage> settingsPage(const QString& checkId, Desktop desktop, const fs::path& toolRoot)
+{
+    const auto executable = [&](std::string_view absolute) -> std::optional<QString> {
+        const fs::path program = under(toolRoot, absolute);
+        std::error_code error;
+        if (::access(program.c_str(), X_OK) != 0 || fs::is_directory(program, error))
+            return std::nullopt;
+        return QString::fromStdString(program.string());
+    };
+    // A page is there when its launcher entry is: each panel and module installs one.
+    const auto pageInstalled = [&](const std::string& entry) {
+        std::error_code error;
+        return fs::is_regular_file(under(toolRoot, "/usr/share/applications") / entry, error);
+    };
+
+    switch (desktop) {
+    case Desktop::gnome: {
+        if (checkId != QLatin1String("screenlock"))
+            return std::nullopt;
+        const std::optional<QString> program = executable("/usr/bin/gnome-control-center");
+        if (!program)
+            return std::nullopt;
+        for (const char* panel : {"screen", "privacy"})
+            if (pageInstalled("gnome-" + std::string(panel) + "-panel.desktop"))
+                return SettingsPage{*program, {QString::fromLatin1(panel)}};
+        return std::nullopt;
+    }
+    case Desktop::kde: {
+        const char* module = checkId == QLatin1String("screenlock") ? "kcm_screenlocker"
+                             : checkId == QLatin1String("firewall") ? "kcm_firewall"
+                             : checkId == QLatin1String("updates")  ? "kcm_updates"
+                                                                    : nullptr;
+        if (!module || !pageInstalled(std::string(module) + ".desktop"))
+            return std::nullopt;
+        std::optional<QString> program = executable("/usr/bin/systemsettings");
+        if (!program)
+            program = executable("/usr/bin/systemsettings5");
+        if (!program)
+            return std::nullopt;
+        return SettingsPage{*program, {QString::fromLatin1(module)}};
+    }
+    case Desktop::xfce: {
+        if (checkId != QLatin1String("screenlock"))
+            return std::nullopt;
+        const std::optional<QString> program = executable("/usr/bin/xfce4-screensaver-preferences");
+        if (!program)
+            return std::nullopt;
+        return SettingsPage{*program, {}};
+    }
+    case Desktop::cinnamon:
+    case Desktop::mate:
+    case Desktop::unknown:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // ---- the report ----
 
 QString detailText(const QString& baseKey, State state)
@@ -557,7 +616,7 @@ QString detailText(const QString& baseKey, State state)
 ProtectionCheck check(const QString& id, int weight, State state)
 {
     const QString base = QStringLiteral("protect.check.") + id;
-    // No desktop-independent way to open a settings page exists, so no check carries a link.
+    // The settings page depends on the desktop; collect() adds it.
     return ProtectionCheck{id, base + QStringLiteral(".title"), detailText(base, state), state, weight, std::nullopt};
 }
 
@@ -674,6 +733,9 @@ ProtectionReport collect(const Sources& sources)
         report.checks.push_back(check(QStringLiteral("screenlock"), 10, *screenLock));
 
     report.checks.push_back(malwareSignatureCheck(clamDatabaseVersion(sources.systemRoot)));
+
+    for (ProtectionCheck& entry : report.checks)
+        entry.settingsPage = settingsPage(entry.id, desktop, sources.toolRoot);
 
     report.score = protectionScore(report.checks);
     report.checkedAt = QDateTime::currentDateTime();

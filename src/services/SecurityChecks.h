@@ -129,6 +129,18 @@ std::optional<State> parseLightLocker(const ToolResult& result);
 // means the defaults (on); a file that is not a key file leaves the check out.
 std::optional<State> parseKdeScreenLocker(const std::optional<std::string>& fileBytes);
 
+// ---- settings pages ----
+// The desktop's own page for a check, when the desktop has one and it is installed under
+// `toolRoot` (its program in /usr/bin, the page's entry in /usr/share/applications):
+//   GNOME and its derivatives  screenlock: gnome-control-center's screen-lock panel ("screen",
+//                              or "privacy" where later releases moved it)
+//   KDE                        screenlock, firewall, updates: systemsettings with the module
+//                              (kcm_screenlocker, kcm_firewall, kcm_updates)
+//   Xfce                       screenlock: xfce4-screensaver-preferences
+// Nothing for any other check or desktop.
+std::optional<SettingsPage> settingsPage(const QString& checkId, Desktop desktop,
+                                         const std::filesystem::path& toolRoot);
+
 // ---- malware signatures ----
 // The header of a ClamAV database ("ClamAV-VDB:date:version:…"): the version.
 std::optional<QString> parseClamDatabaseHeader(std::string_view header);

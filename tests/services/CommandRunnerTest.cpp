@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFuture>
+#include <QTest>
 
 #include <csignal>
 #include <filesystem>
@@ -141,6 +142,32 @@ TEST_F(CommandRunnerTest, ToolsThatCannotStartYieldNothingAndRunNothing)
     };
     for (const Case& c : cases)
         EXPECT_FALSE(CommandRunner::runSync(c.path, {}, 5.0).has_value()) << c.name;
+    EXPECT_FALSE(fs::exists(path("ran")));
+}
+
+// A settings window is started and left to run: the call returns at once, the program gets its
+// arguments as they are in a session of its own, and what cannot start starts nothing.
+TEST_F(CommandRunnerTest, StartsADetachedProgramInASessionOfItsOwn)
+{
+    const fs::path out = path("out");
+    const QString tool = script("window", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > '" + out.string()
+                                              + ".part'\nprintf ' %s' \"$(cut -d' ' -f6 /proc/$$/stat)\" >> '"
+                                              + out.string() + ".part'\nmv '" + out.string() + ".part' '" + out.string()
+                                              + "'\nexec sleep 2");
+    ASSERT_TRUE(CommandRunner::startDetached(tool, {QStringLiteral("panel"), QStringLiteral("two words"), QString()}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(out); }, 10'000));
+    const std::string written = readFile(out);
+    const std::size_t split = written.rfind(' ');
+    ASSERT_NE(split, std::string::npos) << written;
+    EXPECT_EQ(written.substr(0, split), "[panel][two words][]");
+    EXPECT_NE(std::stol(written.substr(split + 1)), long(::getsid(0))) << "a session of its own";
+
+    const std::string marksRun = "touch '" + path("ran").string() + "'";
+    const QString plain = script("plain", marksRun, 0644);
+    EXPECT_FALSE(CommandRunner::startDetached(plain, {}));
+    EXPECT_FALSE(CommandRunner::startDetached(script("good", marksRun).mid(1), {}));
+    EXPECT_FALSE(CommandRunner::startDetached(QString::fromStdString(path("missing").string()), {}));
+    QTest::qWait(200);
     EXPECT_FALSE(fs::exists(path("ran")));
 }
 

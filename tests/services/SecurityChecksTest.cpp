@@ -443,4 +443,93 @@ TEST_F(Collection, CountsDesktopUpdatesAndAFirewallLoadedAtStart)
     EXPECT_EQ(stateOf(SecurityChecks::collect(sources()), "updates"), "off");
 }
 
+// ---- the desktop's settings pages ----
+
+using SecurityChecks::Desktop;
+
+struct PageCase {
+    const char* name;
+    Desktop desktop;
+    std::vector<const char*> installed;   // programs in usr/bin (executable), entries in usr/share/applications
+    const char* check;
+    const char* program;                  // nullptr: no page
+    QStringList arguments = {};
+};
+
+class SettingsPageByDesktop : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(SettingsPageByDesktop, OpensTheDesktopsOwnPageOnlyWhenItIsInstalled)
+{
+    const PageCase& c = GetParam();
+    TempDir tools;
+    for (const std::string file : c.installed) {
+        if (file.ends_with(".desktop")) {
+            tools.writeText("usr/share/applications/" + file, "[Desktop Entry]\nType=Application\n");
+        } else {
+            const fs::path program = tools.writeText("usr/bin/" + file, "#!/bin/sh\n");
+            ::chmod(program.c_str(), file == "not-executable" ? 0644 : 0755);
+        }
+    }
+    const std::optional<SettingsPage> page = SecurityChecks::settingsPage(QString::fromLatin1(c.check), c.desktop, tools.path());
+    if (!c.program) {
+        EXPECT_FALSE(page.has_value()) << page->program.toStdString();
+        return;
+    }
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->program, QString::fromStdString((tools / "usr/bin" / c.program).string()));
+    EXPECT_EQ(page->arguments, c.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecurityChecks, SettingsPageByDesktop, ::testing::Values(
+    PageCase{"GnomeScreenLockPanel", Desktop::gnome, {"gnome-control-center", "gnome-screen-panel.desktop"},
+             "screenlock", "gnome-control-center", {QStringLiteral("screen")}},
+    PageCase{"GnomePrivacyPanelOfLaterReleases", Desktop::gnome, {"gnome-control-center", "gnome-privacy-panel.desktop"},
+             "screenlock", "gnome-control-center", {QStringLiteral("privacy")}},
+    PageCase{"GnomeWithoutTheControlCenter", Desktop::gnome, {"gnome-screen-panel.desktop"}, "screenlock", nullptr},
+    PageCase{"GnomeWithoutTheLockPanel", Desktop::gnome, {"gnome-control-center", "gnome-power-panel.desktop"},
+             "screenlock", nullptr},
+    PageCase{"GnomeHasNoFirewallPage", Desktop::gnome, {"gnome-control-center", "gnome-screen-panel.desktop"},
+             "firewall", nullptr},
+    PageCase{"GnomeHasNoUpdatesPage", Desktop::gnome, {"gnome-control-center", "gnome-screen-panel.desktop"},
+             "updates", nullptr},
+    PageCase{"KdeScreenLocking", Desktop::kde, {"systemsettings", "kcm_screenlocker.desktop"}, "screenlock",
+             "systemsettings", {QStringLiteral("kcm_screenlocker")}},
+    PageCase{"KdeFirewall", Desktop::kde, {"systemsettings", "kcm_firewall.desktop"}, "firewall", "systemsettings",
+             {QStringLiteral("kcm_firewall")}},
+    PageCase{"KdeUpdatesThroughTheOlderName", Desktop::kde, {"systemsettings5", "kcm_updates.desktop"}, "updates",
+             "systemsettings5", {QStringLiteral("kcm_updates")}},
+    PageCase{"KdeModuleNotInstalled", Desktop::kde, {"systemsettings", "kcm_screenlocker.desktop"}, "firewall", nullptr},
+    PageCase{"KdeHasNoEncryptionPage", Desktop::kde, {"systemsettings", "kcm_screenlocker.desktop"}, "filevault",
+             nullptr},
+    PageCase{"XfceScreensaverPreferences", Desktop::xfce, {"xfce4-screensaver-preferences"}, "screenlock",
+             "xfce4-screensaver-preferences", {}},
+    PageCase{"XfceWithoutTheScreensaver", Desktop::xfce, {"gnome-control-center", "gnome-screen-panel.desktop"},
+             "screenlock", nullptr},
+    PageCase{"CinnamonHasNone", Desktop::cinnamon,
+             {"gnome-control-center", "gnome-screen-panel.desktop", "systemsettings", "kcm_screenlocker.desktop"},
+             "screenlock", nullptr},
+    PageCase{"UnknownDesktopHasNone", Desktop::unknown,
+             {"gnome-control-center", "gnome-screen-panel.desktop", "xfce4-screensaver-preferences"}, "screenlock",
+             nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Collection, ChecksCarryTheCurrentDesktopsSettingsPage)
+{
+    tool("/usr/bin/gsettings", "echo true");
+    tool("/usr/bin/gnome-control-center", "exit 0");
+    m_tools.writeText("usr/share/applications/gnome-screen-panel.desktop", "[Desktop Entry]\n");
+    const ProtectionReport report = SecurityChecks::collect(sources({"ubuntu", "GNOME"}));
+    for (const ProtectionCheck& c : report.checks) {
+        if (c.id == QLatin1String("screenlock")) {
+            ASSERT_TRUE(c.settingsPage.has_value());
+            EXPECT_EQ(c.settingsPage->arguments, QStringList{QStringLiteral("screen")});
+        } else {
+            EXPECT_FALSE(c.settingsPage.has_value()) << c.id.toStdString();
+        }
+    }
+    EXPECT_EQ(stateOf(report, "screenlock"), "on");
+    for (const ProtectionCheck& c : SecurityChecks::collect(sources({"sway"})).checks)
+        EXPECT_FALSE(c.settingsPage.has_value()) << c.id.toStdString();
+}
+
 } // namespace

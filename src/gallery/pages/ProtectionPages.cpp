@@ -14,6 +14,8 @@ struct Sample {
     State filevault, firewall, gatekeeper, sip, updates;
     std::optional<State> screenlock;
     std::optional<QString> signatures;
+    // The checks whose page the desktop has (KDE's modules on a fully installed Plasma).
+    QStringList withPages = {};
 };
 
 ProtectionReport report(const Sample& s)
@@ -27,6 +29,9 @@ ProtectionReport report(const Sample& s)
     if (s.screenlock)
         r.checks.push_back(SecurityChecks::check(QStringLiteral("screenlock"), 10, *s.screenlock));
     r.checks.push_back(SecurityChecks::malwareSignatureCheck(s.signatures));
+    for (ProtectionCheck& check : r.checks)
+        if (s.withPages.contains(check.id))
+            check.settingsPage = SettingsPage{QStringLiteral("/usr/bin/systemsettings"), {check.id}};
     r.score = protectionScore(r.checks);
     r.checkedAt = QDateTime(QDate(2025, 3, 14), QTime(9, 41));
     return r;
@@ -76,6 +81,12 @@ const bool registered = registerGalleryPages({
      [] { return shown({off, off, off, unknown, on, off, std::nullopt}); }, 820, 900},
     {QStringLiteral("protection-all-unknown"),
      [] { return shown({unknown, unknown, unknown, unknown, unknown, std::nullopt, std::nullopt}); }, 820, 840},
+    {QStringLiteral("protection-settings-pages"),
+     [] {
+         return shown({off, on, on, unknown, off, on, QStringLiteral("27125"),
+                       {QStringLiteral("screenlock"), QStringLiteral("firewall"), QStringLiteral("updates")}});
+     },
+     820, 900},
     {QStringLiteral("protection-rechecking"),
      [] { return shown({on, off, on, on, on, on, QStringLiteral("27125")}, true); }, 820, 900},
 });

@@ -5,6 +5,7 @@
 #include "screens/ToneColor.h"
 #include "screens/protection/ProtectionRules.h"
 #include "screens/protection/ScoreDial.h"
+#include "services/CommandRunner.h"
 #include "ui/CapsuleBadge.h"
 #include "ui/Card.h"
 #include "ui/Divider.h"
@@ -21,7 +22,6 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -73,7 +73,7 @@ ProtectionView::ProtectionView(QWidget* parent)
 ProtectionView::ProtectionView(ProtectionViewModel::Collect collect, QWidget* parent)
     : QWidget(parent)
     , m_model(collect ? new ProtectionViewModel(std::move(collect), this) : new ProtectionViewModel(this))
-    , m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    , m_openSettings([](const SettingsPage& page) { CommandRunner::startDetached(page.program, page.arguments); })
 {
     build();
     connect(m_model, &ProtectionViewModel::reportChanged, this, [this] {
@@ -223,9 +223,9 @@ void ProtectionView::renderChecks()
     auto* card = new Card(12, false);
     auto* rows = new QVBoxLayout(card);
     rows->setSpacing(0);
-    // The settings column is kept only when some check has a link, so the chips line up.
+    // The settings column is kept only when some check has a page, so the chips line up.
     const bool settingsColumn = std::any_of(report->checks.begin(), report->checks.end(),
-                                            [](const ProtectionCheck& check) { return check.settingsURL.has_value(); });
+                                            [](const ProtectionCheck& check) { return check.settingsPage.has_value(); });
     for (std::size_t i = 0; i < report->checks.size(); ++i) {
         rows->addWidget(checkRow(report->checks[i], settingsColumn));
         if (i + 1 < report->checks.size())
@@ -276,12 +276,12 @@ QWidget* ProtectionView::checkRow(const ProtectionCheck& check, bool settingsCol
         auto* slotLine = new QHBoxLayout(slot);
         slotLine->setContentsMargins(0, 0, 0, 0);
         slotLine->addStretch(1);
-        if (check.settingsURL) {
+        if (check.settingsPage) {
             auto* open = new SoftCapsuleButton(localized(QStringLiteral("protect.openSettings")));
             open->setObjectName(QStringLiteral("openSettings"));
-            connect(open, &QAbstractButton::clicked, this, [this, url = QUrl(*check.settingsURL)] {
-                if (m_openUrl)
-                    m_openUrl(url);   // a failure to open shows nothing, as the desktop reports none
+            connect(open, &QAbstractButton::clicked, this, [this, page = *check.settingsPage] {
+                if (m_openSettings)
+                    m_openSettings(page);   // a failure to start shows nothing, as the desktop reports none
             });
             slotLine->addWidget(open);
         }

@@ -4,7 +4,6 @@
 #include "ui/ScreenHeader.h"
 
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -22,7 +21,7 @@ class ThemedLabel;
 class ProtectionView : public QWidget, public HeaderActions {
     Q_OBJECT
 public:
-    using UrlOpener = std::function<void(const QUrl&)>;
+    using SettingsOpener = std::function<void(const SettingsPage&)>;
 
     // Checks this machine.
     explicit ProtectionView(QWidget* parent = nullptr);
@@ -31,8 +30,9 @@ public:
     ~ProtectionView() override;
 
     ProtectionViewModel& viewModel() { return *m_model; }
-    // How a check's settings link is opened (the desktop's handler unless replaced).
-    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // How a check's settings page is opened (its program started through the command runner
+    // unless replaced).
+    void setSettingsOpener(SettingsOpener opener) { m_openSettings = std::move(opener); }
 
     QWidget* headerActions() override;
 
@@ -46,7 +46,7 @@ private:
     QWidget* checkRow(const ProtectionCheck& check, bool settingsColumn);
 
     ProtectionViewModel* m_model = nullptr;
-    UrlOpener m_openUrl;
+    SettingsOpener m_openSettings;
     bool m_appeared = false;
 
     ScoreDial* m_dial = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
+#include <QAbstractButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,42 @@ TEST(ProtectionView, ACheckEndingAfterTheScreenIsGoneIsDropped)
     EXPECT_EQ(collect.started(), 1);
 }
 
+// Only a check with a page of the desktop's offers to open it; the button hands that page to the
+// opener, and the rows without one keep the column so the chips line up.
+TEST(ProtectionView, OpenSettingsOnlyWhereTheDesktopHasAPage)
+{
+    ProtectionReport report = sample(State::off);
+    const SettingsPage page{QStringLiteral("/usr/bin/gnome-control-center"), {QStringLiteral("screen")}};
+    report.checks[1].settingsPage = page;
+    ProtectionView view([report] { return report; });
+    std::vector<SettingsPage> opened;
+    view.setSettingsOpener([&](const SettingsPage& asked) { opened.push_back(asked); });
+    view.resize(820, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.viewModel().report().has_value(); }, 20'000));
+    QCoreApplication::processEvents();
+
+    const QList<QAbstractButton*> buttons = view.findChildren<QAbstractButton*>(QStringLiteral("openSettings"));
+    ASSERT_EQ(buttons.size(), 1);
+    QWidget* row = buttons[0]->parentWidget();
+    while (row && row->objectName() != QLatin1String("checkRow"))
+        row = row->parentWidget();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("checkId").toString(), QStringLiteral("firewall"));
+    EXPECT_EQ(buttons[0]->text(), localized(QStringLiteral("protect.openSettings")));
+    buttons[0]->click();
+    EXPECT_EQ(opened, std::vector<SettingsPage>{page});
+
+    // The chips of rows with and without the button end at the same place.
+    std::vector<int> chipEdges;
+    for (QWidget* checkRow : view.findChildren<QWidget*>(QStringLiteral("checkRow")))
+        if (checkRow->isVisibleTo(&view))
+            chipEdges.push_back(checkRow->findChild<CapsuleBadge*>(QStringLiteral("stateChip"))->geometry().right());
+    ASSERT_EQ(chipEdges.size(), 3u);
+    EXPECT_EQ(chipEdges[0], chipEdges[1]);
+    EXPECT_EQ(chipEdges[1], chipEdges[2]);
+}
+
 // ---- the real checks over a fixture machine ----
 
 TEST(ProtectionView, ReadsAFixtureMachineThroughTheRealChecks)
@@ -164,6 +201,8 @@ TEST(ProtectionView, ReadsAFixtureMachineThroughTheRealChecks)
     tool("usr/bin/gsettings", "echo true");
     tool("usr/bin/systemctl", "exit 1");
     tool("usr/sbin/nft", "echo 'Operation not permitted' >&2; exit 1");
+    tool("usr/bin/gnome-control-center", "exit 0");
+    tools.writeText("usr/share/applications/gnome-screen-panel.desktop", "[Desktop Entry]\n");
 
     SecurityChecks::Sources sources;
     sources.systemRoot = system.path();
@@ -184,6 +223,14 @@ TEST(ProtectionView, ReadsAFixtureMachineThroughTheRealChecks)
     EXPECT_EQ(text(view, "verdict"), QStringLiteral("Some checks couldn’t be read (1)"));
     EXPECT_EQ(view.findChild<StatusEyebrow*>()->color(), Theme::textSecondary());
     EXPECT_EQ(text(view, "caption"), QStringLiteral("5 of 6 checks passed"));
+    // GNOME's screen-lock panel is installed: that row, and only that one, opens it.
+    const QList<QAbstractButton*> buttons = view.findChildren<QAbstractButton*>(QStringLiteral("openSettings"));
+    ASSERT_EQ(buttons.size(), 1);
+    QWidget* row = buttons[0];
+    while (row && row->objectName() != QLatin1String("checkRow"))
+        row = row->parentWidget();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("checkId").toString(), QStringLiteral("screenlock"));
 }
 
 } // namespace
