@@ -163,7 +163,8 @@ void afterTheResult(const fs::path& tree, const fs::path& home)
     waitUntil([vm] { return !vm->isScanning(); });
     view.grab();
     const double screen = ms(timer);
-    std::printf("  removable map alone        %9.1f ms\n", removable);
+    std::printf("  removable map alone        %9.1f ms   = %.1f %% of the finder (goal < 10 %%)\n", removable,
+                100.0 * removable / std::max(finder, 1e-9));
     std::printf("  map + apply + first page   %9.1f ms   = %.1f %% of the finder (goal < 10 %%)\n", screen,
                 100.0 * screen / std::max(finder, 1e-9));
 }
@@ -227,6 +228,37 @@ void largeResult(const fs::path& home)
 
     platform::MemoryUserDefaults defaults;
     auto services = servicesFor(home, defaults);
+
+    // The removable map of the whole result: the policy frozen for the batch resolves each of the
+    // 600 folders once; asked afresh, it resolves every path and every root again (timed over the
+    // first 10,000 files and scaled up). Goal: under 1 s.
+    for (int folder = 0; folder < 300; ++folder)
+        for (const char* parent : {"Documents", "Downloads"})
+            fs::create_directories(home / parent / ("folder-" + std::to_string(folder)));
+    QElapsedTimer mapTimer;
+    mapTimer.start();
+    const std::vector<std::vector<bool>> flags = DuplicatesViewModel::removableFlags(groups, services->safety);
+    const double batched = ms(mapTimer);
+    std::size_t checked = 0;
+    std::size_t removable = 0;
+    mapTimer.restart();
+    for (const DuplicateGroup& group : groups) {
+        for (const DuplicateFile& file : group.files) {
+            removable += !services->safety.refusal(file.url, RemovalScope::userFiles);
+            if (++checked == 10'000)
+                break;
+        }
+        if (checked == 10'000)
+            break;
+    }
+    const double afresh = ms(mapTimer) * 10.0;
+    std::size_t flagged = 0;
+    for (const std::vector<bool>& line : flags)
+        flagged += std::size_t(std::count(line.begin(), line.end(), true));
+    std::printf("  removable map, 100,000     %9.1f ms   asked afresh %9.1f ms   ratio %.3f (goal < 1,000 ms; %zu removable)\n",
+                batched, afresh, batched / std::max(afresh, 1e-9), flagged);
+    (void)removable;
+
     auto finderFake = std::make_shared<ReadyFinder>();
     finderFake->result.groups = groups;   // the screen's copy; `groups` stays for the list widgets
     finderFake->result.filesScanned = 100'000;

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -36,6 +40,32 @@ struct SafetyGuard::Root {
             return std::nullopt;
         return relative.empty() ? *resolvedBase : platform::standardized(*resolvedBase / relative);
     }
+};
+
+// Everything a decision reads besides the candidate itself: the locations table, the home and
+// the running program in both forms, and the scope's roots with their resolved forms.
+struct SafetyGuard::Context {
+    struct ResolvedRoot {
+        Root root;
+        std::optional<fs::path> resolved;         // the root fully resolved
+        std::optional<fs::path> onResolvedBase;   // the root built on its resolved base
+    };
+
+    platform::DesktopLocations locations;
+    std::optional<fs::path> resolvedHome;
+    std::vector<fs::path> application;   // the running program as given and resolved; empty when unknown
+    std::vector<ResolvedRoot> roots;
+    // Under cleaning: the browsers' cache folders, each with its form on the resolved home.
+    std::vector<std::pair<fs::path, std::optional<fs::path>>> browserCaches;
+    // Under browser data: every catalogue entry, standardized.
+    std::unordered_set<std::string> catalogue;
+};
+
+// What a frozen policy keeps for its batch: a context per scope and every folder it resolved.
+struct SafetyGuard::BatchCache {
+    std::mutex mutex;
+    std::map<RemovalScope, std::shared_ptr<const Context>> contexts;
+    std::unordered_map<std::string, platform::PathResolution> folders;
 };
 
 namespace {
@@ -98,8 +128,81 @@ SafetyGuard SafetyGuard::frozen() const
     ApplicationLocator application;
     if (m_currentApplication)
         application = [place = m_currentApplication()] { return place; };
-    return SafetyGuard(m_home, std::move(application),
-                       [table = locations()](const fs::path&) { return table; });
+    SafetyGuard batch(m_home, std::move(application), [table = locations()](const fs::path&) { return table; });
+    batch.m_batch = std::make_shared<BatchCache>();
+    return batch;
+}
+
+std::shared_ptr<const SafetyGuard::Context> SafetyGuard::context(RemovalScope scope) const
+{
+    if (!m_batch)
+        return buildContext(scope);
+    std::lock_guard lock(m_batch->mutex);
+    std::shared_ptr<const Context>& cached = m_batch->contexts[scope];
+    if (!cached)
+        cached = buildContext(scope);
+    return cached;
+}
+
+std::shared_ptr<const SafetyGuard::Context> SafetyGuard::buildContext(RemovalScope scope) const
+{
+    auto context = std::make_shared<Context>(Context{locations(), platform::resolvedPath(m_home), {}, {}, {}, {}});
+    if (m_currentApplication) {
+        if (const std::optional<fs::path> location = m_currentApplication(); location && location->is_absolute()) {
+            context->application.push_back(platform::standardized(*location));
+            if (const std::optional<fs::path> resolvedApp = platform::resolvedPath(*location))
+                context->application.push_back(*resolvedApp);
+        }
+    }
+    for (Root& root : rootsFor(scope, context->locations)) {
+        std::optional<fs::path> resolved = platform::resolvedPath(root.path);
+        std::optional<fs::path> onResolvedBase = root.onResolvedBase();
+        context->roots.push_back(Context::ResolvedRoot{std::move(root), std::move(resolved), std::move(onResolvedBase)});
+    }
+    switch (scope) {
+    case RemovalScope::cleaning:
+        for (BrowserKind browser : allBrowserKinds()) {
+            for (const fs::path& entry : BrowserDataCatalog::paths(browser, BrowserDataKind::cache, context->locations)) {
+                const fs::path cache = platform::standardized(entry);
+                context->browserCaches.emplace_back(cache, rebased(cache, m_home, context->resolvedHome));
+            }
+        }
+        break;
+    case RemovalScope::browserData:
+        for (BrowserKind browser : allBrowserKinds())
+            for (BrowserDataKind kind : allBrowserDataKinds())
+                for (const fs::path& entry : BrowserDataCatalog::paths(browser, kind, context->locations))
+                    context->catalogue.insert(platform::standardized(entry).native());
+        break;
+    case RemovalScope::userFiles:
+    case RemovalScope::application:
+        break;
+    }
+    return context;
+}
+
+std::optional<fs::path> SafetyGuard::resolvedForm(const fs::path& path) const
+{
+    const fs::path folder = path.parent_path();
+    const std::string name = path.filename().native();
+    if (!m_batch || name.empty() || name == "." || name == ".." || folder == path)
+        return platform::resolvedPath(path);
+    platform::PathResolution resolvedFolder;
+    bool cached = false;
+    {
+        std::lock_guard lock(m_batch->mutex);
+        if (const auto found = m_batch->folders.find(folder.native()); found != m_batch->folders.end()) {
+            resolvedFolder = found->second;
+            cached = true;
+        }
+    }
+    if (!cached) {
+        // Outside the lock: two threads resolving the same folder at once get the same answer.
+        resolvedFolder = platform::resolvePath(folder);
+        std::lock_guard lock(m_batch->mutex);
+        m_batch->folders.emplace(folder.native(), resolvedFolder);
+    }
+    return platform::resolvedChild(resolvedFolder, name);
 }
 
 platform::DesktopLocations SafetyGuard::locations() const
@@ -242,13 +345,16 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     const fs::path S = platform::standardized(url);
     std::vector<fs::path> resolved;
     bool unresolved = false;
-    for (const fs::path& spelling : {S, url}) {
-        const std::optional<fs::path> form = platform::resolvedPath(spelling);
+    const auto addResolved = [&](const std::optional<fs::path>& form) {
         if (!form)
             unresolved = true;
         else if (resolved.empty() || !samePath(resolved.front(), *form))
             resolved.push_back(*form);
-    }
+    };
+    const std::optional<fs::path> resolvedS = resolvedForm(S);
+    addResolved(resolvedS);
+    // A spelling that is already standard resolves alike.
+    addResolved(samePath(url, S) ? resolvedS : platform::resolvedPath(url));
     std::vector<fs::path> forms{S};
     forms.insert(forms.end(), resolved.begin(), resolved.end());
     // R in the steps below: the resolved form(s), all of which must pass where S must.
@@ -264,8 +370,10 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
             if (isSameOrInside(form, prefix))
                 return refuse("guard.protected", QString::fromStdString(prefix.native()));
 
+    const std::shared_ptr<const Context> context = this->context(scope);
+
     // 5. The home folder itself, in either spelling.
-    const std::optional<fs::path> resolvedHome = platform::resolvedPath(m_home);
+    const std::optional<fs::path>& resolvedHome = context->resolvedHome;
     if (samePath(S, m_home))
         return refuse("guard.home");
     for (const fs::path& R : resolved)
@@ -274,49 +382,29 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
 
     // 6. The running program (its executable, its AppImage, or its folder in ~/Applications),
     //    anything in it, and any folder that holds it.
-    if (m_currentApplication) {
-        if (const std::optional<fs::path> location = m_currentApplication(); location && location->is_absolute()) {
-            std::vector<fs::path> app{platform::standardized(*location)};
-            if (const std::optional<fs::path> resolvedApp = platform::resolvedPath(*location))
-                app.push_back(*resolvedApp);
-            for (const fs::path& form : forms)
-                for (const fs::path& bundle : app)
-                    if (touches(form, bundle))
-                        return refuse("guard.currentApp");
-        }
-    }
+    for (const fs::path& form : forms)
+        for (const fs::path& bundle : context->application)
+            if (touches(form, bundle))
+                return refuse("guard.currentApp");
 
     // 7. Under cleaning, the browsers' cache folders belong to the browser-data flow: refuse
     //    them, anything in them and anything holding them.
-    const platform::DesktopLocations locations = this->locations();
-    if (scope == RemovalScope::cleaning) {
-        for (BrowserKind browser : allBrowserKinds()) {
-            for (const fs::path& entry : BrowserDataCatalog::paths(browser, BrowserDataKind::cache, locations)) {
-                const fs::path cache = platform::standardized(entry);
-                const std::optional<fs::path> resolvedCache = rebased(cache, m_home, resolvedHome);
-                if (touches(S, cache))
-                    return refuse("guard.browserFlow");
-                for (const fs::path& R : resolved)
-                    if (touches(R, cache) || (resolvedCache && touches(R, *resolvedCache)))
-                        return refuse("guard.browserFlow");
-            }
-        }
+    for (const auto& [cache, resolvedCache] : context->browserCaches) {
+        if (touches(S, cache))
+            return refuse("guard.browserFlow");
+        for (const fs::path& R : resolved)
+            if (touches(R, cache) || (resolvedCache && touches(R, *resolvedCache)))
+                return refuse("guard.browserFlow");
     }
 
-    const std::vector<Root> allowed = rootsFor(scope, locations);
-
     // 8. A root itself, in either form: as built, fully resolved, or built on the resolved base.
-    for (const Root& root : allowed) {
-        bool isRoot = samePath(S, root.path);
-        if (!isRoot && !resolved.empty()) {
-            const std::optional<fs::path> resolvedRoot = platform::resolvedPath(root.path);
-            const std::optional<fs::path> onResolvedBase = root.onResolvedBase();
-            for (const fs::path& R : resolved)
-                isRoot = isRoot || (resolvedRoot && samePath(R, *resolvedRoot))
-                    || (onResolvedBase && samePath(R, *onResolvedBase));
-        }
+    for (const Context::ResolvedRoot& allowed : context->roots) {
+        bool isRoot = samePath(S, allowed.root.path);
+        for (const fs::path& R : resolved)
+            isRoot = isRoot || (allowed.resolved && samePath(R, *allowed.resolved))
+                || (allowed.onResolvedBase && samePath(R, *allowed.onResolvedBase));
         if (isRoot)
-            return refuse("guard.root", root.name);
+            return refuse("guard.root", allowed.root.name);
     }
 
     // 9. Strictly inside one root in both forms: S inside the root as built, R inside the same
@@ -324,15 +412,12 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     //    away from it, so nothing under such a root passes.
     bool inside = false;
     if (haveR) {
-        for (const Root& root : allowed) {
-            if (!liesInside(S, root.path))
-                continue;
-            const std::optional<fs::path> onResolvedBase = root.onResolvedBase();
-            if (!onResolvedBase)
+        for (const Context::ResolvedRoot& allowed : context->roots) {
+            if (!liesInside(S, allowed.root.path) || !allowed.onResolvedBase)
                 continue;
             bool all = true;
             for (const fs::path& R : resolved)
-                all = all && liesInside(R, *onResolvedBase);
+                all = all && liesInside(R, *allowed.onResolvedBase);
             if (all) {
                 inside = true;
                 break;
@@ -342,7 +427,7 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     // The display session's logs in the home folder are the only files the cleaning scope takes
     // outside its roots: exactly these two, and only as themselves (a link resolves elsewhere).
     if (!inside && haveR && scope == RemovalScope::cleaning) {
-        for (const fs::path& log : locations.sessionErrorLogs()) {
+        for (const fs::path& log : context->locations.sessionErrorLogs()) {
             const std::optional<fs::path> resolvedLog = rebased(log, m_home, resolvedHome);
             if (!samePath(S, log) || !resolvedLog)
                 continue;
@@ -358,23 +443,9 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
         // An entry outside the home (a cache home on another disk) must resolve to itself.
         const std::optional<fs::path> expectedR
             = liesInside(S, m_home) ? rebased(S, m_home, resolvedHome) : std::optional<fs::path>(S);
-        bool listed = false;
-        for (BrowserKind browser : allBrowserKinds()) {
-            for (BrowserDataKind kind : allBrowserDataKinds()) {
-                for (const fs::path& entry : BrowserDataCatalog::paths(browser, kind, locations)) {
-                    if (!samePath(platform::standardized(entry), S) || !expectedR)
-                        continue;
-                    listed = true;
-                    for (const fs::path& R : resolved)
-                        listed = listed && samePath(R, *expectedR);
-                    break;
-                }
-                if (listed)
-                    break;
-            }
-            if (listed)
-                break;
-        }
+        bool listed = expectedR && context->catalogue.contains(S.native());
+        for (const fs::path& R : resolved)
+            listed = listed && samePath(R, *expectedR);
         if (!listed)
             return refuse("guard.outside");
     }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -60,7 +61,11 @@ public:
 
     // The same policy over the locations table and the running program's place as they are now,
     // read once: for a batch of checks (every file of a scan's result) that would otherwise read
-    // the desktop's settings again for each path.
+    // the desktop's settings again for each path. It also resolves each folder once: every path
+    // is judged by its folder's resolved form (kept for the policy's life) and its own name,
+    // with the same answers. Make one per batch and drop it afterwards, so a folder changed on
+    // disk since is read again by the next batch; removals themselves ask a policy that is not
+    // frozen.
     SafetyGuard frozen() const;
     // The locations table the policy builds its roots from, built now. Scans that feed this
     // policy read their folders here.
@@ -98,9 +103,19 @@ public:
 
 private:
     struct Root;
+    struct Context;
+    struct BatchCache;
     std::vector<Root> rootsFor(RemovalScope scope, const platform::DesktopLocations& locations) const;
+    // What a decision under `scope` needs besides the candidate, built now or, in a frozen
+    // policy, once per scope.
+    std::shared_ptr<const Context> context(RemovalScope scope) const;
+    std::shared_ptr<const Context> buildContext(RemovalScope scope) const;
+    // The standardized `path` with its links resolved (platform::resolvedPath), through the
+    // batch's folders in a frozen policy.
+    std::optional<std::filesystem::path> resolvedForm(const std::filesystem::path& path) const;
 
     std::filesystem::path m_home;
     ApplicationLocator m_currentApplication;
     LocationsSource m_locations;
+    std::shared_ptr<BatchCache> m_batch;   // only in a frozen policy
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -69,10 +71,10 @@ bool isSameOrInside(const std::filesystem::path& inner, const std::filesystem::p
     return samePath(inner, outer) || liesInside(inner, outer);
 }
 
-std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& path)
+PathResolution resolvePath(const std::filesystem::path& path)
 {
     if (!isUsableAbsolutePath(path))
-        return std::nullopt;
+        return {};
     // ".." stays in place: after a link it climbs out of the link's target, as the kernel
     // reads it, which is what this function is for.
     std::vector<std::string> parts;
@@ -93,13 +95,40 @@ std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& p
             std::filesystem::path result(*real);
             for (std::size_t i = keep; i < parts.size(); ++i)
                 result /= parts[i];
-            return standardized(result);
+            return {standardized(result), keep == parts.size()};
         }
         // Absent (or a file where a folder was expected): the rest is appended as written.
         if (error != ENOENT && error != ENOTDIR)
-            return std::nullopt;
+            return {};
     }
-    return std::nullopt;
+    return {};
+}
+
+std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& path)
+{
+    return resolvePath(path).path;
+}
+
+std::optional<std::filesystem::path> resolvedChild(const PathResolution& resolvedFolder, const std::string& name)
+{
+    // When the folder itself failed for a reason other than absence, so does anything in it.
+    if (!resolvedFolder.path)
+        return std::nullopt;
+    const std::filesystem::path child = *resolvedFolder.path / name;
+    // Part of the folder is missing: the kernel fails the child at the same place, so the
+    // child is appended as written, as the folder's missing rest was.
+    if (!resolvedFolder.whole)
+        return child;
+    struct stat info {};
+    if (::lstat(child.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return child;
+        return std::nullopt;
+    }
+    // A link is followed as the kernel follows it, from the folder it lies in.
+    if (S_ISLNK(info.st_mode))
+        return resolvedPath(child);
+    return child;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 // Path comparisons for safety decisions. Paths are compared by whole components as raw bytes
 // (case-sensitive, no Unicode folding), never by text prefixes: /a/bc is not inside /a/b.
@@ -31,5 +32,19 @@ bool isSameOrInside(const std::filesystem::path& inner, const std::filesystem::p
 // form of its lexical reading). Nothing when resolution fails for a reason other than absence
 // (a loop of links, no permission to look): callers treat that as unknown.
 std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& path);
+
+// resolvedPath's answer, and whether the kernel resolved the whole path (it exists) rather than
+// only a leading part of it.
+struct PathResolution {
+    std::optional<std::filesystem::path> path;
+    bool whole = false;
+};
+PathResolution resolvePath(const std::filesystem::path& path);
+
+// The resolved form of `folder / name`, where `folder` resolved to `resolvedFolder` (one of
+// resolvePath's answers) and `name` is one plain component: the same answer as
+// resolvedPath(folder / name) with at most one lstat, unless `name` is itself a link. Lets a
+// batch of paths resolve each folder once.
+std::optional<std::filesystem::path> resolvedChild(const PathResolution& resolvedFolder, const std::string& name);
 
 } // namespace platform

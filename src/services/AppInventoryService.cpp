@@ -487,7 +487,9 @@ AppInventoryService::AppInventoryService(AppInventorySources sources, SafetyGuar
 
 std::vector<InstalledApp> AppInventoryService::scanApplications(const QString& locale, const CancellationToken& cancel) const
 {
-    const Scan scan{m_sources, m_safety, cancel};
+    // One listing is one batch: each folder is resolved once.
+    const SafetyGuard safety = m_safety.frozen();
+    const Scan scan{m_sources, safety, cancel};
     std::vector<Classified> classified = scan.listEntries(locale);
     scan.findPackages(classified);
     std::unordered_map<std::string, platform::DebianPackage> packages;

@@ -50,10 +50,12 @@ std::vector<CleanableItem> listCategory(const platform::DesktopLocations& locati
 }
 
 // The body of a scan, on copies only, so it outlives a discarded service safely.
-std::vector<CategoryScanResult> runScan(const fs::path& home, const SafetyGuard& safety,
+std::vector<CategoryScanResult> runScan(const fs::path& home, const SafetyGuard& policy,
                                         std::span<const CleanCategoryID> categories, const CancellationToken& cancel,
                                         const DeveloperCleaning::Progress& progress)
 {
+    // One scan is one batch: each folder is resolved once.
+    const SafetyGuard safety = policy.frozen();
     // Categories with no counterpart here are left out before anything is reported.
     std::vector<CleanCategoryID> kept;
     std::copy_if(categories.begin(), categories.end(), std::back_inserter(kept), &DeveloperCleanerService::isAvailable);

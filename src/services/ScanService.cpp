@@ -66,10 +66,12 @@ std::vector<CleanCategoryID> keptCategories(std::span<const CleanCategoryID> cat
 
 // The body of a scan. Takes everything by value or as a copy, never the service, so a scan
 // outlives a discarded service safely.
-std::vector<CategoryScanResult> runScan(const SafetyGuard& safety, const std::vector<CleanCategoryID>& categories,
+std::vector<CategoryScanResult> runScan(const SafetyGuard& policy, const std::vector<CleanCategoryID>& categories,
                                         qint64 threshold, const CancellationToken& cancel,
                                         const Scanning::Progress& progress)
 {
+    // One scan is one batch: the desktop's folders are read once and each folder resolved once.
+    const SafetyGuard safety = policy.frozen();
     // The policy's own table, so every folder listed here lies in one of its cleaning roots.
     const platform::DesktopLocations locations = safety.locations();
     std::vector<CategoryScanResult> results;

@@ -220,7 +220,9 @@ QFuture<std::optional<SystemDataReport>> SystemDataAnalyzer::analyze(Cancellatio
 std::optional<SystemDataReport> SystemDataAnalyzer::analyzeLocations(const CancellationToken& cancel,
                                                                      const Progress& progress) const
 {
-    const std::vector<Location> rows = locations(m_safety.locations());
+    // One analysis is one batch: the desktop's folders are read once and each folder resolved once.
+    const SafetyGuard safety = m_safety.frozen();
+    const std::vector<Location> rows = locations(safety.locations());
     SystemDataReport result;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (cancel.isCancelled())
@@ -228,7 +230,7 @@ std::optional<SystemDataReport> SystemDataAnalyzer::analyzeLocations(const Cance
         const Location& row = rows[i];
         reportProgress(progress, static_cast<double>(i) / static_cast<double>(rows.size()), localized(row.titleKey),
                        QString::fromStdString(row.root.native()));
-        std::optional<MeasuredLocation> measured = measureLocation(row, m_safety.home(), m_safety, cancel);
+        std::optional<MeasuredLocation> measured = measureLocation(row, safety.home(), safety, cancel);
         if (!measured)
             return std::nullopt;
         result.groups.push_back(SystemDataGroup{row.id, row.titleKey, row.root, measured->sizeBytes, row.category,

@@ -3,15 +3,19 @@
 #include "common/BrowserDataCatalog.h"
 #include "common/Localized.h"
 #include "platform/DesktopLocations.h"
+#include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 #include "platform/TrashFolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -569,6 +573,133 @@ TEST_F(GuardEnvironment, HostileLocationsCannotWidenTheRoots)
     }
     EXPECT_EQ(hostile.refusal("/etc/passwd", cleaning),
               (SafetyGuard::Refusal{QStringLiteral("guard.protected"), QStringLiteral("/etc")}));
+}
+
+// ---- a frozen policy resolves each folder once ----
+
+// A home with the Linux layout and links in every direction, grown at random from `seed`: folders
+// and files under the roots and beside them, links to folders and files inside and outside the
+// home, relative links that climb, dangling links and loops. Returns every path made, and more
+// spellings besides: missing children, paths through links and raw "link/.." spellings.
+std::vector<fs::path> growHome(const TempDir& dir, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](const std::vector<fs::path>& from) { return from[random() % from.size()]; };
+    const fs::path home = dir / "home";
+    std::vector<fs::path> folders;
+    for (const char* folder : {".cache/app", ".config/google-chrome/Default/Service Worker", ".config/google-chrome/Profile 1",
+                               ".mozilla/firefox/p.default", "Downloads", "Documents/inner", ".local/share/Trash/files",
+                               ".local/state", ".var/app/org.example.App", "snap/chromium/common/chromium/Default",
+                               "Applications/Fernsby", ".gradle/caches", "Videos", "Music", "Pictures", "Desktop"})
+        folders.push_back(dir.makeDir(fs::path("home") / folder));
+    folders.push_back(dir.makeDir("outside/deep"));
+    for (const fs::path& folder : std::vector<fs::path>(folders))
+        for (fs::path up = folder.parent_path(); up != dir.path() && up != home; up = up.parent_path())
+            folders.push_back(up);
+    folders.push_back(home);
+
+    std::vector<fs::path> made = folders;
+    for (int i = 0; i < 15; ++i) {
+        const fs::path folder = pick(folders) / ("d" + std::to_string(i));
+        fs::create_directories(folder);
+        folders.push_back(folder);
+        made.push_back(folder);
+    }
+    std::vector<fs::path> files;
+    for (int i = 0; i < 20; ++i) {
+        const fs::path file = pick(folders) / ("f" + std::to_string(i));
+        std::ofstream(file) << "x";
+        files.push_back(file);
+        made.push_back(file);
+    }
+    std::vector<fs::path> links;
+    for (int i = 0; i < 20; ++i) {
+        const fs::path link = pick(folders) / ("l" + std::to_string(i));
+        fs::path target;
+        switch (random() % 7) {
+        case 0: target = pick(folders); break;                                  // a folder, anywhere
+        case 1: target = pick(files); break;                                    // a file
+        case 2: target = fs::path("..") / pick(folders).filename(); break;      // climbs relatively
+        case 3: target = pick(folders) / "nowhere"; break;                     // dangling
+        case 4: target = link; break;                                           // a loop
+        case 5: target = "/etc"; break;                                         // a protected place
+        default: target = links.empty() ? pick(folders) : pick(links); break;   // a chain of links
+        }
+        fs::create_symlink(target, link);
+        links.push_back(link);
+        made.push_back(link);
+    }
+    std::vector<fs::path> spellings = made;
+    for (const fs::path& folder : folders)
+        spellings.push_back(folder / "missing");
+    for (const fs::path& link : links) {
+        spellings.push_back(link / pick(files).filename());
+        spellings.push_back(link / pick(folders).filename() / "x");
+        spellings.push_back(fs::path(link.native() + "/../" + pick(folders).filename().native()));
+    }
+    // The browsers' catalogue entries, on disk or not.
+    for (const char* entry : {".config/google-chrome/Default/GPUCache", ".config/google-chrome/ShaderCache",
+                              ".config/google-chrome/Default/Cookies", ".mozilla/firefox/p.default/cookies.sqlite",
+                              ".cache/google-chrome"})
+        spellings.push_back(home / entry);
+    return spellings;
+}
+
+TEST(SafetyGuardBatch, AFrozenPolicyAnswersEveryPathAsOneThatResolvesEachAfresh)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        TempDir dir;
+        std::vector<fs::path> paths = growHome(dir, seed);
+        // Every other home is reached through a link, as /home -> /var/home, and the paths are
+        // spelled on the link (the real spellings are kept as well).
+        fs::path home = dir / "home";
+        if (seed % 2 == 0) {
+            fs::create_directory_symlink(home, dir / "home-link");
+            const std::string real = home.native();
+            home = dir / "home-link";
+            for (std::size_t i = 0, n = paths.size(); i < n; ++i)
+                if (paths[i].native().rfind(real, 0) == 0)
+                    paths.push_back(fs::path(home.native() + paths[i].native().substr(real.size())));
+        }
+        const fs::path app = home / "Applications/Fernsby";
+        const SafetyGuard guard(home, [app] { return std::optional<fs::path>(app); });
+        std::vector<std::optional<SafetyGuard::Refusal>> expected;
+        for (const fs::path& path : paths)
+            for (RemovalScope scope : allRemovalScopes())
+                expected.push_back(guard.refusal(path, scope));
+        EXPECT_GT(std::count(expected.begin(), expected.end(), std::nullopt), 10)
+            << "seed " << seed << ": the tree offers something to allow";
+
+        const SafetyGuard frozen = guard.frozen();
+        for (int pass = 0; pass < 2; ++pass) {   // the second pass answers from a full cache
+            std::size_t i = 0;
+            for (const fs::path& path : paths)
+                for (RemovalScope scope : allRemovalScopes())
+                    EXPECT_EQ(frozen.refusal(path, scope), expected[i++])
+                        << "seed " << seed << ": " << path << " under scope " << int(scope);
+        }
+    }
+}
+
+// The folder and its child resolve as the whole path does, whatever lies at the child.
+TEST(SafetyGuardBatch, AChildResolvesThroughItsFolderAsTheWholePathDoes)
+{
+    TempDir dir;
+    dir.makeDir("real/folder");
+    dir.writeText("real/folder/file", "x");
+    fs::create_directory_symlink(dir / "real", dir / "link");
+    fs::create_symlink(dir / "real/folder/file", dir / "real/folder/to-file");
+    fs::create_symlink("../folder", dir / "real/folder/up");
+    fs::create_symlink(dir / "real/folder/gone", dir / "real/folder/dangling");
+    fs::create_symlink(dir / "real/folder/self", dir / "real/folder/self");
+    dir.writeText("real/plain", "x");
+    for (const char* folder : {"link/folder", "real/folder", "link/missing", "real/plain", "link/folder/self"}) {
+        const platform::PathResolution resolved = platform::resolvePath(dir / folder);
+        for (const char* name : {"file", "to-file", "up", "dangling", "self", "absent"}) {
+            EXPECT_EQ(platform::resolvedChild(resolved, name), platform::resolvedPath(dir / folder / name))
+                << folder << "/" << name;
+        }
+    }
 }
 
 TEST(SafetyGuard, RefusalMessagesAreTheLocalizedKeys)
