@@ -202,7 +202,9 @@ TEST_F(HardwareScreen, TheTemperatureChartSaysWhenNoSensorCanBeRead)
     one.sensorCount = 1;
     one.maxValue = 50;
     one.average = 50;
+    view->setPaused(true);   // the next read is asked here, not 2.5 s on
     fake.now = T0.addMSecs(2500);
+    view->viewModel()->refresh(DashboardMetric::temperature);
     ASSERT_TRUE(fake.temperature->reads.waitStarted(2));
     fake.temperature->reads.answer(one);
     ASSERT_TRUE(runUntil([&] { return view->viewModel()->temperature().sensorCount == 1; }));

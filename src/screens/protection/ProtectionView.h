@@ -5,7 +5,6 @@
 #include "ui/ScreenHeader.h"
 
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
 #include <functional>
