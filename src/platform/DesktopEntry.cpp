@@ -84,6 +84,11 @@ DesktopEntryRead readDesktopEntry(const std::filesystem::path& file, const std::
     read.entry.snapName = plain(QStringLiteral("X-SnapInstanceName"));
     if (std::optional<QString> icon = keys.string(kGroup, QStringLiteral("Icon")); icon && !icon->trimmed().isEmpty())
         read.entry.icon = icon->trimmed();
+    if (std::optional<QString> tryExec = keys.string(kGroup, QStringLiteral("TryExec")); tryExec && !tryExec->trimmed().isEmpty())
+        read.entry.tryExec = tryExec->trimmed();
+    if (std::optional<QString> version = keys.string(kGroup, QStringLiteral("X-AppImage-Version"));
+        version && !version->trimmed().isEmpty())
+        read.entry.appImageVersion = version->trimmed();
     return read;
 }
 

@@ -26,6 +26,10 @@ struct DesktopEntry {
     std::optional<QString> snapName;
     // Icon: a theme icon name ("org.gnome.Maps") or an absolute file path, as written.
     std::optional<QString> icon{};
+    // TryExec: the program whose absence hides the entry, as written.
+    std::optional<QString> tryExec{};
+    // X-AppImage-Version: the version an AppImage's integration wrote into its launcher.
+    std::optional<QString> appImageVersion{};
 };
 
 struct DesktopEntryRead {

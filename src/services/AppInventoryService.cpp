@@ -13,7 +13,9 @@
 #include "platform/HomeFolder.h"
 #include "platform/KeyFile.h"
 #include "platform/SnapInstallation.h"
+#include "services/StartupItems.h"
 
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -111,14 +113,7 @@ std::optional<QDateTime> lastUsed(const std::optional<fs::path>& program)
 
 std::optional<QDateTime> installDateOf(const fs::path& path)
 {
-    const std::optional<platform::FileMetadata> values = platform::readMetadata(path);
-    if (!values)
-        return std::nullopt;
-    if (values->created)
-        return values->created->toDateTime();
-    if (values->modified)
-        return values->modified->toDateTime();
-    return std::nullopt;
+    return AppInventoryService::installDateFrom(platform::readMetadata(path));
 }
 
 // A folder as a person knows it: "~/.config", "~/.local/share", or its whole path outside the
@@ -151,6 +146,75 @@ std::optional<QString> appImageName(const QString& file)
             break;
         }
     return name;
+}
+
+// The programs a desktop entry starts (every own program of its Exec, a shell's command
+// included) and its TryExec, as absolute paths; relative names say nothing about a file.
+std::vector<fs::path> entryPrograms(const fs::path& file)
+{
+    std::vector<fs::path> programs;
+    const platform::KeyFileBytes bytes = platform::readKeyFileBytes(file, true);
+    if (bytes.error != platform::KeyFile::ReadError::None)
+        return programs;
+    const std::optional<platform::KeyFile> keys = platform::KeyFile::parse(bytes.bytes);
+    if (!keys)
+        return programs;
+    const QString group = QStringLiteral("Desktop Entry");
+    QStringList named;
+    if (const std::optional<QString> exec = keys->string(group, QStringLiteral("Exec")))
+        if (const std::optional<QStringList> arguments = platform::execArguments(*exec))
+            named = StartupItems::commandPrograms(*arguments);
+    if (const std::optional<QString> tryExec = keys->string(group, QStringLiteral("TryExec")))
+        named.append(tryExec->trimmed());
+    for (const QString& program : named)
+        if (program.startsWith(QLatin1Char('/')) && !program.contains(QChar(0)))
+            programs.push_back(platform::standardized(program.toStdString()));
+    return programs;
+}
+
+// The files of an icon the user's folders hold, each with the folder it lies in: a theme name in
+// <icons>/hicolor/<size>/apps and in the pixmaps folder, with any of the image suffixes; an
+// absolute path only when it lies in one of those two folders.
+std::vector<std::pair<fs::path, fs::path>> userIconFiles(const QString& icon, const fs::path& icons, const fs::path& pixmaps)
+{
+    std::vector<std::pair<fs::path, fs::path>> found;
+    const std::string text = icon.toStdString();
+    if (text.empty())
+        return found;
+    if (text.front() == '/') {
+        const fs::path path = platform::standardized(text);
+        for (const fs::path& folder : {icons, pixmaps})
+            if (!folder.empty() && platform::liesInside(path, platform::standardized(folder)) && platform::readMetadata(path)) {
+                found.emplace_back(path, path.parent_path());
+                break;
+            }
+        return found;
+    }
+    if (!platform::isPlainName(text))
+        return found;
+    static const QStringList suffixes{QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".svgz"),
+                                      QStringLiteral(".xpm")};
+    // A name written with its suffix ("app.png") is looked for as written too.
+    QStringList names;
+    for (const QString& suffix : suffixes)
+        names.append(icon + suffix);
+    if (std::any_of(suffixes.begin(), suffixes.end(), [&](const QString& suffix) { return icon.endsWith(suffix); }))
+        names.append(icon);
+    std::vector<fs::path> folders;
+    if (!icons.empty())
+        if (const std::optional<std::vector<platform::DirectoryEntry>> sizes = platform::listDirectory(icons / "hicolor"))
+            for (const platform::DirectoryEntry& size : *sizes)
+                if (size.metadata && size.metadata->isDirectory())
+                    folders.push_back(platform::standardized(size.path / "apps"));
+    if (!pixmaps.empty())
+        folders.push_back(platform::standardized(pixmaps));
+    for (const fs::path& folder : folders)
+        for (const QString& name : names) {
+            const fs::path path = folder / name.toStdString();
+            if (const std::optional<platform::FileMetadata> values = platform::readMetadata(path); values && !values->isDirectory())
+                found.emplace_back(path, folder);
+        }
+    return found;
 }
 
 // Subfolders of an applications folder are followed this deep (wine/Programs/Vendor/App is 3).
@@ -312,6 +376,9 @@ struct Scan {
             if (const std::optional<fs::path> item = firstComponentBelow(*c.program, sources.userApplications)) {
                 c.origin = AppOrigin::userFolder;
                 c.body = *item;
+                c.version = entry.appImageVersion;
+                if (!c.version)
+                    c.version = AppInventoryService::appImageVersion(nameText(item->filename().native()));
                 return c;
             }
         }
@@ -321,6 +388,12 @@ struct Scan {
             c.origin = AppOrigin::userFolder;
             c.body = entry.file;
             c.programIsTheApps = c.program && isUsersOwnProgram(*c.program);
+            // An AppImage started from elsewhere in the home folder still carries its version.
+            if (c.programIsTheApps) {
+                c.version = entry.appImageVersion;
+                if (!c.version)
+                    c.version = AppInventoryService::appImageVersion(nameText(c.program->filename().native()));
+            }
             return c;
         }
         c.packageEntry = systemCopy ? systemCopy->first : entry.file;
@@ -444,6 +517,8 @@ AppInventorySources AppInventorySources::standard(const platform::DesktopLocatio
     sources.relatedFolders.push_back(locations.snapUserData());
     sources.configHome = locations.configHome();
     sources.autostart = locations.userAutostart();
+    sources.userIcons = locations.dataHome() / "icons";
+    sources.userPixmaps = locations.dataHome() / "pixmaps";
 
     const auto add = [&](const fs::path& folder) {
         for (const fs::path& known : sources.entryFolders)
@@ -571,6 +646,41 @@ std::vector<CleanableItem> AppInventoryService::findRelatedFiles(const Installed
     }
     // The entry that starts it when the user logs in.
     search(m_sources.autostart, [&](const QString& name) { return withSuffix(name, QLatin1String(".desktop")); });
+    // Entries of the user's that start the body itself, whatever they are called (an autostart
+    // entry named in reverse-domain style, a second launcher). Not for a launcher such as a
+    // shell, which every other entry starts too.
+    if (!body.empty() && !isLauncher(nameText(body.filename().native()))) {
+        const std::optional<fs::path> realBody = platform::resolvedPath(body);
+        const auto startsBody = [&](const fs::path& entryFile) {
+            for (const fs::path& program : entryPrograms(entryFile)) {
+                if (platform::isSameOrInside(program, body))
+                    return true;
+                const std::optional<fs::path> real = platform::resolvedPath(program);
+                if (real && realBody && platform::isSameOrInside(*real, *realBody))
+                    return true;
+            }
+            return false;
+        };
+        for (const fs::path& folder : {m_sources.autostart, m_sources.userEntries}) {
+            if (folder.empty() || cancel.isCancelled())
+                continue;
+            const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder);
+            if (!children)
+                continue;
+            for (const platform::DirectoryEntry& child : *children) {
+                // The app's own launcher is decided below (or goes with the body).
+                if (!child.metadata || child.metadata->isDirectory() || !endsWith(child.path.filename().native(), kEntrySuffix)
+                    || (!app.entryFile.empty() && platform::samePath(child.path, app.entryFile)))
+                    continue;
+                if (startsBody(child.path))
+                    offer(platform::standardized(child.path), child.metadata, folder);
+            }
+        }
+    }
+    // The icons the app's entry names, where desktop integration puts them for one user.
+    if (app.iconName)
+        for (const auto& [icon, folder] : userIconFiles(*app.iconName, m_sources.userIcons, m_sources.userPixmaps))
+            offer(icon, platform::readMetadata(icon), folder);
     // The user's own entry for it (a copy of a packaged entry, an AppImage's launcher).
     // (Not when it goes with the body anyway.)
     if (!m_sources.userEntries.empty() && !app.entryFile.empty() && !app.desktopEntryURL
@@ -625,6 +735,33 @@ std::optional<QString> AppInventoryService::removalRefusal(const InstalledApp& a
     if (!ownedByUser(app.bundleURL))
         return localizedFormat(QStringLiteral("apps.refusal.owner"), {app.name});
     return std::nullopt;
+}
+
+std::optional<QDateTime> AppInventoryService::installDateFrom(const std::optional<platform::FileMetadata>& values)
+{
+    // 1980-01-01T00:00:00Z: what comes before is an unset or zeroed time, not an installation.
+    constexpr std::int64_t kEarliest = 315'532'800;
+    if (!values)
+        return std::nullopt;
+    std::optional<platform::FileTime> time = values->created;
+    if (!time || time->seconds < kEarliest)
+        time = values->modified;
+    if (!time || time->seconds < kEarliest)
+        return std::nullopt;
+    return time->toDateTime();
+}
+
+std::optional<QString> AppInventoryService::appImageVersion(const QString& fileName)
+{
+    static const QLatin1String suffix(".appimage");
+    if (!fileName.endsWith(suffix, Qt::CaseInsensitive))
+        return std::nullopt;
+    // At least one dot, so an architecture's "_64" or a build's "-2" is not taken for it.
+    static const QRegularExpression version(QStringLiteral("[-_ ][vV]?(\\d+(?:\\.\\d+)+)(?=$|[-_ .])"));
+    const QRegularExpressionMatch match = version.match(fileName.chopped(suffix.size()));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
 }
 
 void AppInventoryService::sortBySize(std::vector<InstalledApp>& apps)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SafetyGuard.h"
+#include "platform/FileMetadata.h"
 #include "services/AppInventory.h"
 
 #include <filesystem>
@@ -40,8 +41,13 @@ struct AppInventorySources {
     std::vector<std::filesystem::path> relatedFolders;
     // The config home, where a settings file may also be called <name>rc or <name>.conf.
     std::filesystem::path configHome;
-    // The user's autostart entries, where an application's own is <id>.desktop.
+    // The user's autostart entries, where an application's own is <id>.desktop, or any entry
+    // whose Exec or TryExec names the application's body.
     std::filesystem::path autostart;
+    // The user's icon theme folder (<data home>/icons, whose hicolor/<size>/apps hold the icons
+    // desktop integration installs) and the user's pixmaps (<data home>/pixmaps).
+    std::filesystem::path userIcons;
+    std::filesystem::path userPixmaps;
 
     // The desktop's own: the user's entries (<data home>/applications), then those of every
     // folder of $XDG_DATA_DIRS (else /usr/local/share and /usr/share), then the Flatpak and Snap
@@ -84,6 +90,14 @@ public:
     // The work itself, on the calling thread.
     std::vector<InstalledApp> scanApplications(const QString& locale, const CancellationToken& cancel) const;
     std::vector<CleanableItem> findRelatedFiles(const InstalledApp& app, const CancellationToken& cancel) const;
+
+    // When an application was installed, from its body's metadata: the birth time, else (the
+    // file system keeps none, or reports 0) the modification time. Nothing before 1980, which no
+    // real installation predates: such a date is a file system's placeholder.
+    static std::optional<QDateTime> installDateFrom(const std::optional<platform::FileMetadata>& values);
+    // The version an AppImage's file name carries ("KeePassXC-2.7.7-x86_64.AppImage" is 2.7.7):
+    // the first run of dot-separated numbers after a "-" or "_". Nothing for other files.
+    static std::optional<QString> appImageVersion(const QString& fileName);
 
     // Largest first; equal sizes keep their order.
     static void sortBySize(std::vector<InstalledApp>& apps);

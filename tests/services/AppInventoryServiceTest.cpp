@@ -44,6 +44,8 @@ protected:
                                   home / ".var/app", home / "snap"};
         sources.configHome = home / ".config";
         sources.autostart = home / ".config/autostart";
+        sources.userIcons = home / ".local/share/icons";
+        sources.userPixmaps = home / ".local/share/pixmaps";
     }
 
     fs::path userEntry(const std::string& id, const std::string& text) const
@@ -437,6 +439,136 @@ TEST_F(Inventory, RelatedFilesAlsoFindAutostartTheUsersEntrySnapFoldersAndSettin
     // The AppImage's own launcher is no option: it goes with the body.
     EXPECT_EQ(apps.at("org.kde.kwrite.desktop").desktopEntryURL, std::optional<fs::path>(own));
     EXPECT_EQ(related(apps.at("notes_notes.desktop")), (std::map<fs::path, QString>{{home / "snap/notes", "~/snap"}}));
+}
+
+// An AppImage integrated by hand or by a tool: what starts it and the icons its entry names are
+// found whatever they are called, so none of it is left behind pointing at nothing.
+TEST_F(Inventory, AnAppImagesStartersAndIconsAreRelatedFiles)
+{
+    const fs::path appImage = dir.writeFile("home/Applications/KeePassXC-2.7.7-x86_64.AppImage", 1000);
+    const fs::path own = userEntry("appimagekit-keepassxc.desktop",
+                                   entry("KeePassXC", "\"" + appImage.native() + "\" %f", "Icon=keepassxc\n"));
+    // What starts it: by Exec in a reverse-domain autostart entry, through a shell, by TryExec.
+    const fs::path autostart = dir.writeText("home/.config/autostart/org.keepassxc.KeePassXC.desktop",
+                                             entry("KeePassXC", appImage.native() + " --minimized"));
+    const fs::path delayed = dir.writeText("home/.config/autostart/delayed.desktop",
+                                           entry("Later", "sh -c \"sleep 10 && " + appImage.native() + "\""));
+    const fs::path second = userEntry("keepassxc-browser.desktop",
+                                      entry("Browser link", "/usr/bin/proxy", "TryExec=" + appImage.native() + "\n"));
+    // Not its: another program, a sibling whose name starts the same, a shell alone.
+    dir.writeText("home/.config/autostart/other.desktop", entry("Other", "/usr/bin/other"));
+    dir.writeFile("home/Applications/KeePassXC-2.7.7-x86_64.AppImage.old", 10);
+    dir.writeText("home/.config/autostart/old.desktop",
+                  entry("Old", (home / "Applications/KeePassXC-2.7.7-x86_64.AppImage.old").native()));
+    dir.writeText("home/.config/autostart/shell.desktop", entry("Shell", "/bin/sh"));
+    // The icons its entry names, in each size and in the pixmaps; not another icon.
+    const fs::path big = dir.writeFile("home/.local/share/icons/hicolor/256x256/apps/keepassxc.png", 300);
+    const fs::path scalable = dir.writeFile("home/.local/share/icons/hicolor/scalable/apps/keepassxc.svg", 200);
+    const fs::path pixmap = dir.writeFile("home/.local/share/pixmaps/keepassxc.xpm", 100);
+    dir.writeFile("home/.local/share/icons/hicolor/256x256/apps/keepassxc-locked.png", 100);
+    dir.writeFile("home/.local/share/icons/hicolor/256x256/mimetypes/keepassxc.png", 100);
+
+    const std::map<QString, InstalledApp> apps = scan();
+    const InstalledApp& app = apps.at("appimagekit-keepassxc.desktop");
+    ASSERT_EQ(app.bundleURL, appImage);
+    EXPECT_EQ(app.desktopEntryURL, std::optional<fs::path>(own));   // goes with the body
+    std::map<fs::path, QString> related;
+    for (const CleanableItem& item : service().findRelatedFiles(app, CancellationToken::never()))
+        related.emplace(item.url, item.detail.value_or(QString()));
+    EXPECT_EQ(related, (std::map<fs::path, QString>{
+                           {autostart, "~/.config/autostart"},
+                           {delayed, "~/.config/autostart"},
+                           {second, "~/.local/share/applications"},
+                           {big, "~/.local/share/icons/hicolor/256x256/apps"},
+                           {scalable, "~/.local/share/icons/hicolor/scalable/apps"},
+                           {pixmap, "~/.local/share/pixmaps"}}));
+}
+
+// An icon named by a path is the app's only inside the user's icon folders.
+TEST_F(Inventory, AnIconNamedByPathIsRelatedOnlyInTheUsersIconFolders)
+{
+    const fs::path inside = dir.writeFile("home/.local/share/icons/tool.png", 100);
+    const fs::path elsewhere = dir.writeFile("home/Pictures/tool.png", 100);
+    InstalledApp app;
+    app.id = "tool.desktop";
+    app.bundleID = QStringLiteral("tool-unmatched");
+    const auto urls = [&](const fs::path& icon) {
+        app.iconName = QString::fromStdString(icon.native());
+        std::vector<fs::path> found;
+        for (const CleanableItem& item : service().findRelatedFiles(app, CancellationToken::never()))
+            found.push_back(item.url);
+        return found;
+    };
+    EXPECT_EQ(urls(inside), std::vector<fs::path>{inside});
+    EXPECT_TRUE(urls(elsewhere).empty());
+    EXPECT_TRUE(urls(home / ".local/share/icons/../../../Pictures/tool.png").empty());
+}
+
+// An AppImage's version: its launcher's X-AppImage-Version, else the one its file name carries.
+TEST_F(Inventory, AnAppImagesVersionComesFromItsEntryElseItsName)
+{
+    const fs::path named = dir.writeFile("home/Applications/KeePassXC-2.7.7-x86_64.AppImage", 10);
+    const fs::path keyed = dir.writeFile("home/Applications/Editor.AppImage", 10);
+    const fs::path bare = dir.writeFile("home/Applications/Tool-x86_64.AppImage", 10);
+    const fs::path elsewhere = dir.writeFile("home/Downloads/Viewer_v3.1-beta.AppImage", 10);
+    userEntry("keepassxc.desktop", entry("KeePassXC", named.native()));
+    userEntry("editor.desktop", entry("Editor", keyed.native(), "X-AppImage-Version=4.0.1\n"));
+    userEntry("tool.desktop", entry("Tool", bare.native()));
+    userEntry("viewer.desktop", entry("Viewer", elsewhere.native()));
+    const std::map<QString, InstalledApp> apps = scan();
+    EXPECT_EQ(apps.at("keepassxc.desktop").version, QStringLiteral("2.7.7"));
+    EXPECT_EQ(apps.at("editor.desktop").version, QStringLiteral("4.0.1"));
+    EXPECT_EQ(apps.at("tool.desktop").version, QStringLiteral("—"));
+    EXPECT_EQ(apps.at("viewer.desktop").version, QStringLiteral("3.1"));
+}
+
+TEST(AppImageVersion, IsTheFirstDottedNumberAfterASeparator)
+{
+    const std::vector<std::pair<const char*, std::optional<QString>>> cases{
+        {"KeePassXC-2.7.7-x86_64.AppImage", QStringLiteral("2.7.7")},
+        {"Krita-5.2.2-x86_64.appimage", QStringLiteral("5.2.2")},
+        {"Obsidian-1.5.12.AppImage", QStringLiteral("1.5.12")},
+        {"app_v10.0-amd64.AppImage", QStringLiteral("10.0")},
+        {"Tool-x86_64.AppImage", std::nullopt},
+        {"Tool-2-x86_64.AppImage", std::nullopt},
+        {"Tool-2.7.7-x86_64.tar.gz", std::nullopt},
+        {"Win98.1.AppImage", std::nullopt},
+    };
+    for (const auto& [file, version] : cases)
+        EXPECT_EQ(AppInventoryService::appImageVersion(QString::fromLatin1(file)), version) << file;
+}
+
+// The install date is the birth time, unless the file system keeps none or reports 0 for it;
+// a date before 1980 is no installation's.
+TEST(InstallDate, ABirthTimeOfZeroFallsBackToTheModificationTime)
+{
+    const platform::FileTime zero{0, 0};
+    const platform::FileTime early{86400 * 365, 0};            // 1971
+    const platform::FileTime born{1'700'000'000, 0};           // 2023-11
+    const platform::FileTime changed{1'710'000'000, 500'000'000};   // 2024-03
+    struct Case {
+        const char* name;
+        std::optional<platform::FileTime> created;
+        std::optional<platform::FileTime> modified;
+        std::optional<platform::FileTime> expected;
+    };
+    const std::vector<Case> cases{
+        {"BirthTime", born, changed, born},
+        {"BirthOfZero", zero, changed, changed},
+        {"NoBirthTime", std::nullopt, changed, changed},
+        {"BirthBefore1980", early, changed, changed},
+        {"BothZero", zero, zero, std::nullopt},
+        {"ModifiedBefore1980", std::nullopt, early, std::nullopt},
+        {"Nothing", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        platform::FileMetadata values;
+        values.created = c.created;
+        values.modified = c.modified;
+        const std::optional<QDateTime> date = AppInventoryService::installDateFrom(values);
+        EXPECT_EQ(date, c.expected ? std::optional<QDateTime>(c.expected->toDateTime()) : std::nullopt) << c.name;
+    }
+    EXPECT_EQ(AppInventoryService::installDateFrom(std::nullopt), std::nullopt);
 }
 
 // A Flatpak of the user's installation is flatpak's to remove, never the Trash's, though its
