@@ -35,6 +35,9 @@ struct StartupItem {
     // A user unit enabled for every user (its links lie outside the user's folder): switching it
     // off for one user takes an administrator.
     bool isEnabledForAllUsers = false;
+    // userAgent autostart entries only: the program the entry starts lies in the home folder and
+    // is gone (an AppImage moved to the Trash). The entry can still be switched off.
+    bool isProgramMissing = false;
 
     // The scope's raw value, ":" and the file's path.
     QString id() const;

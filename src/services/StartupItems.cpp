@@ -5,6 +5,7 @@
 #include "platform/DesktopEntry.h"
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
 #include "platform/KeyFile.h"
 #include "platform/SmallFile.h"
 #include "platform/TextScan.h"
@@ -360,6 +361,7 @@ Sources Sources::forThisMachine()
     if (const char* desktops = std::getenv("XDG_CURRENT_DESKTOP"))
         sources.currentDesktops = QString::fromUtf8(desktops).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     sources.user = ::getuid();
+    sources.home = platform::homeDirectory();
     return sources;
 }
 
@@ -571,8 +573,30 @@ std::optional<bool> isAnyProgramRunning(const QStringList& programs, const std::
 {
     if (programs.isEmpty() || !running)
         return std::nullopt;
-    return std::any_of(programs.begin(), programs.end(),
-                       [&](const QString& program) { return running->contains(fileName(program)); });
+    return std::any_of(programs.begin(), programs.end(), [&](const QString& program) {
+        return !isCommandHelper(program) && running->contains(fileName(program));
+    });
+}
+
+bool isCommandHelper(const QString& program)
+{
+    return commandHelpers().contains(fileName(program));
+}
+
+bool isProgramMissing(const QStringList& programs, const fs::path& home)
+{
+    if (home.empty() || !home.is_absolute() || platform::standardized(home) == fs::path("/"))
+        return false;
+    const auto own = std::find_if(programs.begin(), programs.end(), [](const QString& p) { return !isCommandHelper(p); });
+    if (own == programs.end() || !own->startsWith(QLatin1Char('/')))
+        return false;
+    const fs::path program = platform::standardized(own->toStdString());
+    if (!platform::liesInside(program, platform::standardized(home)))
+        return false;
+    std::error_code error;
+    const fs::file_status status = fs::status(program, error);
+    // Only a clear "not there" counts; a folder that cannot be read says nothing.
+    return status.type() == fs::file_type::not_found;
 }
 
 // ---- reading the folders ----
@@ -624,6 +648,7 @@ std::optional<StartupItem> parseAutostartEntry(const fs::path& file, const fs::p
     item.displayName = entry->name.value_or(appName(id, item.programPath));
     item.vendor = vendorName(id, item.programPath);
     item.isRunning = isAnyProgramRunning(entry->programs, running);
+    item.isProgramMissing = scope == StartupItem::Scope::userAgent && isProgramMissing(entry->programs, sources.home);
     return item;
 }
 

@@ -38,6 +38,9 @@ struct Sources {
     std::filesystem::path toolRoot = "/";     // systemctl runs from below it, never through PATH
     QStringList currentDesktops;              // $XDG_CURRENT_DESKTOP, split at ':'
     QString locale;                           // for names; empty: the program's current language
+    // The user's home folder: a user's entry whose program should lie in it and does not is
+    // marked as missing its program. Empty: never marked.
+    std::filesystem::path home;
     uid_t user = 0;
     double toolTimeout = 5.0;
 
@@ -96,8 +99,15 @@ std::optional<QSet<QString>> runningPrograms(const std::filesystem::path& procFo
 // Whether a program runs, by file name; nothing without a program or a process list.
 std::optional<bool> isProgramRunning(const std::optional<QString>& program, const std::optional<QSet<QString>>& running);
 // Whether any of an item's programs (commandPrograms) runs; nothing without a program or a
-// process list. A shell running something else does not count.
+// process list. A shell running something else does not count, and neither do helpers that only
+// wait, move, test or print ("sleep", "cd", "echo", "pgrep", …): another program of the
+// session runs those all the time.
 std::optional<bool> isAnyProgramRunning(const QStringList& programs, const std::optional<QSet<QString>>& running);
+// Whether `program` is one of those helpers, by file name.
+bool isCommandHelper(const QString& program);
+// Whether the first of `programs` that is not a helper is an absolute path inside `home` that
+// is not there (a link to nothing counts as not there).
+bool isProgramMissing(const QStringList& programs, const std::filesystem::path& home);
 
 // ---- reading the folders ----
 

@@ -218,6 +218,68 @@ TEST_F(StartupFolders, ListsAutostartEntriesAsTheAutostartRulesSay)
     EXPECT_EQ(shared->userCopy, std::nullopt);
 }
 
+// Only the command's own programs tell that an item runs: the helpers its command line waits,
+// tests or prints with run all the time for other reasons.
+struct RunningCase {
+    const char* name;
+    const char* exec;
+    std::vector<const char*> processes;   // program names the user runs
+    std::optional<bool> running;
+};
+
+class RunningByOwnPrograms : public StartupFolders, public ::testing::WithParamInterface<RunningCase> {};
+
+TEST_P(RunningByOwnPrograms, HelpersNeverCount)
+{
+    const RunningCase& c = GetParam();
+    user("item.desktop", entry(std::string("Name=Item\nExec=") + c.exec + "\n"));
+    m_dir.makeDir("root/proc");
+    int pid = 100;
+    for (const char* program : c.processes) {
+        const std::string name(program);
+        process(std::to_string(pid++), "/usr/bin/" + name, name + std::string("\0", 1));
+    }
+    const std::vector<StartupItem> items = StartupItems::scan(m_sources);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].isRunning, c.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupItems, RunningByOwnPrograms, ::testing::Values(
+    RunningCase{"SleepRunsXsetDoesNot", "sh -c \"sleep 3 && xset r rate 220 40\"", {"sleep"}, false},
+    RunningCase{"XsetRuns", "sh -c \"sleep 3 && xset r rate 220 40\"", {"sleep", "xset"}, true},
+    RunningCase{"GuardsAndEchoes", "sh -c \"pgrep -x tray || { echo start; cd /tmp; test -x /x && tray; }\"",
+                {"pgrep", "echo", "test", "true"}, false},
+    RunningCase{"OnlyHelpers", "sh -c \"sleep 10; true\"", {"sleep", "true"}, false},
+    RunningCase{"PlainProgram", "/usr/bin/tray --quiet", {"tray"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An entry of the user's whose program in the home folder is gone says so, and stays
+// switchable; a program outside the home folder is not looked for.
+TEST_F(StartupFolders, AUsersEntryWhoseProgramIsGoneIsMarkedAndCanBeSwitchedOff)
+{
+    m_sources.home = m_dir / "home";
+    const fs::path kept = m_dir.writeText("home/Applications/Kept.AppImage", "x");
+    const fs::path gone = m_dir / "home/Applications/KeePassXC-2.7.7-x86_64.AppImage";
+    user("org.keepassxc.KeePassXC.desktop", entry("Name=KeePassXC\nExec=\"" + gone.native() + "\" --minimized\n"));
+    user("kept.desktop", entry("Name=Kept\nExec=" + kept.native() + "\n"));
+    user("wrapped.desktop", entry("Name=Wrapped\nExec=sh -c \"sleep 5 && " + gone.native() + "\"\n"));
+    user("system-tool.desktop", entry("Name=System tool\nExec=/usr/bin/no-such-tool-here\n"));
+    fs::create_symlink(m_dir / "home/Applications/nothing", m_dir / "home/Applications/dangling");
+    user("dangling.desktop", entry("Name=Dangling\nExec=" + (m_dir / "home/Applications/dangling").native() + "\n"));
+
+    const std::vector<StartupItem> items = StartupItems::scan(m_sources);
+    const auto missing = [&](const char* label) { return find(items, label, Scope::userAgent)->isProgramMissing; };
+    EXPECT_TRUE(missing("org.keepassxc.KeePassXC"));
+    EXPECT_TRUE(missing("wrapped"));
+    EXPECT_TRUE(missing("dangling"));
+    EXPECT_FALSE(missing("kept"));
+    EXPECT_FALSE(missing("system-tool"));
+
+    const StartupItem& keepass = *find(items, "org.keepassxc.KeePassXC", Scope::userAgent);
+    EXPECT_TRUE(keepass.isEnabled);
+    EXPECT_FALSE(keepass.isBroken);   // a broken entry could not be switched
+}
+
 TEST_F(StartupFolders, RunningStateIsUnknownWithoutAProcessList)
 {
     user("plain.desktop", entry("Name=Plain\nExec=/usr/bin/plain-tool\n"));
