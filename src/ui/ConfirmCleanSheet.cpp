@@ -4,6 +4,7 @@
 #include "common/Localized.h"
 #include "ui/CheckBox.h"
 #include "ui/CleanableItemModel.h"
+#include "ui/FaintBox.h"
 #include "ui/DisplayText.h"
 #include "ui/InfoBanner.h"
 #include "ui/PrimaryGradientButton.h"
@@ -102,22 +103,6 @@ public:
     }
 };
 
-// The faint rounded box the item list scrolls in.
-class ListBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(box, Theme::textSecondary().resolve(schemeOf(*this), 0.06));
-    }
-};
-
 } // namespace
 
 ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMode mode, bool allowPermanent,
@@ -204,7 +189,7 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     listColumn->setSpacing(4);
     listColumn->addWidget(new ThemedLabel(localized(QStringLiteral("comp.confirm.itemsToDelete")),
                                           Theme::font(12, QFont::DemiBold), Theme::textPrimary()));
-    auto* box = new ListBox;
+    auto* box = new FaintBox;
     box->setFixedHeight(kListHeight);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 4, 0, 4);

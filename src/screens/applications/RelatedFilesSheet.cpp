@@ -7,6 +7,7 @@
 #include "ui/CleanableItemModel.h"
 #include "ui/CleanableItemRow.h"
 #include "ui/DisplayText.h"
+#include "ui/FaintBox.h"
 #include "ui/IconTile.h"
 #include "ui/InfoBanner.h"
 #include "ui/PrimaryGradientButton.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr int kMaxListHeight = 280;
+constexpr int kListPadding = 4;
 
 QWidget* iconOf(const InstalledApp& app, AppIcons& icons, int size)
 {
@@ -40,6 +43,48 @@ QWidget* iconOf(const InstalledApp& app, AppIcons& icons, int size)
     label->setFixedSize(size, size);
     return label;
 }
+
+// A related file's row with a hairline under it, except under the last row.
+class RelatedFileRow : public CleanableItemRow {
+public:
+    using CleanableItemRow::CleanableItemRow;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize row = CleanableItemRow::sizeHint(option, index);
+        return isLast(index) ? row : row + QSize(0, 1);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        CleanableItemRow::paint(painter, above(option, index), index);
+        if (isLast(index))
+            return;
+        const ColorScheme scheme = option.widget ? schemeOf(*option.widget) : ColorScheme::light;
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                          Theme::stroke().resolve(scheme));
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        return CleanableItemRow::editorEvent(event, model, above(option, index), index);
+    }
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        return CleanableItemRow::helpEvent(event, view, above(option, index), index);
+    }
+
+private:
+    static bool isLast(const QModelIndex& index) { return index.row() + 1 >= index.model()->rowCount(); }
+    // The row without the divider's line.
+    static QStyleOptionViewItem above(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        QStyleOptionViewItem inner = option;
+        if (!isLast(index))
+            inner.rect.setBottom(inner.rect.bottom() - 1);
+        return inner;
+    }
+};
 
 } // namespace
 
@@ -104,16 +149,24 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     filesColumn->setContentsMargins(0, 0, 0, 0);
     filesColumn->setSpacing(8);
     m_itemModel = new CleanableItemModel(m_items, this);
+    // The files scroll in a faint rounded box, rows divided by hairlines.
+    m_listBox = new FaintBox;
+    m_listBox->setObjectName(QStringLiteral("relatedFilesBox"));
+    auto* boxColumn = new QVBoxLayout(m_listBox);
+    boxColumn->setContentsMargins(0, kListPadding, 0, kListPadding);
     m_list = new QListView;
     m_list->setModel(m_itemModel);
-    m_list->setItemDelegate(new CleanableItemRow(reveal, m_list));
+    m_list->setItemDelegate(new RelatedFileRow(reveal, m_list));
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
     m_list->setResizeMode(QListView::Adjust);
-    filesColumn->addWidget(m_list);
+    boxColumn->addWidget(m_list);
+    filesColumn->addWidget(m_listBox);
     m_total = new ThemedLabel(QString(), Theme::fontCallout(), Theme::textSecondary());
     filesColumn->addWidget(m_total);
     m_pages[2] = files;

@@ -33,6 +33,8 @@ public:
     enum class Content { searching, none, files };
     Content content() const;
     QListView* fileList() const { return m_list; }
+    // The faint rounded box the list scrolls in.
+    QWidget* fileListBox() const { return m_listBox; }
     QString totalText() const;
     PrimaryGradientButton* trashButton() const { return m_trash; }
     SoftCapsuleButton* closeButton() const { return m_close; }
@@ -53,6 +55,7 @@ private:
     std::vector<CleanableItem> m_items;   // the model's leftovers as last shown
     CleanableItemModel* m_itemModel = nullptr;
     std::array<QWidget*, 3> m_pages{};   // searching, none, files
+    QWidget* m_listBox = nullptr;
     QListView* m_list = nullptr;
     ThemedLabel* m_total = nullptr;
     SoftCapsuleButton* m_close = nullptr;

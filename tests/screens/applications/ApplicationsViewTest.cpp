@@ -23,6 +23,7 @@
 #include "ui/TextButton.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -166,6 +167,51 @@ TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSea
     ASSERT_NE(confirm, nullptr);
     ASSERT_NE(confirm->modePicker(), nullptr);
     EXPECT_EQ(confirm->modePicker()->titles().size(), 1) << "the Trash only";
+}
+
+// The related files scroll in a faint rounded box of their own, a hairline between two rows
+// and none under the last.
+TEST_F(ApplicationsViewTest, TheRelatedFilesSitInAFaintBoxWithDividersBetweenRows)
+{
+    const InstalledApp tool = appNamed("Tool");
+    showAndList({tool});
+    clickButton(tool.id);
+    std::vector<CleanableItem> files;
+    for (const char* name : {"tool", "tool.conf", "toolrc"}) {
+        CleanableItem item;
+        item.url = fs::path("/home/u/.config") / name;
+        item.displayName = QString::fromLatin1(name);
+        item.sizeBytes = 100;
+        files.push_back(item);
+    }
+    fake.inventory->relatedCalls.back().reply.resolve(files);
+    settle();
+    RelatedFilesSheet* sheet = view->relatedFilesSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->content(), RelatedFilesSheet::Content::files);
+    QWidget* box = sheet->fileListBox();
+    QListView* list = sheet->fileList();
+    ASSERT_TRUE(box->isAncestorOf(list));
+
+    const QImage picture = sheet->grab().toImage();
+    const auto at = [&](const QWidget* widget, QPoint point) { return picture.pixel(widget->mapTo(sheet, point)); };
+    // The box's padding above the first row differs from the sheet around it; its corner is
+    // rounded off.
+    const QRgb inside = at(box, QPoint(box->width() / 2, 2));
+    EXPECT_NE(inside, at(box, QPoint(box->width() / 2, -3)));
+    EXPECT_NE(at(box, QPoint(0, 0)), inside);
+
+    const auto lineUnder = [&](int row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        return at(list->viewport(), QPoint(2, rect.bottom()));
+    };
+    const auto aboveLine = [&](int row) {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        return at(list->viewport(), QPoint(2, rect.bottom() - 3));
+    };
+    EXPECT_NE(lineUnder(0), aboveLine(0));
+    EXPECT_NE(lineUnder(1), aboveLine(1));
+    EXPECT_EQ(lineUnder(2), aboveLine(2)) << "no divider under the last row";
 }
 
 TEST_F(ApplicationsViewTest, AnAppOnlyASystemToolRemovesSaysHowInSelectableText)
