@@ -35,11 +35,22 @@ QSize ToggleSwitch::sizeHint() const
 
 bool ToggleSwitch::hitButton(const QPoint& pos) const
 {
-    return rect().contains(pos);
+    return !m_inert && rect().contains(pos);
+}
+
+void ToggleSwitch::setInert(bool inert)
+{
+    if (inert == m_inert)
+        return;
+    m_inert = inert;
+    setCursor(inert ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
 }
 
 void ToggleSwitch::nextCheckState()
 {
+    if (m_inert)
+        return;
     if (m_holdsState) {
         QAbstractButton::nextCheckState();
         return;
@@ -122,5 +133,5 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QSizeF track(kTrackSize);
     const QRectF rect((width() - track.width()) / 2, (height() - track.height()) / 2, track.width(), track.height());
-    paintSwitch(p, rect, m_position, isEnabled(), hasFocus(), schemeOf(*this), layoutDirection());
+    paintSwitch(p, rect, m_position, isEnabled() && !m_inert, hasFocus(), schemeOf(*this), layoutDirection());
 }

@@ -22,6 +22,12 @@ public:
     void setHoldsState(bool holds) { m_holdsState = holds; }
     bool holdsState() const { return m_holdsState; }
 
+    // Drawn and answering as a disabled switch (a flip asks for nothing) while it keeps the
+    // keyboard focus: disabling the focused control would hand the focus to the next one, and
+    // the page would scroll to show that.
+    void setInert(bool inert);
+    bool isInert() const { return m_inert; }
+
     // 0 at the off end … 1 at the on end, between while the knob slides.
     qreal knobPosition() const { return m_position; }
     // The knob's circle in a track rectangle, for a position and a direction.
@@ -46,6 +52,7 @@ private:
     void slideTo(bool on);
 
     bool m_holdsState = true;
+    bool m_inert = false;
     qreal m_position = 0;
     QVariantAnimation* m_slide = nullptr;
 };

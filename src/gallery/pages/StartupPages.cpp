@@ -14,6 +14,7 @@ StartupItems::Sources sources()
 {
     StartupItems::Sources s;
     s.userAutostart = platform::homeDirectory() / ".config/autostart";
+    s.userUnits = platform::homeDirectory() / ".config/systemd/user";
     return s;
 }
 
@@ -32,6 +33,19 @@ StartupItem item(Scope scope, const char* label, const char* name, const fs::pat
     return i;
 }
 
+StartupItem missingProgram(StartupItem i)
+{
+    i.isProgramMissing = true;
+    return i;
+}
+
+StartupItem userUnit(StartupItem i)
+{
+    i.kind = StartupItem::Kind::systemdUnit;
+    i.plistURL.replace_extension(".service");
+    return i;
+}
+
 std::vector<StartupItem> sampleList()
 {
     const fs::path user = sources().userAutostart;
@@ -44,6 +58,10 @@ std::vector<StartupItem> sampleList()
         item(Scope::userAgent, "backup-reminder", "Backup reminder", user, false, std::nullopt),
         item(Scope::userAgent, "shared-notes", "Shared notes", user, true, QStringLiteral("/opt/notes/bin/notes"), std::nullopt,
              true),
+        missingProgram(item(Scope::userAgent, "org.example.Editor", "Editor", user, true,
+                            QString::fromStdString((platform::homeDirectory() / "Applications/Editor-4.0.1-x86_64.AppImage").string()))),
+        userUnit(item(Scope::userAgent, "pipewire", "PipeWire Multimedia Service", sources().userUnits, true,
+                      QStringLiteral("/usr/bin/pipewire"), true)),
         item(Scope::globalAgent, "blueman", "Blueman Applet", system, true, QStringLiteral("/usr/bin/blueman-applet"), true),
         item(Scope::globalAgent, "print-applet", "Print Queue Applet", system, true,
              QStringLiteral("/usr/share/system-config-printer/applet.py")),

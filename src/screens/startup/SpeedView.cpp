@@ -28,8 +28,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QFontMetrics>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -246,7 +252,8 @@ public:
         m_switch->setText(item.displayName);
         m_switch->setAccessibleName(safeDisplayText(item.displayName));
         m_switch->setChecked(m_look.switchOn);
-        m_switch->setEnabled(m_look.switchEnabled);
+        m_switch->setInert(m_look.switchInert);
+        m_switch->setEnabled(m_look.switchEnabled || m_look.switchInert);
         m_switch->setToolTip(m_look.toolTip.isEmpty() ? QString() : plainToolTip(m_look.toolTip));
     }
 
@@ -298,6 +305,65 @@ private:
     MiddleElidedLabel* m_program = nullptr;
     Spinner* m_spinner = nullptr;
     ToggleSwitch* m_switch = nullptr;
+};
+
+// Where one row goes. A long list builds only the rows that come into view (and a screen's
+// worth around them), so the first paint does not wait for hundreds of rows; the slot holds the
+// row's height meanwhile, so the page's length and scroll position are right from the start.
+// Tab reaches an empty slot too, which then builds its row and hands the focus to its switch.
+class RowSlot : public QWidget {
+public:
+    RowSlot(const StartupItem& item, SpeedViewModel& model, bool divider, int height)
+        : m_model(model), m_item(item), m_divider(divider)
+    {
+        setObjectName(QStringLiteral("startupSlot"));
+        setFixedHeight(height);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    bool isBuilt() const { return m_row != nullptr; }
+    const StartupItem& item() const { return m_item; }
+    bool hasDivider() const { return m_divider; }
+
+    void build()
+    {
+        if (m_row)
+            return;
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_row = new StartupRow(m_item, m_model);
+        column->addWidget(m_row);
+        if (m_divider)
+            column->addWidget(new Divider(1.0, kRowDividerInset));
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        setFocusPolicy(Qt::NoFocus);
+        setFocusProxy(m_row->toggleSwitch());
+    }
+
+    void display(const StartupItem& item)
+    {
+        m_item = item;
+        if (m_row)
+            m_row->display(item);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        if (m_row)
+            return;
+        build();
+        m_row->toggleSwitch()->setFocus(event->reason());
+    }
+
+private:
+    SpeedViewModel& m_model;
+    StartupItem m_item;
+    bool m_divider = false;
+    StartupRow* m_row = nullptr;
 };
 
 SpeedView::SpeedView(StartupItems::Sources sources, QWidget* parent)
@@ -362,6 +428,11 @@ void SpeedView::build()
     m_listHolder->setSpacing(24);
     page->addLayout(m_listHolder);
     page->addStretch(1);   // room to spare goes below the list, not between its parts
+    m_scroller = findChild<QScrollArea*>();
+    if (m_scroller) {
+        connect(m_scroller->verticalScrollBar(), &QScrollBar::valueChanged, this, &SpeedView::buildVisibleRows);
+        m_scroller->viewport()->installEventFilter(this);
+    }
 
     connect(m_model, &SpeedViewModel::itemsChanged, this, [this] {
         renderHeader();
@@ -392,6 +463,7 @@ QWidget* SpeedView::headerActions()
 void SpeedView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &SpeedView::buildVisibleRows);
     // A view model that already holds items keeps them until the user refreshes.
     if (!m_appeared) {
         m_appeared = true;
@@ -440,21 +512,28 @@ void SpeedView::renderError()
     m_error->show();   // at once, not when the layout gets round to it
 }
 
+std::vector<StartupItem> SpeedView::itemsInSection(StartupRules::Section section) const
+{
+    std::vector<StartupItem> items = m_model->itemsInScope(StartupRules::scopeOf(section));
+    std::erase_if(items, [section](const StartupItem& item) { return StartupRules::sectionOf(item) != section; });
+    return items;
+}
+
 QStringList SpeedView::listShape() const
 {
     const std::vector<StartupItem>& items = m_model->items();
     if (items.empty())
         return {m_model->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty")};
     QStringList shape;
-    for (StartupItem::Scope scope : allStartupScopes()) {
-        const std::vector<StartupItem> inScope = m_model->itemsInScope(scope);
-        if (inScope.empty())
+    for (StartupRules::Section section : StartupRules::allSections()) {
+        const std::vector<StartupItem> inSection = itemsInSection(section);
+        if (inSection.empty())
             continue;
         std::vector<std::optional<StartupToggleError>> refusals;
-        for (const StartupItem& item : inScope)
+        for (const StartupItem& item : inSection)
             refusals.push_back(m_model->validateToggle(item));
-        shape << rawValue(scope) + (StartupRules::showsAdminNote(refusals) ? QStringLiteral(":note") : QString());
-        for (const StartupItem& item : inScope)
+        shape << StartupRules::rawValue(section) + (StartupRules::showsAdminNote(refusals) ? QStringLiteral(":note") : QString());
+        for (const StartupItem& item : inSection)
             shape << item.id();
     }
     return shape;
@@ -466,8 +545,8 @@ void SpeedView::renderList()
     if (m_list && shape == m_shownShape) {
         // Same sections and rows: only what they show changes.
         for (const StartupItem& item : m_model->items()) {
-            if (StartupRow* row = m_rows.value(item.id()))
-                row->display(item);
+            if (RowSlot* slot = m_rows.value(item.id()))
+                slot->display(item);
         }
         return;
     }
@@ -478,6 +557,8 @@ void SpeedView::renderList()
         m_list->deleteLater();
     }
     m_rows.clear();
+    m_slots.clear();
+    m_slotHeights.clear();
     m_shownShape = shape;
     const std::vector<StartupItem>& items = m_model->items();
     if (items.empty()) {
@@ -498,32 +579,88 @@ void SpeedView::renderList()
     auto* column = new QVBoxLayout(m_list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
-    for (StartupItem::Scope scope : allStartupScopes()) {
-        const std::vector<StartupItem> inScope = m_model->itemsInScope(scope);
-        if (inScope.empty())
+    for (StartupRules::Section section : StartupRules::allSections()) {
+        const std::vector<StartupItem> inSection = itemsInSection(section);
+        if (inSection.empty())
             continue;
         std::vector<std::optional<StartupToggleError>> refusals;
-        for (const StartupItem& item : inScope)
+        for (const StartupItem& item : inSection)
             refusals.push_back(m_model->validateToggle(item));
-        column->addWidget(section(scope, inScope, StartupRules::showsAdminNote(refusals)));
+        column->addWidget(sectionBox(section, inSection, StartupRules::showsAdminNote(refusals)));
     }
     m_listHolder->addWidget(m_list);
+    // The rows a first look can reach, before anything is painted: the list's top is at most a
+    // scroll position and a screen away, so the rows within that many pixels of the list's start
+    // are built now; the rest as they come into view.
+    int budget = m_scroller ? m_scroller->verticalScrollBar()->value() + 2 * std::max(m_scroller->viewport()->height(), 600)
+                            : std::numeric_limits<int>::max();
+    for (RowSlot* slot : m_slots) {
+        if (budget <= 0)
+            break;
+        budget -= slot->height();
+        slot->build();
+    }
     m_list->show();
+    QTimer::singleShot(0, this, &SpeedView::buildVisibleRows);
 }
 
-QWidget* SpeedView::section(StartupItem::Scope scope, const std::vector<StartupItem>& items, bool adminNote)
+int SpeedView::slotHeight(const StartupItem& item, bool divider)
 {
+    const StartupRules::RowLook look = StartupRules::rowLook(item, std::nullopt, false);
+    const int key = (item.programPath ? 1 : 0) | (look.tags.empty() ? 0 : 2) | (divider ? 4 : 0);
+    if (const auto known = m_slotHeights.constFind(key); known != m_slotHeights.constEnd())
+        return *known;
+    // Measured on a row of the same make: the text lines and the tags decide its height.
+    RowSlot prototype(item, *m_model, divider, 0);
+    prototype.build();
+    // Polished as a shown row is, since the style may change its fonts and margins.
+    prototype.setAttribute(Qt::WA_DontShowOnScreen);
+    prototype.setLayoutDirection(layoutDirection());
+    prototype.ensurePolished();
+    for (QWidget* child : prototype.findChildren<QWidget*>())
+        child->ensurePolished();
+    const int height = prototype.sizeHint().height();
+    m_slotHeights.insert(key, height);
+    return height;
+}
+
+void SpeedView::buildVisibleRows()
+{
+    if (!m_scroller || !isVisible())
+        return;
+    QWidget* viewport = m_scroller->viewport();
+    // A screen's worth above and below, so a short scroll never shows an empty slot.
+    const QRect wanted = viewport->rect().adjusted(0, -viewport->height(), 0, viewport->height());
+    for (RowSlot* slot : m_slots) {
+        if (slot->isBuilt() || !slot->isVisibleTo(viewport))
+            continue;
+        if (QRect(slot->mapTo(viewport, QPoint(0, 0)), slot->size()).intersects(wanted))
+            slot->build();
+    }
+}
+
+bool SpeedView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scroller && watched == m_scroller->viewport() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &SpeedView::buildVisibleRows);
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget* SpeedView::sectionBox(StartupRules::Section section, const std::vector<StartupItem>& items, bool adminNote)
+{
+    const StartupItem::Scope scope = StartupRules::scopeOf(section);
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("section"));
     box->setProperty("scope", rawValue(scope));
+    box->setProperty("section", StartupRules::rawValue(section));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* folder = new MiddleElidedLabel(StartupRules::abbreviatedPath(m_model->directory(scope), m_home),
+    auto* folder = new MiddleElidedLabel(StartupRules::abbreviatedPath(StartupRules::sectionFolder(section, m_model->sources()), m_home),
                                          Theme::monospaceFont(11), Theme::textSecondary());
     folder->setObjectName(QStringLiteral("folder"));
-    column->addWidget(new SectionTitle(title(scope), folder));
+    column->addWidget(new SectionTitle(localized(StartupRules::sectionTitleKey(section)), folder));
 
     if (adminNote) {
         auto* line = new QHBoxLayout;
@@ -542,11 +679,11 @@ QWidget* SpeedView::section(StartupItem::Scope scope, const std::vector<StartupI
     auto* rows = new QVBoxLayout(card);
     rows->setSpacing(0);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        auto* row = new StartupRow(items[i], *m_model);
-        m_rows.insert(items[i].id(), row);
-        rows->addWidget(row);
-        if (i + 1 < items.size())
-            rows->addWidget(new Divider(1.0, kRowDividerInset));
+        const bool divider = i + 1 < items.size();
+        auto* slot = new RowSlot(items[i], *m_model, divider, slotHeight(items[i], divider));
+        m_rows.insert(items[i].id(), slot);
+        m_slots.push_back(slot);
+        rows->addWidget(slot);
     }
     column->addWidget(card);
     return box;

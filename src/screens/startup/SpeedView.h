@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/startup/SpeedViewModel.h"
+#include "screens/startup/StartupRules.h"
 #include "ui/ScreenHeader.h"
 
 #include <QHash>
@@ -13,13 +14,14 @@
 
 class CapsuleButton;
 class FitLabel;
+class QScrollArea;
 class QVBoxLayout;
-class StartupRow;
+class RowSlot;
 
 // The startup-items screen: a header with how many items are enabled and how many may be
 // switched, a note that switching is reversible, the last switch's error, and the items in
-// three sections (the user's own, the system's autostart entries, system services) with a
-// switch per row. Each switch shows the state last listed; flipping it asks the view model,
+// sections (the user's autostart entries, the user's units, the system's autostart entries,
+// system services), each naming the folder its items live in, with a switch per row. Each switch shows the state last listed; flipping it asks the view model,
 // whose write finishes even when the screen is gone. The first listing starts when the screen
 // is first shown.
 class SpeedView : public QWidget, public HeaderActions {
@@ -44,13 +46,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
     void renderHeader();
     void renderError();
     void renderList();
-    QWidget* section(StartupItem::Scope scope, const std::vector<StartupItem>& items, bool adminNote);
+    QWidget* sectionBox(StartupRules::Section section, const std::vector<StartupItem>& items, bool adminNote);
+    std::vector<StartupItem> itemsInSection(StartupRules::Section section) const;
+    // The height of a row like `item`'s with or without its divider, measured once per make.
+    int slotHeight(const StartupItem& item, bool divider);
+    // Builds the rows in and around the page's view.
+    void buildVisibleRows();
     // What decides the list's widgets: the form, the sections with their rows, the notes.
     QStringList listShape() const;
 
@@ -66,6 +74,9 @@ private:
     QVBoxLayout* m_listHolder = nullptr;
     QWidget* m_list = nullptr;
     QStringList m_shownShape;
-    QHash<QString, StartupRow*> m_rows;
+    QHash<QString, RowSlot*> m_rows;
+    std::vector<RowSlot*> m_slots;   // in the page's order
+    QHash<int, int> m_slotHeights;
+    QScrollArea* m_scroller = nullptr;
     QPointer<CapsuleButton> m_refresh;
 };

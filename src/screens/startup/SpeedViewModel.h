@@ -31,6 +31,7 @@ public:
 
     // The folder shown with each scope's section.
     std::filesystem::path directory(StartupItem::Scope scope) const { return m_sources.directory(scope); }
+    const StartupItems::Sources& sources() const { return m_sources; }
 
     const std::vector<StartupItem>& items() const { return m_items; }
     bool isLoading() const { return m_isLoading; }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 // What the startup-items screen draws from the view model: every choice of look, as pure
@@ -32,11 +33,24 @@ struct RowLook {
     Tile tile = Tile::locked;
     bool switchOn = false;        // the listed state; the switch keeps none of its own
     bool switchEnabled = false;   // switchable and not being switched
+    bool switchInert = false;     // switchable and being switched: drawn disabled, keeps the focus
     bool busy = false;            // shows the small progress indicator
     QString toolTip;              // why the item may not be switched; empty when it may
-    std::vector<Tag> tags;        // running (known true only), then linked
+    std::vector<Tag> tags;        // running (known true only), then linked, then program missing
     friend bool operator==(const RowLook&, const RowLook&) = default;
 };
+
+// The screen's sections in their order, each named by where its items live: the user's autostart
+// entries (the autostart folder), the user's systemd units (the user unit folder), the system's
+// autostart entries, system services.
+enum class Section { userEntries, userUnits, systemEntries, systemServices };
+std::span<const Section> allSections();
+Section sectionOf(const StartupItem& item);
+StartupItem::Scope scopeOf(Section section);
+QString sectionTitleKey(Section section);
+QString rawValue(Section section);
+// The folder a section shows beside its title.
+std::filesystem::path sectionFolder(Section section, const StartupItems::Sources& sources);
 
 // `refusal` is SpeedViewModel::validateToggle's answer for the item.
 RowLook rowLook(const StartupItem& item, const std::optional<StartupToggleError>& refusal, bool busy);

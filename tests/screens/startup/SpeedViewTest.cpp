@@ -14,6 +14,9 @@
 #include "ui/ThemedLabel.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -177,9 +180,11 @@ TEST_F(SpeedScreen, ASwitchEndingDuringARefreshShowsItsStateAfterTheRerun)
     toggle->setFocus();
     QTest::keyClick(toggle, Qt::Key_Space);
     ASSERT_TRUE(m_perform.waitStarted(1));
-    // The switch holds no state: it shows the listed "on", now busy.
+    // The switch holds no state: it shows the listed "on", now busy: drawn disabled, asking for
+    // nothing, and still holding the focus.
     EXPECT_TRUE(toggle->isChecked());
-    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_TRUE(toggle->isInert());
+    EXPECT_TRUE(toggle->hasFocus());
     EXPECT_TRUE(view->viewModel().busyIDs().contains(tool.id()));
     m_perform.answer(std::nullopt);
 
@@ -192,7 +197,132 @@ TEST_F(SpeedScreen, ASwitchEndingDuringARefreshShowsItsStateAfterTheRerun)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewModel().busyIDs().isEmpty(); }, 10'000));
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isInert());
     EXPECT_EQ(metric(*view, "enabledMetric"), QStringLiteral("0"));
+}
+
+// The user's units live in their own folder, so they have their own section naming it.
+TEST_F(SpeedScreen, TheUsersUnitsHaveASectionNamingTheirFolder)
+{
+    m_sources.userUnits = m_dir / "home/.config/systemd/user";
+    auto view = screen();
+    view->show();
+    const StartupItem entry = item(Scope::userAgent, "tray");
+    StartupItem unit = item(Scope::userAgent, "sync.service");
+    unit.kind = StartupItem::Kind::systemdUnit;
+    unit.plistURL = m_sources.userUnits / "sync.service";
+    m_scan.answer({unit, entry, item(Scope::globalAgent, "shared")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+
+    std::vector<std::string> shownSections;
+    for (const QWidget* section : view->findChildren<QWidget*>(QStringLiteral("section"))) {
+        if (!section->isVisibleTo(view.get()))
+            continue;
+        std::string line = section->property("section").toString().toStdString() + " "
+            + section->findChild<ThemedLabel*>(QStringLiteral("folder"))->accessibleName().toStdString();
+        for (const QWidget* row : section->findChildren<QWidget*>(QStringLiteral("startupRow")))
+            line += " " + row->findChild<ThemedLabel*>(QStringLiteral("name"))->accessibleName().toStdString();
+        shownSections.push_back(line);
+    }
+    EXPECT_EQ(shownSections, (std::vector<std::string>{
+                                 "userEntries " + m_sources.userAutostart.string() + " TRAY",
+                                 "userUnits " + m_sources.userUnits.string() + " SYNC.SERVICE",
+                                 "systemEntries " + m_sources.systemAutostart.string() + " SHARED"}));
+}
+
+// A switch flipped far down the page leaves the page where it was and the focus on itself,
+// while it is being switched and after.
+TEST_F(SpeedScreen, ASwitchKeepsTheScrollPositionAndTheFocus)
+{
+    auto view = screen();
+    view->resize(820, 600);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    std::vector<StartupItem> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(item(Scope::userAgent, ("item" + std::to_string(100 + i)).c_str()));
+    m_scan.answer(items);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+
+    auto* scroller = view->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroller);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    const int position = bar->value();
+    // The switch of a row in the middle of the view.
+    ToggleSwitch* toggle = nullptr;
+    for (const StartupItem& i : items) {
+        ToggleSwitch* candidate = switchOf(*view, i);
+        if (!candidate)
+            continue;
+        const int y = candidate->mapTo(scroller->viewport(), QPoint(0, 0)).y();
+        if (y > scroller->viewport()->height() / 3 && y < scroller->viewport()->height() * 2 / 3) {
+            toggle = candidate;
+            break;
+        }
+    }
+    ASSERT_TRUE(toggle);
+    toggle->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(toggle, Qt::Key_Space);
+    ASSERT_TRUE(m_perform.waitStarted(1));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    EXPECT_EQ(bar->value(), position);
+
+    m_perform.answer(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_scan.started() == 2; }, 10'000));
+    m_scan.answer(items);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewModel().busyIDs().isEmpty(); }, 10'000));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), toggle);
+    EXPECT_EQ(bar->value(), position);
+}
+
+// A long list builds the rows in view (and around) first and the others as they come into view,
+// each where its place was kept; Tab reaches a row not built yet.
+TEST_F(SpeedScreen, ALongListBuildsRowsAsTheyComeIntoView)
+{
+    auto view = screen();
+    view->resize(820, 700);
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    std::vector<StartupItem> items;
+    for (int i = 0; i < 400; ++i) {
+        StartupItem entry = item(Scope::userAgent, ("item" + std::to_string(1000 + i)).c_str());
+        if (i % 3 == 0)
+            entry.programPath = QStringLiteral("/usr/bin/tool");
+        items.push_back(entry);
+    }
+    m_scan.answer(items);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+    QApplication::processEvents();
+
+    const auto built = [&] { return view->findChildren<QWidget*>(QStringLiteral("startupRow")).size(); };
+    EXPECT_GT(built(), 5);
+    EXPECT_LT(built(), 100);
+    auto* scroller = view->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroller);
+    const QWidget* lastSlot = view->findChildren<QWidget*>(QStringLiteral("startupSlot")).last();
+    const int lastTop = lastSlot->y();
+    EXPECT_EQ(switchOf(*view, items.back()), nullptr);
+
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return switchOf(*view, items.back()) != nullptr; }, 10'000));
+    // The rows built above it took about the height kept for them.
+    EXPECT_NEAR(lastSlot->y(), lastTop, 2) << "after " << built() << " rows";
+    EXPECT_LT(built(), 200);
+
+    // Tab into a row not built yet builds it and lands on its switch.
+    for (QWidget* slot : view->findChildren<QWidget*>(QStringLiteral("startupSlot"))) {
+        if (slot->findChild<ToggleSwitch*>())
+            continue;
+        slot->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(slot->findChild<ToggleSwitch*>());
+        EXPECT_EQ(QApplication::focusWidget(), slot->findChild<ToggleSwitch*>());
+        break;
+    }
 }
 
 TEST_F(SpeedScreen, AFailedSwitchShowsItsErrorUntilClosed)

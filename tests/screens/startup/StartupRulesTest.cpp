@@ -37,6 +37,8 @@ TEST_P(Rows, TileSwitchAndTooltip)
     EXPECT_EQ(look.tile, c.tile);
     EXPECT_EQ(look.switchOn, c.enabled);   // the listed state, whatever else holds
     EXPECT_EQ(look.switchEnabled, c.switchEnabled);
+    // A switchable item being switched keeps a focusable switch that asks for nothing.
+    EXPECT_EQ(look.switchInert, c.busy && !c.refusal);
     EXPECT_EQ(look.busy, c.busy);
     EXPECT_EQ(look.toolTip, *c.toolTipKey ? localized(QString::fromLatin1(c.toolTipKey)) : QString());
     EXPECT_EQ(look.symbol, R::scopeIcon(c.scope));
@@ -79,6 +81,58 @@ TEST(StartupRules, TagsOnlyForAKnownRunningStateAndALinkOut)
     EXPECT_EQ(keys(look), (std::vector<std::string>{"speed.tag.running", "speed.tag.linked"}));
     EXPECT_EQ(look.tags[0].tone, Tone::success);
     EXPECT_EQ(look.tags[1].tone, Tone::secondary);
+}
+
+TEST(StartupRules, AnEntryWhoseProgramIsGoneSaysSoAndStaysSwitchable)
+{
+    StartupItem item;
+    item.isProgramMissing = true;
+    const R::RowLook look = R::rowLook(item, std::nullopt, false);
+    ASSERT_EQ(look.tags.size(), 1u);
+    EXPECT_EQ(look.tags[0].key, QStringLiteral("speed.tag.programMissing"));
+    EXPECT_EQ(look.tags[0].tone, Tone::warning);
+    EXPECT_TRUE(look.switchEnabled);
+}
+
+// Each section names where its items live: the user's units are never shown under the
+// autostart folder.
+TEST(StartupRules, SectionsNameTheFolderTheirItemsLiveIn)
+{
+    StartupItems::Sources sources;
+    sources.userAutostart = "/home/al/.config/autostart";
+    sources.userUnits = "/home/al/.config/systemd/user";
+    sources.systemAutostart = "/etc/xdg/autostart";
+    sources.systemRoot = "/";
+    struct Case {
+        Scope scope;
+        StartupItem::Kind kind;
+        R::Section section;
+        const char* folder;
+        const char* titleKey;
+    };
+    const std::vector<Case> cases{
+        {Scope::userAgent, StartupItem::Kind::autostartEntry, R::Section::userEntries, "/home/al/.config/autostart",
+         "speed.scope.userAgent"},
+        {Scope::userAgent, StartupItem::Kind::systemdUnit, R::Section::userUnits, "/home/al/.config/systemd/user",
+         "speed.section.userUnits"},
+        {Scope::globalAgent, StartupItem::Kind::autostartEntry, R::Section::systemEntries, "/etc/xdg/autostart",
+         "speed.scope.globalAgent"},
+        {Scope::globalDaemon, StartupItem::Kind::systemdUnit, R::Section::systemServices, "/etc/systemd/system",
+         "speed.scope.globalDaemon"},
+    };
+    std::vector<R::Section> order;
+    for (const Case& c : cases) {
+        StartupItem item;
+        item.scope = c.scope;
+        item.kind = c.kind;
+        EXPECT_EQ(R::sectionOf(item), c.section);
+        EXPECT_EQ(R::scopeOf(c.section), c.scope);
+        EXPECT_EQ(R::sectionFolder(c.section, sources), std::filesystem::path(c.folder));
+        EXPECT_EQ(R::sectionTitleKey(c.section), QString::fromLatin1(c.titleKey));
+        EXPECT_FALSE(localized(R::sectionTitleKey(c.section)).isEmpty());
+        order.push_back(c.section);
+    }
+    EXPECT_EQ(order, std::vector<R::Section>(R::allSections().begin(), R::allSections().end()));
 }
 
 TEST(StartupRules, MetricsShowADashOnlyWhileTheFirstListingRuns)
