@@ -594,6 +594,12 @@ int SpeedView::slotHeight(const StartupItem& item, bool divider)
     // Measured on a row of the same make: the text lines and the tags decide its height.
     RowSlot prototype(item, *m_model, divider, 0);
     prototype.build();
+    // Polished as a shown row is, since the style may change its fonts and margins.
+    prototype.setAttribute(Qt::WA_DontShowOnScreen);
+    prototype.setLayoutDirection(layoutDirection());
+    prototype.ensurePolished();
+    for (QWidget* child : prototype.findChildren<QWidget*>())
+        child->ensurePolished();
     const int height = prototype.sizeHint().height();
     m_slotHeights.insert(key, height);
     return height;

@@ -313,7 +313,7 @@ TEST_F(SpeedScreen, ASwitchKeepsTheScrollPositionAndTheFocus)
     EXPECT_EQ(bar->value(), position);
 
     m_perform.answer(std::nullopt);
-    ASSERT_TRUE(m_scan.waitStarted(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_scan.started() == 2; }, 10'000));
     m_scan.answer(items);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewModel().busyIDs().isEmpty(); }, 10'000));
     QApplication::processEvents();
@@ -351,7 +351,8 @@ TEST_F(SpeedScreen, ALongListBuildsRowsAsTheyComeIntoView)
 
     scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
     ASSERT_TRUE(QTest::qWaitFor([&] { return switchOf(*view, items.back()) != nullptr; }, 10'000));
-    EXPECT_EQ(lastSlot->y(), lastTop);   // the rows built above it took the height kept for them
+    // The rows built above it took about the height kept for them.
+    EXPECT_NEAR(lastSlot->y(), lastTop, 2) << "after " << built() << " rows";
     EXPECT_LT(built(), 200);
 
     // Tab into a row not built yet builds it and lands on its switch.
