@@ -243,6 +243,8 @@ TEST_F(SpeedScreen, PaintsWhileItsListingAndSwitchAreBlocked)
     painter.end();
     EXPECT_EQ(image.pixelColor(1, 1).alpha(), 255);   // painted through to the end
     EXPECT_TRUE(view->viewModel().busyIDs().contains(tool.id()));
+}
+
 // The user's units live in their own folder, so they have their own section naming it.
 TEST_F(SpeedScreen, TheUsersUnitsHaveASectionNamingTheirFolder)
 {
