@@ -247,3 +247,20 @@ TEST(StringTables, PathsInRightToLeftSentencesAreIsolated)
     }
     EXPECT_GT(paths, 0) << "the Arabic table names at least one folder";
 }
+
+// A text holds one language: never a batch of translations pasted whole, keyed by language code.
+TEST(StringTables, EachTextHoldsOneLanguage)
+{
+    for (Lang lang : allLangs()) {
+        const auto table = loadTable(lang);
+        ASSERT_TRUE(table.has_value());
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            for (Lang code : allLangs()) {
+                const QString quoted = rawValue(code);
+                EXPECT_FALSE(it.value().contains(QStringLiteral("'") + quoted + QStringLiteral("': "))
+                             || it.value().contains(QStringLiteral("\"") + quoted + QStringLiteral("\": ")))
+                    << rawValue(lang).toStdString() << " " << it.key().toStdString() << ": " << it.value().toStdString();
+            }
+        }
+    }
+}
