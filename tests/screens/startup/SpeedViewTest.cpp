@@ -341,6 +341,8 @@ TEST_F(SpeedScreen, ALongListBuildsRowsAsTheyComeIntoView)
     m_scan.answer(items);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
     QApplication::processEvents();
+    // Slots of a list shown before this one may still wait for their deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const auto built = [&] { return view->findChildren<QWidget*>(QStringLiteral("startupRow")).size(); };
     EXPECT_GT(built(), 5);
