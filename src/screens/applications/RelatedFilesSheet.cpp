@@ -106,7 +106,9 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     m_itemModel = new CleanableItemModel(m_items, this);
     m_list = new QListView;
     m_list->setModel(m_itemModel);
-    m_list->setItemDelegate(new CleanableItemRow(reveal, m_list));
+    auto* rows = new CleanableItemRow(reveal, m_list);
+    m_list->setItemDelegate(rows);
+    rows->handleKeysOf(*m_list);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

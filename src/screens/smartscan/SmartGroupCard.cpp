@@ -7,6 +7,7 @@
 #include "ui/Divider.h"
 #include "ui/DisplayText.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/SafetyBadge.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -275,6 +276,7 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
     expand->setFlat(true);
     expand->setFixedSize(28, 28);
     expand->setAccessibleName(localized(shown.titleKey));
+    KeyboardAccess::activateOnReturn(*expand);
     m_expand = expand;
     header->addWidget(expand);
     column->addLayout(header);
