@@ -94,7 +94,9 @@ TEST_P(QueuedRescan, WaitsForTheConfirmSheetTheReviewHandedOverTo)
         break;
     }
     settle();
-    EXPECT_EQ(c.screen.answerScans(fake), 2u) << "the queued scan runs once the sheet is gone";
+    // A removal into the Trash has the storage screen list the Trash again besides.
+    const bool trashListedAgain = c.ending == Ending::removal && dynamic_cast<StorageCleanerViewModel*>(model.get());
+    EXPECT_EQ(c.screen.answerScans(fake), trashListedAgain ? 3u : 2u) << "the queued scan runs once the sheet is gone";
     EXPECT_FALSE(model->isScanning());
 }
 

@@ -438,8 +438,9 @@ TEST_F(DuplicatesViewTest, ReturnAndEnterBothOpenTheReview)
                                          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        view->selectDuplicatesButton()->setFocus();
-        QTest::keyClick(view->selectDuplicatesButton(), key, modifiers);
+        // With no button focused (a focused button takes Return for itself).
+        view->setFocus();
+        QTest::keyClick(view.get(), key, modifiers);
         settle();
         ASSERT_NE(view->reviewSheet(), nullptr) << key;
         view->reviewSheet()->reject();

@@ -339,9 +339,10 @@ TEST_F(SmartScanViewTest, TheKeyboardAloneTicksEntriesAndReachesTheConfirmSheet)
     // Return on the expand button folds the rows away and back.
     ASSERT_TRUE(keyboard::tabTo(*view, system->expandButton()));
     QTest::keyClick(system->expandButton(), Qt::Key_Return);
-    EXPECT_FALSE(system->list()->isVisibleTo(system));
+    // Folding away takes the group's short animation.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !system->list()->isVisibleTo(system); }, 5'000));
     QTest::keyClick(system->expandButton(), Qt::Key_Return);
-    EXPECT_TRUE(system->list()->isVisibleTo(system));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return system->list()->isVisibleTo(system); }, 5'000));
 
     ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
     QTest::keyClick(view->cleanButton(), Qt::Key_Return);
