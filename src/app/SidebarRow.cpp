@@ -1,6 +1,7 @@
 #include "app/SidebarRow.h"
 
 #include "common/Localized.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -48,6 +49,7 @@ SidebarRow::SidebarRow(NavItem item, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setObjectName(rawValue(item));
     setFocusPolicy(Qt::TabFocus);
+    KeyboardAccess::activateOnReturn(*this);
     retranslate();
 }
 
@@ -104,11 +106,8 @@ void SidebarRow::paintEvent(QPaintEvent*)
         p.setBrush(Theme::surface().resolve(scheme));
         p.drawRoundedRect(body, 10, 10);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::accent().resolve(scheme, 0.6), 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(body.adjusted(0.6, 0.6, -0.6, -0.6), 10, 10);
-    }
+    if (hasFocus())
+        KeyboardAccess::paintFocusRing(p, body, 10, scheme);
 
     // Laid out left to right, then mirrored for right-to-left text.
     QRectF symbol(kPadH, body.top(), kSymbolFrame, body.height());

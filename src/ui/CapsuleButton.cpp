@@ -1,6 +1,7 @@
 #include "ui/CapsuleButton.h"
 
 #include "ui/Appearance.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -28,6 +29,7 @@ CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, QFont f
     setText(text);
     setFont(m_font);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardAccess::activateOnReturn(*this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
@@ -137,12 +139,6 @@ void CapsuleButton::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.drawText(textRect, Qt::AlignCenter, text());
 
-    if (hasFocus()) {
-        QPainterPath ring;
-        const QRectF r = bounds.adjusted(1, 1, -1, -1);
-        ring.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.setPen(QPen(Theme::accent().resolve(scheme, 0.8), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(ring);
-    }
+    if (hasFocus())
+        KeyboardAccess::paintFocusRing(p, bounds, bounds.height() / 2, scheme);
 }

@@ -146,7 +146,9 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
 
         m_list = new QListView;
         m_list->setModel(m_model);
-        m_list->setItemDelegate(new ReviewRow(reveal, m_list));
+        auto* rows = new ReviewRow(reveal, m_list);
+        m_list->setItemDelegate(rows);
+        rows->handleKeysOf(*m_list);
         m_list->setSelectionMode(QAbstractItemView::NoSelection);
         m_list->setFrameShape(QFrame::NoFrame);
         m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "ui/CheckBox.h"
 
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
@@ -48,10 +49,8 @@ void CheckBox::paintIndicator(QPainter& painter, const QRectF& box, Qt::CheckSta
         painter.drawPath(shape);
     }
     if (focused) {
-        QPainterPath ring;
-        ring.addRoundedRect(square.adjusted(-2, -2, 2, 2), 5, 5);
-        painter.setPen(QPen(Theme::accent().resolve(scheme, 0.6), 1.5));
-        painter.drawPath(ring);
+        const qreal reach = KeyboardAccess::kRingWidth + 1;
+        KeyboardAccess::paintFocusRing(painter, square.adjusted(-reach, -reach, reach, reach), 4 + reach, scheme);
     }
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include "ui/CleanableItemModel.h"
 #include "ui/DisplayText.h"
 #include "ui/FitLabel.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/RevealService.h"
 #include "ui/SafetyBadge.h"
 #include "ui/Symbols.h"
@@ -162,8 +163,10 @@ void CleanableItemRow::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
+    const bool focused = option.state & QStyle::State_HasFocus;
+    const bool revealFocused = focused && isRevealFocused(index);
     CheckBox::paintIndicator(*painter, g.checkbox.adjusted(1, 1, -1, -1), item->isSelected, true,
-                             option.state & QStyle::State_HasFocus, scheme);
+                             focused && !revealFocused, scheme);
 
     const QColor secondary = Theme::textSecondary().resolve(scheme);
     Symbols::draw(*painter, g.icon, item->isDirectory ? u"folder.fill"_sym : u"doc.fill"_sym, secondary, kIcon, direction);
@@ -211,7 +214,9 @@ void CleanableItemRow::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool revealHovered = (option.state & QStyle::State_MouseOver) && option.widget &&
                                g.reveal.contains(option.widget->mapFromGlobal(QCursor::pos()));
     Symbols::draw(*painter, g.reveal, u"magnifyingglass"_sym,
-                  revealHovered ? Theme::accent().resolve(scheme) : secondary, 15, direction);
+                  revealHovered || revealFocused ? Theme::accent().resolve(scheme) : secondary, 15, direction);
+    if (revealFocused)
+        KeyboardAccess::paintFocusRing(*painter, g.reveal, g.reveal.height() / 2, scheme);
     painter->restore();
 }
 
@@ -281,4 +286,50 @@ bool CleanableItemRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
     }
     QToolTip::showText(event->globalPos(), tip, view);
     return true;
+}
+
+// ---- the keyboard ----
+
+void CleanableItemRow::handleKeysOf(QAbstractItemView& view)
+{
+    view.installEventFilter(this);
+}
+
+bool CleanableItemRow::isRevealFocused(const QModelIndex& index) const
+{
+    return m_revealFocused.isValid() && m_revealFocused == index;
+}
+
+bool CleanableItemRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The base filter is for editors; on the view it would take Tab and Return as an editor's.
+    auto* view = qobject_cast<QAbstractItemView*>(watched);
+    if (!view)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = view->currentIndex();
+    const bool onReveal = current.isValid() && isRevealFocused(current);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool acts = onReveal && (KeyboardAccess::isActivationKey(*key) || (key->key() == Qt::Key_Space && plain));
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Return on the reveal button is the button's, not the screen's.
+        if (acts)
+            event->accept();
+        return acts;
+    }
+    if (acts) {
+        if (!key->isAutoRepeat())
+            if (const CleanableItem* item = itemOf(current))
+                m_reveal.reveal(item->url, view);
+        return true;
+    }
+    if (plain && current.isValid() && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+        const bool forward = (key->key() == Qt::Key_Right) == (view->layoutDirection() == Qt::LeftToRight);
+        m_revealFocused = forward ? QPersistentModelIndex(current) : QPersistentModelIndex();
+        view->update(current);
+        return true;
+    }
+    return false;
 }

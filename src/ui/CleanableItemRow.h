@@ -2,9 +2,11 @@
 
 #include "models/CleanableItem.h"
 
+#include <QPersistentModelIndex>
 #include <QRectF>
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
 class RevealService;
 
 // The selectable row of one removable item, as a delegate of any list whose model gives the
@@ -12,7 +14,8 @@ class RevealService;
 // icon, name over path (and detail), size over age, compact safety badge and a reveal button.
 // A click on the checkbox or anywhere on the name block toggles the item; the size, the badge
 // and the space between do not. The reveal button asks the file manager to show the item and
-// leaves the selection alone. Space toggles the focused row.
+// leaves the selection alone. Space toggles the focused row; see handleKeysOf for its reveal
+// button.
 class CleanableItemRow : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -43,6 +46,18 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // Lets the keyboard reach the reveal button of `view`'s current row: Right (Left in a
+    // right-to-left layout) moves the focus ring from the tick to it, the other way back, and
+    // there Space and Return reveal the item. On the tick Space toggles it, and Return is left
+    // to the screen (its main button).
+    void handleKeysOf(QAbstractItemView& view);
+    // Whether the ring is on the reveal button of the row at `index`.
+    bool isRevealFocused(const QModelIndex& index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     RevealService& m_reveal;
+    QPersistentModelIndex m_revealFocused;
 };

@@ -1,6 +1,7 @@
 #include "ui/DangerZone.h"
 
 #include "ui/Appearance.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -28,9 +29,7 @@ protected:
         if (!hasFocus())
             return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Theme::accent().resolve(schemeOf(*this), 0.8), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        KeyboardAccess::paintFocusRing(p, QRectF(rect()), 6, schemeOf(*this));
     }
 };
 
@@ -60,6 +59,7 @@ DangerZone::DangerZone(const QString& title, const QString& message, std::functi
     m_header = new HeaderButton;
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->setFocusPolicy(Qt::TabFocus);
+    KeyboardAccess::activateOnReturn(*m_header);
     m_header->setAccessibleName(title);
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "ui/Divider.h"
 #include "ui/FitLabel.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
@@ -70,6 +71,7 @@ DeveloperToolCard::DeveloperToolCard(Fields fields, QWidget* parent)
     m_review = new QPushButton(localized(QStringLiteral("common.review")));
     m_review->setMinimumHeight(30);
     m_review->setAutoDefault(false);
+    KeyboardAccess::activateOnReturn(*m_review);
     connect(m_review, &QPushButton::clicked, this, [this] {
         if (m_fields.onReview)
             m_fields.onReview();
@@ -118,6 +120,8 @@ void DeveloperToolCard::refresh()
 {
     m_frame.tile->setSymbol(m_fields.icon);
     m_frame.title->setText(m_fields.title);
+    // Every card's button reads "Review": the name says which.
+    m_review->setAccessibleName(localizedFormat(QStringLiteral("comp.card.reviewLabel"), {m_fields.title}));
     m_frame.subtitle->setText(m_fields.subtitle);
     m_frame.setScanning(m_fields.isScanning);
     const bool notMeasured = showsNotMeasured();

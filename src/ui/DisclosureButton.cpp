@@ -1,5 +1,6 @@
 #include "ui/DisclosureButton.h"
 
+#include "ui/KeyboardAccess.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -22,6 +23,7 @@ DisclosureButton::DisclosureButton(const QString& text, const QFont& font, QWidg
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardAccess::activateOnReturn(*this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -49,9 +51,6 @@ void DisclosureButton::paintEvent(QPaintEvent*)
     p.setPen(Theme::textPrimary().resolve(scheme));
     p.setFont(font());
     p.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, text());
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::accent().resolve(scheme, 0.8), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-    }
+    if (hasFocus())
+        KeyboardAccess::paintFocusRing(p, QRectF(rect()), 4, scheme);
 }

@@ -1,6 +1,7 @@
 #include "ui/SegmentedControl.h"
 
 #include "ui/TextBlock.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
 #include <QFontMetrics>
@@ -82,12 +83,8 @@ void SegmentedControl::paintEvent(QPaintEvent*)
             QPainterPath raised;
             raised.addRoundedRect(QRectF(segment), 5.5, 5.5);
             p.fillPath(raised, Theme::accent().resolve(scheme, isEnabled() ? 1.0 : 0.4));
-            if (hasFocus()) {
-                QPainterPath ring;
-                ring.addRoundedRect(QRectF(segment).adjusted(-1.5, -1.5, 1.5, 1.5), 7, 7);
-                p.setPen(QPen(Theme::accent().resolve(scheme, 0.45), 1.5));
-                p.drawPath(ring);
-            }
+            if (hasFocus())
+                KeyboardAccess::paintFocusRing(p, QRectF(segment).adjusted(-2, -2, 2, 2), 7.5, scheme);
         }
         p.setPen(chosen ? QColor(Qt::white) : Theme::textPrimary().resolve(scheme, isEnabled() ? 1.0 : 0.4));
         p.setFont(font());

@@ -5,6 +5,7 @@
 #include "ui/DisplayText.h"
 #include "ui/FitLabel.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/SoftShadow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -834,9 +835,9 @@ void SpaceBubbleChart::paintEvent(QPaintEvent*)
         if (const Bubble* bubble = bubbleFor(m_layouts[std::size_t(m_current)]->node.url)) {
             const Frame frame = frameOf(*bubble);
             const qreal reach = frame.radius * frame.scale + 3;
-            p.setPen(QPen(Theme::accent().resolve(schemeOf(*this)), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(frame.center, reach, reach);
+            QPainterPath ring;
+            ring.addEllipse(frame.center, reach, reach);
+            KeyboardAccess::paintFocusRing(p, ring, schemeOf(*this));
         }
     }
 }

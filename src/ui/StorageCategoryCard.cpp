@@ -6,6 +6,7 @@
 #include "ui/DeveloperToolCard.h"
 #include "ui/FitLabel.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/RiskBadge.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
@@ -42,6 +43,7 @@ StorageCategoryCard::StorageCategoryCard(Fields fields, QWidget* parent)
     m_review = new QPushButton(localized(QStringLiteral("common.review")));
     m_review->setMinimumSize(std::max(64, m_review->sizeHint().width()), 30);
     m_review->setAutoDefault(false);
+    KeyboardAccess::activateOnReturn(*m_review);
     connect(m_review, &QPushButton::clicked, this, [this] {
         if (m_fields.onReview)
             m_fields.onReview();
@@ -89,6 +91,8 @@ void StorageCategoryCard::refresh()
     m_frame.tile->setSymbol(m_fields.icon);
     m_frame.tile->setTint(m_fields.tint);
     m_frame.title->setText(m_fields.title);
+    // Every card's button reads "Review": the name says which.
+    m_review->setAccessibleName(localizedFormat(QStringLiteral("comp.card.reviewLabel"), {m_fields.title}));
     m_frame.subtitle->setText(m_fields.description);
     m_badge->setLevel(m_fields.level);
     m_frame.setScanning(m_fields.isScanning);

@@ -1,5 +1,6 @@
 #include "ui/TextButton.h"
 
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -15,6 +16,7 @@ TextButton::TextButton(const QString& text, const ThemeColor& color, const QFont
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    KeyboardAccess::activateOnReturn(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -39,8 +41,6 @@ void TextButton::paintEvent(QPaintEvent*)
     p.setPen(m_color.resolve(scheme));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::accent().resolve(scheme, 0.8), 1.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-    }
+    if (hasFocus())
+        KeyboardAccess::paintFocusRing(p, QRectF(rect()), 4, scheme);
 }

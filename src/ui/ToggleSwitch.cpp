@@ -1,6 +1,7 @@
 #include "ui/ToggleSwitch.h"
 
 #include "ui/Appearance.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
@@ -22,6 +23,7 @@ ToggleSwitch::ToggleSwitch(const QString& accessibleText, QWidget* parent)
     setText(accessibleText);
     setAccessibleName(accessibleText);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardAccess::activateOnReturn(*this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::toggled, this, &ToggleSwitch::slideTo);
@@ -119,11 +121,8 @@ void ToggleSwitch::paintSwitch(QPainter& painter, const QRectF& track, qreal pos
     painter.drawEllipse(knob);
 
     if (focused) {
-        QPainterPath ring;
-        ring.addRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
-        painter.setPen(QPen(Theme::accent().resolve(scheme, 0.6), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ring);
+        const qreal reach = KeyboardAccess::kRingWidth + 1;
+        KeyboardAccess::paintFocusRing(painter, track.adjusted(-reach, -reach, reach, reach), radius + reach, scheme);
     }
     painter.restore();
 }

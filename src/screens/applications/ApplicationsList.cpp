@@ -9,10 +9,12 @@
 #include "ui/DisplayText.h"
 #include "ui/IconTile.h"
 #include "ui/TextBlock.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -74,6 +76,9 @@ QVariant AppListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return safeDisplayText(shown->name);
+    case Qt::AccessibleDescriptionRole:
+        // What Return on the row does.
+        return AppRowDelegate::buttonText(*shown);
     default:
         return {};
     }
@@ -267,6 +272,9 @@ void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setFont(buttonFont());
     painter->setPen(tint.resolve(scheme));
     painter->drawText(g.button, Qt::AlignCenter | Qt::TextSingleLine, buttonText(*app));
+    painter->setOpacity(1.0);
+    if (option.state & QStyle::State_HasFocus)
+        KeyboardAccess::paintFocusRing(*painter, g.button.adjusted(-3, -3, 3, 3), g.button.height() / 2 + 3, scheme);
     painter->restore();
 }
 
@@ -283,10 +291,47 @@ bool AppRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
     const Geometry g = geometry(QRectF(option.rect), buttonWidth(), option.direction);
     if (!g.button.contains(mouse->position()))
         return false;
-    if (!app->isUserRemovable)
-        emit howToRemoveClicked(app->id, g.button.toAlignedRect());
-    else if (m_model.canUninstall(*app))
-        emit uninstallClicked(app->id);
+    pressButton(*app, g.button);
+    return true;
+}
+
+void AppRowDelegate::pressButton(const InstalledApp& app, const QRectF& button)
+{
+    if (!app.isUserRemovable)
+        emit howToRemoveClicked(app.id, button.toAlignedRect());
+    else if (m_model.canUninstall(app))
+        emit uninstallClicked(app.id);
+}
+
+void AppRowDelegate::handleKeysOf(QAbstractItemView& view)
+{
+    view.installEventFilter(this);
+}
+
+bool AppRowDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // The base filter is for editors; on the view it would take Tab and Return as an editor's.
+    auto* view = qobject_cast<QAbstractItemView*>(watched);
+    if (!view)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
+    const QModelIndex current = view->currentIndex();
+    const auto* list = qobject_cast<const AppListModel*>(view->model());
+    const InstalledApp* app = list && current.isValid() ? list->app(current.row()) : nullptr;
+    if (!app || (!space && !KeyboardAccess::isActivationKey(*key)))
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (!key->isAutoRepeat()) {
+        view->scrollTo(current);
+        const Geometry g = geometry(QRectF(view->visualRect(current)), buttonWidth(), view->layoutDirection());
+        pressButton(*app, g.button);
+    }
     return true;
 }
 

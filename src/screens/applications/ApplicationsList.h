@@ -39,7 +39,8 @@ private:
 // its version, the size over the last use (in the warning colour past 182 days) or the install
 // date, and at the trailing end Uninstall for an app that may go, or How to remove for one a
 // system tool must remove. Uninstall is dimmed while the app runs (with a tooltip saying to quit
-// it) or an uninstall runs; How to remove is always there.
+// it) or an uninstall runs; How to remove is always there. For the keyboard the button is the
+// row: see handleKeysOf.
 class AppRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -77,13 +78,24 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // Return, Enter and Space on `view`'s current row act as a click on its button (the arrow
+    // keys move between rows); the focus ring shows around that button. Uninstall only opens
+    // the review of what would go, as the click does.
+    void handleKeysOf(QAbstractItemView& view);
+
 signals:
     // The row's Uninstall (only when it may be used).
     void uninstallClicked(const QString& appId);
     // The row's How to remove, with the button's rectangle in the view's viewport.
     void howToRemoveClicked(const QString& appId, const QRect& button);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The click on the button of `app`'s row, lying at `button` in the view's viewport.
+    void pressButton(const InstalledApp& app, const QRectF& button);
+
     const ApplicationsViewModel& m_model;
     AppIcons& m_icons;
 };

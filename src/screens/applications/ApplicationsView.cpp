@@ -151,6 +151,7 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     m_list->setModel(m_listModel);
     m_delegate = new AppRowDelegate(*m_model, m_icons, m_list);
     m_list->setItemDelegate(m_delegate);
+    m_delegate->handleKeysOf(*m_list);
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -152,7 +152,9 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     boxColumn->setContentsMargins(0, kListPadding, 0, kListPadding);
     m_list = new QListView;
     m_list->setModel(m_itemModel);
-    m_list->setItemDelegate(new RelatedFileRow(reveal, m_list));
+    auto* rows = new RelatedFileRow(reveal, m_list);
+    m_list->setItemDelegate(rows);
+    rows->handleKeysOf(*m_list);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);

@@ -55,14 +55,13 @@ qreal textBlockHeight()
 
 DuplicateFileRow::DuplicateFileRow(DuplicatesViewModel& model, QString groupId, DuplicateFile file,
                                    RevealService& reveal, QWidget* parent)
-    : QWidget(parent)
+    : PartedControl(parent)
     , m_model(model)
     , m_groupId(std::move(groupId))
     , m_file(std::move(file))
     , m_reveal(reveal)
 {
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(safeDisplayPath(m_file.url.filename()));
     m_height = int(std::ceil(std::max(textBlockHeight(), kReveal) + 2 * kVerticalPadding));
@@ -74,7 +73,7 @@ void DuplicateFileRow::changeEvent(QEvent* event)
         m_height = int(std::ceil(std::max(textBlockHeight(), kReveal) + 2 * kVerticalPadding));
         updateGeometry();
     }
-    QWidget::changeEvent(event);
+    PartedControl::changeEvent(event);
 }
 
 bool DuplicateFileRow::isKeeper() const
@@ -170,6 +169,7 @@ void DuplicateFileRow::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     CheckBox::paintIndicator(p, g.checkbox, isChecked(), !keeper && removable, false, scheme);
+    paintFocusRing(p);
 
     // A path reads left to right whatever the layout; only its place follows the layout.
     if (!m_pathField) {
@@ -242,7 +242,7 @@ void DuplicateFileRow::activate(Part part)
 void DuplicateFileRow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+        PartedControl::mousePressEvent(event);
         return;
     }
     m_pressed = partAt(event->position());
@@ -264,17 +264,34 @@ void DuplicateFileRow::mouseMoveEvent(QMouseEvent* event)
     const Part part = partAt(event->position());
     const bool clickable = (part == Part::checkbox && isCheckable()) || part == Part::keepThis || part == Part::reveal;
     setCursor(clickable ? Qt::PointingHandCursor : part == Part::path ? Qt::IBeamCursor : Qt::ArrowCursor);
-    QWidget::mouseMoveEvent(event);
+    PartedControl::mouseMoveEvent(event);
 }
 
-void DuplicateFileRow::keyPressEvent(QKeyEvent* event)
+std::vector<PartedControl::Part> DuplicateFileRow::parts() const
 {
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        activate(Part::checkbox);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    const Geometry g = geometry();
+    PartedControl::Part tick;
+    tick.rect = g.checkbox;
+    tick.name = pathText();
+    tick.role = QAccessible::CheckBox;
+    tick.checked = isChecked();
+    tick.enabled = isCheckable();
+    PartedControl::Part keep;
+    keep.rect = g.keepThis;
+    keep.name = keepThisText();
+    keep.enabled = !g.keepThis.isNull();
+    PartedControl::Part reveal;
+    reveal.rect = g.reveal;
+    reveal.name = localized(QStringLiteral("common.showInFinder"));
+    reveal.ringRadius = g.reveal.height() / 2;
+    return {tick, keep, reveal};
+}
+
+void DuplicateFileRow::activatePart(int index)
+{
+    static constexpr Part kParts[] = {Part::checkbox, Part::keepThis, Part::reveal};
+    if (index >= 0 && index < 3)
+        activate(kParts[index]);
 }
 
 QMenu* DuplicateFileRow::makeContextMenu(QWidget* parent)
@@ -311,7 +328,7 @@ bool DuplicateFileRow::event(QEvent* event)
             QToolTip::showText(help->globalPos(), tip, this);
         return true;
     }
-    return QWidget::event(event);
+    return PartedControl::event(event);
 }
 
 void DuplicateFileRow::showPathField()
@@ -342,5 +359,5 @@ bool DuplicateFileRow::eventFilter(QObject* watched, QEvent* event)
         m_pathField = nullptr;
         update();
     }
-    return QWidget::eventFilter(watched, event);
+    return PartedControl::eventFilter(watched, event);
 }

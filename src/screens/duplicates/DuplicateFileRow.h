@@ -1,12 +1,12 @@
 #pragma once
 
 #include "models/DuplicateFile.h"
+#include "ui/PartedControl.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
-#include <QWidget>
 
 class DuplicatesViewModel;
 class QMenu;
@@ -18,7 +18,8 @@ class RevealService;
 // it shows is read from the model when it paints, so a change of choice or keeper needs only a
 // repaint. Drawn in one widget, without children, since a group can hold thousands of copies;
 // a press on the path puts a read-only field over it so the path can be selected and copied.
-class DuplicateFileRow : public QWidget {
+// For the keyboard the tick, "Keep this copy" and the reveal button are the row's parts.
+class DuplicateFileRow : public PartedControl {
     Q_OBJECT
 public:
     DuplicateFileRow(DuplicatesViewModel& model, QString groupId, DuplicateFile file, RevealService& reveal,
@@ -58,12 +59,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The tick, "Keep this copy" (disabled on the kept copy) and the reveal button, in this order.
+    std::vector<PartedControl::Part> parts() const override;
+    void activatePart(int index) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;

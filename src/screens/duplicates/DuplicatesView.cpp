@@ -144,7 +144,7 @@ constexpr qreal kChipRemove = 16;
 // ---- folder chips ----
 
 FolderChip::FolderChip(fs::path root, QString name, QString note, QWidget* parent)
-    : QWidget(parent)
+    : PartedControl(parent)
     , m_root(std::move(root))
     , m_name(safeDisplayText(name))
     , m_note(std::move(note))
@@ -161,6 +161,22 @@ void FolderChip::setRemoveEnabled(bool enabled)
         return;
     m_removeEnabled = enabled;
     update();
+}
+
+std::vector<PartedControl::Part> FolderChip::parts() const
+{
+    Part remove;
+    remove.rect = removeRect();
+    remove.name = localized(QStringLiteral("dup.removeFolder"));
+    remove.enabled = m_removeEnabled;
+    remove.ringRadius = remove.rect.height() / 2;
+    return {remove};
+}
+
+void FolderChip::activatePart(int index)
+{
+    if (index == 0 && m_removeEnabled)
+        emit removeClicked();
 }
 
 QSize FolderChip::sizeHint() const
@@ -223,20 +239,21 @@ void FolderChip::paintEvent(QPaintEvent*)
     }
     const QColor cross = Theme::textSecondary().resolve(scheme, m_removeEnabled ? 1.0 : 0.4);
     Symbols::draw(p, removeRect(), u"xmark", cross, 10, direction);
+    paintFocusRing(p);
 }
 
 void FolderChip::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_removeEnabled && removeRect().adjusted(-4, -4, 4, 4).contains(event->position()))
         emit removeClicked();
-    QWidget::mouseReleaseEvent(event);
+    PartedControl::mouseReleaseEvent(event);
 }
 
 void FolderChip::mouseMoveEvent(QMouseEvent* event)
 {
     const bool onRemove = m_removeEnabled && removeRect().adjusted(-4, -4, 4, 4).contains(event->position());
     setCursor(onRemove ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QWidget::mouseMoveEvent(event);
+    PartedControl::mouseMoveEvent(event);
 }
 
 bool FolderChip::event(QEvent* event)
@@ -251,7 +268,7 @@ bool FolderChip::event(QEvent* event)
         QToolTip::showText(help->globalPos(), tip, this);
         return true;
     }
-    return QWidget::event(event);
+    return PartedControl::event(event);
 }
 
 // ---- the screen ----

@@ -4,6 +4,7 @@
 #include "screens/duplicates/DuplicatesViewModel.h"
 #include "screens/common/HeaderButton.h"
 #include "ui/CapsuleButton.h"
+#include "ui/PartedControl.h"
 #include "ui/ScreenHeader.h"
 
 #include <QPointer>
@@ -30,8 +31,9 @@ class TextButton;
 class ThemedLabel;
 
 // One folder to search, on a faint capsule: its symbol, its name (whole path in the tooltip), a
-// line saying a linked folder is not walked, and a button that takes it off the list.
-class FolderChip : public QWidget {
+// line saying a linked folder is not walked, and a button that takes it off the list (the
+// chip's one part for the keyboard and assistive technology).
+class FolderChip : public PartedControl {
     Q_OBJECT
 public:
     FolderChip(std::filesystem::path root, QString name, QString note, QWidget* parent = nullptr);
@@ -46,6 +48,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    std::vector<Part> parts() const override;
+    void activatePart(int index) override;
 
 signals:
     void removeClicked();

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -196,4 +197,18 @@ void LargeFileList::resizeEvent(QResizeEvent* event)
     QListView::resizeEvent(event);
     if (event->size().width() != m_fittedWidth)
         fitToRows();
+}
+
+void LargeFileList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (!current.isValid() || !hasFocus())
+        return;
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(ancestor); area && area->widget()) {
+            const QRect row = visualRect(current);
+            const QPoint centre = viewport()->mapTo(area->widget(), row.center());
+            area->ensureVisible(centre.x(), centre.y(), 0, row.height() / 2 + 8);
+            return;
+        }
 }

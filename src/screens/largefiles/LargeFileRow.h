@@ -46,6 +46,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The page scrolls, not the list: the row the keyboard moves to is brought into its view.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     int m_fittedWidth = -1;

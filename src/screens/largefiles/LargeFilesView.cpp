@@ -105,7 +105,9 @@ LargeFilesView::LargeFilesView(std::unique_ptr<LargeFilesViewModel> model, Revea
     m_list = new LargeFileList;
     m_rows = new CleanableItemModel(m_shown, m_list);
     m_list->setModel(m_rows);
-    m_list->setItemDelegate(new LargeFileRow(reveal ? *reveal : RevealService::desktop(), m_list));
+    auto* rowDelegate = new LargeFileRow(reveal ? *reveal : RevealService::desktop(), m_list);
+    m_list->setItemDelegate(rowDelegate);
+    rowDelegate->handleKeysOf(*m_list);
     cardColumn->addWidget(m_list);
     column->addWidget(card);
     connect(m_rows, &CleanableItemModel::selectionChanged, this, &LargeFilesView::sendTicks);

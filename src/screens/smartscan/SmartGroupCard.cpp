@@ -8,6 +8,7 @@
 #include "ui/Divider.h"
 #include "ui/DisplayText.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/SafetyBadge.h"
 #include "ui/TextBlock.h"
 #include "ui/Symbols.h"
@@ -284,6 +285,7 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
     expand->setFlat(true);
     expand->setFixedSize(28, 28);
     expand->setAccessibleName(localized(shown.titleKey));
+    KeyboardAccess::activateOnReturn(*expand);
     m_expand = expand;
     header->addWidget(expand);
     column->addLayout(header);

@@ -1,5 +1,6 @@
 #include "screens/spacemap/RoundIconButton.h"
 
+#include "ui/KeyboardAccess.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -15,6 +16,7 @@ RoundIconButton::RoundIconButton(const QString& symbol, qreal diameter, qreal gl
     , m_color(Theme::accent())
 {
     setFocusPolicy(Qt::TabFocus);
+    KeyboardAccess::activateOnReturn(*this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -50,10 +52,7 @@ void RoundIconButton::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::accent().resolve(scheme, isDown() ? std::min(1.0, m_wash * 2) : m_wash));
     p.drawEllipse(circle);
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::accent().resolve(scheme), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
-    }
+    if (hasFocus())
+        KeyboardAccess::paintFocusRing(p, circle, circle.height() / 2, scheme);
     Symbols::draw(p, circle, m_symbol, m_color.resolve(scheme), m_glyph, layoutDirection());
 }

@@ -7,6 +7,7 @@
 #include "ui/FitLabel.h"
 #include "ui/GradientBar.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/RevealService.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
@@ -273,10 +274,8 @@ void SpaceListRow::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     if (m_hovering)
         p.fillPath(shape, Theme::accent().resolve(scheme, 0.06));
-    if (hasFocus()) {
-        p.setPen(QPen(Theme::accent().resolve(scheme), 1.5));
-        p.drawPath(shape);
-    }
+    if (hasFocus())
+        KeyboardAccess::paintFocusRing(p, QRectF(rect()), 10, scheme);
 }
 
 void SpaceListRow::enterEvent(QEnterEvent* event)
@@ -311,6 +310,10 @@ void SpaceListRow::keyPressEvent(QKeyEvent* event)
         open();
         return;
     default:
+        if (KeyboardAccess::moveFocusInList(*this, *event)) {
+            event->accept();
+            return;
+        }
         QWidget::keyPressEvent(event);
     }
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "models/CategoryScanResult.h"
+#include "common/ResultGuard.h"
 #include "models/CleanCategoryID.h"
+#include "platform/CancellationToken.h"
 #include "platform/DesktopLocations.h"
-#include "screens/common/CleaningViewModel.h"
+#include "screens/common/CategoryCleaningViewModel.h"
 
 #include <array>
-#include <optional>
-#include <vector>
 
 // The storage cleaner: the user's caches, the session logs, the Trash and large downloads, one
 // result per category. A rescan keeps the previous results on show until its own arrive; the
@@ -16,7 +15,7 @@
 // so only when the settings ask for it. After a removal the removed items leave the results and
 // nothing is scanned again, except the Trash once a removal has moved items into it: its card
 // is measured anew.
-class StorageCleanerViewModel : public CleaningViewModel {
+class StorageCleanerViewModel : public CategoryCleaningViewModel {
     Q_OBJECT
     Q_PROPERTY(bool isEmptyingTrash READ isEmptyingTrash NOTIFY isEmptyingTrashChanged)
 public:
@@ -27,22 +26,12 @@ public:
 
     explicit StorageCleanerViewModel(AppServices* services = nullptr, QObject* parent = nullptr);
 
-    // The last scan that ran to its end, as the scanner answered (a category it could not
-    // measure has no result), less what was removed since.
-    const std::vector<CategoryScanResult>& results() const { return m_results; }
-    // The first result of `category`, or null.
-    const CategoryScanResult* result(CleanCategoryID category) const;
-    // Every item of every result, ticked or not.
-    qint64 totalBytes() const { return CategoryScanResult::totalBytes(m_results); }
-
     // The desktop's locations the cards name, read when the model is made and at each scan's
     // start (reading them follows links on the disk; a tick must not).
     const platform::DesktopLocations& locations() const { return m_locations; }
 
-    // The category whose review sheet is open.
-    const std::optional<CleanCategoryID>& reviewing() const { return m_reviewing; }
     // The pending items come from the Trash.
-    bool isEmptyingTrash() const { return m_isEmptyingTrash; }
+    bool isEmptyingTrash() const { return confirming() == CleanCategoryID::trash; }
 
     // Scans the four categories, replacing a running scan; nothing while cleaning. Clears the
     // last outcome.
@@ -51,41 +40,19 @@ public:
     // The running scan stops; the previous results stay.
     void cancelScan() { stopScan(); }
 
-    // Opens the review sheet of a category that has a result; nothing while scanning or cleaning.
-    void review(CleanCategoryID category);
-    // Every way out of the review sheet except its Clean button.
-    void closeReview();
-    // Ticks or unticks an item of any result, found by id.
-    void setItemSelected(const QUuid& id, bool selected) override;
-    // Ticks of one action: one pass over the results, one resultsChanged.
-    void setItemsSelected(const QHash<QUuid, bool>& ticks) override;
-
-    // Takes the ticked items of the reviewed category to the confirm sheet and closes the
-    // review. Nothing with none ticked (the review stays open), while scanning or cleaning.
-    void confirmReviewed();
-    // The confirmed removal of the pending items, under the cleaning scope in the sheet's mode.
-    void performClean();
-
 signals:
-    void resultsChanged();
-    void reviewingChanged();
     void isEmptyingTrashChanged();
 
 protected:
-    void clearPendingState() override;
-    bool hasOwnSheetOpen() const override { return m_reviewing.has_value(); }
-    void removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) override;
+    RemovalMode proposedMode(CleanCategoryID category) const override;
+    void afterRemoval(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) override;
 
 private:
     // Lists the Trash again and puts what it holds now in place of its result.
     void remeasureTrash();
-    void setReviewing(std::optional<CleanCategoryID> category);
-    void setEmptyingTrash(bool emptying);
 
-    std::vector<CategoryScanResult> m_results;
     platform::DesktopLocations m_locations;
-    std::optional<CleanCategoryID> m_reviewing;
-    bool m_isEmptyingTrash = false;
     ResultGuard m_trashGuard;
     CancellationTokenPtr m_trashCancel;
+    bool m_wasEmptyingTrash = false;
 };

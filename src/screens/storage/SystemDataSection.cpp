@@ -7,6 +7,7 @@
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/Divider.h"
 #include "ui/InfoBanner.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
@@ -179,6 +180,9 @@ SystemDataResults::SystemDataResults(SystemDataReport report, std::function<void
         if (!group.items.empty()) {
             auto* review = new QPushButton(localized(QStringLiteral("common.review")));
             review->setAutoDefault(false);
+            review->setAccessibleName(
+                localizedFormat(QStringLiteral("comp.card.reviewLabel"), {localized(group.titleKey)}));
+            KeyboardAccess::activateOnReturn(*review);
             review->setMinimumSize(std::max(64, review->sizeHint().width()), 30);
             connect(review, &QPushButton::clicked, this, [this, i] {
                 if (m_onReview && i < m_report.groups.size())

@@ -14,6 +14,7 @@
 #include "screens/applications/ApplicationsList.h"
 #include "screens/applications/RelatedFilesSheet.h"
 #include "screens/common/CleaningPresenter.h"
+#include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/ReturnStrokes.h"
 #include "ui/CapsuleButton.h"
@@ -26,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -279,6 +281,53 @@ TEST_F(ApplicationsViewTest, AnAppOnlyASystemToolRemovesSaysHowInSelectableText)
     popover->close();
 }
 
+TEST_F(ApplicationsViewTest, TheKeyboardAloneReachesEachRowsButtonAndTheConfirmSheet)
+{
+    const InstalledApp tool = appNamed("Tool");
+    const InstalledApp gimp = appNamed("Gimp", AppOrigin::debianPackage);
+    fake.inventory->setRefusal(gimp.id, QStringLiteral("Remove it with: sudo apt remove gimp"));
+    keyboard::showActive(*view);
+    fake.inventory->appsCalls.back().reply.resolve({tool, gimp});
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    for (const InstalledApp& app : {tool, gimp}) {
+        const QModelIndex index = view->listModel()->index(view->listModel()->rowOf(app.id));
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), app.name);
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(), AppRowDelegate::buttonText(app));
+    }
+
+    // The arrow keys choose the row; Return is its button.
+    QListView* list = view->appList();
+    ASSERT_TRUE(keyboard::tabTo(*view, list));
+    const auto goTo = [&](const InstalledApp& app) {
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < view->listModel()->rowOf(app.id); ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_EQ(list->currentIndex().row(), view->listModel()->rowOf(app.id));
+    };
+    goTo(gimp);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_NE(view->howToRemovePopover(), nullptr);
+    EXPECT_FALSE(view->model().reviewing());
+    view->howToRemovePopover()->close();
+    settle();
+
+    keyboard::showActive(*view);
+    list->setFocus();
+    goTo(tool);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(view->model().reviewing());
+    RelatedFilesSheet* sheet = view->relatedFilesSheet();
+    ASSERT_NE(sheet, nullptr);
+    fake.inventory->relatedCalls.back().reply.resolve({});
+    settle();
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->trashButton()));
+    QTest::keyClick(sheet->trashButton(), Qt::Key_Space);
+    settle();
+    ASSERT_NE(view->presenter().confirmSheet(), nullptr);
+    EXPECT_FALSE(view->model().isCleaning()) << "nothing goes before the confirm sheet is answered";
+}
+
 TEST_F(ApplicationsViewTest, LeavingTheScreenDropsItsLoad)
 {
     view->show();
@@ -361,6 +410,27 @@ TEST_F(BrowserViewTest, CardsPerBrowserAndTheSelectionBarFollowTheTicks)
     for (const char* id : {"chrome.cache", "chrome.cookies", "firefox.cache"})
         row(QString::fromUtf8(id))->checkBox()->setChecked(false);
     EXPECT_FALSE(view->selectionBar()->isVisible());
+}
+
+TEST_F(BrowserViewTest, TheKeyboardAloneTicksARowAndReachesTheConfirmSheet)
+{
+    keyboard::showActive(*view);
+    showWithItems();
+    for (const BrowserDataRow* shown : view->rows())
+        EXPECT_FALSE(shown->checkBox()->accessibleName().isEmpty());
+    EXPECT_EQ(row(QStringLiteral("chrome.cookies"))->checkBox()->accessibleName(),
+              localized(QStringLiteral("browser.kind.cookies")));
+
+    CheckBox* cookies = row(QStringLiteral("chrome.cookies"))->checkBox();
+    ASSERT_TRUE(keyboard::tabTo(*view, cookies));
+    QTest::keyClick(cookies, Qt::Key_Space);
+    EXPECT_EQ(view->model().selectedBytes(), 1040);
+    ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
+    QTest::keyClick(view->cleanButton(), Qt::Key_Return);
+    settle();
+    ASSERT_NE(view->presenter().confirmSheet(), nullptr);
+    EXPECT_FALSE(view->model().pendingItems().empty());
+    EXPECT_TRUE(fake.engine.batches.empty()) << "nothing goes before the confirm sheet is answered";
 }
 
 TEST_F(BrowserViewTest, ARunningBrowserShowsTheBannerAndHoldsTheCleanButNotItsRows)

@@ -6,12 +6,15 @@
 #include "common/SettingsStore.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/common/ScanTotalCard.h"
+#include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
+#include "ui/CategoryReviewSheet.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/EmptyStateView.h"
 #include "ui/SegmentedControl.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -154,6 +157,34 @@ TEST_F(DeveloperViewTest, ARescanKeepsTheSizesAndTheReviewLeadsToTheConfirmSheet
     ASSERT_NE(view->presenter().confirmSheet(), nullptr);
     ASSERT_NE(view->presenter().confirmSheet()->modePicker(), nullptr);
     EXPECT_EQ(view->presenter().confirmSheet()->modePicker()->titles().size(), 1) << "advanced mode is off: Trash only";
+}
+
+TEST_F(DeveloperViewTest, TheKeyboardAloneReviewsACacheAndReachesTheConfirmSheet)
+{
+    fake.developer->autoAnswer = [](const auto&) { return std::vector{gradleOf({700, 300})}; };
+    keyboard::showActive(*view);   // the first show scans
+    settle();
+    for (const DeveloperToolCard* card : view->cards())
+        EXPECT_EQ(card->reviewButton()->accessibleName(),
+                  localizedFormat(QStringLiteral("comp.card.reviewLabel"), {card->fields().title}));
+
+    QPushButton* review = view->cards()[2]->reviewButton();
+    ASSERT_TRUE(review->isEnabled());
+    ASSERT_TRUE(keyboard::tabTo(*view, review));
+    QTest::keyClick(review, Qt::Key_Return);
+    CategoryReviewSheet* sheet = view->presenter().reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+
+    // In the sheet: Select all, then Clean, each by its key.
+    QCheckBox* all = sheet->findChild<QCheckBox*>();
+    ASSERT_NE(all, nullptr);
+    QTest::keyClick(all, Qt::Key_Space);
+    QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
+    ASSERT_NE(view->presenter().confirmSheet(), nullptr);
+    EXPECT_EQ(vm->pendingItems().size(), 2u);
+    EXPECT_TRUE(fake.engine.batches.empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "screens/duplicates/DuplicateFileRow.h"
 #include "screens/duplicates/DuplicateGroupCard.h"
 #include "screens/duplicates/DuplicatesReviewSheet.h"
+#include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/ReturnStrokes.h"
 #include "ui/CapsuleButton.h"
@@ -21,12 +22,14 @@
 #include "ui/Theme.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QListView>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -435,8 +438,9 @@ TEST_F(DuplicatesViewTest, ReturnAndEnterBothOpenTheReview)
                                          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        view->selectDuplicatesButton()->setFocus();
-        QTest::keyClick(view->selectDuplicatesButton(), key, modifiers);
+        // With no button focused (a focused button takes Return for itself).
+        view->setFocus();
+        QTest::keyClick(view.get(), key, modifiers);
         settle();
         ASSERT_NE(view->reviewSheet(), nullptr) << key;
         view->reviewSheet()->reject();
@@ -492,5 +496,62 @@ TEST_P(DuplicatesReviewReturn, MovesOnlyOnACleanPressAndReleaseAndOnCancelOnlyCa
 
 INSTANTIATE_TEST_SUITE_P(Review, DuplicatesReviewReturn, ::testing::ValuesIn(support::returnStrokes()),
                          support::strokeName);
+
+TEST_F(DuplicatesViewTest, TheKeyboardAloneReachesEveryPartOfARowAndTheReview)
+{
+    keyboard::showActive(*view);
+    ASSERT_EQ(view->chips().size(), 3u);
+    FolderChip* pictures = view->chips()[2];
+    QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(pictures);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(QAccessible::Name), pictures->name());
+    ASSERT_EQ(chip->childCount(), 1);
+    EXPECT_EQ(chip->child(0)->text(QAccessible::Name), localized(QStringLiteral("dup.removeFolder")));
+    const fs::path removed = pictures->root();
+    ASSERT_TRUE(keyboard::tabTo(*view, pictures));
+    QTest::keyClick(pictures, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(std::count(model().roots().begin(), model().roots().end(), removed), 0);
+
+    ASSERT_TRUE(keyboard::tabTo(*view, view->startButton()));
+    QTest::keyClick(view->startButton(), Qt::Key_Return);
+    answer(sample());
+
+    // A copy that may go: its tick, "Keep this copy" and reveal, each named and each by key.
+    DuplicateFileRow* copy = nullptr;
+    for (DuplicateGroupCard* c : view->cards())
+        for (DuplicateFileRow* r : c->rows())
+            if (!copy && r->isCheckable())
+                copy = r;
+    ASSERT_NE(copy, nullptr);
+    QAccessibleInterface* parts = QAccessible::queryAccessibleInterface(copy);
+    ASSERT_EQ(parts->childCount(), 3);
+    EXPECT_EQ(parts->child(0)->text(QAccessible::Name), copy->pathText());
+    EXPECT_EQ(parts->child(0)->role(), QAccessible::CheckBox);
+    EXPECT_EQ(parts->child(1)->text(QAccessible::Name), localized(QStringLiteral("dup.keepThis")));
+    EXPECT_EQ(parts->child(2)->text(QAccessible::Name), localized(QStringLiteral("common.showInFinder")));
+
+    ASSERT_TRUE(keyboard::tabTo(*view, copy));
+    const bool ticked = copy->isChecked();
+    QTest::keyClick(copy, Qt::Key_Space);
+    EXPECT_NE(copy->isChecked(), ticked);
+    QTest::keyClick(copy, Qt::Key_Right);
+    QTest::keyClick(copy, Qt::Key_Right);
+    QTest::keyClick(copy, Qt::Key_Return);
+    EXPECT_EQ(reveal.revealed, std::vector<fs::path>{copy->file().url});
+    QTest::keyClick(copy, Qt::Key_Left);
+    QTest::keyClick(copy, Qt::Key_Return);
+    EXPECT_TRUE(copy->isKeeper());
+    EXPECT_FALSE(view->reviewSheet());
+
+    ASSERT_TRUE(keyboard::tabTo(*view, view->selectDuplicatesButton()));
+    QTest::keyClick(view->selectDuplicatesButton(), Qt::Key_Return);
+    ASSERT_TRUE(view->reviewButton()->isEnabled());
+    ASSERT_TRUE(keyboard::tabTo(*view, view->reviewButton()));
+    QTest::keyClick(view->reviewButton(), Qt::Key_Return);
+    settle();
+    ASSERT_NE(view->reviewSheet(), nullptr);
+    EXPECT_TRUE(finder->trashes.empty()) << "nothing goes before the sheet is answered";
+}
 
 } // namespace

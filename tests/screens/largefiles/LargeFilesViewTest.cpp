@@ -8,6 +8,7 @@
 #include "screens/common/CleaningPresenter.h"
 #include "screens/common/ScanTotalCard.h"
 #include "screens/largefiles/LargeFileRow.h"
+#include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanableItemModel.h"
@@ -16,6 +17,7 @@
 #include "ui/RevealService.h"
 #include "ui/SegmentedControl.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -175,6 +177,40 @@ TEST_F(LargeFilesViewTest, RevealLeavesTheTickAlone)
     QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, g.reveal.center().toPoint());
     EXPECT_EQ(reveals.revealed, std::vector<fs::path>{"/h/Videos/a.mkv"});
     EXPECT_FALSE(vm->files()[0].isSelected);
+}
+
+TEST_F(LargeFilesViewTest, TheKeyboardAloneTicksRevealsAndReachesTheConfirmSheet)
+{
+    fake.largeFiles->autoAnswer = [](const auto&) {
+        return std::vector{fileAt("/h/Videos/a.mkv", 3'000'000'000), fileAt("/h/Music/b.flac", 20'000'000)};
+    };
+    keyboard::showActive(*view);   // the first show scans
+    settle();
+    ASSERT_EQ(view->rows()->rowCount(), 2);
+    EXPECT_EQ(view->rows()->index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("a.mkv"));
+
+    ASSERT_TRUE(keyboard::tabTo(*view, view->list()));
+    QTest::keyClick(view->list(), Qt::Key_Space);
+    QTest::keyClick(view->list(), Qt::Key_Down);
+    QTest::keyClick(view->list(), Qt::Key_Space);
+    EXPECT_TRUE(vm->files()[0].isSelected);
+    EXPECT_TRUE(vm->files()[1].isSelected);
+
+    // Right puts the ring on the row's reveal button, where Return and Space reveal and tick nothing.
+    QTest::keyClick(view->list(), Qt::Key_Right);
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    QTest::keyClick(view->list(), Qt::Key_Space);
+    EXPECT_EQ(reveals.revealed, (std::vector<fs::path>{"/h/Music/b.flac", "/h/Music/b.flac"}));
+    EXPECT_TRUE(vm->files()[1].isSelected);
+    EXPECT_FALSE(vm->showConfirm());
+
+    // Back on the tick, Return is the screen's Clean: the confirm sheet, nothing removed yet.
+    QTest::keyClick(view->list(), Qt::Key_Left);
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    ASSERT_TRUE(vm->showConfirm());
+    EXPECT_EQ(vm->pendingItems().size(), 2u);
+    EXPECT_NE(view->presenter().confirmSheet(), nullptr);
+    EXPECT_TRUE(fake.engine.batches.empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "screens/common/CleaningPresenter.h"
 #include "screens/smartscan/ScanOrb.h"
 #include "screens/smartscan/SmartGroupCard.h"
+#include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
@@ -311,6 +312,44 @@ TEST(ScanOrb, TheSpinnerStandsStillWhileMotionIsReduced)
     moving.setFraction(0.4);
     EXPECT_FALSE(moving.isSpinning());
     Appearance::setReduceMotion(reduced);
+}
+
+TEST_F(SmartScanViewTest, TheKeyboardAloneTicksEntriesAndReachesTheConfirmSheet)
+{
+    answerEverything();
+    keyboard::showActive(*view);
+    settle();
+    SmartGroupCard* system = card(SmartScanViewModel::kSystem);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->selectAll()->accessibleName(), localized(QStringLiteral("common.selectAll")));
+    EXPECT_FALSE(system->expandButton()->accessibleName().isEmpty());
+    EXPECT_EQ(system->entries()->index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("a"));
+
+    // The box ticks the whole group (one of two was ticked); Space on the second entry unticks it.
+    ASSERT_FALSE(view->model().group(SmartScanViewModel::kSystem)->entries[1].isSelected);
+    ASSERT_TRUE(keyboard::tabTo(*view, system->selectAll()));
+    QTest::keyClick(system->selectAll(), Qt::Key_Space);
+    EXPECT_TRUE(view->model().group(SmartScanViewModel::kSystem)->entries[1].isSelected);
+    ASSERT_TRUE(keyboard::tabTo(*view, system->list()));
+    QTest::keyClick(system->list(), Qt::Key_Down);
+    QTest::keyClick(system->list(), Qt::Key_Space);
+    EXPECT_FALSE(view->model().group(SmartScanViewModel::kSystem)->entries[1].isSelected);
+    EXPECT_TRUE(view->model().group(SmartScanViewModel::kSystem)->entries[0].isSelected);
+
+    // Return on the expand button folds the rows away and back.
+    ASSERT_TRUE(keyboard::tabTo(*view, system->expandButton()));
+    QTest::keyClick(system->expandButton(), Qt::Key_Return);
+    // Folding away takes the group's short animation.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !system->list()->isVisibleTo(system); }, 5'000));
+    QTest::keyClick(system->expandButton(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return system->list()->isVisibleTo(system); }, 5'000));
+
+    ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
+    QTest::keyClick(view->cleanButton(), Qt::Key_Return);
+    settle();
+    ASSERT_NE(view->presenter().confirmSheet(), nullptr);
+    EXPECT_FALSE(view->model().isCleaning());
+    EXPECT_TRUE(fake.engine.batches.empty()) << "nothing goes before the confirm sheet is answered";
 }
 
 } // namespace

@@ -10,11 +10,13 @@
 #include "screens/common/CleaningPresenter.h"
 #include "screens/common/ScanTotalCard.h"
 #include "screens/storage/SystemDataSection.h"
+#include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/FixtureHome.h"
 #include "support/TempDir.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/CategoryReviewSheet.h"
+#include "ui/CleanableItemModel.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/EmptyStateView.h"
@@ -25,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -437,6 +440,35 @@ TEST_F(StorageViewTest, AGoneScreenDropsItsScanAndItsDeferredRescan)
     settle();
     EXPECT_EQ(fake.scanner->calls.size(), 2u);
     EXPECT_EQ(fake.systemData->calls.size(), 1u);
+}
+
+TEST_F(StorageViewTest, TheKeyboardAloneReviewsACategoryAndReachesTheConfirmSheet)
+{
+    fake.settings().setAdvancedMode(false);
+    keyboard::showActive(*view);
+    scanToTheEnd();
+    QPushButton* review = view->cards()[0]->reviewButton();
+    for (std::size_t i = 0; i < view->cards().size(); ++i)
+        EXPECT_EQ(view->cards()[i]->reviewButton()->accessibleName(),
+                  localizedFormat(QStringLiteral("comp.card.reviewLabel"),
+                                  {StorageCleanerView::cardFields(StorageCleanerViewModel::kCategories[i], nullptr, false,
+                                                                  fake.services->safety.locations(), {})
+                                       .title}));
+
+    ASSERT_TRUE(keyboard::tabTo(*view, review));
+    QTest::keyClick(review, Qt::Key_Return);
+    CategoryReviewSheet* sheet = view->presenter().reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(view->presenter().confirmSheet());
+
+    // In the sheet: Clean, by its key.
+    QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+    settle();
+    EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
+    ConfirmCleanSheet* confirm = view->presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(vm().pendingItems().size(), 2u);
+    EXPECT_TRUE(fake.engine.batches.empty()) << "nothing goes before the confirm sheet is answered";
 }
 
 } // namespace

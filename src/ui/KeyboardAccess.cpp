@@ -1,0 +1,161 @@
+#include "ui/KeyboardAccess.h"
+
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace KeyboardAccess {
+
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, ColorScheme scheme)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::accent().resolve(scheme), kRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme)
+{
+    const qreal inset = kRingWidth / 2;
+    const QRectF ring = rect.adjusted(inset, inset, -inset, -inset);
+    const qreal r = std::clamp(radius - inset, 0.0, std::min(ring.width(), ring.height()) / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(ring, r, r);
+    paintFocusRing(painter, shape, scheme);
+}
+
+bool isActivationKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers others = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && others == Qt::NoModifier;
+}
+
+namespace {
+
+// Return and Enter for one button; see activateOnReturn.
+class ReturnActivation : public QObject {
+public:
+    explicit ReturnActivation(QAbstractButton& button) : QObject(&button), m_button(button)
+    {
+        button.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_button)
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            break;
+        case QEvent::FocusOut:
+            if (std::exchange(m_pressedKey, 0))
+                m_button.setDown(false);
+            return false;
+        default:
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!isActivationKey(*key) || inSheet())
+            return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            if (!m_button.isEnabled())
+                return false;
+            key->accept();
+            return true;
+        case QEvent::KeyPress:
+            if (!m_button.isEnabled())
+                return false;
+            if (!key->isAutoRepeat() && !m_pressedKey) {
+                m_pressedKey = key->key();
+                m_button.setDown(true);
+            }
+            return true;
+        case QEvent::KeyRelease: {
+            if (key->isAutoRepeat() || key->key() != m_pressedKey)
+                return m_button.isEnabled();
+            m_pressedKey = 0;
+            const bool wasDown = m_button.isDown();
+            m_button.setDown(false);
+            if (wasDown && m_button.isEnabled())
+                m_button.click();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool inSheet() const { return qobject_cast<const QDialog*>(m_button.window()) != nullptr; }
+
+    QAbstractButton& m_button;
+    int m_pressedKey = 0;
+};
+
+} // namespace
+
+void activateOnReturn(QAbstractButton& button)
+{
+    new ReturnActivation(button);
+}
+
+bool moveFocusInList(QWidget& row, const QKeyEvent& event)
+{
+    const int key = event.key();
+    if ((key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End) ||
+        (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !row.parentWidget())
+        return false;
+    std::vector<QWidget*> rows;
+    for (QObject* child : row.parentWidget()->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->metaObject() == row.metaObject() && widget->isVisibleTo(row.parentWidget()) &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            rows.push_back(widget);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    const auto at = std::find(rows.begin(), rows.end(), &row);
+    if (at == rows.end())
+        return false;
+    QWidget* next = nullptr;
+    switch (key) {
+    case Qt::Key_Up:
+        next = at == rows.begin() ? nullptr : *(at - 1);
+        break;
+    case Qt::Key_Down:
+        next = at + 1 == rows.end() ? nullptr : *(at + 1);
+        break;
+    case Qt::Key_Home:
+        next = rows.front();
+        break;
+    case Qt::Key_End:
+        next = rows.back();
+        break;
+    }
+    if (next && next != &row) {
+        next->setFocus(Qt::OtherFocusReason);
+        // As Tab does: the page scrolls the row into view.
+        for (QWidget* ancestor = next->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
+                area->ensureWidgetVisible(next);
+                break;
+            }
+    }
+    return true;
+}
+
+} // namespace KeyboardAccess

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/ColorScheme.h"
+
+#include <QtGlobal>
+
+class QAbstractButton;
+class QKeyEvent;
+class QPainter;
+class QPainterPath;
+class QRectF;
+class QWidget;
+
+// What every control does for the keyboard, kept in one place: the ring it draws while it has
+// the focus, Return acting on the focused control, and the arrow keys moving through a list of
+// rows made of widgets.
+namespace KeyboardAccess {
+
+constexpr qreal kRingWidth = 2;
+
+// The focus ring around `shape`: the accent, kRingWidth wide, drawn on the shape's edge, so it
+// reads on any fill in either scheme. Controls and the parts of painted rows all draw this one.
+void paintFocusRing(QPainter& painter, const QPainterPath& shape, ColorScheme scheme);
+// The same around a rounded rectangle, inset so the whole ring stays inside `rect`.
+void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, ColorScheme scheme);
+
+// Return or Enter (the keypad's as well), with no modifier but the keypad's.
+bool isActivationKey(const QKeyEvent& event);
+
+// Lets `button` answer Return and Enter as it answers Space: down on the key's press, clicked on
+// its release. Auto-repeats are ignored and a release the button did not see pressed does
+// nothing, so a held key, or the press that moved the focus here, never clicks it. The button
+// claims the keys ahead of its screen's shortcuts (a screen's Return for its main button). In a
+// sheet the sheet's own Return handling decides, and the button is left alone.
+void activateOnReturn(QAbstractButton& button);
+
+// Up and Down (and Home and End) on `row` move the focus to the previous or next row of its
+// list: the visible, focusable siblings of the same class, in their order from top to bottom.
+// True when the key was one of those and was used.
+bool moveFocusInList(QWidget& row, const QKeyEvent& event);
+
+} // namespace KeyboardAccess
