@@ -4,6 +4,7 @@
 #include "common/Localized.h"
 #include "models/CleanCategoryID.h"
 #include "ui/CheckBox.h"
+#include "ui/CheckListView.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/CleanableItemRow.h"
 #include "ui/Divider.h"
@@ -144,7 +145,7 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
         // The user's tick sets every item to it; a partial selection shows the box unticked.
         connect(m_selectAll, &QCheckBox::clicked, this, [this](bool checked) { m_model->setAllSelected(checked); });
 
-        m_list = new QListView;
+        m_list = new CheckListView;
         m_list->setModel(m_model);
         auto* rows = new ReviewRow(reveal, m_list);
         m_list->setItemDelegate(rows);

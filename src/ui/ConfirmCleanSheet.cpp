@@ -3,6 +3,7 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
 #include "ui/CheckBox.h"
+#include "ui/CheckListView.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/FaintBox.h"
 #include "ui/DisplayText.h"
@@ -189,7 +190,7 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 4, 0, 4);
     m_model = new CleanableItemModel(m_items, this);
-    m_list = new QListView;
+    m_list = new CheckListView;
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ConfirmItemDelegate(m_list));
     m_list->setUniformItemSizes(true);
