@@ -161,3 +161,18 @@ CleanOutcomeBanner::CleanOutcomeBanner(const CleanOutcome& outcome, QWidget* par
     connect(m_toggle, &QAbstractButton::toggled, content, &QWidget::setVisible);
     column->addWidget(group);
 }
+
+CleanOutcomeSlot::CleanOutcomeSlot()
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+void CleanOutcomeSlot::setOutcome(const std::optional<CleanOutcome>& outcome)
+{
+    delete m_banner;
+    m_banner = nullptr;
+    if (outcome) {
+        m_banner = new CleanOutcomeBanner(*outcome);
+        addWidget(m_banner);
+    }
+}

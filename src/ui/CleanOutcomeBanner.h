@@ -3,7 +3,10 @@
 #include "models/CleanOutcome.h"
 
 #include <QAbstractListModel>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <optional>
 
 class DisclosureButton;
 class InfoBanner;
@@ -44,4 +47,25 @@ private:
     InfoBanner* m_banner = nullptr;
     DisclosureButton* m_toggle = nullptr;
     QListView* m_list = nullptr;
+};
+
+// Where a page shows the report of its last removal run: nothing until there is an outcome,
+// then one banner, replaced by the next. A layout, so an empty slot takes no room or spacing.
+class CleanOutcomeSlot : public QVBoxLayout {
+public:
+    CleanOutcomeSlot();
+
+    // Shows `model`'s new outcome each time it announces one (its `lastOutcomeChanged`). The
+    // outcome it holds already is for the page to show, once the page is built.
+    template <class Model>
+    void follow(const Model* model)
+    {
+        QObject::connect(model, &Model::lastOutcomeChanged, this, [this, model] { setOutcome(model->lastOutcome()); });
+    }
+
+    void setOutcome(const std::optional<CleanOutcome>& outcome);
+    CleanOutcomeBanner* banner() const { return m_banner; }
+
+private:
+    CleanOutcomeBanner* m_banner = nullptr;
 };

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QListView>
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,31 @@ TEST(Banners, OutcomeWithFailuresWarnsAndListsThem)
     ASSERT_FALSE(list->actions().isEmpty());
     list->actions().first()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/tmp/x/1\n/tmp/x/2"));
+}
+
+TEST(Banners, OutcomeSlotHoldsOnlyTheLatestOutcome)
+{
+    QWidget page;
+    auto* slot = new CleanOutcomeSlot;
+    auto* column = new QVBoxLayout(&page);
+    column->addLayout(slot);
+    EXPECT_EQ(slot->banner(), nullptr);
+    EXPECT_EQ(slot->count(), 0);
+
+    slot->setOutcome(outcomeWith(0));
+    const QPointer<CleanOutcomeBanner> first = slot->banner();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->parentWidget(), &page);
+    // A second run replaces the report of the first rather than stacking under it.
+    slot->setOutcome(outcomeWith(2));
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(slot->banner(), nullptr);
+    EXPECT_EQ(slot->banner()->banner()->kind(), InfoBanner::Kind::warning);
+    EXPECT_EQ(slot->count(), 1);
+
+    slot->setOutcome(std::nullopt);
+    EXPECT_EQ(slot->banner(), nullptr);
+    EXPECT_EQ(slot->count(), 0);
 }
 
 TEST(Banners, DangerZoneBuildsItsContentOnFirstOpen)

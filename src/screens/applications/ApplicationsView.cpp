@@ -115,9 +115,8 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     intro->addWidget(m_count);
     page->addLayout(intro);
 
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    page->addLayout(m_outcome);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);
@@ -197,7 +196,7 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
         m_listModel->repaintAll();
     });
     connect(vm, &ApplicationsViewModel::runningChanged, this, [this] { m_listModel->repaintAll(); });
-    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &ApplicationsView::syncOutcome);
+    m_outcome->follow(vm);
     connect(vm, &ApplicationsViewModel::reviewingChanged, this, &ApplicationsView::syncReview);
 
     m_refresh = new HeaderButton(HeaderFace::refresh(), this);
@@ -205,7 +204,7 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
 
     m_search->setText(vm->searchText());
     syncHeader();
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     syncList();
     syncButtons();
     syncReview();
@@ -267,14 +266,9 @@ void ApplicationsView::syncList()
     m_area->setCurrentIndex(m_listModel->apps().empty() ? 2 : 1);
 }
 
-void ApplicationsView::syncOutcome()
+CleanOutcomeBanner* ApplicationsView::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }
 
 void ApplicationsView::syncButtons()

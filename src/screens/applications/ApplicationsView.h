@@ -15,6 +15,7 @@ class AppListModel;
 class AppRowDelegate;
 class CapsuleButton;
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class CleaningPresenter;
 class EmptyStateView;
 class QLabel;
@@ -71,7 +72,7 @@ public:
     AppListModel* listModel() const { return m_listModel; }
     AppRowDelegate* rowDelegate() const { return m_delegate; }
     EmptyStateView* emptyState() const { return m_empty; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
     RelatedFilesSheet* relatedFilesSheet() const;
     HowToRemovePopover* howToRemovePopover() const { return m_popover; }
     CapsuleButton* refreshButton() const;
@@ -86,7 +87,6 @@ protected:
 private:
     void syncList();
     void syncHeader();
-    void syncOutcome();
     void syncReview();
     void syncButtons();
 
@@ -96,8 +96,7 @@ private:
     CleaningPresenter* m_presenter = nullptr;
 
     ThemedLabel* m_count = nullptr;
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
     QLineEdit* m_search = nullptr;
     SegmentedControl* m_filter = nullptr;
     QStackedWidget* m_area = nullptr;

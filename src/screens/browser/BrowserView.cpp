@@ -103,9 +103,8 @@ BrowserView::BrowserView(std::unique_ptr<BrowserViewModel> model, QWidget* paren
     m_runningSlot = new QVBoxLayout;
     m_runningSlot->setContentsMargins(0, 0, 0, 0);
     page->addLayout(m_runningSlot);
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    page->addLayout(m_outcome);
 
     m_loading = new QWidget;
     auto* loadingRow = new QHBoxLayout(m_loading);
@@ -165,13 +164,13 @@ BrowserView::BrowserView(std::unique_ptr<BrowserViewModel> model, QWidget* paren
     connect(vm, &CleaningViewModel::isScanningChanged, this, &BrowserView::syncItems);
     connect(vm, &CleaningViewModel::isCleaningChanged, this, &BrowserView::syncSelection);
     connect(vm, &BrowserViewModel::runningBrowsersChanged, this, &BrowserView::syncRunning);
-    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &BrowserView::syncOutcome);
+    m_outcome->follow(vm);
 
     m_refresh = new HeaderButton(HeaderFace::refresh(), this);
     connect(m_refresh, &HeaderButton::clicked, vm, &BrowserViewModel::refresh);
 
     syncRunning();
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     syncItems();
 }
 
@@ -294,14 +293,9 @@ void BrowserView::syncRunning()
     syncSelection();
 }
 
-void BrowserView::syncOutcome()
+CleanOutcomeBanner* BrowserView::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }
 
 void BrowserView::syncSelection()

@@ -13,6 +13,7 @@ class CapsuleButton;
 class Card;
 class CheckBox;
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class CleaningPresenter;
 class CountingFigure;
 class EmptyStateView;
@@ -64,7 +65,7 @@ public:
     const std::vector<std::pair<BrowserKind, Card*>>& cards() const { return m_cards; }
     const std::vector<BrowserDataRow*>& rows() const { return m_rows; }
     InfoBanner* runningBanner() const { return m_runningBanner; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
     EmptyStateView* emptyState() const { return m_empty; }
     QWidget* selectionBar() const { return m_bar; }
     QString selectedSizeText() const;
@@ -75,7 +76,6 @@ public:
 private:
     void syncItems();
     void syncRunning();
-    void syncOutcome();
     void syncSelection();
     void rebuildCards();
 
@@ -85,8 +85,7 @@ private:
 
     QVBoxLayout* m_runningSlot = nullptr;
     InfoBanner* m_runningBanner = nullptr;
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_cardArea = nullptr;
     QVBoxLayout* m_cardLayout = nullptr;

@@ -366,9 +366,8 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     page->addWidget(buildMetricGrid());
     page->addWidget(buildProcesses());
 
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    page->addLayout(m_outcome);
     page->addStretch(1);
 
     // Built now so the window finds it; hidden until the header takes it over.
@@ -399,7 +398,7 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     connect(vm, &DashboardViewModel::temperatureChanged, this, &DashboardView::syncCards);
     connect(vm, &DashboardViewModel::historiesChanged, this, &DashboardView::syncCards);
     connect(vm, &DashboardViewModel::topProcessesChanged, this, &DashboardView::syncProcesses);
-    connect(vm, &DashboardViewModel::lastOutcomeChanged, this, &DashboardView::syncOutcome);
+    m_outcome->follow(vm);
     connect(vm, &DashboardViewModel::showConfirmChanged, this, &DashboardView::syncConfirm);
     connect(vm, &DashboardViewModel::modeChanged, this, [this] {
         if (m_sheet)
@@ -415,7 +414,7 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     syncTiles();
     syncCards();
     syncProcesses();
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     arrange(960);
 }
 
@@ -928,14 +927,9 @@ void DashboardView::syncProcesses()
 
 // ---- the outcome and the confirmation ----
 
-void DashboardView::syncOutcome()
+CleanOutcomeBanner* DashboardView::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }
 
 CapsuleButton* DashboardView::refreshButton() const

@@ -21,6 +21,7 @@
 class AppServices;
 class CapsuleButton;
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class ConfirmCleanSheet;
 class FitLabel;
 class GlanceTile;
@@ -104,7 +105,7 @@ public:
     const std::vector<MetricCard*>& metricCards() const { return m_cards; }
     const std::vector<ProcessRow*>& processRows() const { return m_processRows; }
     ThemedLabel* measuringLabel() const { return m_measuring; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
     ConfirmCleanSheet* confirmSheet() const;
 
 signals:
@@ -134,7 +135,6 @@ private:
     void syncTiles();
     void syncCards();
     void syncProcesses();
-    void syncOutcome();
     void syncConfirm();
 
     DashboardViewModel* m_model = nullptr;
@@ -187,8 +187,7 @@ private:
     std::vector<ProcessRow*> m_processRows;
     ThemedLabel* m_measuring = nullptr;
 
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
     QPointer<ConfirmCleanSheet> m_sheet;
     QPointer<MetricDetailSheet> m_detail;
 };

@@ -74,9 +74,8 @@ DeveloperCleanerView::DeveloperCleanerView(std::unique_ptr<DeveloperCleanerViewM
     m_header = new ScanTotalCard(localized(QStringLiteral("dev.recoverable")));
     page->addWidget(m_header);
     page->addWidget(new InfoBanner(InfoBanner::Kind::info, localized(QStringLiteral("dev.infoBanner"))));
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    page->addLayout(m_outcome);
     page->addWidget(new SectionTitle(localized(QStringLiteral("dev.tools"))));
 
     auto* grid = new QWidget;
@@ -112,12 +111,12 @@ DeveloperCleanerView::DeveloperCleanerView(std::unique_ptr<DeveloperCleanerViewM
     connect(vm, &CleaningViewModel::wasInterruptedChanged, this, &DeveloperCleanerView::syncState);
     connect(vm, &CleaningViewModel::isCleaningChanged, this, &DeveloperCleanerView::syncState);
     connect(vm, &CleaningViewModel::progressChanged, this, &DeveloperCleanerView::syncState);
-    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &DeveloperCleanerView::syncOutcome);
+    m_outcome->follow(vm);
     connect(vm, &DeveloperCleanerViewModel::resultsChanged, this, &DeveloperCleanerView::syncCards);
     connect(vm, &DeveloperCleanerViewModel::dockerSizeChanged, this, &DeveloperCleanerView::syncCards);
     connect(vm, &DeveloperCleanerViewModel::reviewingChanged, m_presenter, &CleaningPresenter::syncReview);
 
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     syncState();
 }
 
@@ -163,12 +162,7 @@ void DeveloperCleanerView::syncCards()
     m_cards.back()->setFields(dockerFields(vm.dockerSize(), vm.isScanning(), vm.hasMeasured()));
 }
 
-void DeveloperCleanerView::syncOutcome()
+CleanOutcomeBanner* DeveloperCleanerView::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class CleaningPresenter;
 class EmptyStateView;
 class QVBoxLayout;
@@ -48,20 +49,18 @@ public:
     // The caches' cards in order, then Docker's.
     const std::vector<DeveloperToolCard*>& cards() const { return m_cards; }
     EmptyStateView* emptyState() const { return m_empty; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
     CapsuleButton* headerScanButton() const { return m_headerScan->button(); }
 
 private:
     void syncState();
     void syncCards();
-    void syncOutcome();
 
     std::unique_ptr<DeveloperCleanerViewModel> m_model;
     CleaningPresenter* m_presenter = nullptr;
     std::vector<CleanCategoryID> m_categories;
     ScanTotalCard* m_header = nullptr;
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
     std::vector<DeveloperToolCard*> m_cards;
     EmptyStateView* m_empty = nullptr;
     // Taken over by the window's header, which may delete it before the screen goes.

@@ -18,6 +18,7 @@
 #include "ui/InfoBanner.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/RevealService.h"
+#include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/SoftShadow.h"
@@ -35,7 +36,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -281,28 +281,15 @@ DuplicatesView::DuplicatesView(std::unique_ptr<DuplicatesViewModel> model, Revea
 {
     setObjectName(QStringLiteral("duplicatesScreen"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* page = screenPage(this);
+    // The page fills the screen above the bar at its foot.
+    auto* outer = static_cast<QVBoxLayout*>(layout());
     outer->setSpacing(0);
-    auto* scroller = new QScrollArea;
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroller, 1);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    scroller->setWidget(body);
-    auto* page = new QVBoxLayout(body);
-    page->setContentsMargins(28, 28, 28, 28);
-    page->setSpacing(24);
 
     page->addWidget(buildHero());
     page->addWidget(buildFolders());
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    page->addLayout(m_outcome);
     page->addWidget(buildResults());
     page->addStretch(1);
     outer->addWidget(buildBar());
@@ -347,11 +334,11 @@ DuplicatesView::DuplicatesView(std::unique_ptr<DuplicatesViewModel> model, Revea
     connect(vm, &DuplicatesViewModel::selectionChanged, this, &DuplicatesView::syncSelection);
     connect(vm, &DuplicatesViewModel::keepersChanged, this, &DuplicatesView::syncKeepers);
     connect(vm, &DuplicatesViewModel::visibleGroupCountChanged, this, &DuplicatesView::appendCards);
-    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &DuplicatesView::syncOutcome);
+    m_outcome->follow(vm);
     connect(vm, &CleaningViewModel::showConfirmChanged, this, &DuplicatesView::syncSheet);
 
     syncRoots();
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     syncResults();
 }
 
@@ -756,14 +743,9 @@ void DuplicatesView::syncKeepers()
         card->refreshKeeper();
 }
 
-void DuplicatesView::syncOutcome()
+CleanOutcomeBanner* DuplicatesView::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }
 
 void DuplicatesView::syncSheet()

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class DuplicateGroupCard;
 class EmptyStateView;
 class FitLabel;
@@ -109,7 +110,7 @@ public:
     CapsuleButton* addFolderButton() const { return m_addFolder; }
     TextButton* resetButton() const { return m_reset; }
     const std::vector<FolderChip*>& chips() const { return m_chips; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
     // The results section's choice, as shown.
     DuplicatesViewModel::ResultsView shownResults() const { return m_shownResults; }
     EmptyStateView* emptyState() const;
@@ -136,7 +137,6 @@ private:
     void syncResults();
     void syncSelection();
     void syncKeepers();
-    void syncOutcome();
     void syncSheet();
     void appendCards();
 
@@ -158,8 +158,7 @@ private:
     QWidget* m_chipGrid = nullptr;
     std::vector<FolderChip*> m_chips;
 
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
 
     DuplicatesViewModel::ResultsView m_shownResults = DuplicatesViewModel::ResultsView::idle;
     EmptyStateView* m_idle = nullptr;

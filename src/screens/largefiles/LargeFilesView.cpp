@@ -88,9 +88,8 @@ LargeFilesView::LargeFilesView(std::unique_ptr<LargeFilesViewModel> model, Revea
     m_header = new ScanTotalCard(localized(QStringLiteral("nav.largeFiles")));
     page->addWidget(m_header);
     page->addWidget(new InfoBanner(InfoBanner::Kind::info, localized(QStringLiteral("large.subtitle"))));
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    page->addLayout(m_outcome);
 
     // The list, built once and shown whenever there are files.
     m_resultsColumn = new QWidget;
@@ -153,10 +152,10 @@ LargeFilesView::LargeFilesView(std::unique_ptr<LargeFilesViewModel> model, Revea
     connect(vm, &CleaningViewModel::wasInterruptedChanged, this, &LargeFilesView::syncState);
     connect(vm, &CleaningViewModel::isCleaningChanged, this, &LargeFilesView::syncState);
     connect(vm, &CleaningViewModel::progressChanged, this, &LargeFilesView::syncState);
-    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &LargeFilesView::syncOutcome);
+    m_outcome->follow(vm);
     connect(vm, &LargeFilesViewModel::filesChanged, this, &LargeFilesView::syncFiles);
 
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     syncFiles();
 }
 
@@ -275,12 +274,7 @@ void LargeFilesView::syncSelection()
     m_clean->setEnabled(!selected.empty() && !vm.isScanning() && !vm.isCleaning());
 }
 
-void LargeFilesView::syncOutcome()
+CleanOutcomeBanner* LargeFilesView::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }

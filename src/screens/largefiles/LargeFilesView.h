@@ -11,6 +11,7 @@
 #include <vector>
 
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class CleanableItemModel;
 class CleaningPresenter;
 class EmptyStateView;
@@ -50,7 +51,7 @@ public:
     LargeFileList* list() const { return m_list; }
     CleanableItemModel* rows() const { return m_rows; }
     EmptyStateView* emptyState() const { return m_empty; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
     QWidget* bottomBar() const { return m_bar; }
     QString selectionText() const;
     CapsuleButton* cleanButton() const { return m_clean; }
@@ -60,7 +61,6 @@ private:
     void syncState();
     void syncFiles();
     void syncSelection();
-    void syncOutcome();
     void sendTicks();
 
     std::unique_ptr<LargeFilesViewModel> m_model;
@@ -69,8 +69,7 @@ private:
     bool m_areaBuilt = false;
 
     ScanTotalCard* m_header = nullptr;
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
     QVBoxLayout* m_resultsSlot = nullptr;
     EmptyStateView* m_empty = nullptr;
     QWidget* m_resultsColumn = nullptr;

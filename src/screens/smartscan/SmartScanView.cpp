@@ -229,9 +229,8 @@ SmartScanView::SmartScanView(std::unique_ptr<SmartScanViewModel> model, QWidget*
         panes->addWidget(pane);
     page->addWidget(header);
 
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    page->addLayout(m_outcome);
 
     m_results = new QWidget;
     m_resultsLayout = new QVBoxLayout(m_results);
@@ -246,7 +245,7 @@ SmartScanView::SmartScanView(std::unique_ptr<SmartScanViewModel> model, QWidget*
     connect(vm, &CleaningViewModel::wasInterruptedChanged, this, &SmartScanView::syncState);
     connect(vm, &CleaningViewModel::isCleaningChanged, this, &SmartScanView::syncState);
     connect(vm, &CleaningViewModel::progressChanged, this, &SmartScanView::syncProgress);
-    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &SmartScanView::syncOutcome);
+    m_outcome->follow(vm);
     connect(vm, &SmartScanViewModel::groupsChanged, this, &SmartScanView::syncGroups);
 
     // Built here so the buttons exist before the window asks for them.
@@ -259,7 +258,7 @@ SmartScanView::SmartScanView(std::unique_ptr<SmartScanViewModel> model, QWidget*
             vm->startScan(false);
     });
 
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     syncGroups();
     syncState();
 }
@@ -417,14 +416,9 @@ void SmartScanView::syncProgress()
     m_phase->setText(progress.phase);
 }
 
-void SmartScanView::syncOutcome()
+CleanOutcomeBanner* SmartScanView::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }
 
 void SmartScanView::syncGroups()

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class CleaningPresenter;
 class EmptyStateView;
 class QLabel;
@@ -73,7 +74,7 @@ public:
     const std::vector<SmartGroupChip*>& chips() const { return m_chips; }
     const std::vector<SmartGroupCard*>& cards() const { return m_cards; }
     EmptyStateView* emptyState() const { return m_empty; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
 
 private:
     QWidget* buildScanningPane();
@@ -82,7 +83,6 @@ private:
     QWidget* buildInterruptedPane();
     void syncState();
     void syncProgress();
-    void syncOutcome();
     void syncGroups();
     void rebuildResults();
 
@@ -109,8 +109,7 @@ private:
     // Taken over by the window's header, which may delete it before the screen goes.
     HeaderButton* m_headerScan = nullptr;
 
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
     QWidget* m_results = nullptr;
     QVBoxLayout* m_resultsLayout = nullptr;
     EmptyStateView* m_empty = nullptr;

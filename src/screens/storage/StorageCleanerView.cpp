@@ -119,9 +119,8 @@ StorageCleanerView::StorageCleanerView(std::unique_ptr<StorageCleanerViewModel> 
     m_permissionSlot = new QVBoxLayout;
     m_permissionSlot->setContentsMargins(0, 0, 0, 0);
     page->addLayout(m_permissionSlot);
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    page->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    page->addLayout(m_outcome);
 
     page->addWidget(new SectionTitle(localized(QStringLiteral("stor.categories"))));
     auto* grid = new QWidget;
@@ -145,7 +144,7 @@ StorageCleanerView::StorageCleanerView(std::unique_ptr<StorageCleanerViewModel> 
     connect(vm, &CleaningViewModel::wasInterruptedChanged, this, &StorageCleanerView::syncState);
     connect(vm, &CleaningViewModel::isCleaningChanged, this, &StorageCleanerView::syncState);
     connect(vm, &CleaningViewModel::progressChanged, this, &StorageCleanerView::syncProgress);
-    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &StorageCleanerView::syncOutcome);
+    m_outcome->follow(vm);
     connect(vm, &StorageCleanerViewModel::resultsChanged, this, &StorageCleanerView::syncResults);
     connect(vm, &StorageCleanerViewModel::reviewingChanged, m_presenter, &CleaningPresenter::syncReview);
     connect(&m_permissions, &PermissionManager::downloadsChanged, this, &StorageCleanerView::syncPermission);
@@ -159,7 +158,7 @@ StorageCleanerView::StorageCleanerView(std::unique_ptr<StorageCleanerViewModel> 
             vm->scan();
     });
 
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     syncPermission();
     syncState();
 }
@@ -231,14 +230,9 @@ void StorageCleanerView::syncResults()
     }
 }
 
-void StorageCleanerView::syncOutcome()
+CleanOutcomeBanner* StorageCleanerView::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }
 
 void StorageCleanerView::syncPermission()

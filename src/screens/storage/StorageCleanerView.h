@@ -18,6 +18,7 @@ class DesktopLocations;
 }
 
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class CleaningPresenter;
 class EmptyStateView;
 class InfoBanner;
@@ -68,7 +69,7 @@ public:
     bool showsProgress() const;
     const std::vector<StorageCategoryCard*>& cards() const { return m_cards; }
     InfoBanner* permissionBanner() const { return m_permissionBanner; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
     EmptyStateView* emptyState() const { return m_empty; }
     CapsuleButton* headerScanButton() const { return m_headerScan->button(); }
 
@@ -76,7 +77,6 @@ private:
     void syncState();
     void syncProgress();
     void syncResults();
-    void syncOutcome();
     void syncPermission();
 
     std::unique_ptr<StorageCleanerViewModel> m_model;
@@ -88,8 +88,7 @@ private:
     SystemDataSection* m_section = nullptr;
     QVBoxLayout* m_permissionSlot = nullptr;
     InfoBanner* m_permissionBanner = nullptr;
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
     std::vector<StorageCategoryCard*> m_cards;
     EmptyStateView* m_empty = nullptr;
     // Taken over by the window's header, which may delete it before the screen goes.

@@ -297,9 +297,8 @@ SystemDataSection::SystemDataSection(std::unique_ptr<SystemDataViewModel> model,
     m_cancelled = note(localized(QStringLiteral("sd.cancelled")), Theme::fontCallout(), Theme::textSecondary());
     column->addWidget(m_cancelled);
 
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_bannerSlot);
+    m_outcome = new CleanOutcomeSlot;
+    column->addLayout(m_outcome);
     m_resultsSlot = new QVBoxLayout;
     m_resultsSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_resultsSlot);
@@ -311,7 +310,7 @@ SystemDataSection::SystemDataSection(std::unique_ptr<SystemDataViewModel> model,
     connect(vm, &CleaningViewModel::wasInterruptedChanged, this, &SystemDataSection::syncState);
     connect(vm, &CleaningViewModel::isCleaningChanged, this, &SystemDataSection::syncState);
     connect(vm, &CleaningViewModel::progressChanged, this, &SystemDataSection::syncProgress);
-    connect(vm, &CleaningViewModel::lastOutcomeChanged, this, &SystemDataSection::syncOutcome);
+    m_outcome->follow(vm);
     connect(vm, &SystemDataViewModel::reportChanged, this, &SystemDataSection::syncReport);
     connect(vm, &SystemDataViewModel::reviewingChanged, m_presenter, &CleaningPresenter::syncReview);
     connect(vm, &CleaningViewModel::cleanFinished, this, [this] {
@@ -319,7 +318,7 @@ SystemDataSection::SystemDataSection(std::unique_ptr<SystemDataViewModel> model,
             m_onCleaned();
     });
 
-    syncOutcome();
+    m_outcome->setOutcome(m_model->lastOutcome());
     syncReport();
     syncState();
 }
@@ -362,14 +361,9 @@ void SystemDataSection::syncProgress()
     m_phase->setText(progress.phase);
 }
 
-void SystemDataSection::syncOutcome()
+CleanOutcomeBanner* SystemDataSection::outcomeBanner() const
 {
-    delete m_banner;
-    m_banner = nullptr;
-    if (const std::optional<CleanOutcome>& outcome = m_model->lastOutcome()) {
-        m_banner = new CleanOutcomeBanner(*outcome);
-        m_bannerSlot->addWidget(m_banner);
-    }
+    return m_outcome->banner();
 }
 
 void SystemDataSection::syncReport()

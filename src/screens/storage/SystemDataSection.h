@@ -14,6 +14,7 @@
 
 class CapsuleButton;
 class CleanOutcomeBanner;
+class CleanOutcomeSlot;
 class CleaningPresenter;
 class InfoBanner;
 class QPushButton;
@@ -103,14 +104,13 @@ public:
     UsageBar* progressBar() const { return m_progress; }
     ThemedLabel* phaseLabel() const { return m_phase; }
     ThemedLabel* cancelledNote() const { return m_cancelled; }
-    CleanOutcomeBanner* outcomeBanner() const { return m_banner; }
+    CleanOutcomeBanner* outcomeBanner() const;
     // Null until an analysis ran to its end.
     SystemDataResults* results() const { return m_results; }
 
 private:
     void syncState();
     void syncProgress();
-    void syncOutcome();
     void syncReport();
 
     std::unique_ptr<SystemDataViewModel> m_model;
@@ -125,8 +125,7 @@ private:
     UsageBar* m_progress = nullptr;
     ThemedLabel* m_phase = nullptr;
     ThemedLabel* m_cancelled = nullptr;
-    QVBoxLayout* m_bannerSlot = nullptr;
-    CleanOutcomeBanner* m_banner = nullptr;
+    CleanOutcomeSlot* m_outcome = nullptr;
     QVBoxLayout* m_resultsSlot = nullptr;
     SystemDataResults* m_results = nullptr;
 };
