@@ -306,25 +306,17 @@ bool CleanableItemRow::eventFilter(QObject* watched, QEvent* event)
     auto* view = qobject_cast<QAbstractItemView*>(watched);
     if (!view)
         return QStyledItemDelegate::eventFilter(watched, event);
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return false;
-    auto* key = static_cast<QKeyEvent*>(event);
     const QModelIndex current = view->currentIndex();
-    const bool onReveal = current.isValid() && isRevealFocused(current);
-    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const bool acts = onReveal && (KeyboardAccess::isActivationKey(*key) || (key->key() == Qt::Key_Space && plain));
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Return on the reveal button is the button's, not the screen's.
-        if (acts)
-            event->accept();
-        return acts;
-    }
-    if (acts) {
-        if (!key->isAutoRepeat())
+    // Return on the reveal button is the button's, not the screen's.
+    if (KeyboardAccess::pressPaintedButton(*event, current.isValid() && isRevealFocused(current), [&] {
             if (const CleanableItem* item = itemOf(current))
                 m_reveal.reveal(item->url, view);
+        }))
         return true;
-    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && current.isValid() && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
         const bool forward = (key->key() == Qt::Key_Right) == (view->layoutDirection() == Qt::LeftToRight);
         m_revealFocused = forward ? QPersistentModelIndex(current) : QPersistentModelIndex();

@@ -41,6 +41,23 @@ bool isActivationKey(const QKeyEvent& event)
     return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && others == Qt::NoModifier;
 }
 
+bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()>& press)
+{
+    if (event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const bool space = key.key() == Qt::Key_Space && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!onButton || (!space && !isActivationKey(key)))
+        return false;
+    if (event.type() == QEvent::ShortcutOverride) {
+        event.accept();
+        return true;
+    }
+    if (!key.isAutoRepeat())
+        press();
+    return true;
+}
+
 namespace {
 
 // Return and Enter for one button; see activateOnReturn.

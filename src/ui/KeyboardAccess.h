@@ -4,7 +4,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class QAbstractButton;
+class QEvent;
 class QKeyEvent;
 class QPainter;
 class QPainterPath;
@@ -26,6 +29,13 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, ColorSc
 
 // Return or Enter (the keypad's as well), with no modifier but the keypad's.
 bool isActivationKey(const QKeyEvent& event);
+
+// For the delegate of a list whose rows paint a button of their own, from its filter of the
+// view's events: Return, Enter and Space (no modifier but the keypad's) press that button when
+// `onButton` says the current row's button is where the keys act. The shortcut check is claimed,
+// so the screen's own Return does not fire instead; the press calls `press` unless it repeats.
+// True when the event was the button's.
+bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()>& press);
 
 // Lets `button` answer Return and Enter as it answers Space: down on the key's press, clicked on
 // its release. Auto-repeats are ignored and a release the button did not see pressed does

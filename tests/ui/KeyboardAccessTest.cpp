@@ -325,4 +325,42 @@ TEST(KeyboardAccess, ArrowsMoveThroughTheRowsOfAList)
     EXPECT_FALSE(KeyboardAccess::moveFocusInList(*rows[0], letter));
 }
 
+TEST(KeyboardAccess, KeysPressAPaintedRowButtonOnlyWhereItHasTheKeys)
+{
+    struct Case {
+        const char* name;
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        bool onButton;
+        bool used;
+        int presses;
+    };
+    const Case cases[] = {
+        {"Return", QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, true, true, 1},
+        {"KeypadEnter", QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier, false, true, true, 1},
+        {"Space", QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, false, true, true, 1},
+        // A held key is still the button's, but presses it once.
+        {"RepeatedReturn", QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true, true, true, 0},
+        // Claimed ahead of the screen's Return, pressing nothing yet.
+        {"ShortcutCheck", QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier, false, true, true, 0},
+        {"ShiftSpace", QEvent::KeyPress, Qt::Key_Space, Qt::ShiftModifier, false, true, false, 0},
+        {"ControlReturn", QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, false, true, false, 0},
+        {"Letter", QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, false, true, false, 0},
+        {"Release", QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, true, false, 0},
+        {"ReturnOffTheButton", QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, false, false, 0},
+        {"ShortcutCheckOffTheButton", QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent event(c.type, c.key, c.modifiers, QString(), c.autoRepeat);
+        event.ignore();
+        int presses = 0;
+        EXPECT_EQ(KeyboardAccess::pressPaintedButton(event, c.onButton, [&] { ++presses; }), c.used) << c.name;
+        EXPECT_EQ(presses, c.presses) << c.name;
+        // Only a claimed shortcut check is accepted; the screen's shortcuts see every other.
+        EXPECT_EQ(event.isAccepted(), c.type == QEvent::ShortcutOverride && c.used) << c.name;
+    }
+}
+
 } // namespace

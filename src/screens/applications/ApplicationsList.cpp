@@ -314,25 +314,14 @@ bool AppRowDelegate::eventFilter(QObject* watched, QEvent* event)
     auto* view = qobject_cast<QAbstractItemView*>(watched);
     if (!view)
         return QStyledItemDelegate::eventFilter(watched, event);
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool space = key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
     const QModelIndex current = view->currentIndex();
     const auto* list = qobject_cast<const AppListModel*>(view->model());
     const InstalledApp* app = list && current.isValid() ? list->app(current.row()) : nullptr;
-    if (!app || (!space && !KeyboardAccess::isActivationKey(*key)))
-        return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();
-        return true;
-    }
-    if (!key->isAutoRepeat()) {
+    return KeyboardAccess::pressPaintedButton(*event, app != nullptr, [&] {
         view->scrollTo(current);
         const Geometry g = geometry(QRectF(view->visualRect(current)), buttonWidth(), view->layoutDirection());
         pressButton(*app, g.button);
-    }
-    return true;
+    });
 }
 
 bool AppRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
