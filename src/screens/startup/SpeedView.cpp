@@ -493,11 +493,21 @@ void SpeedView::renderError()
     m_error->show();   // at once, not when the layout gets round to it
 }
 
-std::vector<StartupItem> SpeedView::itemsInSection(StartupRules::Section section) const
+std::vector<SpeedView::ShownSection> SpeedView::shownSections() const
 {
-    std::vector<StartupItem> items = m_model->itemsInScope(StartupRules::scopeOf(section));
-    std::erase_if(items, [section](const StartupItem& item) { return StartupRules::sectionOf(item) != section; });
-    return items;
+    std::vector<ShownSection> shown;
+    for (StartupRules::Section section : StartupRules::allSections()) {
+        std::vector<StartupItem> items = m_model->itemsInScope(StartupRules::scopeOf(section));
+        std::erase_if(items, [section](const StartupItem& item) { return StartupRules::sectionOf(item) != section; });
+        if (items.empty())
+            continue;
+        std::vector<std::optional<StartupToggleError>> refusals;
+        for (const StartupItem& item : items)
+            refusals.push_back(m_model->validateToggle(item));
+        const bool adminNote = StartupRules::showsAdminNote(refusals);
+        shown.push_back({section, std::move(items), adminNote});
+    }
+    return shown;
 }
 
 QStringList SpeedView::listShape() const
@@ -506,15 +516,9 @@ QStringList SpeedView::listShape() const
     if (items.empty())
         return {m_model->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty")};
     QStringList shape;
-    for (StartupRules::Section section : StartupRules::allSections()) {
-        const std::vector<StartupItem> inSection = itemsInSection(section);
-        if (inSection.empty())
-            continue;
-        std::vector<std::optional<StartupToggleError>> refusals;
-        for (const StartupItem& item : inSection)
-            refusals.push_back(m_model->validateToggle(item));
-        shape << StartupRules::rawValue(section) + (StartupRules::showsAdminNote(refusals) ? QStringLiteral(":note") : QString());
-        for (const StartupItem& item : inSection)
+    for (const ShownSection& shown : shownSections()) {
+        shape << StartupRules::rawValue(shown.section) + (shown.adminNote ? QStringLiteral(":note") : QString());
+        for (const StartupItem& item : shown.items)
             shape << item.id();
     }
     return shape;
@@ -560,15 +564,8 @@ void SpeedView::renderList()
     auto* column = new QVBoxLayout(m_list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
-    for (StartupRules::Section section : StartupRules::allSections()) {
-        const std::vector<StartupItem> inSection = itemsInSection(section);
-        if (inSection.empty())
-            continue;
-        std::vector<std::optional<StartupToggleError>> refusals;
-        for (const StartupItem& item : inSection)
-            refusals.push_back(m_model->validateToggle(item));
-        column->addWidget(sectionBox(section, inSection, StartupRules::showsAdminNote(refusals)));
-    }
+    for (const ShownSection& shown : shownSections())
+        column->addWidget(sectionBox(shown.section, shown.items, shown.adminNote));
     m_listHolder->addWidget(m_list);
     // The rows a first look can reach, before anything is painted: the list's top is at most a
     // scroll position and a screen away, so the rows within that many pixels of the list's start

@@ -54,7 +54,13 @@ private:
     void renderError();
     void renderList();
     QWidget* sectionBox(StartupRules::Section section, const std::vector<StartupItem>& items, bool adminNote);
-    std::vector<StartupItem> itemsInSection(StartupRules::Section section) const;
+    struct ShownSection {
+        StartupRules::Section section;
+        std::vector<StartupItem> items;
+        bool adminNote = false;   // some of its items need an administrator to switch
+    };
+    // The sections the list shows, in their order: those that hold items.
+    std::vector<ShownSection> shownSections() const;
     // The height of a row like `item`'s with or without its divider, measured once per make.
     int slotHeight(const StartupItem& item, bool divider);
     // Builds the rows in and around the page's view.
