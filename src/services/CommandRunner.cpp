@@ -228,26 +228,65 @@ bool isExecutableFile(const QByteArray& path)
         && ::access(path.constData(), X_OK) == 0;
 }
 
+// What both ways of starting a program share: the program, at an absolute path to an executable
+// file; its argument vector, argv[0] the path itself and the arguments as they are, never through
+// a shell; and default signal handling with nothing masked, since the dispositions and the mask
+// this process set for itself are not the program's business.
+class Launch {
+public:
+    Launch(const QString& path, const QStringList& arguments, short flags)
+    {
+        if (!path.startsWith(QLatin1Char('/')))
+            return;
+        m_executable = path.toLocal8Bit();
+        if (!isExecutableFile(m_executable) || !m_attributes.get())
+            return;
+        m_argumentBytes.reserve(size_t(arguments.size()) + 1);
+        m_argumentBytes.push_back(m_executable);
+        for (const QString& argument : arguments)
+            m_argumentBytes.push_back(argument.toLocal8Bit());
+        for (QByteArray& argument : m_argumentBytes)
+            m_argv.push_back(argument.data());
+        m_argv.push_back(nullptr);
+
+        sigset_t noSignals;
+        sigset_t allSignals;
+        sigemptyset(&noSignals);
+        sigfillset(&allSignals);
+        posix_spawnattr_setsigmask(m_attributes.get(), &noSignals);
+        posix_spawnattr_setsigdefault(m_attributes.get(), &allSignals);
+        posix_spawnattr_setflags(m_attributes.get(), short(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | flags));
+        m_ready = true;
+    }
+    Launch(const Launch&) = delete;
+    Launch& operator=(const Launch&) = delete;
+
+    // False when the path is not absolute or not an executable file, or the attributes failed.
+    bool isReady() const { return m_ready; }
+
+    // True when the program started, its process id in `pid`.
+    bool spawn(pid_t& pid, const posix_spawn_file_actions_t* actions, char* const* environment)
+    {
+        return m_ready
+            && ::posix_spawn(&pid, m_executable.constData(), actions, m_attributes.get(), m_argv.data(), environment)
+            == 0;
+    }
+
+private:
+    QByteArray m_executable;
+    std::vector<QByteArray> m_argumentBytes;
+    std::vector<char*> m_argv;
+    SpawnAttributes m_attributes;
+    bool m_ready = false;
+};
+
 } // namespace
 
 std::optional<Result> runSync(const QString& path, const QStringList& arguments, double timeoutSeconds)
 {
-    if (!path.startsWith(QLatin1Char('/')))
+    Launch launch(path, arguments, 0);
+    if (!launch.isReady())
         return std::nullopt;
-    const QByteArray executable = path.toLocal8Bit();
-    if (!isExecutableFile(executable))
-        return std::nullopt;
-
-    // argv[0] is the path itself; the arguments follow as they are, never through a shell.
-    std::vector<QByteArray> argumentBytes;
-    argumentBytes.reserve(size_t(arguments.size()) + 1);
-    argumentBytes.push_back(executable);
-    for (const QString& argument : arguments)
-        argumentBytes.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : argumentBytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
 
     std::vector<std::string> environment = childEnvironment();
     std::vector<char*> envp;
@@ -263,8 +302,7 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
     Descriptor writeEnd(ends[1]);
 
     SpawnActions actions;
-    SpawnAttributes attributes;
-    if (!actions.get() || !attributes.get())
+    if (!actions.get())
         return std::nullopt;
     // Standard input reads end-of-file at once; output and error share the one pipe; nothing
     // else of this process (other runs' pipes included) reaches the tool.
@@ -273,18 +311,7 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
         || posix_spawn_file_actions_adddup2(actions.get(), writeEnd.get(), STDERR_FILENO) != 0
         || posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1) != 0)
         return std::nullopt;
-    // Signal dispositions and the mask this process set for itself are not the tool's business.
-    sigset_t noSignals;
-    sigset_t allSignals;
-    sigemptyset(&noSignals);
-    sigfillset(&allSignals);
-    posix_spawnattr_setsigmask(attributes.get(), &noSignals);
-    posix_spawnattr_setsigdefault(attributes.get(), &allSignals);
-    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    if (::posix_spawn(&child.pid, executable.constData(), actions.get(), attributes.get(), argv.data(),
-                      envp.data())
-        != 0)
+    if (!launch.spawn(child.pid, actions.get(), envp.data()))
         return std::nullopt;
     const auto launched = Clock::now();
     writeEnd.reset();   // the pipe ends when the tool and whatever inherited it close it
@@ -319,41 +346,20 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
 
 bool startDetached(const QString& path, const QStringList& arguments)
 {
-    if (!path.startsWith(QLatin1Char('/')))
+    // A session of its own: closing this program (or its terminal) does not end the window.
+    Launch launch(path, arguments, POSIX_SPAWN_SETSID);
+    if (!launch.isReady())
         return false;
-    const QByteArray executable = path.toLocal8Bit();
-    if (!isExecutableFile(executable))
-        return false;
-    std::vector<QByteArray> argumentBytes;
-    argumentBytes.reserve(size_t(arguments.size()) + 1);
-    argumentBytes.push_back(executable);
-    for (const QString& argument : arguments)
-        argumentBytes.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : argumentBytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
     SpawnActions actions;
-    SpawnAttributes attributes;
-    if (!actions.get() || !attributes.get())
+    if (!actions.get())
         return false;
     if (posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0
         || posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0
         || posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO) != 0
         || posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1) != 0)
         return false;
-    sigset_t noSignals;
-    sigset_t allSignals;
-    sigemptyset(&noSignals);
-    sigfillset(&allSignals);
-    posix_spawnattr_setsigmask(attributes.get(), &noSignals);
-    posix_spawnattr_setsigdefault(attributes.get(), &allSignals);
-    // A session of its own: closing this program (or its terminal) does not end the window.
-    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-
     pid_t pid = -1;
-    if (::posix_spawn(&pid, executable.constData(), actions.get(), attributes.get(), argv.data(), environ) != 0)
+    if (!launch.spawn(pid, actions.get(), environ))
         return false;
     reapInBackground(pid);
     return true;
