@@ -30,6 +30,48 @@ struct NoReveal : RevealService {
     void reveal(const fs::path&, QWidget*) override {}
 };
 
+// The standard engine on the fixture's home, moving to a Trash of the fixture's own and listing
+// downloads from 10 MB.
+AppServices::Parts engineFor(const FixtureHome& fixture, platform::UserDefaults& defaults)
+{
+    AppServices::Parts parts = AppServices::standardParts(fixture.home(), defaults);
+    parts.cleaner = std::make_shared<const CleanerService>(
+        parts.safety, [trash = fixture.dataHome() / "Trash"](const platform::PinnedItem& item) {
+            return platform::moveToTrash(item, trash);
+        });
+    parts.settings->setDownloadsThresholdMB(10);
+    return parts;
+}
+
+// The screen on that engine, made once the fixture's files are in place; it scans only when asked.
+struct Screen {
+    explicit Screen(const FixtureHome& fixture)
+        : services(engineFor(fixture, defaults)), view(std::make_unique<LargeFilesViewModel>(&services), &reveal)
+    {
+        view.presenter().setScanOnFirstShow(false);
+    }
+
+    // Each runs its step and waits for the model to settle: false when it does not within a minute.
+    bool scan()
+    {
+        model.startScan();
+        return QTest::qWaitFor([&] { return !model.isScanning(); }, 60'000);
+    }
+    bool performClean()
+    {
+        model.performClean();
+        const bool ended = QTest::qWaitFor([&] { return !model.isCleaning(); }, 60'000);
+        RemovalQueue::shared().drain();
+        return ended;
+    }
+
+    platform::MemoryUserDefaults defaults;
+    AppServices services;
+    NoReveal reveal;
+    LargeFilesView view;
+    LargeFilesViewModel& model = view.model();
+};
+
 TEST(LargeFilesEndToEnd, ADownloadsFolderInsideDocumentsListsEachFileOnce)
 {
     FixtureHome fixture;
@@ -40,20 +82,11 @@ TEST(LargeFilesEndToEnd, ADownloadsFolderInsideDocumentsListsEachFileOnce)
     fixture.file("Documents/notes.txt", 2'000);
     fixture.file("Documents/.stash/hidden.bin", 20'000'000);
 
-    platform::MemoryUserDefaults defaults;
-    AppServices::Parts parts = AppServices::standardParts(fixture.home(), defaults);
-    const fs::path trash = fixture.dataHome() / "Trash";
-    parts.cleaner = std::make_shared<const CleanerService>(
-        parts.safety, [trash](const platform::PinnedItem& item) { return platform::moveToTrash(item, trash); });
-    parts.settings->setDownloadsThresholdMB(10);
-    AppServices services(std::move(parts));
-    NoReveal reveal;
-    LargeFilesView view(std::make_unique<LargeFilesViewModel>(&services), &reveal);
-    view.presenter().setScanOnFirstShow(false);
-    LargeFilesViewModel& model = view.model();
+    Screen screen(fixture);
+    LargeFilesView& view = screen.view;
+    LargeFilesViewModel& model = screen.model;
 
-    model.startScan();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanning(); }, 60'000));
+    ASSERT_TRUE(screen.scan());
     ASSERT_EQ(model.files().size(), 2u);
     EXPECT_EQ(model.files()[0].url, film);
     EXPECT_EQ(model.files()[1].url, iso);
@@ -64,13 +97,12 @@ TEST(LargeFilesEndToEnd, ADownloadsFolderInsideDocumentsListsEachFileOnce)
     view.rows()->setSelected(1, true);
     ASSERT_EQ(model.selectedFiles().size(), 1u);
     EXPECT_TRUE(view.cleanButton()->isEnabled());
+    const fs::path trash = fixture.dataHome() / "Trash";
     const TreeSnapshot before = TreeSnapshot::of(fixture.home()).without({trash});
     model.requestClean();
     ASSERT_TRUE(model.showConfirm());
     EXPECT_EQ(model.mode(), RemovalMode::trash);
-    model.performClean();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isCleaning(); }, 60'000));
-    RemovalQueue::shared().drain();
+    ASSERT_TRUE(screen.performClean());
 
     ASSERT_TRUE(model.lastOutcome());
     EXPECT_TRUE(model.lastOutcome()->failures.empty());
@@ -90,20 +122,11 @@ TEST(LargeFilesEndToEnd, AFileRenamedOverTheScannedOneAfterTheScanStaysWhereItIs
     FixtureHome fixture;
     const fs::path film = fixture.file("Downloads/holiday.mkv", 12'000'000);
 
-    platform::MemoryUserDefaults defaults;
-    AppServices::Parts parts = AppServices::standardParts(fixture.home(), defaults);
-    const fs::path trash = fixture.dataHome() / "Trash";
-    parts.cleaner = std::make_shared<const CleanerService>(
-        parts.safety, [trash](const platform::PinnedItem& item) { return platform::moveToTrash(item, trash); });
-    parts.settings->setDownloadsThresholdMB(10);
-    AppServices services(std::move(parts));
-    NoReveal reveal;
-    LargeFilesView view(std::make_unique<LargeFilesViewModel>(&services), &reveal);
-    view.presenter().setScanOnFirstShow(false);
-    LargeFilesViewModel& model = view.model();
+    Screen screen(fixture);
+    LargeFilesView& view = screen.view;
+    LargeFilesViewModel& model = screen.model;
 
-    model.startScan();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isScanning(); }, 60'000));
+    ASSERT_TRUE(screen.scan());
     ASSERT_EQ(model.files().size(), 1u);
     view.rows()->setSelected(0, true);
     model.requestClean();
@@ -113,9 +136,7 @@ TEST(LargeFilesEndToEnd, AFileRenamedOverTheScannedOneAfterTheScanStaysWhereItIs
     fs::rename(part, film);
     const TreeSnapshot before = TreeSnapshot::of(fixture.home());
 
-    model.performClean();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isCleaning(); }, 60'000));
-    RemovalQueue::shared().drain();
+    ASSERT_TRUE(screen.performClean());
 
     ASSERT_TRUE(model.lastOutcome());
     EXPECT_EQ(model.lastOutcome()->removedCount, 0);
