@@ -4,13 +4,11 @@
 // Goals: first paint within 1.5x the list widget, a keystroke under 16 ms. Runs offscreen unless
 // another platform is asked for.
 #include "BenchSupport.h"
-#include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserProcesses.h"
 #include "screens/applications/ApplicationsView.h"
 #include "services/AppInventory.h"
 #include "services/AppServices.h"
-#include "services/CleanerService.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
@@ -70,44 +68,20 @@ private:
     std::vector<InstalledApp> m_apps;
 };
 
-double elapsedMs(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication application(argc, argv);
     Appearance::setReduceMotion(true);
     const std::vector<InstalledApp> apps = makeApps();
 
     platform::MemoryUserDefaults defaults;
     const SafetyGuard safety("/home/bench", [] { return std::optional<fs::path>(); });
-    AppServices services(AppServices::Parts{
-        .safety = safety,
-        .settings = std::make_unique<SettingsStore>(defaults),
-        .permissions = nullptr,
-        .cleaner = std::make_shared<const CleanerService>(
-            safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); }),
-        .scanner = nullptr,
-        .developer = nullptr,
-        .storage = nullptr,
-        .processMonitor = nullptr,
-        .battery = nullptr,
-        .network = nullptr,
-        .temperature = nullptr,
-        .inventory = std::make_shared<ReadyInventory>(apps),
-        .largeFiles = nullptr,
-        .spaceMap = nullptr,
-        .browser = nullptr,
-        .systemData = nullptr,
-        .makeProcessMonitor = {},
-        .processTerminator = nullptr,
-    });
+    AppServices::Parts parts = bench::partsRemovingNothing(safety, defaults);
+    parts.inventory = std::make_shared<ReadyInventory>(apps);
+    AppServices services(std::move(parts));
 
     std::vector<double> screen, baseline, keystrokes;
     for (int round = 0; round < kRounds; ++round) {
@@ -121,7 +95,7 @@ int main(int argc, char** argv)
         while (view.listState() != ApplicationsView::ListState::list)
             QApplication::processEvents();
         view.grab();
-        screen.push_back(elapsedMs(timer));
+        screen.push_back(bench::msSince(timer));
 
         // Each keystroke of a few words typed into the search field, then a cleared field.
         for (const QString& word : {QStringLiteral("Studio"), QStringLiteral("Edit"), QStringLiteral("17")}) {
@@ -129,7 +103,7 @@ int main(int argc, char** argv)
                 timer.restart();
                 view.searchField()->setText(word.left(length));
                 view.appList()->viewport()->repaint();
-                keystrokes.push_back(elapsedMs(timer));
+                keystrokes.push_back(bench::msSince(timer));
             }
             view.searchField()->clear();
         }
@@ -144,7 +118,7 @@ int main(int argc, char** argv)
         list.show();
         list.grab();
         QApplication::processEvents();
-        baseline.push_back(elapsedMs(timer));
+        baseline.push_back(bench::msSince(timer));
     }
 
     const double ours = bench::median(screen);

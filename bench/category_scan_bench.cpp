@@ -21,17 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -44,31 +35,6 @@ double millisecondsSince(Clock::time_point start)
 }
 
 using bench::median;
-
-// Runs `du -s <folder>` with its output thrown away; returns the wall time, or a negative value
-// when du could not be run.
-double timeDu(const fs::path& folder)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string du = "du";
-    std::string flag = "-s";
-    std::string target = folder.native();
-    char* argv[] = {du.data(), flag.data(), target.data(), nullptr};
-
-    const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "du", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const double elapsed = millisecondsSince(start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed : -1;
-}
 
 struct ScanTiming {
     double milliseconds = 0;
@@ -99,33 +65,20 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
 
     bench::CacheTreeShape shape;
-    int runs = 5;
-    bool keep = false;
-    std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keep") == 0)
-            keep = true;
-        else
-            numbers.push_back(std::atoi(argv[i]));
-    }
-    if (numbers.size() > 0)
-        shape.files = numbers[0];
-    if (numbers.size() > 1)
-        shape.folders = numbers[1];
-    if (numbers.size() > 2)
-        runs = std::max(1, numbers[2]);
+    const bench::NumbersAndKeep arguments = bench::readNumbersAndKeep(argc, argv);
+    shape.files = arguments.number(0, shape.files);
+    shape.folders = arguments.number(1, shape.folders);
+    const int runs = std::max(1, arguments.number(2, 5));
     if (shape.files < 0 || shape.folders < shape.applicationFolders) {
         std::fprintf(stderr, "usage: %s [files] [folders >= %d] [runs] [--keep]\n", argv[0], shape.applicationFolders);
         return 2;
     }
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && tmp[0] == '/' ? tmp : "/tmp") / "fernsby-scan-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    bench::ScratchFolder scratch("fernsby-scan-bench");
+    if (!scratch.isMade())
         return 1;
-    }
-    const fs::path home = fs::canonical(pattern) / "home";
+    scratch.keep(arguments.keep);
+    const fs::path home = scratch.path() / "home";
     const fs::path caches = platform::DesktopLocations::forHome(home).cacheHome();
 
     std::printf("generating %d files in %d folders under %s …\n", shape.files, shape.folders, caches.c_str());
@@ -138,7 +91,7 @@ int main(int argc, char** argv)
 
     // Warm the caches for both.
     const ScanTiming first = timeScan(scanner);
-    const double duWarm = timeDu(caches);
+    const double duWarm = bench::timeDu({caches});
     if (duWarm < 0) {
         std::fprintf(stderr, "du could not be run\n");
         return 1;
@@ -149,7 +102,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < runs; ++r) {
         // Alternate the two so drift in the machine's load hits both alike.
         scanTimes.push_back(timeScan(scanner).milliseconds);
-        duTimes.push_back(timeDu(caches));
+        duTimes.push_back(bench::timeDu({caches}));
     }
     const double scanMedian = median(scanTimes);
     const double duMedian = median(duTimes);
@@ -160,11 +113,5 @@ int main(int argc, char** argv)
     std::printf("  du -s  median %8.1f ms over %d runs\n", duMedian, runs);
     std::printf("ratio scan / du -s: %.2f (goal: at most 0.60)\n", scanMedian / duMedian);
 
-    if (keep) {
-        std::printf("fixture kept in %s\n", pattern.c_str());
-    } else {
-        std::error_code ec;
-        fs::remove_all(pattern, ec);
-    }
     return 0;
 }

@@ -62,7 +62,7 @@ double msPerFrame(const std::function<void(int)>& frame)
     timer.start();
     for (int n = 0; n < kFrames; ++n)
         frame(n);
-    return double(timer.nsecsElapsed()) / 1e6 / kFrames;
+    return bench::msSince(timer) / kFrames;
 }
 
 using bench::median;
@@ -71,8 +71,7 @@ using bench::median;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     // Each frame is a new window of samples drawn at rest: the slide's frames cost the same
     // geometry and painting, only driven by the animation clock.

@@ -45,7 +45,7 @@ double timeToPaint(Make make)
     widget->show();
     widget->grab();
     QApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return bench::msSince(timer);
 }
 
 using bench::median;
@@ -54,8 +54,7 @@ using bench::median;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     Appearance::setReduceMotion(true);
     const std::vector<CleanableItem> items = makeItems();

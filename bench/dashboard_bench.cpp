@@ -15,7 +15,6 @@
 // as its own process, start-up included. One untimed run of each side warms the page cache.
 
 #include "BenchSupport.h"
-#include "cache_tree_generator.h"
 
 #include "app/NavigationModel.h"
 #include "platform/UserDefaults.h"
@@ -30,7 +29,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -38,36 +36,6 @@ namespace fs = std::filesystem;
 using bench::Clock;
 
 namespace {
-
-// The same tree as space_bench's: thirty top folders of many small folders holding small files
-// of a cache-like mix of sizes, four chains 300 folders deep, and a dozen large files.
-void generateTree(const fs::path& root)
-{
-    std::mt19937 random(20261216);
-    std::error_code ec;
-    std::vector<fs::path> leaves;
-    for (int a = 0; a < 30; ++a)
-        for (int b = 0; b < 80; ++b)
-            for (int c = 0; c < 3; ++c) {
-                const fs::path leaf = root / ("top" + std::to_string(a)) / ("group" + std::to_string(b)) / ("leaf" + std::to_string(c));
-                fs::create_directories(leaf, ec);
-                leaves.push_back(leaf);
-            }
-    for (int i = 0; i < 288'000; ++i)
-        bench::writeSizedFile(leaves[static_cast<std::size_t>(i) % leaves.size()] / ((i % 13 == 0 ? ".f" : "f") + std::to_string(i)),
-                              bench::drawSize(random));
-    for (int chain = 0; chain < 4; ++chain) {
-        fs::path folder = root / ("chain" + std::to_string(chain));
-        for (int depth = 0; depth < 300; ++depth) {
-            folder /= "level";
-            fs::create_directories(folder, ec);
-            bench::writeSizedFile(folder / "note", 1000);
-        }
-    }
-    fs::create_directories(root / "media", ec);
-    for (int i = 0; i < 12; ++i)
-        bench::writeSizedFile(root / "media" / ("video" + std::to_string(i) + ".mkv"), 64LL << 20);
-}
 
 // Milliseconds from building the screen to its laid-out bubbles; -1 when they never came.
 double screenToBubbles(const fs::path& home)
@@ -98,12 +66,10 @@ double screenToBubbles(const fs::path& home)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::preferOffscreen();
     int runs = 3;
     bool keep = false;
-    const char* tmp = std::getenv("TMPDIR");
-    fs::path base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    fs::path base;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
@@ -119,19 +85,18 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
 
-    std::string pattern = (base / "fernsby-dashboard-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    bench::ScratchFolder folder("fernsby-dashboard-bench", base);
+    if (!folder.isMade())
         return 1;
-    }
-    const fs::path home = fs::canonical(pattern) / "home";
+    folder.keep(keep);
+    const fs::path home = folder.path() / "home";
     const Clock::time_point generation = Clock::now();
-    generateTree(home);
+    bench::generateSpaceTree(home);
     std::printf("tree under %s (%.1f s)\n", home.c_str(), std::chrono::duration<double>(Clock::now() - generation).count());
 
     const std::string self = fs::canonical("/proc/self/exe").native();
     const std::string launcher = (fs::path(self).parent_path() / "peak_memory").native();
-    const fs::path scratch = fs::path(pattern) / "run";
+    const fs::path scratch = folder.path() / "run";
 
     screenToBubbles(home);   // warm-up, untimed
     bench::runTool({}, launcher, {"du", "-s", home.native()}, scratch.native() + ".out");
@@ -151,10 +116,5 @@ int main(int argc, char** argv)
     std::printf("median of %d:\n  screen to bubbles %8.1f ms\n  du -s             %8.1f ms\n", runs, screenMs, duMs);
     std::printf("  screen / du -s: %.2f   (goal: under 0.3)\n", screenMs / duMs);
 
-    std::error_code ec;
-    if (keep)
-        std::printf("kept %s\n", pattern.c_str());
-    else
-        fs::remove_all(pattern, ec);
     return 0;
 }

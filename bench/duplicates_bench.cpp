@@ -345,16 +345,11 @@ int main(int argc, char** argv)
     }
     if (!scanRoot.empty())
         return scanAndPrint(scanRoot, threads);
-    if (parent.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        parent = tmp && *tmp ? tmp : "/tmp";
-    }
-    std::string pattern = (parent / "fernsby-duplicates-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    bench::ScratchFolder scratch("fernsby-duplicates-bench", parent);
+    if (!scratch.isMade())
         return 1;
-    }
-    const fs::path work = pattern;
+    scratch.keep(keep);
+    const fs::path& work = scratch.path();
     const fs::path tree = work / "tree";
     const fs::path pair = work / "pair";
     fs::create_directories(tree);
@@ -429,10 +424,5 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nload average after the runs: %s\n", loadAverage().c_str());
-    std::error_code ignored;
-    if (keep)
-        std::printf("\nkept %s\n", work.c_str());
-    else
-        fs::remove_all(work, ignored);
     return allSame && failures == 0 ? 0 : 1;
 }

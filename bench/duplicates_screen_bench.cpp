@@ -12,6 +12,8 @@
 // same rows (goal: within 2 x, and under 100 ms); Select duplicates with the bar brought up to
 // date (goal: under 50 ms); and the heap the model holds beyond the result itself (goal: no more
 // than the result's own). Runs offscreen unless another platform is asked for.
+#include "BenchSupport.h"
+
 #include "platform/CancellationToken.h"
 #include "common/SafetyGuard.h"
 #include "platform/UserDefaults.h"
@@ -19,7 +21,6 @@
 #include "screens/duplicates/DuplicatesView.h"
 #include "screens/duplicates/DuplicatesViewModel.h"
 #include "services/AppServices.h"
-#include "services/CleanerService.h"
 #include "services/DuplicateFinder.h"
 #include "ui/CapsuleButton.h"
 #include "ui/RevealService.h"
@@ -37,13 +38,9 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using bench::msSince;
 
 namespace {
-
-double ms(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 long heapBytes()
 {
@@ -72,29 +69,7 @@ public:
 
 std::unique_ptr<AppServices> servicesFor(const fs::path& home, platform::MemoryUserDefaults& defaults)
 {
-    const SafetyGuard safety(home);
-    AppServices::Parts parts{
-        .safety = safety,
-        .settings = std::make_unique<SettingsStore>(defaults),
-        .permissions = nullptr,
-        .cleaner = std::make_shared<const CleanerService>(
-            safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); }),
-        .scanner = nullptr,
-        .developer = nullptr,
-        .storage = nullptr,
-        .processMonitor = nullptr,
-        .battery = nullptr,
-        .network = nullptr,
-        .temperature = nullptr,
-        .inventory = nullptr,
-        .largeFiles = nullptr,
-        .spaceMap = nullptr,
-        .browser = nullptr,
-        .systemData = nullptr,
-        .makeProcessMonitor = {},
-        .processTerminator = nullptr,
-    };
-    return std::make_unique<AppServices>(std::move(parts));
+    return std::make_unique<AppServices>(bench::partsRemovingNothing(SafetyGuard(home), defaults));
 }
 
 DuplicatesViewModel::Disk noDisk()
@@ -136,7 +111,7 @@ void afterTheResult(const fs::path& tree, const fs::path& home)
     DuplicateScanResult result = DuplicateFinder::findDuplicates(
         {tree}, DuplicateFinder::placesFor(home), DuplicatesViewModel::kMinimumFileSize,
         DuplicatesViewModel::kMaximumCandidates, CancellationToken::never());
-    const double finder = ms(timer);
+    const double finder = msSince(timer);
     std::size_t files = 0;
     for (const DuplicateGroup& group : result.groups)
         files += group.files.size();
@@ -146,7 +121,7 @@ void afterTheResult(const fs::path& tree, const fs::path& home)
     auto services = servicesFor(home, defaults);
     timer.restart();
     (void)DuplicatesViewModel::removableFlags(result.groups, services->safety);
-    const double removable = ms(timer);
+    const double removable = msSince(timer);
 
     auto finderFake = std::make_shared<ReadyFinder>();
     finderFake->result = std::move(result);
@@ -162,7 +137,7 @@ void afterTheResult(const fs::path& tree, const fs::path& home)
     vm->startScan();
     waitUntil([vm] { return !vm->isScanning(); });
     view.grab();
-    const double screen = ms(timer);
+    const double screen = msSince(timer);
     std::printf("  removable map alone        %9.1f ms   = %.1f %% of the finder (goal < 10 %%)\n", removable,
                 100.0 * removable / std::max(finder, 1e-9));
     std::printf("  map + apply + first page   %9.1f ms   = %.1f %% of the finder (goal < 10 %%)\n", screen,
@@ -216,7 +191,7 @@ double listWidgetOf(const std::vector<DuplicateGroup>& groups, std::size_t from,
     into->show();
     into->grab();
     QApplication::processEvents();
-    return ms(timer);
+    return msSince(timer);
 }
 
 void largeResult(const fs::path& home)
@@ -238,7 +213,7 @@ void largeResult(const fs::path& home)
     QElapsedTimer mapTimer;
     mapTimer.start();
     const std::vector<std::vector<bool>> flags = DuplicatesViewModel::removableFlags(groups, services->safety);
-    const double batched = ms(mapTimer);
+    const double batched = msSince(mapTimer);
     std::size_t checked = 0;
     std::size_t removable = 0;
     mapTimer.restart();
@@ -251,7 +226,7 @@ void largeResult(const fs::path& home)
         if (checked == 10'000)
             break;
     }
-    const double afresh = ms(mapTimer) * 10.0;
+    const double afresh = msSince(mapTimer) * 10.0;
     std::size_t flagged = 0;
     for (const std::vector<bool>& line : flags)
         flagged += std::size_t(std::count(line.begin(), line.end(), true));
@@ -280,18 +255,18 @@ void largeResult(const fs::path& home)
     view.show();
     view.grab();
     QApplication::processEvents();
-    const double firstPage = ms(timer);
+    const double firstPage = msSince(timer);
 
     QListWidget plainFirst;
     const double plainFirstPage = listWidgetOf(groups, 0, 60, &plainFirst);
 
     timer.restart();
     view.showMoreButton()->click();
-    const double built = ms(timer);
+    const double built = msSince(timer);
     view.grab();
-    const double painted = ms(timer);
+    const double painted = msSince(timer);
     QApplication::processEvents();
-    const double showMore = ms(timer);
+    const double showMore = msSince(timer);
     std::printf("  (show more: built %.1f ms, laid out and painted %.1f ms, events %.1f ms)\n", built,
                 painted - built, showMore - painted);
     const double plainShowMore = listWidgetOf(groups, 60, 120, &plainFirst);
@@ -299,7 +274,7 @@ void largeResult(const fs::path& home)
     timer.restart();
     vm->selectDuplicates();
     QApplication::processEvents();
-    const double select = ms(timer);
+    const double select = msSince(timer);
 
     std::printf("  first page                 %9.1f ms   plain list %7.1f ms   ratio %.2f (goal <= 2, < 100 ms)\n",
                 firstPage, plainFirstPage, firstPage / std::max(plainFirstPage, 1e-9));
@@ -314,8 +289,7 @@ void largeResult(const fs::path& home)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
 
     fs::path tree;
@@ -332,13 +306,10 @@ int main(int argc, char** argv)
         }
     }
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "fernsby-duplicates-screen-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const bench::ScratchFolder scratch("fernsby-duplicates-screen");
+    if (!scratch.isMade())
         return 1;
-    }
-    const fs::path home = pattern;
+    const fs::path& home = scratch.path();
     fs::create_directories(home / "Documents");
     fs::create_directories(home / "Downloads");
     if (tree.empty()) {
@@ -348,7 +319,5 @@ int main(int argc, char** argv)
     }
     afterTheResult(tree, home);
     largeResult(home);
-    std::error_code error;
-    fs::remove_all(home, error);
     return 0;
 }

@@ -41,44 +41,10 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace fs = std::filesystem;
+using bench::msSince;
 
 namespace {
-
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Runs `args` with its output thrown away; wall milliseconds, negative when it failed.
-double timeTool(std::vector<std::string> args)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? msSince(timer) : -1;
-}
 
 void write(const fs::path& path, std::int64_t bytes)
 {
@@ -198,8 +164,7 @@ void printRatio(const char* what, double own, const char* peerName, double peer,
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     Appearance::setReduceMotion(true);
 
@@ -224,13 +189,11 @@ int main(int argc, char** argv)
     if (numbers.size() > 1)
         runs = std::max(1, numbers[1]);
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && tmp[0] == '/' ? tmp : "/tmp") / "fernsby-large-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    bench::ScratchFolder scratch("fernsby-large-bench");
+    if (!scratch.isMade())
         return 1;
-    }
-    const fs::path root = fs::canonical(pattern);
+    scratch.keep(keep);
+    const fs::path& root = scratch.path();
     const fs::path home = root / "home";
     const platform::DesktopLocations locations(home, platform::DesktopLocations::emptyEnvironment());
     const std::vector<fs::path> folders = locations.userFolders();
@@ -263,16 +226,16 @@ int main(int argc, char** argv)
     std::size_t rows = 0;
     qint64 measured = 0;
     timeLargeFiles(services, reveal, rows);
-    timeTool(find);
+    bench::timeCommand(find);
     timeDeveloper(services, measured);
-    timeTool(du);
+    bench::timeCommand(du);
     std::vector<double> ownScan, findScan, ownCache, duCache, rowList, plainList;
     const std::vector<CleanableItem> sample = sampleRows(500);
     for (int run = 0; run < runs; ++run) {
         ownScan.push_back(timeLargeFiles(services, reveal, rows));
-        findScan.push_back(timeTool(find));
+        findScan.push_back(bench::timeCommand(find));
         ownCache.push_back(timeDeveloper(services, measured));
-        duCache.push_back(timeTool(du));
+        duCache.push_back(bench::timeCommand(du));
         rowList.push_back(timeRowList(sample, reveal));
         plainList.push_back(timePlainList(sample));
     }
@@ -283,11 +246,5 @@ int main(int argc, char** argv)
     printRatio("Gradle cache measured", bench::median(ownCache), "du -s", bench::median(duCache), 1.0);
     std::printf("(Gradle cache: %lld bytes measured)\n", static_cast<long long>(measured));
 
-    if (!keep) {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    } else {
-        std::printf("kept %s\n", root.c_str());
-    }
     return 0;
 }

@@ -101,12 +101,10 @@ using bench::median;
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string base = argc > 2 ? argv[2] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    base += "/fernsby-removal-bench-XXXXXX";
-    if (!::mkdtemp(base.data())) {
-        std::fprintf(stderr, "cannot make a folder for the trees\n");
+    const bench::ScratchFolder scratch("fernsby-removal-bench", argc > 2 ? argv[2] : "");
+    if (!scratch.isMade())
         return 1;
-    }
+    const std::string base = scratch.path().native();
     const int files = kFolders * kSubfolders * kFilesPerSubfolder;
     std::printf("deleting %d files in %d folders, %d rounds, under %s\n", files,
                 kFolders * (kSubfolders + 1), rounds, base.c_str());
@@ -139,7 +137,6 @@ int main(int argc, char** argv)
         std::printf("round %d: rm -rf %.3f s, engine %.3f s, ratio %.2f\n", round + 1, rmTime, engineTime,
                     engineTime / rmTime);
     }
-    ::rmdir(base.c_str());
 
     const double ratio = median(engineTimes) / median(rmTimes);
     std::printf("median: rm -rf %.3f s, engine %.3f s\n", median(rmTimes), median(engineTimes));

@@ -37,13 +37,9 @@
 
 namespace fs = std::filesystem;
 using bench::median;
+using bench::msSince;
 
 namespace {
-
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 std::vector<CleanableItem> trashEntries(const fs::path& home, int count)
 {
@@ -169,21 +165,16 @@ std::vector<double> timeFailureMatch(const fs::path& home, int entries, int fail
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     Appearance::setReduceMotion(true);
     const int entries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100'000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && tmp[0] == '/' ? tmp : "/tmp") / "fernsby-selection-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    const bench::ScratchFolder root("fernsby-selection-bench");
+    if (!root.isMade())
         return 1;
-    }
-    const fs::path root = fs::canonical(pattern);
-    const fs::path home = root / "home";
+    const fs::path home = root.path() / "home";
     fs::create_directories(home);
 
     std::printf("Select all in the storage review sheet over %d Trash entries, median of %d:\n", entries, runs);
@@ -200,7 +191,5 @@ int main(int argc, char** argv)
     std::printf("  every item failed:                   %9.1f ms (goal under 100 ms)\n", median(allFailed));
     std::printf("  every other item failed:             %9.1f ms\n", median(halfFailed));
 
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return !click.empty() && median(click) < 100 && median(allFailed) < 100 ? 0 : 1;
 }

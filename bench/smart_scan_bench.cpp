@@ -35,20 +35,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
+using bench::msSince;
+using bench::timeDu;
 
 namespace {
 
@@ -59,37 +53,6 @@ double threadCpuMs()
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double msSince(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// `du -s` over `folders`, output thrown away; wall milliseconds, negative when du failed.
-double timeDu(const std::vector<fs::path>& folders)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args{"du", "-s"};
-    for (const fs::path& folder : folders)
-        args.push_back(folder.native());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "du", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? msSince(timer) : -1;
 }
 
 void write(const fs::path& path, std::int64_t bytes)
@@ -199,33 +162,20 @@ double timeToPaint(Make make)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     Appearance::setReduceMotion(true);
 
     bench::CacheTreeShape shape;
-    int runs = 5;
-    bool keep = false;
-    std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--keep") == 0)
-            keep = true;
-        else
-            numbers.push_back(std::atoi(argv[i]));
-    }
-    if (!numbers.empty())
-        shape.files = std::max(0, numbers[0]);
-    if (numbers.size() > 1)
-        runs = std::max(1, numbers[1]);
+    const bench::NumbersAndKeep arguments = bench::readNumbersAndKeep(argc, argv);
+    shape.files = std::max(0, arguments.number(0, shape.files));
+    const int runs = std::max(1, arguments.number(1, 5));
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && tmp[0] == '/' ? tmp : "/tmp") / "fernsby-smart-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    bench::ScratchFolder scratch("fernsby-smart-bench");
+    if (!scratch.isMade())
         return 1;
-    }
-    const fs::path home = fs::canonical(pattern) / "home";
+    scratch.keep(arguments.keep);
+    const fs::path home = scratch.path() / "home";
     std::printf("generating a home with %d cache files under %s …\n", shape.files, home.c_str());
     generateHome(home, shape);
     const platform::DesktopLocations locations(home, platform::DesktopLocations::emptyEnvironment());
@@ -283,7 +233,7 @@ int main(int argc, char** argv)
                 kept, median(merge), median(mergeCpu));
 
     // A group card of 5,000 rows: a second home whose cache folder holds 5,000 entries.
-    const fs::path wide = fs::canonical(pattern) / "wide";
+    const fs::path wide = scratch.path() / "wide";
     for (int i = 0; i < 5'000; ++i)
         fs::create_directories(wide / ".cache" / ("app-" + std::to_string(i)));
     platform::MemoryUserDefaults wideDefaults;
@@ -314,11 +264,5 @@ int main(int argc, char** argv)
                 "(goal: at most 2)\n",
                 qlonglong(names.size()), median(card), median(list), median(card) / median(list));
 
-    if (keep) {
-        std::printf("home kept in %s\n", pattern.c_str());
-    } else {
-        std::error_code ec;
-        fs::remove_all(pattern, ec);
-    }
     return 0;
 }

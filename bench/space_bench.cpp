@@ -44,48 +44,6 @@ using bench::Clock;
 
 namespace {
 
-struct TreeStats {
-    std::int64_t files = 0;
-    std::int64_t folders = 0;
-};
-
-TreeStats generateTree(const fs::path& root)
-{
-    std::mt19937 random(20261216);
-    TreeStats stats;
-    std::error_code ec;
-    std::vector<fs::path> leaves;
-    for (int a = 0; a < 30; ++a)
-        for (int b = 0; b < 80; ++b)
-            for (int c = 0; c < 3; ++c) {
-                const fs::path leaf = root / ("top" + std::to_string(a)) / ("group" + std::to_string(b)) / ("leaf" + std::to_string(c));
-                fs::create_directories(leaf, ec);
-                leaves.push_back(leaf);
-            }
-    stats.folders += 30 + 30 * 80 + 30 * 80 * 3;
-    for (int i = 0; i < 288'000; ++i) {
-        const fs::path file = leaves[static_cast<std::size_t>(i) % leaves.size()] / ((i % 13 == 0 ? ".f" : "f") + std::to_string(i));
-        if (bench::writeSizedFile(file, bench::drawSize(random)))
-            ++stats.files;
-    }
-    for (int chain = 0; chain < 4; ++chain) {
-        fs::path folder = root / ("chain" + std::to_string(chain));
-        for (int depth = 0; depth < 300; ++depth) {
-            folder /= "level";
-            fs::create_directories(folder, ec);
-            ++stats.folders;
-            if (bench::writeSizedFile(folder / "note", 1000))
-                ++stats.files;
-        }
-    }
-    fs::create_directories(root / "media", ec);
-    ++stats.folders;
-    for (int i = 0; i < 12; ++i)
-        if (bench::writeSizedFile(root / "media" / ("video" + std::to_string(i) + ".mkv"), 64LL << 20))
-            ++stats.files;
-    return stats;
-}
-
 // What du counts beyond the listing: the blocks of the folders themselves, the root's included.
 std::int64_t folderBlocks(const fs::path& root)
 {
@@ -192,8 +150,7 @@ int main(int argc, char** argv)
     int runs = 3;
     bool keep = false;
     bool flatOnly = false;
-    const char* tmp = std::getenv("TMPDIR");
-    fs::path base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    fs::path base;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--list" && i + 1 < argc)
@@ -212,27 +169,22 @@ int main(int argc, char** argv)
         }
     }
 
-    std::string pattern = (base / "fernsby-space-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    bench::ScratchFolder folder("fernsby-space-bench", base);
+    if (!folder.isMade())
         return 1;
-    }
-    if (flatOnly) {
-        const bool same = flatFolder(fs::canonical(pattern), runs);
-        std::error_code ec;
-        fs::remove_all(pattern, ec);
-        return same ? 0 : 1;
-    }
-    const fs::path root = fs::canonical(pattern) / "tree";
+    if (flatOnly)
+        return flatFolder(folder.path(), runs) ? 0 : 1;
+    folder.keep(keep);
+    const fs::path root = folder.path() / "tree";
     const Clock::time_point generation = Clock::now();
-    const TreeStats stats = generateTree(root);
+    const bench::SpaceTreeStats stats = bench::generateSpaceTree(root);
     std::printf("tree: %lld files, %lld folders under %s (%.1f s)\n", static_cast<long long>(stats.files),
                 static_cast<long long>(stats.folders), root.c_str(),
                 std::chrono::duration<double>(Clock::now() - generation).count());
 
     const std::string self = fs::canonical("/proc/self/exe").native();
     const std::string launcher = (fs::path(self).parent_path() / "peak_memory").native();
-    const fs::path scratch = fs::path(pattern) / "run";
+    const fs::path scratch = folder.path() / "run";
 
     // The sizes first: the listing plus the folders' blocks against du's allocated bytes.
     const Run sized = runTool({}, launcher, {"du", "-s", "-B1", root.native()}, scratch);
@@ -299,13 +251,6 @@ int main(int argc, char** argv)
                     static_cast<double>(peaks[0]) / static_cast<double>(std::max(1L, peaks[1])));
     }
 
-    allRan = flatFolder(fs::canonical(pattern), runs) && allRan;
-
-    if (keep) {
-        std::printf("tree kept in %s\n", root.c_str());
-    } else {
-        std::error_code ec;
-        fs::remove_all(pattern, ec);
-    }
+    allRan = flatFolder(folder.path(), runs) && allRan;
     return allRan ? 0 : 1;
 }

@@ -66,17 +66,9 @@ StartupItems::Sources makeFixture(const fs::path& root)
     return sources;
 }
 
-double millisecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 double systemctlAlone()
 {
-    return millisecondsOf([] {
+    return bench::msOf([] {
         (void)CommandRunner::run(QStringLiteral("/usr/bin/systemctl"),
                                  {QStringLiteral("list-unit-files"), QStringLiteral("--type=service"),
                                   QStringLiteral("--no-legend")},
@@ -90,7 +82,7 @@ void compareListing(const char* label, const StartupItems::Sources& sources)
     std::vector<double> ours, peer;
     std::size_t count = 0;
     for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(millisecondsOf([&] { count = StartupItems::scan(sources).size(); }));
+        ours.push_back(bench::msOf([&] { count = StartupItems::scan(sources).size(); }));
         peer.push_back(systemctlAlone());
     }
     std::printf("listing, %s: %zu items\n", label, count);
@@ -103,8 +95,7 @@ void compareListing(const char* label, const StartupItems::Sources& sources)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     Appearance::setReduceMotion(true);
 
@@ -121,7 +112,7 @@ int main(int argc, char** argv)
     const std::vector<StartupItem> items = StartupItems::scan(sources);
     std::vector<double> screen, baseline;
     for (int round = 0; round < kRounds; ++round) {
-        screen.push_back(millisecondsOf([&] {
+        screen.push_back(bench::msOf([&] {
             SpeedView view(sources, [&items] { return items; }, {});
             view.resize(900, 800);
             view.show();
@@ -129,7 +120,7 @@ int main(int argc, char** argv)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             view.grab();
         }));
-        baseline.push_back(millisecondsOf([&] {
+        baseline.push_back(bench::msOf([&] {
             QListWidget list;
             list.setUniformItemSizes(true);
             for (const StartupItem& item : items)
