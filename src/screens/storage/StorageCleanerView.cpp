@@ -204,7 +204,6 @@ void StorageCleanerView::syncState()
         card->setEnabled(!vm.isCleaning());
     m_section->setControlsEnabled(!vm.isCleaning());
     if (m_headerScan) {
-        if (m_headerScan)
         m_headerScan->setFace(HeaderFace::scanOrStop(vm.isScanning()));
         m_headerScan->setEnabled(vm.isScanning() || !vm.isCleaning());
     }
