@@ -268,13 +268,15 @@ SpaceTreeStats generateSpaceTree(const fs::path& root)
     for (int a = 0; a < 30; ++a)
         for (int b = 0; b < 80; ++b)
             for (int c = 0; c < 3; ++c) {
-                const fs::path leaf = root / ("top" + std::to_string(a)) / ("group" + std::to_string(b)) / ("leaf" + std::to_string(c));
+                const fs::path leaf =
+                    root / ("top" + std::to_string(a)) / ("group" + std::to_string(b)) / ("leaf" + std::to_string(c));
                 fs::create_directories(leaf, ec);
                 leaves.push_back(leaf);
             }
     stats.folders += 30 + 30 * 80 + 30 * 80 * 3;
     for (int i = 0; i < 288'000; ++i) {
-        const fs::path file = leaves[static_cast<std::size_t>(i) % leaves.size()] / ((i % 13 == 0 ? ".f" : "f") + std::to_string(i));
+        const fs::path& leaf = leaves[static_cast<std::size_t>(i) % leaves.size()];
+        const fs::path file = leaf / ((i % 13 == 0 ? ".f" : "f") + std::to_string(i));
         if (writeSizedFile(file, drawSize(random)))
             ++stats.files;
     }
