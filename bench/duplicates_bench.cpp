@@ -1,6 +1,6 @@
 // Times the duplicate finder against `jdupes -r` and `rmlint` on a generated tree and checks
-// that all three find the same duplicate sets. Goal: at most 1.0 × jdupes on all cores, at
-// most 1.5 × jdupes pinned to two cores (taskset -c 0,1), peak memory at most jdupes'.
+// that all three find the same duplicate sets. Goal: at most 1.0 × jdupes on all cores and
+// pinned to two cores (taskset -c 0,1), peak memory at most 2 × jdupes'.
 //
 //   duplicates_bench [--size-mb N] [--runs N] [--dir FOLDER] [--keep]
 //
@@ -410,7 +410,7 @@ int main(int argc, char** argv)
                         found[tool.name].size());
         const double ours = bench::median(times["fernsby"]);
         std::printf("  ratio fernsby / jdupes: %.2f   fernsby / rmlint: %.2f   (goal vs jdupes: %s)\n",
-                    ours / bench::median(times["jdupes"]), ours / bench::median(times["rmlint"]), pinned ? "<= 1.5" : "<= 1.0");
+                    ours / bench::median(times["jdupes"]), ours / bench::median(times["rmlint"]), "<= 1.0");
         std::printf("  peak memory fernsby / jdupes: %.2f (what the scan holds above the finder's %ld KiB start-up: %.2f)\n",
                     static_cast<double>(peaks["fernsby"]) / static_cast<double>(std::max(1L, peaks["jdupes"])),
                     idle.peakKiB,

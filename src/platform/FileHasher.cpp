@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,11 +64,12 @@ struct FileHasher::Context {
     std::size_t readSize;
     std::unique_ptr<unsigned char[]> buffer;
     EVP_MD_CTX* digest;
+    std::vector<unsigned char> sideBySide;  // allocated on the first comparison
 };
 
 FileHasher::FileHasher(std::size_t readSize)
     : m_context(std::make_unique<Context>(Context{std::max<std::size_t>(readSize, 4096),
-                                                  nullptr, EVP_MD_CTX_new()}))
+                                                  nullptr, EVP_MD_CTX_new(), {}}))
 {
     m_context->buffer = std::make_unique<unsigned char[]>(m_context->readSize);
 }
@@ -143,6 +147,192 @@ HashResult FileHasher::hash(const char* path, const ExpectedFile& expected, std:
         return result;
     result.status = HashStatus::hashed;
     return result;
+}
+
+namespace {
+
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
+// Reads exactly `wanted` bytes; a file that ends first has changed since it was measured.
+HashStatus readFully(int fd, unsigned char* into, std::int64_t wanted)
+{
+    std::int64_t done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::read(fd, into + done, static_cast<std::size_t>(wanted - done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return HashStatus::unreadable;
+        }
+        if (got == 0)
+            return HashStatus::changed;
+        done += got;
+    }
+    return HashStatus::hashed;
+}
+
+} // namespace
+
+std::vector<HashResult> FileHasher::hashSideBySide(const std::vector<const char*>& paths,
+                                                   const std::vector<ExpectedFile>& expected,
+                                                   const CancellationToken& cancel, const ChunkRead& onChunk)
+{
+    const std::size_t count = paths.size();
+    std::vector<HashResult> results(count);
+    if (!m_context->digest || count == 0 || expected.size() != count)
+        return results;
+    const std::int64_t size = expected.front().size;
+
+    struct Descriptors {
+        std::vector<int> fds;
+        ~Descriptors()
+        {
+            for (int fd : fds)
+                if (fd >= 0)
+                    ::close(fd);
+        }
+    } open{std::vector<int>(count, -1)};
+    // A file leaving the comparison counts what it will not read as done, so the bytes reported
+    // add up to what the caller expected to read.
+    const auto leave = [&](std::size_t i, HashStatus status, std::int64_t consumed) {
+        results[i].status = status;
+        if (open.fds[i] >= 0) {
+            ::close(open.fds[i]);
+            open.fds[i] = -1;
+        }
+        if (onChunk && size > consumed)
+            onChunk(size - consumed);
+    };
+
+    std::vector<std::size_t> alive;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!paths[i] || !*paths[i] || expected[i].size != size) {
+            leave(i, HashStatus::unreadable, 0);
+            continue;
+        }
+        open.fds[i] = ::open(paths[i], O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (open.fds[i] < 0) {
+            leave(i, errno == ENOENT ? HashStatus::changed : HashStatus::unreadable, 0);
+            continue;
+        }
+        struct stat before;
+        if (::fstat(open.fds[i], &before) != 0) {
+            leave(i, HashStatus::unreadable, 0);
+            continue;
+        }
+        if (!matches(before, expected[i])) {
+            leave(i, HashStatus::changed, 0);
+            continue;
+        }
+        ::posix_fadvise(open.fds[i], 0, 0, POSIX_FADV_SEQUENTIAL);
+        alive.push_back(i);
+    }
+
+    // Files whose bytes were equal so far, with the digest of those bytes.
+    struct Run {
+        std::vector<std::size_t> members;
+        DigestContext digest;
+    };
+    std::vector<Run> runs;
+    if (alive.size() == 1) {
+        leave(alive.front(), HashStatus::unmatched, 0);
+    } else if (alive.size() > 1) {
+        DigestContext digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+        if (!digest || EVP_DigestInit_ex2(digest.get(), sha256(), nullptr) != 1) {
+            for (std::size_t i : alive)
+                leave(i, HashStatus::unreadable, 0);
+            return results;
+        }
+        runs.push_back(Run{alive, std::move(digest)});
+    }
+
+    const std::size_t chunk = std::max<std::size_t>(4096, compareBytes / std::max<std::size_t>(alive.size(), 1));
+    std::vector<std::size_t> slot(count, 0);
+    for (std::size_t k = 0; k < alive.size(); ++k)
+        slot[alive[k]] = k;
+    // Kept from call to call: a fresh block this size per call would be mapped and unmapped
+    // by the allocator each time, at a cost to every thread of the process.
+    std::vector<unsigned char>& buffer = m_context->sideBySide;
+    if (buffer.size() < alive.size() * chunk)
+        buffer.resize(alive.size() * chunk);
+    const auto bytesOf = [&](std::size_t i) { return buffer.data() + slot[i] * chunk; };
+
+    std::int64_t offset = 0;
+    while (!runs.empty() && offset < size) {
+        if (cancel.isCancelled()) {
+            for (const Run& run : runs)
+                for (std::size_t i : run.members)
+                    results[i].status = HashStatus::cancelled;
+            return results;
+        }
+        const std::int64_t wanted = std::min<std::int64_t>(static_cast<std::int64_t>(chunk), size - offset);
+        std::vector<Run> next;
+        for (Run& run : runs) {
+            std::vector<std::size_t> read;
+            for (std::size_t i : run.members) {
+                const HashStatus status = readFully(open.fds[i], bytesOf(i), wanted);
+                if (status != HashStatus::hashed) {
+                    leave(i, status, offset);
+                    continue;
+                }
+                if (onChunk)
+                    onChunk(wanted);
+                read.push_back(i);
+            }
+            // Split the run by this chunk: each part continues from a copy of the digest so far.
+            while (!read.empty()) {
+                const unsigned char* first = bytesOf(read.front());
+                std::vector<std::size_t> same;
+                std::vector<std::size_t> rest;
+                for (std::size_t i : read)
+                    (std::memcmp(bytesOf(i), first, static_cast<std::size_t>(wanted)) == 0 ? same : rest).push_back(i);
+                read = std::move(rest);
+                if (same.size() == 1) {
+                    leave(same.front(), HashStatus::unmatched, offset + wanted);
+                    continue;
+                }
+                DigestContext digest(nullptr, EVP_MD_CTX_free);
+                if (read.empty()) {
+                    digest = std::move(run.digest);
+                } else {
+                    digest.reset(EVP_MD_CTX_new());
+                    if (digest && EVP_MD_CTX_copy_ex(digest.get(), run.digest.get()) != 1)
+                        digest.reset();
+                }
+                if (!digest || EVP_DigestUpdate(digest.get(), first, static_cast<std::size_t>(wanted)) != 1) {
+                    for (std::size_t i : same)
+                        leave(i, HashStatus::unreadable, offset + wanted);
+                    continue;
+                }
+                next.push_back(Run{std::move(same), std::move(digest)});
+            }
+        }
+        runs = std::move(next);
+        offset += wanted;
+    }
+
+    // A file that grew, shrank or was written to while it was read shows it here.
+    for (Run& run : runs) {
+        std::vector<std::size_t> intact;
+        for (std::size_t i : run.members) {
+            struct stat after;
+            if (::fstat(open.fds[i], &after) != 0)
+                results[i].status = HashStatus::unreadable;
+            else if (!matches(after, expected[i]))
+                results[i].status = HashStatus::changed;
+            else
+                intact.push_back(i);
+        }
+        Sha256Digest digest{};
+        unsigned int length = 0;
+        if (intact.empty() || EVP_DigestFinal_ex(run.digest.get(), digest.data(), &length) != 1 || length != digest.size())
+            continue;
+        for (std::size_t i : intact) {
+            results[i].status = HashStatus::hashed;
+            results[i].digest = digest;
+        }
+    }
+    return results;
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CancellationToken;
 
@@ -37,6 +38,7 @@ enum class HashStatus {
     unreadable,  // could not be opened or read
     changed,     // not the file that was seen, or it changed while it was read
     cancelled,   // the token tripped before a read
+    unmatched,   // read side by side, it differed from every other file: no digest
 };
 
 struct HashResult {
@@ -63,6 +65,17 @@ public:
     // at or above the size, of the whole file. The token is checked before every read.
     HashResult hash(const char* path, const ExpectedFile& expected, std::int64_t limit,
                     const CancellationToken& cancel, const ChunkRead& onChunk = {});
+
+    // Files of one size read side by side, in chunks, and told apart by their bytes: each set of
+    // files with equal contents gets the SHA-256 of those contents, computed once for the set,
+    // so n equal copies cost one digest rather than n. A file that stops matching every other
+    // one is read no further and comes back `unmatched`. Every file is checked as `hash` checks
+    // it, before and after; one that fails drops out of the comparison without a word to the
+    // others. Results in the order given. Holds at most `compareBytes` of file contents at once.
+    static constexpr std::size_t compareBytes = 256 * 1024;
+    std::vector<HashResult> hashSideBySide(const std::vector<const char*>& paths,
+                                           const std::vector<ExpectedFile>& expected,
+                                           const CancellationToken& cancel, const ChunkRead& onChunk = {});
 
 private:
     struct Context;

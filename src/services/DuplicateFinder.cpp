@@ -296,43 +296,73 @@ int workerCount(int requested, std::size_t items)
 
 // Hashes the listed candidates (the first `limit` bytes of each) on `threads` threads, starting
 // them in list order. Each result lands in the slot of its list position, so the outcome is the
-// same whatever thread took which file and when.
+// same whatever thread took which file and when. With `runs` (ranges of the list holding files
+// of one size that may be equal), each run is read side by side and only one file of each set
+// of equal ones is hashed; a run too long to hold open at once is hashed file by file.
 StageResult hashStage(const Collection& collection, const std::vector<std::uint32_t>& list, qint64 limit,
-                      bool countBytes, int threads, const CancellationToken& cancel, Reporter& reporter)
+                      bool countBytes, int threads, const CancellationToken& cancel, Reporter& reporter,
+                      const std::vector<std::pair<std::uint32_t, std::uint32_t>>* runs = nullptr)
 {
+    // Side by side, each file holds FileHasher::compareBytes / n of contents: past this many
+    // files the reads get too small to pay.
+    constexpr std::uint32_t maxSideBySide = 32;
     StageResult result;
     result.digests.resize(list.size());
+    const std::size_t units = runs ? runs->size() : list.size();
     std::atomic<std::size_t> next{0};
     std::atomic<qint64> filesHashed{0};
     std::atomic<qint64> bytesHashed{0};
     std::atomic<bool> cancelled{false};
 
+    const auto expectedOf = [&](std::uint32_t slot) {
+        const Candidate& candidate = collection.candidates[list[slot]];
+        return platform::ExpectedFile{candidate.device, candidate.inode, candidate.size, candidate.modified};
+    };
+    const auto take = [&](std::uint32_t slot, const platform::HashResult& hashed) {
+        switch (hashed.status) {
+        case platform::HashStatus::hashed:
+            result.digests[slot] = hashed.digest;
+            break;
+        case platform::HashStatus::cancelled:
+            cancelled.store(true, std::memory_order_relaxed);
+            break;
+        case platform::HashStatus::unreadable:
+        case platform::HashStatus::changed:
+        case platform::HashStatus::unmatched:
+            break;
+        }
+        filesHashed.fetch_add(1, std::memory_order_relaxed);
+    };
     const auto work = [&](platform::FileHasher& hasher, const platform::FileHasher::ChunkRead& onChunk,
                           const std::function<void()>& afterFile) {
         while (true) {
-            const std::size_t slot = next.fetch_add(1, std::memory_order_relaxed);
-            if (slot >= list.size())
+            const std::size_t unit = next.fetch_add(1, std::memory_order_relaxed);
+            if (unit >= units)
                 return;
             if (cancelled.load(std::memory_order_relaxed) || cancel.isCancelled()) {
                 cancelled.store(true, std::memory_order_relaxed);
                 return;
             }
-            const Candidate& candidate = collection.candidates[list[slot]];
-            const platform::ExpectedFile expected{candidate.device, candidate.inode, candidate.size, candidate.modified};
-            const platform::HashResult hashed =
-                hasher.hash(candidate.path, expected, limit, cancel, onChunk);
-            switch (hashed.status) {
-            case platform::HashStatus::hashed:
-                result.digests[slot] = hashed.digest;
-                break;
-            case platform::HashStatus::cancelled:
-                cancelled.store(true, std::memory_order_relaxed);
-                break;
-            case platform::HashStatus::unreadable:
-            case platform::HashStatus::changed:
-                break;
+            const auto [begin, end] = runs ? (*runs)[unit] : std::pair{std::uint32_t(unit), std::uint32_t(unit + 1)};
+            if (end - begin >= 2 && end - begin <= maxSideBySide) {
+                std::vector<const char*> paths;
+                std::vector<platform::ExpectedFile> expected;
+                for (std::uint32_t slot = begin; slot < end; ++slot) {
+                    paths.push_back(collection.candidates[list[slot]].path);
+                    expected.push_back(expectedOf(slot));
+                }
+                const std::vector<platform::HashResult> hashed = hasher.hashSideBySide(paths, expected, cancel, onChunk);
+                for (std::uint32_t slot = begin; slot < end; ++slot)
+                    take(slot, hashed[slot - begin]);
+            } else {
+                for (std::uint32_t slot = begin; slot < end; ++slot) {
+                    if (cancel.isCancelled()) {
+                        cancelled.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    take(slot, hasher.hash(collection.candidates[list[slot]].path, expectedOf(slot), limit, cancel, onChunk));
+                }
             }
-            filesHashed.fetch_add(1, std::memory_order_relaxed);
             if (afterFile)
                 afterFile();
         }
@@ -348,7 +378,7 @@ StageResult hashStage(const Collection& collection, const std::vector<std::uint3
     std::condition_variable finished;
     int running = 0;
     std::vector<std::thread> workers;
-    const int count = workerCount(threads, list.size());
+    const int count = workerCount(threads, units);
     if (count > 1) {
         for (int i = 0; i < count; ++i) {
             try {
@@ -616,10 +646,15 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
     if (quick.cancelled)
         return cancelledResult;
 
+    // Files equal in size and first bytes, each set a run of the list that is read side by side.
     std::vector<std::uint32_t> fullList;
-    for (const std::vector<std::uint32_t>& bucket : bucketsOf(collection, quickList, quick.digests))
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fullRuns;
+    for (const std::vector<std::uint32_t>& bucket : bucketsOf(collection, quickList, quick.digests)) {
+        const auto begin = static_cast<std::uint32_t>(fullList.size());
         for (std::uint32_t position : bucket)
             fullList.push_back(quickList[position]);
+        fullRuns.emplace_back(begin, static_cast<std::uint32_t>(fullList.size()));
+    }
 
     reporter.state.phase = DuplicateScanProgress::Phase::fullHash;
     reporter.state.filesToHash = static_cast<qint64>(fullList.size());
@@ -632,8 +667,8 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
 
     // The list runs largest first, so a big file never starts last and holds up the end of the
     // stage alone.
-    const StageResult full =
-        hashStage(collection, fullList, std::numeric_limits<qint64>::max(), true, threads, cancel, reporter);
+    const StageResult full = hashStage(collection, fullList, std::numeric_limits<qint64>::max(), true, threads,
+                                       cancel, reporter, &fullRuns);
     if (full.cancelled || cancel.isCancelled())
         return cancelledResult;
 

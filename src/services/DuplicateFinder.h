@@ -19,9 +19,10 @@
 class CleanerService;
 
 // Finds files with identical contents below a set of folders, in three stages that each read
-// more than the last: equal sizes, then the SHA-256 of the first 64 KiB, then the SHA-256 of
-// the whole file. A file that no other file still matches drops out, so most files are never
-// opened. Groups come most wasted space first, each in keeper order (the copy best kept first).
+// more than the last: equal sizes, then the SHA-256 of the first 4 KiB, then the whole files,
+// those still alike read side by side and compared byte for byte, each set of equal files
+// hashed once for its SHA-256. A file that no other file still matches drops out, so most files
+// are never opened and none is read past where it differs from the rest. Groups come most wasted space first, each in keeper order (the copy best kept first).
 //
 // What is never a candidate: hidden files and folders, package contents, symbolic links (never
 // followed, roots included), anything but regular files, files below the minimum size, and the
@@ -42,7 +43,7 @@ public:
     // Called on the scanning thread (never the caller's), synchronously: keep it quick.
     using Progress = std::function<void(const DuplicateScanProgress&)>;
 
-    static constexpr qint64 quickHashBytes = 65536;
+    static constexpr qint64 quickHashBytes = 4096;
     // The walk stops (marked truncated) past this many entries.
     static constexpr qint64 entryLimit = 5'000'000;
     // Cancellation is read once per this many entries during the walk.

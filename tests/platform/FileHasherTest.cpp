@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,3 +128,87 @@ TEST_F(FileHasherTest, ChecksTheTokenBeforeEachRead)
 }
 
 } // namespace
+
+// Files of one size told apart side by side: each set of equal files gets the digest `hash`
+// gives any of them, a file equal to no other gets none. Sizes span several chunks, and the
+// differences lie in the first, a middle and the last one, so a set split late continues from
+// the digest of what its files shared.
+struct SideBySideCase {
+    const char* name;
+    std::vector<int> contents;  // one per file: files with the same number are equal
+    std::size_t differsAt;      // where the contents part
+    std::vector<HashStatus> statuses;
+};
+
+class SideBySide : public FileHasherTest, public ::testing::WithParamInterface<SideBySideCase> {};
+
+TEST_P(SideBySide, EqualFilesShareOneDigestAndOthersStopWhereTheyDiffer)
+{
+    constexpr std::size_t size = 3 * FileHasher::compareBytes + 123;
+    const SideBySideCase& c = GetParam();
+    std::vector<fs::path> files;
+    std::vector<const char*> paths;
+    std::vector<platform::ExpectedFile> expected;
+    for (std::size_t i = 0; i < c.contents.size(); ++i) {
+        std::string bytes(size, 'x');
+        bytes[c.differsAt] = static_cast<char>('A' + c.contents[i]);
+        files.push_back(write("f" + std::to_string(i), bytes));
+    }
+    for (const fs::path& file : files) {
+        paths.push_back(file.c_str());
+        expected.push_back(expectationOf(file));
+    }
+    std::int64_t reported = 0;
+    const std::vector<platform::HashResult> results =
+        hasher.hashSideBySide(paths, expected, CancellationToken::never(), [&](std::int64_t bytes) { reported += bytes; });
+    ASSERT_EQ(results.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(results[i].status, c.statuses[i]) << i;
+        if (results[i].status == HashStatus::hashed) {
+            EXPECT_EQ(hex(results[i].digest),
+                      hex(hasher.hash(paths[i], expected[i], std::int64_t(size), CancellationToken::never()).digest)) << i;
+        }
+    }
+    // Every byte counts once, read or left unread.
+    EXPECT_EQ(reported, std::int64_t(size * files.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileHasher, SideBySide,
+    ::testing::Values(
+        SideBySideCase{"AllEqual", {0, 0, 0}, 5, {HashStatus::hashed, HashStatus::hashed, HashStatus::hashed}},
+        SideBySideCase{"PairDifferingAtTheEnd", {0, 1}, 3 * FileHasher::compareBytes + 122,
+                       {HashStatus::unmatched, HashStatus::unmatched}},
+        SideBySideCase{"TwoSetsSplitInTheMiddle", {0, 1, 0, 1}, FileHasher::compareBytes + 7,
+                       {HashStatus::hashed, HashStatus::hashed, HashStatus::hashed, HashStatus::hashed}},
+        SideBySideCase{"OneOddOneOut", {2, 0, 0}, 2 * FileHasher::compareBytes,
+                       {HashStatus::unmatched, HashStatus::hashed, HashStatus::hashed}},
+        SideBySideCase{"AllDifferentAtTheStart", {0, 1, 2}, 0,
+                       {HashStatus::unmatched, HashStatus::unmatched, HashStatus::unmatched}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileHasherTest, SideBySideLeavesOutFilesThatChangedAndKeepsTheRest)
+{
+    const std::string bytes(20000, 'q');
+    const fs::path a = write("a", bytes);
+    const fs::path b = write("b", bytes);
+    const fs::path c = write("c", bytes);
+    const fs::path gone = write("gone", bytes);
+    std::vector<platform::ExpectedFile> expected{expectationOf(a), expectationOf(b), expectationOf(c), expectationOf(gone)};
+    ASSERT_EQ(::truncate(c.c_str(), 100), 0);
+    fs::remove(gone);
+    const std::vector<platform::HashResult> results =
+        hasher.hashSideBySide({a.c_str(), b.c_str(), c.c_str(), gone.c_str()}, expected, CancellationToken::never());
+    EXPECT_EQ(results[0].status, HashStatus::hashed);
+    EXPECT_EQ(results[1].status, HashStatus::hashed);
+    EXPECT_EQ(results[0].digest, results[1].digest);
+    EXPECT_EQ(results[2].status, HashStatus::changed);
+    EXPECT_EQ(results[3].status, HashStatus::changed);
+
+    // Alone after the others left, a file has nothing to match.
+    ASSERT_EQ(::truncate(b.c_str(), 100), 0);
+    const std::vector<platform::HashResult> alone = hasher.hashSideBySide({a.c_str(), b.c_str()}, {expected[0], expected[1]},
+                                                                          CancellationToken::never());
+    EXPECT_EQ(alone[0].status, HashStatus::unmatched);
+    EXPECT_EQ(alone[1].status, HashStatus::changed);
+}

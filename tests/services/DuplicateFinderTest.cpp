@@ -1,6 +1,7 @@
 #include "services/DuplicateFinder.h"
 
 #include "ScanServiceTestSupport.h"
+#include "platform/FileMetadata.h"
 #include "platform/HomeFolder.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
@@ -119,6 +120,43 @@ TEST_F(DuplicateScanTest, GroupsTrueCopiesOnly)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(group.id).hasMatch()) << group.id.toStdString();
         for (const DuplicateFile& file : group.files)
             EXPECT_EQ(file.size, group.size);
+    }
+}
+
+TEST_F(DuplicateScanTest, SetsOfEveryCountAndFamiliesThatPartLate)
+{
+    // More copies than are read side by side, and families alike far past their first bytes.
+    const std::string many = content(9000, 11);
+    for (int i = 0; i < 40; ++i)
+        put("Documents/many/" + std::to_string(i) + ".bin", many);
+    std::string family = content(600000, 12);
+    put("Pictures/family-a1.bin", family);
+    put("Pictures/family-a2.bin", family);
+    family[500000] ^= 1;
+    put("Pictures/family-b1.bin", family);
+    put("Pictures/family-b2.bin", family);
+    family[599999] ^= 1;
+    put("Pictures/family-alone.bin", family);
+
+    const DuplicateScanResult result = scan({home()}, 200000, 0, {}, CancellationToken::never(), 0);
+    std::set<std::string> manySet;
+    for (int i = 0; i < 40; ++i)
+        manySet.insert("Documents/many/" + std::to_string(i) + ".bin");
+    const GroupSets expected = {
+        manySet,
+        {"Pictures/family-a1.bin", "Pictures/family-a2.bin"},
+        {"Pictures/family-b1.bin", "Pictures/family-b2.bin"},
+    };
+    EXPECT_EQ(groupSets(result), expected);
+    // Each set carries the SHA-256 of its contents.
+    platform::FileHasher hasher;
+    for (const DuplicateGroup& group : result.groups) {
+        const fs::path& first = group.files.front().url;
+        const std::optional<platform::FileMetadata> m = platform::readMetadata(first);
+        ASSERT_TRUE(m);
+        const platform::HashResult whole = hasher.hash(first.c_str(), {m->device, m->inode, m->fileSize, m->modified},
+                                                       m->fileSize, CancellationToken::never());
+        EXPECT_EQ(group.id, DuplicateFinder::hexString(whole.digest)) << first;
     }
 }
 
