@@ -33,6 +33,17 @@ bool ReturnKeyGuard::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
+    // A window system that misses its own repeat marks (an X server's release and press pair
+    // of a held key share one timestamp, and Qt does not always see them as a pair) still
+    // gives the repeat away: a press no human could make so soon after the release. Every
+    // release in the program counts, so a key held on the screen behind is known here too.
+    const bool repeat = key->isAutoRepeat() ||
+                        (type == QEvent::KeyPress && key->key() == m_lastReleasedKey && key->timestamp() != 0 &&
+                         key->timestamp() >= m_lastReleaseTime && key->timestamp() - m_lastReleaseTime <= kRepeatGapMs);
+    if (type == QEvent::KeyRelease) {
+        m_lastReleasedKey = key->key();
+        m_lastReleaseTime = key->timestamp();
+    }
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (!receiver || (receiver != m_window && !m_window->isAncestorOf(receiver)))
         return false;
@@ -42,8 +53,8 @@ bool ReturnKeyGuard::eventFilter(QObject* watched, QEvent* event)
                        (modifiers == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
     if (type == QEvent::KeyPress) {
         // A repeat disarms: holding the key never answers, however it began.
-        m_armedKey = plain && !key->isAutoRepeat() ? key->key() : 0;
-    } else if (!key->isAutoRepeat()) {
+        m_armedKey = plain && !repeat ? key->key() : 0;
+    } else if (!repeat) {
         const bool clean = plain && m_armedKey == key->key();
         m_armedKey = 0;
         if (clean)

@@ -31,7 +31,12 @@ private:
 
     QWidget* m_window;
     QPointer<QAbstractButton> m_default;
+    // A press this soon after the same key's release is the key's own repeat.
+    static constexpr quint64 kRepeatGapMs = 15;
+
     int m_armedKey = 0;   // the key seen going down cleanly, awaiting its release
+    int m_lastReleasedKey = 0;
+    quint64 m_lastReleaseTime = 0;
 };
 
 // The kit's sheet: window-modal over its screen and ended only by its owner. Escape, the

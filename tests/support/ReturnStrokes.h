@@ -21,6 +21,7 @@ struct ReturnStroke {
         int key;
         bool autoRepeat;
         Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;   // milliseconds as the window system stamps them; 0: unstamped
     };
     std::vector<Key> keys;
     bool answers;   // a clean press and release: the focused button or the default acts
@@ -29,6 +30,7 @@ struct ReturnStroke {
 inline void sendKey(QWidget* receiver, const ReturnStroke::Key& key)
 {
     QKeyEvent event(key.type, key.key, key.modifiers, QString(), key.autoRepeat);
+    event.setTimestamp(key.timestamp);
     QSpontaneKeyEvent::setSpontaneous(&event);
     qApp->notify(receiver, &event);
 }
@@ -58,11 +60,23 @@ inline std::vector<ReturnStroke> returnStrokes()
          {{press, Qt::Key_Return, false, none}, {press, Qt::Key_Return, true, none},
           {release, Qt::Key_Return, false, none}},
          false},
+        // The same, from an X server whose repeats reach the program unmarked: each repeat is a
+        // release and a press stamped with one time.
+        {"HeldFromTheScreenUnmarked",
+         {{release, Qt::Key_Return, false, none, 1707}, {press, Qt::Key_Return, false, none, 1707},
+          {release, Qt::Key_Return, false, none, 1747}, {press, Qt::Key_Return, false, none, 1747},
+          {release, Qt::Key_Return, false, none, 2400}},
+         false},
         {"ReleaseAlone", {{release, Qt::Key_Return, false, none}}, false},
         {"ShiftReturn",
          {{press, Qt::Key_Return, false, Qt::ShiftModifier}, {release, Qt::Key_Return, false, Qt::ShiftModifier}},
          false},
         {"PressedAndReleased", {{press, Qt::Key_Return, false, none}, {release, Qt::Key_Return, false, none}}, true},
+        // A stray release, then a person's own press a moment later.
+        {"PressedAfterAStrayRelease",
+         {{release, Qt::Key_Return, false, none, 5000}, {press, Qt::Key_Return, false, none, 5180},
+          {release, Qt::Key_Return, false, none, 5260}},
+         true},
         {"KeypadEnter",
          {{press, Qt::Key_Enter, false, Qt::KeypadModifier}, {release, Qt::Key_Enter, false, Qt::KeypadModifier}},
          true},
