@@ -21,6 +21,7 @@
 #include "ui/StatusEyebrow.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
+#include "ui/TextLine.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 #include "ui/ToggleSwitch.h"
@@ -79,9 +80,9 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(m_full) + 2, metrics.height());
+        return QSize(metrics.horizontalAdvance(m_full) + 2, textLineHeight(font()));
     }
-    QSize minimumSizeHint() const override { return QSize(24, QFontMetrics(font()).height()); }
+    QSize minimumSizeHint() const override { return QSize(24, textLineHeight(font())); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override

@@ -12,6 +12,7 @@
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
+#include "ui/TextLine.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 #include "ui/UsageBar.h"
@@ -65,12 +66,12 @@ ElidedPathLabel::ElidedPathLabel(const QString& path, const QFont& font, QWidget
 QSize ElidedPathLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(m_path), metrics.height());
+    return QSize(metrics.horizontalAdvance(m_path), textLineHeight(font()));
 }
 
 QSize ElidedPathLabel::minimumSizeHint() const
 {
-    return QSize(0, QFontMetrics(font()).height());
+    return QSize(0, textLineHeight(font()));
 }
 
 void ElidedPathLabel::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 // The startup-items screen over deferred fakes, and once over the real engine on a fixture home.
 #include "screens/Deferred.h"
 #include "support/FixtureHome.h"
+#include "support/Ink.h"
 #include "support/TempDir.h"
 
 #include "common/Localized.h"
@@ -15,6 +16,7 @@
 #include "ui/ToggleSwitch.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QApplication>
@@ -273,6 +275,24 @@ TEST_F(SpeedScreen, TheUsersUnitsHaveASectionNamingTheirFolder)
                                  "userEntries " + m_sources.userAutostart.string() + " TRAY",
                                  "userUnits " + m_sources.userUnits.string() + " SYNC.SERVICE",
                                  "systemEntries " + m_sources.systemAutostart.string() + " SHARED"}));
+}
+
+// A program's path is drawn in a small fixed-width face whose underscores fall below its stated
+// descent; the line is tall enough to show them.
+TEST_F(SpeedScreen, AProgramPathShowsItsUnderscores)
+{
+    auto view = screen();
+    view->show();
+    StartupItem mine = item(Scope::userAgent, "mine");
+    mine.programPath = QStringLiteral("_____");
+    m_scan.answer({mine});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+    QApplication::processEvents();
+
+    auto* program = view->findChild<QLabel*>(QStringLiteral("program"));
+    ASSERT_TRUE(program);
+    ASSERT_EQ(program->text(), QStringLiteral("_____"));
+    EXPECT_GT(support::inkPixels(*program), 0);
 }
 
 // A switch flipped far down the page leaves the page where it was and the focus on itself,

@@ -13,6 +13,7 @@
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/FixtureHome.h"
+#include "support/Ink.h"
 #include "support/TempDir.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/CategoryReviewSheet.h"
@@ -23,6 +24,7 @@
 #include "ui/InfoBanner.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Spinner.h"
+#include "ui/Theme.h"
 #include "ui/UsageBar.h"
 
 #include <QCheckBox>
@@ -383,6 +385,17 @@ TEST(SystemDataResultsLayout, SizesLineUpInOneColumn)
         for (const ThemedLabel* size : results.sizeLabels())
             EXPECT_EQ(edge(size), first) << size->text().toStdString() << (direction == Qt::RightToLeft ? " (right to left)" : "");
     }
+}
+
+// A location's path is drawn in a small fixed-width face whose underscores fall below its stated
+// descent; the line is tall enough to show them.
+TEST(SystemDataResultsLayout, APathShowsItsUnderscores)
+{
+    ElidedPathLabel label(QStringLiteral("_____"), Theme::monospaceFont(10));
+    label.resize(label.sizeHint() + QSize(20, 0));
+    const int ink = support::inkPixels(label);
+    ASSERT_EQ(label.text(), QStringLiteral("_____"));
+    EXPECT_GT(ink, 0);
 }
 
 TEST_F(StorageViewTest, TheSectionsCleanAsksForOneRescanThatWaitsForTheStorageReview)
