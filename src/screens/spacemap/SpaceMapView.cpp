@@ -28,6 +28,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextOption>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -94,7 +95,12 @@ protected:
         p.setPen(color);
         p.setFont(font());
         const QRectF text = rtl ? QRectF(8, 0, width() - x - 8, height()) : QRectF(x, 0, width() - x - 8, height());
-        p.drawText(text, Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextSingleLine, shownTitle());
+        // A name reads in its own direction: ".local" keeps its dot in front in an Arabic strip.
+        const QString title = shownTitle();
+        QTextOption option(Qt::AlignVCenter | Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        p.drawText(text, title, option);
     }
 
 private:

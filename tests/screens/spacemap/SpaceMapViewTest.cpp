@@ -21,7 +21,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -263,6 +265,35 @@ TEST_F(SpaceMapScreen, TheBreadcrumbsShowThePathAtOnceAfterEveryDescent)
         ASSERT_FALSE(shown.isEmpty()) << level;
         EXPECT_EQ(shown.back(), QStringLiteral("a-rather-long-folder-name-%1").arg(level)) << level;
     }
+}
+
+// A crumb's name is drawn in its own reading direction: ".local" keeps its dot in front in a
+// right-to-left strip, so the crumb looks the same in both directions.
+TEST_F(SpaceMapScreen, ACrumbsNameReadsInItsOwnDirection)
+{
+    showAndMeasure(listingOf({spaceNode(kRoot / ".local", 900)}));
+    view->openNode(view->rows()[0]->node());
+    ASSERT_TRUE(service->waitForCalls(2));
+    QCoreApplication::processEvents();
+
+    const auto crumbNamed = [&](const QString& title) -> QAbstractButton* {
+        for (QAbstractButton* crumb : view->crumbStrip()->widget()->findChildren<QAbstractButton*>())
+            if (crumb->text() == title)
+                return crumb;
+        return nullptr;
+    };
+    QAbstractButton* crumb = crumbNamed(QStringLiteral(".local"));
+    ASSERT_TRUE(crumb);
+    const QImage leftToRight = crumb->grab().toImage();
+    // As in an Arabic window: the painter takes its text direction from the application.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    view->setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    crumb = crumbNamed(QStringLiteral(".local"));
+    ASSERT_TRUE(crumb);
+    ASSERT_EQ(crumb->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(crumb->grab().toImage(), leftToRight);
 }
 
 // Twelve entries of a home, long names and a reclaimable one among them, as the map meets them.
