@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,6 +59,32 @@ QRect SegmentedControl::segmentRect(int index) const
     return segment;
 }
 
+namespace {
+
+double luminance(const QColor& color)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The chosen title's colour: white on the light scheme's deep accent, the dark ground on the dark
+// scheme's pale one (white there stands barely 2.4:1 from its fill).
+QColor textOnAccent(ColorScheme scheme)
+{
+    const QColor fill = Theme::accent().resolve(scheme);
+    const QColor white(Qt::white);
+    const QColor ground = Theme::background().resolve(ColorScheme::dark);
+    return contrast(fill, white) >= contrast(fill, ground) ? white : ground;
+}
+
+} // namespace
+
 QSize SegmentedControl::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -86,7 +113,7 @@ void SegmentedControl::paintEvent(QPaintEvent*)
             if (hasFocus())
                 KeyboardAccess::paintFocusRing(p, QRectF(segment).adjusted(-2, -2, 2, 2), 7.5, scheme);
         }
-        p.setPen(chosen ? QColor(Qt::white) : Theme::textPrimary().resolve(scheme, isEnabled() ? 1.0 : 0.4));
+        p.setPen(chosen ? textOnAccent(scheme) : Theme::textPrimary().resolve(scheme, isEnabled() ? 1.0 : 0.4));
         p.setFont(font());
         const QString shown = QFontMetrics(font()).elidedText(m_titles.at(i), Qt::ElideRight, segment.width() - 8);
         p.drawText(segment, Qt::AlignCenter, shown);

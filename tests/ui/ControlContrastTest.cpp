@@ -2,6 +2,7 @@
 // schemes: the step from the ground around it to its edge must be at least 3:1, so a person can
 // tell where a box to tick, a field or a button is (non-text contrast, WCAG 2.1).
 #include "ui/Appearance.h"
+#include "ui/SegmentedControl.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -223,6 +224,27 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name)
                + (std::get<1>(info.param) == ColorScheme::dark ? "Dark" : "Light");
     });
+
+// The chosen segment's title stands 4.5:1 from the accent it sits on, in both schemes.
+TEST(ControlContrast, TheChosenSegmentsTitleReadsOnItsFill)
+{
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::shared().setMode(scheme == ColorScheme::dark ? AppearanceMode::dark : AppearanceMode::light);
+        SegmentedControl control({QStringLiteral("Move to Trash"), QStringLiteral("Delete")});
+        control.setCurrentIndex(0);
+        control.resize(control.sizeHint());
+        const QImage image = drawOn(control, surface(scheme));
+        // Clear of the segment's rounded corners, where the track shows.
+        const QRect chosen = control.segmentRect(0).translated(kMargin, kMargin).adjusted(6, 0, -6, 0);
+        const QColor fill = image.pixelColor(chosen.left(), chosen.center().y());
+        double strongest = 1;
+        for (int y = chosen.top(); y <= chosen.bottom(); ++y)
+            for (int x = chosen.left(); x <= chosen.right(); ++x)
+                strongest = std::max(strongest, contrast(image.pixelColor(x, y), fill));
+        EXPECT_GE(strongest, 4.5) << (scheme == ColorScheme::dark ? "dark" : "light");
+    }
+    Appearance::shared().setMode(AppearanceMode::light);
+}
 
 // The outline token itself holds 3:1 against every ground a control sits on, so a control drawn
 // with it anywhere in the window is found.
