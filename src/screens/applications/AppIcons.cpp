@@ -45,5 +45,10 @@ QIcon AppIcons::load(const QString& iconName)
     // A relative path or a name with a folder in it is no theme name.
     if (iconName.contains(QLatin1Char('/')))
         return {};
-    return QIcon::fromTheme(iconName);
+    QIcon themed = QIcon::fromTheme(iconName);
+    // A theme file that is no image (cut short, or another format under the name) draws
+    // nothing: the row's tile stands in for it as for a missing icon.
+    if (themed.isNull() || themed.pixmap(QSize(kProbeSize, kProbeSize)).isNull())
+        return {};
+    return themed;
 }

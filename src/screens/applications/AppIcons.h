@@ -15,6 +15,8 @@
 class AppIcons {
 public:
     static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    // The size a theme icon is drawn at once to see that it draws at all.
+    static constexpr int kProbeSize = 40;
 
     // Puts the Flatpak export folders of `dataHome` and of the system on the theme search path
     // (once per process).
