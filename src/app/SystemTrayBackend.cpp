@@ -2,6 +2,7 @@
 
 #include "app/TrayIconFace.h"
 #include "common/Localized.h"
+#include "platform/SessionBus.h"
 #include "ui/AppIdentity.h"
 #include "ui/Appearance.h"
 #include "ui/Symbols.h"
@@ -31,6 +32,8 @@ constexpr int kDefaultCell = 22;
 // height, so a wide picture stays wide; the older embedding trays squeeze it into a square.
 bool hostTakesWideIcons()
 {
+    if (!platform::hasSessionBus())
+        return false;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;

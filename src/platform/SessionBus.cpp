@@ -1,12 +1,23 @@
 #include "platform/SessionBus.h"
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 namespace platform {
+namespace {
+
+// Neither the bus library nor GLib knows this transport: both refuse it without trying anything.
+constexpr char kNoBusAddress[] = "disabled:";
+
+} // namespace
 
 bool hasSessionBus(const QString& busAddress, const QString& runtimeFolder)
 {
-    if (!busAddress.trimmed().isEmpty())
+    const QString address = busAddress.trimmed();
+    if (address == QLatin1String(kNoBusAddress))
+        return false;
+    if (!address.isEmpty())
         return true;
     if (runtimeFolder.isEmpty())
         return false;
@@ -18,6 +29,12 @@ bool hasSessionBus(const QString& busAddress, const QString& runtimeFolder)
 bool hasSessionBus()
 {
     return hasSessionBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
+void keepAbsentSessionBusAway()
+{
+    if (!hasSessionBus())
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoBusAddress, 1);
 }
 
 } // namespace platform

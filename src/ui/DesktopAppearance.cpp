@@ -1,5 +1,7 @@
 #include "ui/DesktopAppearance.h"
 
+#include "platform/SessionBus.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -42,6 +44,9 @@ DesktopAppearance::DesktopAppearance(QObject* parent)
 
 void DesktopAppearance::start()
 {
+    // Asking for a bus that is not there would start one.
+    if (!platform::hasSessionBus())
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

@@ -1,5 +1,6 @@
 #include "platform/SessionBus.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,31 @@ TEST(SessionBus, OnlyAnAddressOrTheUsersBusSocketCount)
     EXPECT_FALSE(platform::hasSessionBus(QString(), fileFolder));
     EXPECT_FALSE(platform::hasSessionBus(QStringLiteral("  "), QString()));
     EXPECT_FALSE(platform::hasSessionBus(QString(), QString()));
+    // The address that keeps an absent bus away is no bus either.
+    EXPECT_FALSE(platform::hasSessionBus(QStringLiteral("disabled:"), QString()));
     ::close(fd);
+}
+
+TEST(SessionBus, AnAbsentBusIsKeptAwayAndAPresentOneLeftAlone)
+{
+    TempDir runtime;
+    {
+        ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        ScopedEnv folder("XDG_RUNTIME_DIR", runtime.path().native());
+        platform::keepAbsentSessionBusAway();
+        // Set, so nothing falls back to autolaunching, and still read as no bus.
+        const QString set = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_FALSE(set.isEmpty());
+        EXPECT_FALSE(set.startsWith(QLatin1String("autolaunch")));
+        EXPECT_FALSE(platform::hasSessionBus());
+        platform::keepAbsentSessionBusAway();
+        EXPECT_EQ(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), set);
+    }
+    {
+        ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", std::string("unix:path=/run/user/1000/bus"));
+        platform::keepAbsentSessionBusAway();
+        EXPECT_EQ(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/run/user/1000/bus"));
+    }
 }
 
 } // namespace
