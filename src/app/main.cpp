@@ -7,59 +7,23 @@
 #include "app/SystemTrayBackend.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
+#include "platform/SessionBus.h"
 #include "services/AppServices.h"
 
 #include "ui/AppIdentity.h"
 #include "ui/Appearance.h"
+#include "ui/FirstPaint.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 #include <optional>
-#include <utility>
-#include <vector>
-
-namespace {
-
-// Runs its steps once the window's first frame has been painted and flushed: work the first
-// screen does not show waits until the person sees the window. A window that is never painted
-// (started hidden) runs them after a few seconds all the same.
-class AfterFirstPaint : public QObject {
-public:
-    AfterFirstPaint(QWidget& painted, std::vector<std::function<void()>> steps, QObject* parent)
-        : QObject(parent), m_steps(std::move(steps))
-    {
-        painted.installEventFilter(this);
-        QTimer::singleShot(3000, this, [this] { run(); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            // After this paint pass has been flushed to the window.
-            QTimer::singleShot(0, this, [this] { run(); });
-        }
-        return false;
-    }
-
-private:
-    void run()
-    {
-        for (std::function<void()>& step : std::exchange(m_steps, {}))
-            step();
-    }
-
-    std::vector<std::function<void()>> m_steps;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
+    // Before the toolkit starts: its tray, menu and accessibility code ask for the session bus
+    // on their own, and without one that would autolaunch a bus daemon outliving the program.
+    platform::keepAbsentSessionBusAway();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fernsby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fernsby"));
@@ -102,15 +66,15 @@ int main(int argc, char** argv)
     MenuBarController tray(trayModel, *services.settings, localization, std::make_unique<SystemTrayBackend>());
     tray.setOpenAction([&shell] { shell.showWindow(); });
     tray.setQuitAction([] { QApplication::quit(); });
-    std::vector<std::function<void()>> afterFirstPaint;
     // For the launch benchmark (FERNSBY_REPORT_FIRST_PAINT set): one line on standard output.
-    if (qEnvironmentVariableIsSet("FERNSBY_REPORT_FIRST_PAINT"))
-        afterFirstPaint.emplace_back([] {
+    const bool reportFirstPaint = qEnvironmentVariableIsSet("FERNSBY_REPORT_FIRST_PAINT");
+    afterFirstPaint(*shell.window().sidebar(), &shell, [&tray, reportFirstPaint] {
+        if (reportFirstPaint) {
             std::fputs("first-paint\n", stdout);
             std::fflush(stdout);
-        });
-    afterFirstPaint.emplace_back([&tray] { tray.followMonitorSetting(); });
-    new AfterFirstPaint(*shell.window().sidebar(), std::move(afterFirstPaint), &shell);
+        }
+        tray.followMonitorSetting();
+    });
     shell.showWindow();
 
     const int status = app.exec();

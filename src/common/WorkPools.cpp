@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace WorkPools {
 namespace {
@@ -28,6 +29,8 @@ Q_GLOBAL_STATIC_WITH_ARGS(Pool, scanPool, ("scans", std::max(platform::available
 Q_GLOBAL_STATIC_WITH_ARGS(Pool, readingPool, ("readings", 4))
 Q_GLOBAL_STATIC_WITH_ARGS(Pool, commandPool, ("commands", 16))
 
+Q_GLOBAL_STATIC_WITH_ARGS(Pool, backgroundPool, ("background", 1))
+
 } // namespace
 
 QThreadPool* scans()
@@ -45,13 +48,20 @@ QThreadPool* commands()
     return commandPool();
 }
 
+QThreadPool* background()
+{
+    return backgroundPool();
+}
+
 void waitForDone()
 {
-    // Commands last: scans start them, never the other way round. Only pools already made are
-    // asked, so waiting never makes one.
-    for (QThreadPool* pool : {scanPool.exists() ? scanPool() : nullptr,
-                              readingPool.exists() ? readingPool() : nullptr,
-                              commandPool.exists() ? commandPool() : nullptr})
+    // Commands last: scans and background work start them, never the other way round. Only
+    // pools already made are asked, so waiting never makes one.
+    const std::initializer_list<QThreadPool*> pools{backgroundPool.exists() ? backgroundPool() : nullptr,
+                                                    scanPool.exists() ? scanPool() : nullptr,
+                                                    readingPool.exists() ? readingPool() : nullptr,
+                                                    commandPool.exists() ? commandPool() : nullptr};
+    for (QThreadPool* pool : pools)
         if (pool)
             pool->waitForDone();
 }

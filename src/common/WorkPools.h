@@ -25,6 +25,11 @@ QThreadPool* readings();
 // together (the security checks start five), so this pool is wider than the core count.
 QThreadPool* commands();
 
+// Work nobody waits for, one task at a time: the dashboard's overview counts, which must not
+// compete with the window for the processor. Each task first lowers its thread with
+// platform::lowerCurrentThreadToBackground(), so the commands it starts run low as well.
+QThreadPool* background();
+
 // Blocks until every task queued on the pools above has ended. The application also waits for
 // them as it ends (as Qt does for its own pool), so no task outlives the application object.
 void waitForDone();

@@ -344,6 +344,11 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
     return result;
 }
 
+QFuture<std::optional<Result>> runHere(const QString& path, const QStringList& arguments, double timeoutSeconds)
+{
+    return QtFuture::makeReadyFuture(runSync(path, arguments, timeoutSeconds));
+}
+
 bool startDetached(const QString& path, const QStringList& arguments)
 {
     // A session of its own: closing this program (or its terminal) does not end the window.

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Runs one system tool as a child process, with no shell in between, waits for it with a
@@ -43,6 +44,13 @@ std::optional<Result> runSync(const QString& path, const QStringList& arguments,
 // time-out never holds up the shared pool that scans run on. Any number of runs may be in
 // flight at once. The future always carries exactly one result.
 QFuture<std::optional<Result>> run(const QString& path, const QStringList& arguments, double timeoutSeconds);
+
+// How a caller has its tools run: `run` below starts each at once on the runner's pool;
+// `runHere` runs each to its end on the calling thread, so a caller's tools go one at a time.
+// Tests pass fakes.
+using Tool = std::function<QFuture<std::optional<Result>>(const QString& path, const QStringList& arguments,
+                                                          double timeoutSeconds)>;
+QFuture<std::optional<Result>> runHere(const QString& path, const QStringList& arguments, double timeoutSeconds);
 
 // Starts a program that outlives the call (a desktop's settings window) and returns at once:
 // true once it started. It runs in a session of its own with the program's environment as it

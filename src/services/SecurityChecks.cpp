@@ -635,8 +635,9 @@ ProtectionCheck malwareSignatureCheck(const std::optional<QString>& version)
 ProtectionReport collect(const Sources& sources)
 {
     const auto tool = [&](std::string_view path, const QStringList& arguments) {
-        return CommandRunner::run(QString::fromStdString(under(sources.toolRoot, path).string()), arguments,
-                                  sources.toolTimeout);
+        const QString program = QString::fromStdString(under(sources.toolRoot, path).string());
+        return sources.runTool ? sources.runTool(program, arguments, sources.toolTimeout)
+                               : CommandRunner::run(program, arguments, sources.toolTimeout);
     };
     QFuture<ToolResult> firewalld = tool("/usr/bin/firewall-cmd", {QStringLiteral("--state")});
     QFuture<ToolResult> nftables = tool("/usr/sbin/nft", {QStringLiteral("list"), QStringLiteral("ruleset")});

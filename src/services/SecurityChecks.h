@@ -38,6 +38,8 @@ struct Sources {
     std::filesystem::path configHome;         // the desktop's own settings files
     QStringList currentDesktops;              // $XDG_CURRENT_DESKTOP, split at ':'
     double toolTimeout = 5.0;
+    // Runs the tools; empty: CommandRunner::run, all of them at once.
+    CommandRunner::Tool runTool;
 
     // The running machine and the current user.
     static Sources forThisMachine();

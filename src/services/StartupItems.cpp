@@ -895,10 +895,11 @@ std::vector<StartupItem> scan(const Sources& sources)
     const QString systemctl = QString::fromStdString((sources.toolRoot / "usr/bin/systemctl").string());
     const QStringList listUnits{QStringLiteral("list-unit-files"), QStringLiteral("--type=service"),
                                 QStringLiteral("--no-legend"), QStringLiteral("--no-pager")};
-    QFuture<std::optional<CommandRunner::Result>> systemUnits = CommandRunner::run(systemctl, listUnits, sources.toolTimeout);
+    const CommandRunner::Tool tool = sources.runTool ? sources.runTool : CommandRunner::Tool(&CommandRunner::run);
+    QFuture<std::optional<CommandRunner::Result>> systemUnits = tool(systemctl, listUnits, sources.toolTimeout);
     std::optional<QFuture<std::optional<CommandRunner::Result>>> userUnits;
     if (!sources.userUnits.empty())
-        userUnits = CommandRunner::run(systemctl, QStringList{QStringLiteral("--user")} + listUnits, sources.toolTimeout);
+        userUnits = tool(systemctl, QStringList{QStringLiteral("--user")} + listUnits, sources.toolTimeout);
 
     const std::optional<QSet<QString>> running = runningPrograms(sources.systemRoot / "proc", sources.user);
     QSet<QString> claimed;

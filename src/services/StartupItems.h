@@ -43,6 +43,8 @@ struct Sources {
     std::filesystem::path home;
     uid_t user = 0;
     double toolTimeout = 5.0;
+    // Runs systemctl; empty: CommandRunner::run, both lists at once.
+    CommandRunner::Tool runTool;
 
     // The folder the screen shows with a scope.
     std::filesystem::path directory(StartupItem::Scope scope) const;

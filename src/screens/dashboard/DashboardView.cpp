@@ -15,6 +15,7 @@
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/Divider.h"
 #include "ui/FitLabel.h"
+#include "ui/FirstPaint.h"
 #include "ui/GlanceTile.h"
 #include "ui/MetricCard.h"
 #include "ui/PrimaryGradientButton.h"
@@ -41,6 +42,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 using namespace std::chrono_literals;
 using DashboardRules::Tint;
@@ -439,7 +441,17 @@ void DashboardView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_automaticallyRefresh || (m_task && !m_task->isCancelled()))
         return;
-    startTask();
+    if (m_painted) {
+        startTask();
+        return;
+    }
+    if (std::exchange(m_awaitingPaint, true))
+        return;
+    afterFirstPaint(*m_homeCard, this, [this] {
+        m_painted = true;
+        if (isVisible() && !(m_task && !m_task->isCancelled()))
+            startTask();
+    });
 }
 
 void DashboardView::hideEvent(QHideEvent* event)

@@ -142,6 +142,9 @@ private:
     SettingsStore& m_settings;
     Open m_open;
     bool m_automaticallyRefresh = true;
+    // Until the screen's first frame is out, its readings and loads would only delay it.
+    bool m_painted = false;
+    bool m_awaitingPaint = false;
     std::optional<DashboardMetric> m_detailMetric;
 
     // The task of one showing: its token trips when the screen is hidden.

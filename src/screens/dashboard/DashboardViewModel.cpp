@@ -4,6 +4,7 @@
 #include "models/CleanCategoryID.h"
 #include "models/SpaceListing.h"
 #include "platform/HomeFolder.h"
+#include "platform/ThreadPriority.h"
 #include "services/AppInventory.h"
 #include "services/AppServices.h"
 #include "services/BatteryMonitoring.h"
@@ -70,15 +71,25 @@ bool tripped(const CancellationTokenPtr& task)
 
 DashboardViewModel::Sources withDefaults(DashboardViewModel::Sources sources, AppServices& services)
 {
+    if (!sources.runTool)
+        sources.runTool = &CommandRunner::runHere;
     if (!sources.protectionReport)
-        sources.protectionReport = [] {
-            return QtConcurrent::run(WorkPools::scans(),
-                                     [] { return SecurityChecks::collect(SecurityChecks::Sources::forThisMachine()); });
+        sources.protectionReport = [tool = sources.runTool] {
+            return QtConcurrent::run(WorkPools::background(), [tool] {
+                platform::lowerCurrentThreadToBackground();
+                SecurityChecks::Sources machine = SecurityChecks::Sources::forThisMachine();
+                machine.runTool = tool;
+                return SecurityChecks::collect(machine);
+            });
         };
     if (!sources.startupItems)
-        sources.startupItems = [] {
-            return QtConcurrent::run(WorkPools::scans(),
-                                     [] { return StartupItems::scan(StartupItems::Sources::forThisMachine()); });
+        sources.startupItems = [tool = sources.runTool] {
+            return QtConcurrent::run(WorkPools::background(), [tool] {
+                platform::lowerCurrentThreadToBackground();
+                StartupItems::Sources machine = StartupItems::Sources::forThisMachine();
+                machine.runTool = tool;
+                return StartupItems::scan(machine);
+            });
         };
     if (!sources.clock)
         sources.clock = [] { return QDateTime::currentDateTime(); };

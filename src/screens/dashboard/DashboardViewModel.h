@@ -18,6 +18,7 @@
 #include "models/SpaceNode.h"
 #include "models/StartupItem.h"
 #include "models/TemperatureSnapshot.h"
+#include "services/CommandRunner.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -69,10 +70,13 @@ public:
 
     // What the container does not hold. Empty members take the real machine's.
     struct Sources {
-        // The security report (SecurityChecks::collect on the worker pool).
+        // The security report (SecurityChecks::collect) and every startup item
+        // (StartupItems::scan). By default both run on the background pool, one after the other,
+        // their tools through `runTool`: counts for tiles must not compete with the window.
         std::function<QFuture<ProtectionReport>()> protectionReport;
-        // Every startup item (StartupItems::scan on the worker pool).
         std::function<QFuture<std::vector<StartupItem>>()> startupItems;
+        // How the two above run their tools; CommandRunner::runHere (one at a time) by default.
+        CommandRunner::Tool runTool;
         std::function<QDateTime()> clock;
         // The pause of a live sample (a single-shot timer).
         Pause pause;

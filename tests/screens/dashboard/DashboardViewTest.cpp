@@ -249,7 +249,10 @@ TEST_F(DashboardScreen, ShowingStartsTheTaskAndHidingEndsItsSample)
 {
     auto shown = std::make_unique<DashboardView>(*fakes.services, [&](NavItem item) { navigation.setSelection(item); }, true, fakes.model());
     shown->show();
-    EXPECT_TRUE(shown->model().isLoading());
+    // Nothing is read before the screen's first frame is out; then the task starts on its own.
+    EXPECT_FALSE(shown->model().isLoading());
+    EXPECT_EQ(fakes.listing->calls.size(), 0u);
+    ASSERT_TRUE(until([&] { return shown->model().isLoading(); }));
     ASSERT_TRUE(until([&] { return !fakes.pause.waiting.empty(); }));
     shown->hide();
     fakes.pause.end();
@@ -267,6 +270,7 @@ TEST_F(DashboardScreen, HidingMidEstimateStopsTheWalk)
     fakes.services->settings->setAutoScanOnLaunch(true);
     auto shown = std::make_unique<DashboardView>(*fakes.services, [&](NavItem item) { navigation.setSelection(item); }, true, fakes.model());
     shown->show();
+    ASSERT_TRUE(until([&] { return shown->model().isSampling(); }));
     ASSERT_TRUE(finishSample(fakes, shown->model()));
     ASSERT_TRUE(until([&] { return fakes.storage->calls.size() == 1; }));
     EXPECT_TRUE(shown->model().isEstimating());

@@ -1,0 +1,117 @@
+#include "app/ApplicationShell.h"
+#include "app/MainWindow.h"
+#include "app/Sidebar.h"
+#include "common/LocalizationManager.h"
+#include "screens/dashboard/DashboardView.h"
+#include "screens/dashboard/DashboardViewModel.h"
+#include "platform/ThreadPriority.h"
+#include "support/ScopedEnv.h"
+
+#include "ShellTestSupport.h"
+
+#include <QEvent>
+#include <QMutex>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace shelltest;
+
+namespace {
+
+// Stands in for every helper command the dashboard's tiles run: answers that the tool could not
+// be started, after a moment's work, and notes when it was asked, whether another run was under
+// way at the same time and whether it ran at a lowered priority.
+struct RecordingRunner {
+    QFuture<std::optional<CommandRunner::Result>> operator()(const QString& program, const QStringList&, double)
+    {
+        const int running = ++inFlight;
+        int seen = maxInFlight.load();
+        while (running > seen && !maxInFlight.compare_exchange_weak(seen, running)) {
+        }
+        if (platform::currentThreadNiceness() < platform::kBackgroundNiceness)
+            ++atNormalPriority;
+        {
+            const QMutexLocker lock(&mutex);
+            programs.append(program);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        --inFlight;
+        ++calls;
+        return QtFuture::makeReadyFuture(std::optional<CommandRunner::Result>());
+    }
+
+    std::atomic<int> calls = 0;
+    std::atomic<int> inFlight = 0;
+    std::atomic<int> maxInFlight = 0;
+    std::atomic<int> atNormalPriority = 0;
+    QMutex mutex;
+    QStringList programs;
+};
+
+// Notes how many helper commands had been asked for when the watched widget was first painted.
+class PaintWitness : public QObject {
+public:
+    PaintWitness(QWidget& watched, const RecordingRunner& runner) : m_runner(runner) { watched.installEventFilter(this); }
+    std::optional<int> callsAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !callsAtFirstPaint) {
+            // Whatever was started before this frame runs on other threads: give it the time to
+            // reach the runner, which it would have long before a person saw the window.
+            QThread::msleep(300);
+            callsAtFirstPaint = m_runner.calls + m_runner.inFlight;
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    const RecordingRunner& m_runner;
+};
+
+// The application's start as main() makes it: the shell shows its window at the dashboard. No
+// helper command starts before that window's first frame; afterwards the tiles' commands run,
+// one at a time and at a lowered priority.
+TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
+{
+    // Only the tools every desktop runs: no desktop's own lock tools.
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    FakeServices fake;
+    auto runner = std::make_shared<RecordingRunner>();
+    const ScreenFactory factory = [&fake, runner](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+        if (item != NavItem::dashboard)
+            return makeScreen(item, context);
+        DashboardViewModel::Sources sources;
+        sources.runTool = [runner](const QString& program, const QStringList& arguments, double timeout) {
+            return (*runner)(program, arguments, timeout);
+        };
+        sources.home = fake.home.path();
+        return std::make_unique<DashboardView>(context.services, [](NavItem) {}, context.automaticallyRefresh,
+                                               std::make_unique<DashboardViewModel>(&context.services, sources));
+    };
+    platform::MemoryUserDefaults languageDefaults;
+    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+
+    ApplicationShell shell(*fake.services, localization, factory);
+    PaintWitness witness(*shell.window().sidebar(), *runner);
+    shell.showWindow();
+
+    QTRY_VERIFY_WITH_TIMEOUT(witness.callsAtFirstPaint.has_value(), 10'000);
+    EXPECT_EQ(*witness.callsAtFirstPaint, 0);
+    // The startup items' two service lists and the security checks' five tools.
+    QTRY_VERIFY_WITH_TIMEOUT(runner->calls >= 7, 20'000);
+    EXPECT_EQ(runner->maxInFlight, 1) << runner->programs.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(runner->atNormalPriority, 0);
+
+    shell.shutdown();
+}
+
+} // namespace
