@@ -9,7 +9,7 @@
 //
 // Large result: a synthetic result of 100,000 files in 30,000 groups, one of them 2,000 copies.
 // The first page and Show more, built, laid out and painted, against a plain QListWidget of the
-// same rows (goal: within 2 x, and under 100 ms); Select duplicates with the bar brought up to
+// same rows (goal: within 2 x for the first page, 1.5 x for Show more, and under 100 ms); Select duplicates with the bar brought up to
 // date (goal: under 50 ms); and the heap the model holds beyond the result itself (goal: no more
 // than the result's own). Runs offscreen unless another platform is asked for.
 #include "BenchSupport.h"
@@ -278,7 +278,7 @@ void largeResult(const fs::path& home)
 
     std::printf("  first page                 %9.1f ms   plain list %7.1f ms   ratio %.2f (goal <= 2, < 100 ms)\n",
                 firstPage, plainFirstPage, firstPage / std::max(plainFirstPage, 1e-9));
-    std::printf("  show more                  %9.1f ms   plain list %7.1f ms   ratio %.2f (goal <= 2, < 100 ms)\n",
+    std::printf("  show more                  %9.1f ms   plain list %7.1f ms   ratio %.2f (goal <= 1.5, < 100 ms)\n",
                 showMore, plainShowMore, showMore / std::max(plainShowMore, 1e-9));
     std::printf("  select duplicates + bar    %9.1f ms   (%d chosen; goal < 50 ms)\n", select, vm->selectedCount());
     std::printf("  heap: result %.1f MiB, model beyond it %.1f MiB (goal: no more than the result)\n",
