@@ -340,6 +340,14 @@ PackedCircle SpaceBubbleChart::restingCircle(int index) const
     return m_layouts[std::size_t(index)]->circle;
 }
 
+QRectF SpaceBubbleChart::badgeRect(int index) const
+{
+    if (index < 0 || index >= bubbleCount())
+        return {};
+    const Layout& layout = *m_layouts[std::size_t(index)];
+    return layout.badge ? layout.badgeRect.translated(layout.circle.center) : QRectF();
+}
+
 SpaceBubbleChart::Content SpaceBubbleChart::contentOf(int index) const
 {
     if (index < 0 || index >= bubbleCount())
@@ -829,8 +837,12 @@ void SpaceBubbleChart::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal ratio = devicePixelRatioF();
-    for (const Bubble& bubble : m_bubbles)
-        paintBubble(p, bubble, ratio);
+    // A badge reaches past its bubble's circle, over the gap and at times over a small
+    // neighbour: bubbles with a badge come last, so no neighbour covers one.
+    for (const bool badged : {false, true})
+        for (const Bubble& bubble : m_bubbles)
+            if (bubble.layout->badge == badged)
+                paintBubble(p, bubble, ratio);
     if (hasFocus() && m_current >= 0) {
         if (const Bubble* bubble = bubbleFor(m_layouts[std::size_t(m_current)]->node.url)) {
             const Frame frame = frameOf(*bubble);

@@ -81,6 +81,8 @@ public:
     // Where bubble `index` rests, in widget coordinates (mirrored in right-to-left layouts).
     PackedCircle restingCircle(int index) const;
     Content contentOf(int index) const;
+    // Where bubble `index`'s reclaimable badge rests, in widget coordinates; empty without one.
+    QRectF badgeRect(int index) const;
     // The bubble under `point` by its circle; -1 between bubbles and outside them.
     int bubbleAt(QPointF point) const;
     std::optional<Frame> shownFrame(const std::filesystem::path& url) const;

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
@@ -294,6 +295,45 @@ TEST_F(ChartTest, DrawsEveryTierWithoutLeavingTheWidget)
     EXPECT_GT(qAlpha(picture.pixel((top.center + QPointF(0, top.radius * 0.8)).toPoint())), 200);
     // Far from every bubble nothing is drawn.
     EXPECT_EQ(qAlpha(picture.pixel(1, 1)), 0);
+}
+
+// A reclaimable badge reaches past its bubble and over the gap, where a small neighbour may sit:
+// the badge is drawn over it, whatever the chart's size and direction. Every column of the
+// badge keeps some of its red (text and symbol are white, a covering bubble is neither).
+TEST_F(ChartTest, ABadgeIsNeverCoveredByANeighbour)
+{
+    Appearance::setReduceMotion(true);
+    std::vector<SpaceNode> nodes{node("Trash", 2'840'000'000, 2'840'000'000), node("Steam", 1'960'000'000),
+                                 node("flatpak", 1'020'000'000), node("gnome-shell", 212'000'000),
+                                 node("fonts", 96'000'000), node("evolution", 44'000'000), node("icons", 8'400'000),
+                                 node("recent", 1'800'000), node("keyrings", 120'000), node("apps", 90'000),
+                                 node("nautilus", 40'000), node("sounds", 12'000)};
+    int badges = 0;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        chart.setLayoutDirection(direction);
+        for (int width = 400; width <= 620; width += 20) {
+            chart.resize(width, 300);
+            chart.setNodes(nodes);
+            settle();
+            const QImage image = chart.grab().toImage();
+            for (int i = 0; i < chart.bubbleCount(); ++i) {
+                const QRect badge = chart.badgeRect(i).toAlignedRect().adjusted(3, 2, -3, -2);
+                if (badge.isEmpty())
+                    continue;
+                ++badges;
+                for (int x = badge.left(); x <= badge.right(); ++x) {
+                    bool red = false;
+                    for (int y = badge.top(); y <= badge.bottom() && !red; ++y) {
+                        const QColor c = image.pixelColor(x, y);
+                        red = c.red() > c.green() + 60 && c.red() > c.blue() + 20;
+                    }
+                    ASSERT_TRUE(red) << "width " << width << (direction == Qt::RightToLeft ? " rtl" : " ltr")
+                                     << ", column " << x - badge.left();
+                }
+            }
+        }
+    }
+    EXPECT_GT(badges, 0);
 }
 
 TEST_F(ChartTest, AnimationFramesDrawEachFaceFromItsPictureMadeOnce)
