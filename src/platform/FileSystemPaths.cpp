@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -15,16 +17,39 @@ namespace platform {
 
 namespace {
 
-// Iterating a std::filesystem::path yields an empty last element for a trailing separator;
-// standardized paths have none, but be exact for any input.
-std::vector<std::string> components(const std::filesystem::path& path)
-{
-    std::vector<std::string> parts;
-    for (const std::filesystem::path& part : path)
-        if (!part.native().empty())
-            parts.push_back(part.native());
-    return parts;
-}
+// The components a std::filesystem::path yields when iterated ("/" first for an absolute path,
+// then the names between separators), without the empty last element a trailing separator
+// gives, read in place: the safety policy compares paths this way for every item of a batch,
+// and copying each component out would cost an allocation apiece.
+class Components {
+public:
+    explicit Components(std::string_view text) : m_rest(text) {}
+
+    bool next(std::string_view& part)
+    {
+        if (m_first) {
+            m_first = false;
+            if (!m_rest.empty() && m_rest.front() == '/') {
+                const std::size_t name = std::min(m_rest.find_first_not_of('/'), m_rest.size());
+                // A path of separators alone is one element, spelled as it is.
+                part = name == m_rest.size() ? m_rest : std::string_view("/");
+                m_rest.remove_prefix(name);
+                return true;
+            }
+        }
+        m_rest.remove_prefix(std::min(m_rest.find_first_not_of('/'), m_rest.size()));
+        if (m_rest.empty())
+            return false;
+        const std::size_t end = std::min(m_rest.find('/'), m_rest.size());
+        part = m_rest.substr(0, end);
+        m_rest.remove_prefix(end);
+        return true;
+    }
+
+private:
+    std::string_view m_rest;
+    bool m_first = true;
+};
 
 std::optional<std::string> realPathOf(const std::string& text, int& error)
 {
@@ -46,7 +71,11 @@ bool isUsableAbsolutePath(const std::filesystem::path& path)
 
 std::size_t componentCount(const std::filesystem::path& path)
 {
-    return components(path).size();
+    Components parts(path.native());
+    std::size_t count = 0;
+    for (std::string_view part; parts.next(part);)
+        ++count;
+    return count;
 }
 
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b)
@@ -56,14 +85,13 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b)
 
 bool liesInside(const std::filesystem::path& inner, const std::filesystem::path& outer)
 {
-    const std::vector<std::string> in = components(inner);
-    const std::vector<std::string> out = components(outer);
-    if (in.size() <= out.size())
-        return false;
-    for (std::size_t i = 0; i < out.size(); ++i)
-        if (in[i] != out[i])
+    Components in(inner.native());
+    Components out(outer.native());
+    std::string_view a;
+    for (std::string_view b; out.next(b);)
+        if (!in.next(a) || a != b)
             return false;
-    return true;
+    return in.next(a);
 }
 
 bool isSameOrInside(const std::filesystem::path& inner, const std::filesystem::path& outer)

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace fs = std::filesystem;
 
 TEST(PathComponents, ComparesWholeComponentsNeverTextPrefixes)
@@ -28,6 +32,30 @@ TEST(PathComponents, ComparesWholeComponentsNeverTextPrefixes)
     EXPECT_FALSE(platform::isUsableAbsolutePath(""));
     EXPECT_FALSE(platform::isUsableAbsolutePath(fs::path(std::string("/a\0b", 4))));
     EXPECT_TRUE(platform::isUsableAbsolutePath("/a/b"));
+}
+
+// Components are read in place; they must be the ones iterating the path gives (without the
+// empty element of a trailing separator), whatever the spelling.
+TEST(PathComponents, CountAndContainmentFollowThePathsOwnComponents)
+{
+    const std::vector<std::string> spellings{"", "/", "//", "///", "///a", "//a", "/a", "a", "a/", "/a//b/", "/a/./b", "/a/../b",
+                                             "//a//b//", "/a/b c/d", "./a", "/.hidden/x", "a/b/c/"};
+    const auto reference = [](const fs::path& path) {
+        std::vector<std::string> parts;
+        for (const fs::path& part : path)
+            if (!part.native().empty())
+                parts.push_back(part.native());
+        return parts;
+    };
+    for (const std::string& inner : spellings) {
+        const std::vector<std::string> in = reference(inner);
+        EXPECT_EQ(platform::componentCount(inner), in.size()) << inner;
+        for (const std::string& outer : spellings) {
+            const std::vector<std::string> out = reference(outer);
+            const bool inside = in.size() > out.size() && std::equal(out.begin(), out.end(), in.begin());
+            EXPECT_EQ(platform::liesInside(inner, outer), inside) << inner << " in " << outer;
+        }
+    }
 }
 
 TEST(PathResolution, ResolvesLinksThroughTheExistingPartAndKeepsTheRest)
