@@ -9,6 +9,7 @@
 #include "ui/AppIdentity.h"
 #include "ui/PastelBackdrop.h"
 #include "ui/ScreenHeader.h"
+#include "ui/Sheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,7 +139,8 @@ void MainWindow::showAbout()
         m_about->activateWindow();
         return;
     }
-    m_about = new AboutDialog(this);
+    m_about = new AboutDialog;
+    seatOnWindow(m_about, this);
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->open();
 }

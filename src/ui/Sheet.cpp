@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 ReturnKeyGuard::ReturnKeyGuard(QWidget* window, QAbstractButton* defaultButton)
     : QObject(window)
@@ -73,11 +74,145 @@ void ReturnKeyGuard::activate(QWidget* receiver)
         target->click();
 }
 
+bool isDecoratedDialog(Qt::WindowFlags flags)
+{
+    const Qt::WindowFlags lost = Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::BypassWindowManagerHint;
+    return (flags & Qt::WindowType_Mask) == Qt::Dialog && flags.testFlag(Qt::WindowTitleHint) &&
+           flags.testFlag(Qt::WindowCloseButtonHint) && !(flags & lost);
+}
+
+namespace {
+
+// Keeps a dialog on its anchor's window: see seatOnWindow. A child of the dialog.
+class WindowSeat : public QObject {
+public:
+    WindowSeat(QDialog* dialog, QWidget* anchor) : QObject(dialog), m_dialog(dialog), m_anchor(anchor)
+    {
+        dialog->installEventFilter(this);
+        if (anchor)
+            anchor->installEventFilter(this);
+        reseat();
+    }
+
+    void setAnchor(QWidget* anchor)
+    {
+        if (m_anchor == anchor)
+            return;
+        if (m_anchor)
+            m_anchor->removeEventFilter(this);
+        m_anchor = anchor;
+        if (anchor)
+            anchor->installEventFilter(this);
+        reseat();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_dialog) {
+            // Before the dialog's own show handling, so it appears in place rather than jumps.
+            if (type == QEvent::Show && !event->spontaneous())
+                centre();
+        } else if (watched == m_window && m_window != m_anchor.data()) {
+            if ((type == QEvent::Move || type == QEvent::Resize) && m_dialog->isVisible())
+                centre();
+        } else if (watched == m_anchor) {
+            if (type == QEvent::ParentChange)
+                reseat();
+            else if ((type == QEvent::Move || type == QEvent::Resize) && m_anchor == m_window && m_dialog->isVisible())
+                centre();
+        }
+        return false;
+    }
+
+private:
+    void reseat()
+    {
+        QWidget* window = m_anchor ? m_anchor->window() : nullptr;
+        if (window == m_dialog)
+            window = nullptr;
+        if (m_window != window) {
+            if (m_window && m_window != m_anchor.data())
+                m_window->removeEventFilter(this);
+            m_window = window;
+            if (m_window && m_window != m_anchor.data())
+                m_window->installEventFilter(this);
+        }
+        if (m_dialog->parentWidget() == window && isDecoratedDialog(m_dialog->windowFlags()))
+            return;
+        // A dialog already up moves with its anchor into the new window: hidden for the change
+        // (setParent hides it) and shown again there, centred.
+        const bool shown = m_dialog->isVisible();
+        m_dialog->setParent(window, seatedDialogFlags());
+        if (shown)
+            m_dialog->show();
+    }
+
+    void centre()
+    {
+        if (!m_window)
+            return;
+        // Window and dialog alike measured without their frames: both carry the same title
+        // bar, so their centres line up with it too, before the frame's size is even known.
+        QRect place(QPoint(0, 0), m_dialog->size());
+        place.moveCenter(m_window->geometry().center());
+        // Never past the edges of the screen the window is on.
+        if (const QScreen* screen = m_window->screen()) {
+            const QRect room = screen->availableGeometry();
+            if (place.right() > room.right())
+                place.moveRight(room.right());
+            if (place.bottom() > room.bottom())
+                place.moveBottom(room.bottom());
+            if (place.left() < room.left())
+                place.moveLeft(room.left());
+            if (place.top() < room.top())
+                place.moveTop(room.top());
+        }
+        const QPoint offset = m_dialog->geometry().topLeft() - m_dialog->pos();   // the frame's own part
+        m_dialog->move(place.topLeft() - offset);
+    }
+
+    QDialog* m_dialog;
+    QPointer<QWidget> m_anchor;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+Qt::WindowFlags seatedDialogFlags()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+void seatOnWindow(QDialog* dialog, QWidget* anchor)
+{
+    if (!dialog)
+        return;
+    for (QObject* child : dialog->children()) {
+        if (auto* seat = dynamic_cast<WindowSeat*>(child)) {
+            seat->setAnchor(anchor);
+            return;
+        }
+    }
+    new WindowSeat(dialog, anchor);
+}
+
+void deleteChildWidgets(QWidget* parent)
+{
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        children.append(child);
+    for (const QPointer<QWidget>& child : children)
+        delete child.data();
+}
+
 Sheet::Sheet(std::function<void()> onClose, QWidget* parent)
-    : QDialog(parent)
+    : QDialog(nullptr)
     , m_onClose(std::move(onClose))
     , m_keys(new ReturnKeyGuard(this))
 {
+    seatOnWindow(this, parent);
     setWindowModality(Qt::WindowModal);
     setModal(true);
 }

@@ -39,7 +39,27 @@ private:
     quint64 m_lastReleaseTime = 0;
 };
 
-// The kit's sheet: window-modal over its screen and ended only by its owner. Escape, the
+// Seats a dialog on the window that holds `anchor` (a screen, a control, the window itself): that
+// window becomes its parent, it is a decorated dialog (title bar and close button; never frameless,
+// a tool window or a popup), and it is centred on the window each time it is shown and whenever
+// the window moves or resizes while it is up. An anchor that only later joins its window (a screen
+// still being built) takes its dialog along. Every sheet, alert and dialog goes through here, so
+// none opens at a corner of the screen or without its title bar. The dialog's lifetime stays its
+// owner's business.
+void seatOnWindow(QDialog* dialog, QWidget* anchor);
+
+// The window flags of a seated dialog.
+Qt::WindowFlags seatedDialogFlags();
+// Flags of a dialog the window manager decorates: a dialog with its title bar and close button,
+// nothing that drops the frame.
+bool isDecoratedDialog(Qt::WindowFlags flags);
+
+// Deletes the child widgets of `parent` one by one, skipping any already gone: a screen that is
+// its own window holds its sheets too, and deleting a part of the screen may end a sheet with it.
+void deleteChildWidgets(QWidget* parent);
+
+// The kit's sheet: window-modal over its screen's window (see seatOnWindow) and ended only by its
+// owner. Escape, the
 // window's close button and reject() call `onClose`; the owner ends it with done() or by
 // deleting it (its own close() is accepted). Return and Enter follow ReturnKeyGuard with the
 // default button the sheet names.

@@ -8,6 +8,7 @@
 #include "screens/monitors/MemoryMonitorViewModel.h"
 #include "screens/monitors/TelemetryRow.h"
 #include "screens/monitors/TerminateAlert.h"
+#include "support/SheetHost.h"
 #include "ui/Appearance.h"
 #include "ui/DangerZone.h"
 #include "ui/FitLabel.h"
@@ -154,6 +155,16 @@ TEST_F(CPUMonitorScreen, ConfirmingEndsTheProcessBeforeTheAlertCloses)
     EXPECT_FALSE(view.viewModel()->terminateTarget());
     ASSERT_EQ(view.processTable()->processModel()->rowCount(), 1);
     EXPECT_TRUE(runUntil([&] { return view.terminateAlert() == nullptr; }));
+}
+
+TEST_F(CPUMonitorScreen, TheAlertSitsOnTheScreensWindow)
+{
+    support::SheetHost host(&view);
+    view.viewModel()->setTerminateTarget(process(300));
+    ASSERT_NE(view.terminateAlert(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.terminateAlert()));
+    support::expectSeatedOn(view.terminateAlert(), host.window());
+    view.terminateAlert()->close();
 }
 
 TEST_F(CPUMonitorScreen, ClosingTheAlertAnyOtherWayClearsTheTarget)

@@ -12,6 +12,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/RevealService.h"
 #include "ui/SegmentedControl.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
@@ -216,7 +217,7 @@ ApplicationsView::~ApplicationsView()
     delete m_popover.data();
     delete m_sheet.data();
     delete m_presenter;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    deleteChildWidgets(this);
 }
 
 QWidget* ApplicationsView::headerActions()

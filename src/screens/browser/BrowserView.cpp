@@ -15,6 +15,7 @@
 #include "ui/PrimaryGradientButton.h"
 #include "ui/RiskBadge.h"
 #include "ui/ScreenPage.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Spinner.h"
 #include "ui/Symbols.h"
@@ -178,7 +179,7 @@ BrowserView::~BrowserView()
 {
     // The widgets read the model, so they go first; the model (a member) after them.
     delete m_presenter;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    deleteChildWidgets(this);
 }
 
 QWidget* BrowserView::headerActions()

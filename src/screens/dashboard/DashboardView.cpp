@@ -427,6 +427,7 @@ DashboardView::~DashboardView()
     // The widgets go first; the model, a child, follows without calling back into them.
     m_model->disconnect(this);
     delete m_sheet.data();
+    delete m_detail.data();
 }
 
 QWidget* DashboardView::headerActions()
@@ -983,7 +984,7 @@ void DashboardView::showDetail(DashboardMetric metric)
         m_detail->deleteLater();
     }
     m_detailMetric = metric;
-    // A child of the screen: it follows the samples while open and goes with the screen.
+    // It follows the samples while open and goes with the screen.
     m_detail = new MetricDetailSheet(
         metric, *m_model,
         [this](NavItem item) {

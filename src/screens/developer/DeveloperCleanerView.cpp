@@ -13,6 +13,7 @@
 #include "ui/InfoBanner.h"
 #include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Symbols.h"
 
@@ -124,7 +125,7 @@ DeveloperCleanerView::~DeveloperCleanerView()
 {
     // The widgets read the model, so they go first; the model (a member) after them.
     delete m_presenter;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    deleteChildWidgets(this);
 }
 
 QWidget* DeveloperCleanerView::headerActions()

@@ -27,6 +27,7 @@
 #include "ui/TextButton.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
+#include "ui/Sheet.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -346,7 +347,7 @@ DuplicatesView::~DuplicatesView()
 {
     // The widgets read the model, so they go first; the model (a member) after them.
     delete m_sheet;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    deleteChildWidgets(this);
 }
 
 QWidget* DuplicatesView::headerActions()
@@ -356,7 +357,8 @@ QWidget* DuplicatesView::headerActions()
 
 std::vector<fs::path> DuplicatesView::pickFolders(QWidget* parent, const fs::path& home)
 {
-    QFileDialog dialog(parent, localized(QStringLiteral("dup.panel.message")), safeDisplayPath(home));
+    QFileDialog dialog(nullptr, localized(QStringLiteral("dup.panel.message")), safeDisplayPath(home));
+    seatOnWindow(&dialog, parent);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     // Qt's own dialog, so several folders can be chosen at once.

@@ -17,6 +17,7 @@
 #include "ui/RevealService.h"
 #include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -162,7 +163,7 @@ LargeFilesView::LargeFilesView(std::unique_ptr<LargeFilesViewModel> model, Revea
 LargeFilesView::~LargeFilesView()
 {
     delete m_presenter;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    deleteChildWidgets(this);
 }
 
 QWidget* LargeFilesView::headerActions()

@@ -20,7 +20,8 @@ QString isolatedName(const QString& name)
 
 QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent)
 {
-    auto* alert = new QMessageBox(parent);
+    auto* alert = new QMessageBox;
+    seatOnWindow(alert, parent);
     alert->setIcon(QMessageBox::Warning);
     alert->setWindowTitle(text.title);
     alert->setText(text.title);
@@ -50,6 +51,12 @@ TerminateAlertPresenter::TerminateAlertPresenter(QWidget* screen, TextFor text, 
     , m_confirm(std::move(confirm))
     , m_dismiss(std::move(dismiss))
 {
+}
+
+TerminateAlertPresenter::~TerminateAlertPresenter()
+{
+    // The box sits on the window, not the screen: it goes with the screen that asked.
+    delete m_alert.data();
 }
 
 QMessageBox* TerminateAlertPresenter::alert() const

@@ -30,7 +30,7 @@ QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent)
 QPushButton* confirmButton(QMessageBox* alert);
 
 // Shows the confirmation while a view model holds a target and keeps the two in step: a target
-// opens a window-modal box over `screen`; confirming runs `confirm` before the box closes;
+// opens a window-modal box over `screen`'s window; confirming runs `confirm` before the box closes;
 // Cancel or any other way of closing it calls `dismiss`; a target cleared elsewhere closes it.
 class TerminateAlertPresenter : public QObject {
     Q_OBJECT
@@ -39,6 +39,7 @@ public:
 
     TerminateAlertPresenter(QWidget* screen, TextFor text, std::function<void()> confirm,
                             std::function<void()> dismiss);
+    ~TerminateAlertPresenter() override;
 
     // Follows the model's target: call on every change of it.
     void show(const std::optional<ProcessSample>& target);

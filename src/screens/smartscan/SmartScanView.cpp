@@ -6,12 +6,13 @@
 #include "screens/smartscan/ScanOrb.h"
 #include "screens/smartscan/SmartGroupCard.h"
 #include "ui/Card.h"
-#include "ui/CountingFigure.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ColorScheme.h"
+#include "ui/CountingFigure.h"
 #include "ui/EmptyStateView.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ScreenPage.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/StatusEyebrow.h"
 #include "ui/Symbols.h"
@@ -267,7 +268,7 @@ SmartScanView::~SmartScanView()
 {
     // The widgets read the model, so they go first; the model (a member) after them.
     delete m_presenter;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    deleteChildWidgets(this);
 }
 
 QWidget* SmartScanView::headerActions()

@@ -18,6 +18,7 @@
 #include "ui/InfoBanner.h"
 #include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -167,7 +168,7 @@ StorageCleanerView::~StorageCleanerView()
 {
     // The widgets read the models, so they go first; the model (a member) after them.
     delete m_presenter;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    deleteChildWidgets(this);
 }
 
 QWidget* StorageCleanerView::headerActions()

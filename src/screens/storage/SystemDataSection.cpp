@@ -8,6 +8,7 @@
 #include "ui/Divider.h"
 #include "ui/InfoBanner.h"
 #include "ui/KeyboardAccess.h"
+#include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Spinner.h"
 #include "ui/SymbolView.h"
@@ -328,7 +329,7 @@ SystemDataSection::~SystemDataSection()
 {
     // The widgets read the model, so they go first; the model (a member) after them.
     delete m_presenter;
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    deleteChildWidgets(this);
 }
 
 void SystemDataSection::setControlsEnabled(bool enabled)

@@ -13,6 +13,7 @@
 #include "models/BrowserDataKind.h"
 #include "screens/applications/ApplicationsList.h"
 #include "screens/applications/RelatedFilesSheet.h"
+#include "support/SheetHost.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
@@ -126,6 +127,18 @@ TEST_F(ApplicationsViewTest, TheListAreaShowsLoadingThenTheListThenTheEmptyState
     view->filterPicker()->setCurrentIndex(0);
     view->refreshButton()->click();
     EXPECT_EQ(view->listState(), ApplicationsView::ListState::list);
+}
+
+TEST_F(ApplicationsViewTest, TheRelatedFilesSheetSitsOnTheScreensWindow)
+{
+    support::SheetHost host(view.get());
+    const InstalledApp tool = appNamed("Tool");
+    showAndList({tool});
+    clickButton(tool.id);
+    ASSERT_NE(view->relatedFilesSheet(), nullptr);
+    support::expectSeatedOn(view->relatedFilesSheet(), host.window());
+    view->relatedFilesSheet()->reject();
+    settle();
 }
 
 TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSearch)

@@ -4,6 +4,7 @@
 
 #include "screens/common/CleaningViewModel.h"
 #include "support/DeferredServices.h"
+#include "support/SheetHost.h"
 #include "ui/CategoryReviewSheet.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -76,6 +77,20 @@ protected:
     CleaningPresenter* presenter = nullptr;
     int confirms = 0;
 };
+
+TEST_F(CleaningPresenterTest, BothSheetsSitOnTheScreensWindow)
+{
+    support::SheetHost host(&screen);
+    model.stopScan();   // the one its first show started
+    ASSERT_TRUE(model.openConfirm({item("/l/a")}, RemovalMode::trash));
+    ASSERT_NE(presenter->confirmSheet(), nullptr);
+    support::expectSeatedOn(presenter->confirmSheet(), host.window());
+    model.cancelConfirm();
+    presenter->setReview(CleaningPresenter::Review{[this] { return std::optional(model.result); }, [] {}, [] {}});
+    ASSERT_NE(presenter->reviewSheet(), nullptr);
+    support::expectSeatedOn(presenter->reviewSheet(), host.window());
+    presenter->setReview({});
+}
 
 TEST_F(CleaningPresenterTest, TheFirstShowScansOnlyWhileNothingWasScanned)
 {

@@ -7,6 +7,7 @@
 #include "models/CleanCategoryID.h"
 #include "screens/ToneColor.h"
 #include "screens/dashboard/DashboardView.h"
+#include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -144,6 +145,26 @@ TEST_F(DashboardScreen, ButtonsFollowTheBusyFlags)
     EXPECT_TRUE(view->statusEyebrow()->shownText() == text("home.notScanned").toUpper());
 }
 
+TEST_F(DashboardScreen, TheDetailAndTheConfirmationSitOnTheScreensWindow)
+{
+    support::SheetHost host(view.get());
+    view->metricCards()[0]->fields().action();
+    ASSERT_NE(view->detailSheet(), nullptr);
+    support::expectSeatedOn(view->detailSheet(), host.window());
+    view->detailSheet()->closeButton()->click();
+
+    scan({});
+    view->cleanButton()->click();
+    CleanableItem cache;
+    cache.url = fakes.home.path() / ".cache/app";
+    cache.displayName = QStringLiteral("app");
+    cache.sizeBytes = 5000;
+    fakes.scanner->calls[0].reply.resolve({CategoryScanResult{CleanCategory::lookup(CleanCategoryID::userCache), {cache}}});
+    ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
+    support::expectSeatedOn(view->confirmSheet(), host.window());
+    view->confirmSheet()->cancelButton()->click();
+}
+
 TEST_F(DashboardScreen, CleanAsksThenMovesToTheTrashAndReports)
 {
     scan({});
@@ -188,7 +209,6 @@ TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)
         EXPECT_EQ(view->detailMetric(), order[i]);
         ASSERT_NE(view->detailSheet(), nullptr);
         EXPECT_EQ(view->detailSheet()->metric(), order[i]);
-        EXPECT_EQ(view->detailSheet()->parent(), view.get());
         EXPECT_EQ(view->metricCards()[i]->fields().title, text(titleKey(order[i]).toLatin1().constData()));
     }
     view->detailSheet()->closeButton()->click();

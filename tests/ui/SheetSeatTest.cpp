@@ -1,0 +1,100 @@
+// Where sheets, alerts and dialogs appear: on their screen's window, as decorated dialogs,
+// centred on the window whenever they show and while the window moves or resizes.
+#include "ui/Sheet.h"
+
+#include "support/SheetHost.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using support::SheetHost;
+using support::expectSeatedOn;
+
+namespace {
+
+struct SeatCase {
+    const char* name;
+    std::function<QDialog*(QWidget* anchor)> make;
+};
+
+void PrintTo(const SeatCase& c, std::ostream* os) { *os << c.name; }
+
+const SeatCase kSeatCases[] = {
+    {"sheet",
+     [](QWidget* anchor) -> QDialog* {
+         auto* sheet = new Sheet([] {}, anchor);
+         sheet->setFixedSize(260, 170);
+         return sheet;
+     }},
+    {"alert",
+     [](QWidget* anchor) -> QDialog* {
+         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quit?"), QStringLiteral("It may lose work."),
+                                     QMessageBox::Cancel);
+         seatOnWindow(box, anchor);
+         return box;
+     }},
+    {"frameless dialog",
+     [](QWidget* anchor) -> QDialog* {
+         // Made as a frameless tool window on the screen itself: seating gives it back its frame.
+         auto* dialog = new QDialog(anchor, Qt::Tool | Qt::FramelessWindowHint);
+         dialog->setFixedSize(300, 120);
+         seatOnWindow(dialog, anchor);
+         return dialog;
+     }},
+};
+
+class SheetSeat : public ::testing::TestWithParam<SeatCase> {};
+
+} // namespace
+
+TEST_P(SheetSeat, OpensOnTheScreensWindowCentredEveryTimeItShowsAndFollowsTheWindow)
+{
+    QWidget screen;
+    SheetHost host(&screen);
+    QPointer<QDialog> dialog = GetParam().make(&screen);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    expectSeatedOn(dialog, host.window());
+
+    host.window().move(host.window().pos() + QPoint(37, 21));
+    QCoreApplication::processEvents();
+    expectSeatedOn(dialog, host.window());
+
+    host.window().resize(640, 500);
+    QCoreApplication::processEvents();
+    expectSeatedOn(dialog, host.window());
+
+    // Closed, the window moved, shown again: centred where the window is now.
+    dialog->hide();
+    host.window().move(host.window().pos() + QPoint(-25, 12));
+    dialog->move(0, 0);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    expectSeatedOn(dialog, host.window());
+    delete dialog.data();
+}
+
+TEST_P(SheetSeat, OpenedBeforeItsScreenJoinsTheWindowItMovesThereWithIt)
+{
+    // A screen still being built, not yet in any window, opens its dialog at once.
+    QWidget screen;
+    QPointer<QDialog> dialog = GetParam().make(&screen);
+    dialog->open();
+    SheetHost host;
+    host.hold(&screen);
+    expectSeatedOn(dialog, host.window());
+    delete dialog.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SheetSeat, ::testing::ValuesIn(kSeatCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
