@@ -11,6 +11,7 @@
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/ReturnStrokes.h"
+#include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
 #include "ui/EmptyStateView.h"
 #include "ui/InfoBanner.h"
@@ -25,11 +26,14 @@
 #include <QAccessible>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -469,6 +473,112 @@ TEST_F(DuplicatesViewTest, TheSheetSummaryCountsStraysAndAnEmptySheetCannotConfi
     EXPECT_EQ(confirmed, 0);
     QTest::keyClick(&empty, Qt::Key_Escape);
     EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(DuplicatesViewTest, TheReviewSitsOnTheScreensWindow)
+{
+    support::SheetHost host(view.get());
+    view->startButton()->click();
+    answer(sample());
+    model().selectDuplicates();
+    view->reviewButton()->click();
+    ASSERT_NE(view->reviewSheet(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->reviewSheet()));
+    support::expectSeatedOn(view->reviewSheet(), host.window());
+    QTest::keyClick(view->reviewSheet(), Qt::Key_Escape);
+    settle();
+}
+
+namespace {
+
+// The selectable path fields the review has built so far.
+QList<QTextEdit*> pathFields(const DuplicatesReviewSheet& sheet)
+{
+    return sheet.list()->findChildren<QTextEdit*>(QStringLiteral("reviewPath"));
+}
+
+} // namespace
+
+TEST(DuplicatesReviewPaths, APathOfThreeHundredCharactersShowsWholeAndSelectable)
+{
+    // Long folder names with no spaces, so nothing short of breaking inside a name fits a line.
+    std::string deep = "/home/sam";
+    while (deep.size() < 280)
+        deep += "/" + std::string(36, char('a' + deep.size() % 26)) + "_archive";
+    const fs::path kept = deep.substr(0, 290) + "/kept.iso";
+    const fs::path goes = deep.substr(0, 288) + "/copy-2.iso";
+    ASSERT_GE(kept.native().size(), 299u);
+    ASSERT_GE(goes.native().size(), 299u);
+    const std::vector<DuplicateGroup> groups{groupOf("x", 10, {kept, goes})};
+
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        DuplicatesReviewSheet sheet({fileAt(goes, 10)}, groups,
+                                    [](const DuplicateGroup& group) { return group.files.front().url; }, [] {}, [] {});
+        sheet.setLayoutDirection(direction);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        settle();
+        const QList<QTextEdit*> fields = pathFields(sheet);
+        ASSERT_EQ(fields.size(), 2) << "both lines are in view";
+        std::set<std::string> shown;
+        for (QTextEdit* field : fields) {
+            const QString text = field->toPlainText();
+            shown.insert(text.toStdString());
+            EXPECT_TRUE(field->isVisible());
+            EXPECT_TRUE(field->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+            EXPECT_TRUE(field->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+            // Wrapped over several lines, every one of them inside the field and the field
+            // inside its line of the list.
+            const QSizeF laidOut = field->document()->size();
+            EXPECT_GT(laidOut.height(), 2.5 * QFontMetricsF(field->font()).height()) << text.toStdString();
+            EXPECT_LE(laidOut.height(), field->height()) << text.toStdString();
+            EXPECT_LE(laidOut.width(), field->width()) << text.toStdString();
+            const QRect inList(field->mapTo(sheet.list()->viewport(), QPoint(0, 0)), field->size());
+            EXPECT_TRUE(sheet.list()->viewport()->rect().contains(inList));
+            QTextCursor all(field->document());
+            all.select(QTextCursor::Document);
+            EXPECT_EQ(all.selectedText(), text);
+        }
+        EXPECT_EQ(shown, (std::set<std::string>{kept.native(), goes.native()})) << "whole paths, never elided";
+    }
+}
+
+TEST(DuplicatesReviewPaths, ThousandsOfCopiesBuildOnlyTheFieldsInView)
+{
+    std::vector<DuplicateGroup> groups;
+    std::vector<DuplicateFile> going;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "scan_" + std::to_string(i) + ".pdf";
+        groups.push_back(groupOf(QString::number(i), 100,
+                                 {fs::path("/home/sam/Documents/Scans") / name, fs::path("/home/sam/Downloads") / name}));
+        going.push_back(groups.back().files.back());
+    }
+    DuplicatesReviewSheet sheet(going, groups, [](const DuplicateGroup& group) { return group.files.front().url; },
+                                [] {}, [] {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    settle();
+    QListView* list = sheet.list();
+    ASSERT_EQ(list->model()->rowCount(), 6000);
+
+    const auto expectOnlyNearView = [&](const char* where) {
+        const QList<QTextEdit*> fields = pathFields(sheet);
+        EXPECT_GT(fields.size(), 0) << where;
+        EXPECT_LT(fields.size(), 80) << where << ": a few screens' worth at most";
+        const QRect near = list->viewport()->rect().adjusted(0, -4 * list->viewport()->height(), 0,
+                                                              4 * list->viewport()->height());
+        for (QTextEdit* field : fields)
+            EXPECT_TRUE(near.contains(field->geometry().center())) << where;
+    };
+    expectOnlyNearView("at the top");
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    settle();
+    expectOnlyNearView("at the end");
+    const QModelIndex last = list->model()->index(5999, 0);
+    ASSERT_NE(list->indexWidget(last), nullptr) << "the last line's field was built as it came into view";
+    EXPECT_EQ(qobject_cast<QTextEdit*>(list->indexWidget(last))->toPlainText(),
+              QStringLiteral("/home/sam/Downloads/scan_2999.pdf"));
 }
 
 class DuplicatesReviewReturn : public ::testing::TestWithParam<support::ReturnStroke> {};
