@@ -259,6 +259,33 @@ QWidget* review()
     return sheet;
 }
 
+// The review with paths far longer than a line: each shows whole, wrapped, never cut short.
+QWidget* reviewLongPaths()
+{
+    const fs::path deep = kHome /
+        "Projects/client-archive/2019-2024/deliverables/final-approved-versions/high-resolution-exports"
+        "/marketing-campaign-spring-launch-with-partner-agencies/social-media-assets/instagram-and-facebook"
+        "/carousel-slides-variant-b-with-updated-brand-colours";
+    DuplicateGroup group;
+    group.id = QStringLiteral("long");
+    group.size = 48'500'000;
+    for (const char* name : {"slide-07-master.psd", "slide-07-master (copy).psd"}) {
+        DuplicateFile file;
+        file.url = deep / name;
+        file.size = group.size;
+        group.files.push_back(file);
+    }
+    DuplicateFile other;
+    other.url = kHome / "Downloads/slide-07-master.psd";
+    other.size = group.size;
+    group.files.push_back(other);
+    const std::vector<DuplicateGroup> groups{group};
+    auto* sheet = new DuplicatesReviewSheet({group.files[1], group.files[2]}, groups,
+                                            [](const DuplicateGroup& g) { return g.files.front().url; }, [] {}, [] {});
+    sheet->setWindowFlags(Qt::Widget);
+    return sheet;
+}
+
 const bool registered = registerGalleryPages({
     {QStringLiteral("duplicates-idle"), [] { return screen(State::idle); }, 860, 900},
     {QStringLiteral("duplicates-idle-no-folders"), [] { return screen(State::noFolders); }, 860, 760},
@@ -270,6 +297,7 @@ const bool registered = registerGalleryPages({
     {QStringLiteral("duplicates-empty"), [] { return screen(State::empty); }, 860, 860},
     {QStringLiteral("duplicates-stopped"), [] { return screen(State::stopped); }, 860, 600},
     {QStringLiteral("duplicates-review"), [] { return review(); }},
+    {QStringLiteral("duplicates-review-long-path"), [] { return reviewLongPaths(); }},
     {QStringLiteral("duplicates-outcome"), [] { return screen(State::outcome); }, 860, 1400},
 });
 

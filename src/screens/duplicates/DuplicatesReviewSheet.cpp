@@ -114,11 +114,13 @@ qreal pathWidthIn(const Line& line, qreal rowWidth)
     return std::max<qreal>(40, rowWidth - kBoxInset - 2 * kPadding - kMarker - kGap - labelWidth(line) - kGap);
 }
 
-QTextOption pathTextOption()
+// `side`: the layout's direction, whose leading edge the path keeps to beside its marker; the
+// path itself always reads left to right.
+QTextOption pathTextOption(Qt::LayoutDirection side = Qt::LeftToRight)
 {
     // A path has few spaces: it breaks after a separator where it can, else anywhere, and is
     // never cut short.
-    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    QTextOption option(Qt::AlignAbsolute | (side == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(Qt::LeftToRight);
     return option;
@@ -174,7 +176,8 @@ LineParts partsOf(const Line& line, const QRectF& rect, Qt::LayoutDirection dire
 // with the mouse and the keyboard, copied as it is. Wheel turns go to the list around it.
 class PathField : public QTextEdit {
 public:
-    PathField(const QString& path, const ThemeColor& color, QWidget* parent) : QTextEdit(parent), m_color(color)
+    PathField(const QString& path, const ThemeColor& color, Qt::LayoutDirection side, QWidget* parent)
+        : QTextEdit(parent), m_color(color)
     {
         setObjectName(QStringLiteral("reviewPath"));
         setReadOnly(true);
@@ -192,7 +195,7 @@ public:
         setFont(pathFont());
         document()->setDefaultFont(pathFont());
         document()->setDocumentMargin(kPathInset);
-        document()->setDefaultTextOption(pathTextOption());
+        document()->setDefaultTextOption(pathTextOption(side));
         setPlainText(path);
         setAccessibleName(path);
         applyColor();
@@ -275,12 +278,12 @@ public:
     // Tab) stay with the sheet.
     bool eventFilter(QObject*, QEvent*) override { return false; }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const Line* line = lineOf(index);
         if (!line)
             return nullptr;
-        return new PathField(safeDisplayPath(line->path), pathColor(*line), parent);
+        return new PathField(safeDisplayPath(line->path), pathColor(*line), option.direction, parent);
     }
 
     void setEditorData(QWidget*, const QModelIndex&) const override {}
@@ -329,7 +332,7 @@ public:
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         if (!view || !view->indexWidget(index)) {
             QTextLayout layout(safeDisplayPath(line->path), pathFont());
-            layout.setTextOption(pathTextOption());
+            layout.setTextOption(pathTextOption(direction));
             qreal y = 0;
             layout.beginLayout();
             for (QTextLine text = layout.createLine(); text.isValid(); text = layout.createLine()) {
