@@ -114,6 +114,11 @@ protected:
             // Before the dialog's own show handling, so it appears in place rather than jumps.
             if (type == QEvent::Show && !event->spontaneous())
                 centre();
+            // A sheet whose content grows or shrinks while up (a search that ends) stays centred;
+            // one the person can widen is left where their hand puts it.
+            else if (type == QEvent::Resize && m_dialog->isVisible() &&
+                     m_dialog->minimumWidth() == m_dialog->maximumWidth())
+                centre();
         } else if (watched == m_window && m_window != m_anchor.data()) {
             if ((type == QEvent::Move || type == QEvent::Resize) && m_dialog->isVisible())
                 centre();

@@ -42,7 +42,7 @@ private:
 // Seats a dialog on the window that holds `anchor` (a screen, a control, the window itself): that
 // window becomes its parent, it is a decorated dialog (title bar and close button; never frameless,
 // a tool window or a popup), and it is centred on the window each time it is shown and whenever
-// the window moves or resizes while it is up. An anchor that only later joins its window (a screen
+// the window, or the dialog itself, moves or resizes while it is up. An anchor that only later joins its window (a screen
 // still being built) takes its dialog along. Every sheet, alert and dialog goes through here, so
 // none opens at a corner of the screen or without its title bar. The dialog's lifetime stays its
 // owner's business.

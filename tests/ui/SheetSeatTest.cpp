@@ -70,6 +70,11 @@ TEST_P(SheetSeat, OpensOnTheScreensWindowCentredEveryTimeItShowsAndFollowsTheWin
     QCoreApplication::processEvents();
     expectSeatedOn(dialog, host.window());
 
+    // Its content grows while it is up (a search ends with a list): still centred.
+    dialog->setFixedSize(dialog->width() + 40, dialog->height() + 60);
+    QCoreApplication::processEvents();
+    expectSeatedOn(dialog, host.window());
+
     // Closed, the window moved, shown again: centred where the window is now.
     dialog->hide();
     host.window().move(host.window().pos() + QPoint(-25, 12));
