@@ -169,20 +169,28 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme pa
     }
     const qreal room = cellSize - 2 * kSideMargin;
     // The label under the figure: only in a cell tall enough for both at legible sizes, and
-    // only a label that fits the width; the figure then gives up the height the label takes.
+    // only a label that fits the width. Heights are the inked ones of the very glyphs drawn, not
+    // the font's cap height: other scripts' digits and a decimal comma reach lower, and a label
+    // that touches the figure reads as neither.
     if (const QString shortLabel = visibleText(label); !shortLabel.isEmpty() && cellSize >= kLabelledCell) {
         const QFont labelFont = cellFont(std::max(kLabelPixels, int(std::lround(cellSize * 0.32))));
         const QFontMetricsF labelMetrics(labelFont);
         const int smallest = trayMinimumPixelSize(cellSize);
-        const qreal height = cellSize - 2 * kSideMargin - kLabelGap - labelMetrics.capHeight();
-        int largest = smallest;
-        while (QFontMetricsF(cellFont(largest + 1)).capHeight() <= height && largest + 1 <= cellSize)
-            ++largest;
-        if (labelMetrics.horizontalAdvance(shortLabel) <= room && QFontMetricsF(cellFont(smallest)).capHeight() <= height) {
-            TrayCellFace face = fitted(figure, QString(), room, largest, smallest);
-            if (face.pixelSize == 0)
-                face = fitted(roundedToWhole(figure), QString(), room, largest, smallest);
-            if (face.pixelSize > 0) {
+        const qreal labelHeight = std::ceil(labelMetrics.tightBoundingRect(shortLabel).height());
+        const qreal height = cellSize - 2 * kSideMargin - kLabelGap - labelHeight;
+        const auto fitsAbove = [&](const TrayCellFace& face) {
+            return face.pixelSize > 0
+                   && std::ceil(QFontMetricsF(face.font).tightBoundingRect(face.figure).height()) <= height;
+        };
+        if (labelMetrics.horizontalAdvance(shortLabel) <= room && height > 0) {
+            TrayCellFace face;
+            for (const QString& shown : {figure, roundedToWhole(figure)}) {
+                for (int size = cellSize; size >= smallest && !fitsAbove(face); --size)
+                    face = fitted(shown, QString(), room, size, size);
+                if (fitsAbove(face))
+                    break;
+            }
+            if (fitsAbove(face)) {
                 face.label = shortLabel;
                 face.labelFont = labelFont;
                 face.ink = ink;
@@ -215,32 +223,13 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme pa
     return face;
 }
 
-QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio)
+namespace {
+
+// The figure and its unit on `baseline`, centred across the cell.
+void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal baseline)
 {
-    const int side = std::max(1, cellSize);
-    QPixmap image(QSize(side, side) * devicePixelRatio);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!face.showsValue()) {
-        AppIdentity::icon().paint(&painter, QRect(0, 0, side, side));
-        return image;
-    }
-    // Figures read left to right in every language; centred on the cell by their cap height
-    // (the figure and the label under it centred as one block).
     const QFontMetricsF metrics(face.font);
-    const qreal labelCap = face.label.isEmpty() ? 0 : QFontMetricsF(face.labelFont).capHeight();
-    const qreal block = metrics.capHeight() + (face.label.isEmpty() ? 0 : kLabelGap + labelCap);
-    const qreal baseline = std::round((side - block) / 2 + metrics.capHeight());
-    if (!face.label.isEmpty()) {
-        painter.setPen(face.ink);
-        painter.setFont(face.labelFont);
-        const qreal labelWidth = QFontMetricsF(face.labelFont).horizontalAdvance(face.label);
-        painter.drawText(QPointF((side - labelWidth) / 2, baseline + kLabelGap + labelCap), face.label);
-    }
+    painter.save();
     painter.translate((side - face.width) / 2, 0);
     painter.scale(face.squeeze, 1);
     qreal x = 0;
@@ -257,6 +246,44 @@ QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixel
     if (!face.unit.isEmpty()) {
         painter.setFont(cellFont(std::max(1, int(std::lround(face.pixelSize * kUnitScale)))));
         painter.drawText(QPointF(x, baseline), face.unit);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio)
+{
+    const int side = std::max(1, cellSize);
+    QPixmap image(QSize(side, side) * devicePixelRatio);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!face.showsValue()) {
+        AppIdentity::icon().paint(&painter, QRect(0, 0, side, side));
+        return image;
+    }
+    // Figures read left to right in every language; centred on the cell by their inked height
+    // (the figure and the label under it centred as one block, a clear gap between them).
+    const QFontMetricsF metrics(face.font);
+    if (face.label.isEmpty()) {
+        drawFigure(painter, face, side, std::round((side - metrics.capHeight()) / 2 + metrics.capHeight()));
+    } else {
+        const QFontMetricsF labelMetrics(face.labelFont);
+        const QRectF figureInk = metrics.tightBoundingRect(face.figure);
+        const QRectF labelInk = labelMetrics.tightBoundingRect(face.label);
+        const qreal figureHeight = std::ceil(figureInk.height());
+        const qreal top = std::floor((side - (figureHeight + kLabelGap + std::ceil(labelInk.height()))) / 2);
+        const qreal baseline = std::floor(top - figureInk.top());
+        painter.setPen(face.ink);
+        painter.setFont(face.labelFont);
+        const qreal labelWidth = labelMetrics.horizontalAdvance(face.label);
+        painter.drawText(QPointF((side - labelWidth) / 2, std::ceil(top + figureHeight + kLabelGap - labelInk.top())),
+                         face.label);
+        drawFigure(painter, face, side, baseline);
     }
     return image;
 }

@@ -3,6 +3,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,4 +139,41 @@ TEST(TrayIcon, TheShortLabelGoesUnderTheFigureWhereItFits)
     EXPECT_GT(bottom, bareBottom);
     EXPECT_GE(top, 0);
     EXPECT_LE(bottom, 21);
+}
+
+// Under the figure the label keeps a clear row of its own: a label touching the digits reads as
+// neither. Digits of other scripts and a decimal comma reach lower than the Latin cap height.
+TEST(TrayIcon, TheLabelKeepsClearOfTheFigure)
+{
+    const struct {
+        const char16_t* value;
+        const char* label;
+        int cell;
+    } cases[] = {
+        {u"24%", "CPU", 22},
+        {u"47\u00B0C", "TEMP", 22},
+        {u"2,3 MB/s", "\u2193", 22},
+        {u"\u0662\u0664\u066A", "CPU", 22},
+        {u"\u0664\u0667\u00A0\u00B0C", "TEMP", 24},
+        {u"\u0662\u066B\u0663", "\u2193", 24},
+    };
+    for (const auto& c : cases) {
+        const QString value = QString::fromUtf16(c.value);
+        const TrayCellFace face = trayCellFace(value, c.cell, ColorScheme::light, QString::fromUtf8(c.label));
+        ASSERT_TRUE(face.showsValue()) << c.label;
+        if (face.label.isEmpty())
+            continue;   // the number alone is a fine answer; an overlap is not
+        const QImage image = renderTrayCell(face, c.cell, 1).toImage();
+        // Rows with any ink, top to bottom: the figure's run, at least one clear row, the label's run.
+        std::vector<bool> inked(std::size_t(image.height()), false);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 24)
+                    inked[std::size_t(y)] = true;
+        const auto first = std::find(inked.begin(), inked.end(), true);
+        const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+        ASSERT_TRUE(first < last) << c.label;
+        EXPECT_NE(std::find(first, last, false), last)
+            << "the label touches the figure: " << value.toStdString() << " / " << c.label << " in " << c.cell;
+    }
 }
