@@ -24,6 +24,7 @@
 
 #include <QAbstractItemModel>
 #include <QAccessible>
+#include <QApplication>
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
@@ -541,6 +542,33 @@ TEST(DuplicatesReviewPaths, APathOfThreeHundredCharactersShowsWholeAndSelectable
         }
         EXPECT_EQ(shown, (std::set<std::string>{kept.native(), goes.native()})) << "whole paths, never elided";
     }
+}
+
+TEST(DuplicatesReviewPaths, KeysInAPathFieldStillAnswerTheSheet)
+{
+    const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2"})};
+    int confirmed = 0;
+    int cancelled = 0;
+    DuplicatesReviewSheet sheet({fileAt("/h/x2", 10)}, groups,
+                                [](const DuplicateGroup& group) { return group.files.front().url; },
+                                [&] { ++confirmed; }, [&] { ++cancelled; });
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    settle();
+    const QList<QTextEdit*> fields = pathFields(sheet);
+    ASSERT_FALSE(fields.isEmpty());
+    QTextEdit* field = fields.front();
+    QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_EQ(QApplication::focusWidget(), field) << "a click puts the keyboard in the path, to select it";
+
+    // Tab leaves the path for the sheet's buttons; Escape cancels as anywhere in the sheet.
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("/h/x1")) << "read only";
 }
 
 TEST(DuplicatesReviewPaths, ThousandsOfCopiesBuildOnlyTheFieldsInView)
