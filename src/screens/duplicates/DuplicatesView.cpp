@@ -718,12 +718,24 @@ void DuplicatesView::appendCards()
 {
     const DuplicatesViewModel& vm = *m_model;
     const std::size_t shown = std::min<std::size_t>(vm.groups().size(), std::size_t(std::max(0, vm.visibleGroupCount())));
+    // Each card shown on its own would lay out the whole list again, the cards already there
+    // (thousands of rows in a large group) included: the page's cards are shown with the list's
+    // layout held, then laid out once.
+    const bool visible = m_cardsLayout->parentWidget() && m_cardsLayout->parentWidget()->isVisible();
+    if (visible)
+        m_cardsLayout->setEnabled(false);
     for (std::size_t i = m_cards.size(); i < shown; ++i) {
         const DuplicateGroup& group = vm.groups()[i];
         auto* card = new DuplicateGroupCard(*m_model, group.id, m_reveal);
         m_cardsLayout->addWidget(card);
+        if (visible)
+            card->show();
         m_cards.push_back(card);
         m_shownGroups.emplace_back(group.id, group.files.size());
+    }
+    if (visible) {
+        m_cardsLayout->setEnabled(true);
+        m_cardsLayout->activate();
     }
     m_showMore->setVisible(vm.visibleGroupCount() < int(vm.groups().size()));
 }

@@ -219,6 +219,7 @@ TEST_F(DuplicatesViewTest, ResultsListAPageAtATime)
     for (int i = 0; i < 61; ++i)
         groups.push_back(groupOf(QStringLiteral("g%1").arg(i), 1'000'000,
                                  {home() / "Documents" / std::to_string(i), home() / "Downloads" / std::to_string(i)}));
+    view->show();
     view->startButton()->click();
     answer(groups, true);
     EXPECT_EQ(view->shownResults(), RV::results);
@@ -232,6 +233,16 @@ TEST_F(DuplicatesViewTest, ResultsListAPageAtATime)
     EXPECT_EQ(view->cards().size(), 61u);
     EXPECT_EQ(view->cards().front(), first.data()) << "the listed cards stay";
     EXPECT_TRUE(view->showMoreButton()->isHidden());
+    // The new page is shown and laid out under the last card at once, and stays so.
+    for (int round = 0; round < 2; ++round) {
+        const DuplicateGroupCard* last = view->cards()[59];
+        const DuplicateGroupCard* added = view->cards()[60];
+        EXPECT_TRUE(added->isVisible()) << round;
+        EXPECT_EQ(added->width(), last->width()) << round;
+        EXPECT_GT(added->height(), 0) << round;
+        EXPECT_EQ(added->y(), last->geometry().bottom() + 1 + 12) << round;
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(DuplicatesViewTest, TheBarAndClearFollowTheChoice)
