@@ -282,6 +282,10 @@ QString formatDecimalBytes(double bytes)
         if (auto text = format(f.decimalBytes[scaled.unit - 1], scaled.shown))
             return *text;
     }
+    // Bytes are spelled by the language's own table: a Latin "B" beside another script's
+    // kilobytes reads as two languages.
+    if (scaled.unit == 0)
+        return decimalNumber(scaled) + u' ' + localized(QStringLiteral("unit.byte"));
     return decimalNumber(scaled) + u' ' + QLatin1String(kDecimalUnits[scaled.unit]);
 }
 
@@ -289,7 +293,9 @@ QString formatRate(double bytesPerSecond)
 {
     if (!std::isfinite(bytesPerSecond))
         return kDash;
-    return formatDecimalBytes(bytesPerSecond) + QStringLiteral("/s");
+    // The size's unit and the language's own "per second", so the rate reads as one run in
+    // one script.
+    return formatDecimalBytes(bytesPerSecond) + localized(QStringLiteral("unit.perSecond"));
 }
 
 NumberAndUnit formatRateParts(double bytesPerSecond)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,10 +65,10 @@ TEST(Formatters, ByteCounts)
 TEST(Formatters, DecimalBytesAndRates)
 {
     checkRows({
-        {[] { return formatDecimalBytes(0); }, "0 B", "0 B", "٠ B"},
-        {[] { return formatDecimalBytes(-12); }, "0 B", "0 B", "٠ B"},
-        {[] { return formatDecimalBytes(999); }, "999 B", "999 B", "٩٩٩ B"},
-        {[] { return formatDecimalBytes(999.96); }, "1000 B", "1000 B", "١٠٠٠ B"},
+        {[] { return formatDecimalBytes(0); }, "0 B", "0 B", "٠ بايت"},
+        {[] { return formatDecimalBytes(-12); }, "0 B", "0 B", "٠ بايت"},
+        {[] { return formatDecimalBytes(999); }, "999 B", "999 B", "٩٩٩ بايت"},
+        {[] { return formatDecimalBytes(999.96); }, "1000 B", "1000 B", "١٠٠٠ بايت"},
         {[] { return formatDecimalBytes(1000); }, "1 kB", "1 kB", "١ كيلوبايت"},
         {[] { return formatDecimalBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ م.ب"},
         {[] { return formatDecimalBytes(999'950); }, "1 MB", "1 MB", "١ م.ب"},
@@ -76,7 +77,7 @@ TEST(Formatters, DecimalBytesAndRates)
         {[] { return formatDecimalBytes(1e30); }, "1000000000000 EB", "1000000000000 EB", "١٠٠٠٠٠٠٠٠٠٠٠٠ EB"},
         {[] { return formatDecimalBytes(kNaN); }, "—", "—", "—"},
         {[] { return formatDecimalBytes(-kInf); }, "—", "—", "—"},
-        {[] { return formatRate(1'500); }, "1.5 kB/s", "1,5 kB/s", "١٫٥ كيلوبايت/s"},
+        {[] { return formatRate(1'500); }, "1.5 kB/s", "1,5 kB/s", "١٫٥ كيلوبايت/ث"},
         {[] { return formatRate(kInf); }, "—", "—", "—"},
     });
 }
@@ -111,7 +112,20 @@ TEST(Formatters, RateParts)
     LanguageScope arabic(Lang::ar);
     const NumberAndUnit parts = formatRateParts(2'300'000);
     EXPECT_EQ(parts.number, QStringLiteral("٢٫٣"));
-    EXPECT_EQ(parts.unit, QStringLiteral("م.ب/s"));
+    EXPECT_EQ(parts.unit, QStringLiteral("م.ب/ث"));
+}
+
+// A rate reads as one run in one script: the size's unit and "per second" both from the
+// language's own spelling, from bytes to terabytes a second.
+TEST(Formatters, ArabicRatesHoldNoLatinLetters)
+{
+    LanguageScope arabic(Lang::ar);
+    for (double rate : {0.0, 999.0, 1'500.0, 2'300'000.0, 4.2e9, 1.5e12}) {
+        const QString text = formatRate(rate);
+        EXPECT_FALSE(std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("/ث"))) << text.toStdString();
+    }
 }
 
 TEST(Formatters, Percentages)

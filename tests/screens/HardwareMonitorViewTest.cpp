@@ -295,4 +295,31 @@ TEST_F(HardwareScreen, NonFiniteRatesShowDashesAndInterfacesListInOrder)
     EXPECT_TRUE(view->viewModel()->history().empty());   // the download history emptied
 }
 
+// Figures, names and paths keep the fixed-width face; a value holding Arabic words is drawn in
+// the text face, whose joined letters the fixed-width face would space apart. A row whose value
+// changes between the two follows it.
+TEST(TelemetryRowFace, RightToLeftWordsLeaveTheFixedWidthFace)
+{
+    const QString fixedFamily = Theme::monospaceFont(13, QFont::Medium).family();
+    const struct {
+        const char* value;
+        bool fixedWidth;
+    } cases[] = {
+        {"enp0s31f6", true},
+        {"/home/ana/Downloads", true},
+        {"2.3 MB/s", true},
+        {"٤١٥٫٧", true},   // Arabic digits alone
+        {"٤١٥٫٧ كيلوبايت/ث", false},
+        {"١٫٢ غ.ب", false},
+    };
+    TelemetryRow row(QStringLiteral("Title"), QStringLiteral("0"));
+    for (const auto& c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        EXPECT_EQ(TelemetryRow(QStringLiteral("Title"), value).valueLabel()->font().family() == fixedFamily, c.fixedWidth)
+            << c.value;
+        row.setValue(value);
+        EXPECT_EQ(row.valueLabel()->font().family() == fixedFamily, c.fixedWidth) << "after a change to " << c.value;
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "screens/monitors/HardwareMonitorView.h"
 
 #include "common/Formatters.h"
+#include "common/NumberAndUnit.h"
 #include "common/Localized.h"
 #include "common/PacedLoop.h"
 #include "screens/monitors/BatteryInspector.h"
@@ -335,8 +336,10 @@ void HardwareMonitorView::buildNetwork(QVBoxLayout* column)
     column->addWidget(card);
 
     // The points hold bytes per second; the charts show decimal megabytes per second.
-    m_charts = {new TelemetryCard(key("detail.downSpeed"), QStringLiteral("MB/s"), 1'000'000),
-                new TelemetryCard(key("detail.upSpeed"), QStringLiteral("MB/s"), 1'000'000)};
+    // The charts' scale is megabytes a second, its unit spelled as the rates beside it spell it.
+    const QString megabytesPerSecond = formatRateParts(1'000'000).unit;
+    m_charts = {new TelemetryCard(key("detail.downSpeed"), megabytesPerSecond, 1'000'000),
+                new TelemetryCard(key("detail.upSpeed"), megabytesPerSecond, 1'000'000)};
     column->addWidget(row({m_charts[0], m_charts[1]}, Qt::AlignTop));
 }
 

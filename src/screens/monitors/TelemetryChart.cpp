@@ -2,6 +2,7 @@
 
 #include "common/LanguageState.h"
 #include "common/Localized.h"
+#include "screens/monitors/TelemetryRow.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
@@ -248,7 +249,7 @@ TelemetryCard::TelemetryCard(const QString& title, const QString& unit, double d
     m_title = new ThemedLabel(title, Theme::fontHeadline(), Theme::textPrimary());
     m_title->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     header->addWidget(m_title, 1);
-    m_unit = new ThemedLabel(unit, Theme::monospaceFont(11), Theme::textSecondary());
+    m_unit = new ThemedLabel(unit, TelemetryRow::valueFont(unit, 11, QFont::Normal), Theme::textSecondary());
     header->addWidget(m_unit, 0, Qt::AlignVCenter);
     column->addLayout(header);
     m_chart = new TelemetryChart(title, divisor);

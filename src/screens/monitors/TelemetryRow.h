@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class ThemedLabel;
@@ -22,7 +23,13 @@ public:
     // The value as drawn: one safe line (see safeDisplayText), which may still wrap at spaces.
     static QString shownValue(const QString& value);
 
+    // The face a value is drawn in: fixed-width for figures, names and paths, the text face for
+    // a value holding right-to-left words, whose joined letters a fixed-width face spaces apart.
+    static QFont valueFont(const QString& shown, int pixelSize, QFont::Weight weight);
+
 private:
+    void alignBaselines();
+
     ThemedLabel* m_title = nullptr;
     ThemedLabel* m_value = nullptr;
 };
