@@ -8,11 +8,13 @@
 #include "ui/Theme.h"
 #include "ui/UsageBar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,14 +53,20 @@ SidebarStatusBar::SidebarStatusBar(SidebarStatusViewModel* model, QWidget* paren
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_bars[0] = new UsageBar(m_model->cpu(), kBarHeight, std::nullopt, this);
     m_bars[1] = new UsageBar(m_model->memFraction(), kBarHeight, std::nullopt, this);
-    connect(m_model, &SidebarStatusViewModel::cpuChanged, this, [this] {
+    // Sampled every second: the strip repaints only when what it shows changes; the bars
+    // repaint themselves.
+    const auto shownAs = [](double fraction) { return std::make_pair(formatPercent(fraction), usageTint(fraction)); };
+    connect(m_model, &SidebarStatusViewModel::cpuChanged, this, [this, shownAs, shown = shownAs(m_model->cpu())]() mutable {
         m_bars[0]->setFraction(m_model->cpu());
-        update();
+        if (std::exchange(shown, shownAs(m_model->cpu())) != shown)
+            update();
     });
-    connect(m_model, &SidebarStatusViewModel::memFractionChanged, this, [this] {
-        m_bars[1]->setFraction(m_model->memFraction());
-        update();
-    });
+    connect(m_model, &SidebarStatusViewModel::memFractionChanged, this,
+            [this, shownAs, shown = shownAs(m_model->memFraction())]() mutable {
+                m_bars[1]->setFraction(m_model->memFraction());
+                if (std::exchange(shown, shownAs(m_model->memFraction())) != shown)
+                    update();
+            });
     connect(m_model, &SidebarStatusViewModel::tempTextChanged, this, [this] {
         placeBars();   // the columns narrow or widen when the temperature comes or goes
         update();
@@ -118,8 +126,10 @@ void SidebarStatusBar::placeBars()
         m_bars[i]->setGeometry(QRectF(boxes[i].left(), top, boxes[i].width(), kBarHeight).toRect());
 }
 
-void SidebarStatusBar::paintEvent(QPaintEvent*)
+void SidebarStatusBar::paintEvent(QPaintEvent* event)
 {
+    // A bar's animation repaints only the row of bars: the texts above and below stay as drawn.
+    const QRectF dirty = event->rect();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = schemeOf(*this);
@@ -162,13 +172,18 @@ void SidebarStatusBar::paintEvent(QPaintEvent*)
             symbolBox.moveLeft(2 * mid - symbolBox.right());
             valueBox.moveLeft(2 * mid - valueBox.right());
         }
-        Symbols::draw(p, symbolBox, column.symbol, tint, glyph, layoutDirection());
-        p.setFont(value);
-        p.setPen(tint);
-        p.drawText(valueBox, Qt::AlignCenter, valueMetrics.elidedText(column.value, Qt::ElideRight, valueBox.width()));
+        if (dirty.intersects(symbolBox.united(valueBox))) {
+            Symbols::draw(p, symbolBox, column.symbol, tint, glyph, layoutDirection());
+            p.setFont(value);
+            p.setPen(tint);
+            p.drawText(valueBox, Qt::AlignCenter,
+                       valueMetrics.elidedText(column.value, Qt::ElideRight, valueBox.width()));
+        }
 
         // The label under the bar; the temperature's may shrink to 60 % to stay on one line.
         const qreal labelTop = box.top() + valueMetrics.height() + kRowSpacing + kBarHeight + kRowSpacing;
+        if (!dirty.intersects(QRectF(box.left(), labelTop, box.width(), box.bottom() - labelTop + kPadV)))
+            continue;
         QFont fitted = labelFont(column.label);
         for (int size = 11; !column.fraction && size > 7
              && QFontMetricsF(fitted).horizontalAdvance(column.label) > box.width(); --size)

@@ -68,6 +68,14 @@ void UsageBar::setFraction(double fraction)
     const ThemeColor oldTint = usageTint(m_fraction, m_tint);
     m_fraction = fraction;
     setAccessibleName(formatPercent(shownFraction(fraction), 0));
+    // A change the bar cannot show (under half a pixel, same colour) neither animates nor
+    // repaints: a monitor sets a new value every second.
+    const bool resting = !m_animation || m_animation->state() != QAbstractAnimation::Running;
+    if (resting && std::abs(shownFraction(fraction) - m_drawn) * width() < 0.5
+        && usageTint(fraction, m_tint) == oldTint) {
+        m_drawn = shownFraction(fraction);
+        return;
+    }
     if (m_animation)
         m_animation->stop();
     if (Appearance::reduceMotion()) {

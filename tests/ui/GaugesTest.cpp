@@ -6,7 +6,11 @@
 #include "ui/Theme.h"
 #include "ui/UsageBar.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QPaintEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,6 +44,43 @@ TEST(Gauges, ShownFractionStaysInRange)
     EXPECT_EQ(shownFraction(1.3), 1.0);
     EXPECT_EQ(shownFraction(kNaN), 0.0);
     EXPECT_EQ(shownFraction(INFINITY), 0.0);
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A monitor hands its bar a new value every second: one the bar cannot show (under half a pixel,
+// same colour) must not animate or repaint; one it can show still does.
+TEST(Gauges, BarRepaintsOnlyForAChangeItCanShow)
+{
+    struct Case {
+        const char* name;
+        double to;
+        bool repaints;
+    };
+    for (const Case& c : {Case{"subPixel", 0.301, false}, Case{"twoPixels", 0.31, true},
+                          Case{"acrossABand", 0.95, true}}) {
+        UsageBar bar(0.3, 8, std::nullopt);
+        bar.resize(200, 8);
+        bar.show();
+        QCoreApplication::processEvents();
+        PaintCounter counter;
+        bar.installEventFilter(&counter);
+        bar.setFraction(c.to);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(counter.paints > 0, c.repaints) << c.name;
+        EXPECT_DOUBLE_EQ(bar.fraction(), c.to) << c.name;
+    }
 }
 
 TEST(Gauges, BarFillsFromTheLeadingEdge)
