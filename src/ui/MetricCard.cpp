@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <tuple>
+#include <utility>
+
 namespace {
 
 // The status line's dot.
@@ -90,13 +93,45 @@ MetricCard::MetricCard(Fields fields, QWidget* parent)
     rebuild();
 }
 
-void MetricCard::setFields(Fields fields)
+namespace {
+
+bool sameHeader(const MetricCard::Fields& a, const MetricCard::Fields& b)
 {
-    m_fields = std::move(fields);
-    rebuild();
+    const auto trend = [](const std::optional<MetricCard::Trend>& t) {
+        return t ? std::make_tuple(true, t->up, t->text, t->positiveWhenDown) : std::make_tuple(false, false, QString(), false);
+    };
+    return a.icon == b.icon && a.tint == b.tint && a.title == b.title && trend(a.trend) == trend(b.trend)
+           && bool(a.action) == bool(b.action);
 }
 
-void MetricCard::rebuild()
+bool sameFoot(const MetricCard::Fields& a, const MetricCard::Fields& b)
+{
+    return MetricCard::footFor(a) == MetricCard::footFor(b) && a.statusText == b.statusText
+           && a.statusColor == b.statusColor && a.caption == b.caption;
+}
+
+} // namespace
+
+void MetricCard::setFields(Fields fields)
+{
+    const Fields previous = std::exchange(m_fields, std::move(fields));
+    rebuild(&previous);
+}
+
+void MetricCard::rebuild(const Fields* previous)
+{
+    const bool header = !previous || !m_header || !sameHeader(*previous, m_fields);
+    const bool foot = !previous || !sameFoot(*previous, m_fields);
+    if (header)
+        buildHeader();
+    updateFigureAndGraph();
+    if (foot)
+        buildFoot();
+    setCursor(m_fields.action ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_fields.action ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void MetricCard::buildHeader()
 {
     // Header: rebuilt, it holds no state.
     delete m_header;
@@ -118,7 +153,10 @@ void MetricCard::rebuild()
         header->addWidget(hint);
     }
     m_column->insertWidget(0, m_header);
+}
 
+void MetricCard::updateFigureAndGraph()
+{
     // Figure and unit: updated in place. The unit's box ends where the figure's does and its
     // text sits higher by the difference of the descents, so both share a baseline.
     m_value->setText(m_fields.value);
@@ -160,7 +198,10 @@ void MetricCard::rebuild()
     case Graph::none:
         break;
     }
+}
 
+void MetricCard::buildFoot()
+{
     // Foot: rebuilt.
     delete m_foot;
     m_foot = nullptr;
@@ -193,9 +234,6 @@ void MetricCard::rebuild()
     }
     if (m_foot)
         m_column->addWidget(m_foot);
-
-    setCursor(m_fields.action ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(m_fields.action ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void MetricCard::mouseReleaseEvent(QMouseEvent* event)

@@ -59,7 +59,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void rebuild();
+    // `previous`: the fields shown so far; the header and the foot are rebuilt only when what
+    // they show changed (a monitor sets new fields every sample). None: everything is built.
+    void rebuild(const Fields* previous = nullptr);
+    void buildHeader();
+    void updateFigureAndGraph();
+    void buildFoot();
 
     Fields m_fields;
     QVBoxLayout* m_column = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/DeveloperToolCard.h"
 #include "ui/FitLabel.h"
+#include "ui/IconTile.h"
 #include "ui/GlanceTile.h"
 #include "ui/MetricCard.h"
 #include "ui/SoftCapsuleButton.h"
@@ -13,6 +14,7 @@
 #include "ui/UsageBar.h"
 
 #include <QFontMetricsF>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -227,6 +229,43 @@ TEST(Cards, MetricCardUpdatesItsFigureAndGraphInPlace)
     fields.progress.reset();
     card.setFields(fields);
     EXPECT_EQ(card.graph(), nullptr);
+}
+
+// A monitor sets new fields every sample: a new figure leaves the header and the foot as they
+// are (no widgets built again, nothing laid out again); a new title or caption rebuilds them.
+TEST(Cards, MetricCardKeepsItsHeaderAndFootWhileOnlyTheFigureChanges)
+{
+    MetricCard::Fields fields;
+    fields.tint = Theme::accent();
+    fields.title = QStringLiteral("Processor");
+    fields.icon = QStringLiteral("cpu");
+    fields.value = QStringLiteral("10");
+    fields.caption = QStringLiteral("8 cores");
+    MetricCard card(fields);
+    const auto captionLabel = [&card] {
+        for (FitLabel* label : card.findChildren<FitLabel*>())
+            if (label->text().endsWith(QLatin1String("cores")))
+                return label;
+        return static_cast<FitLabel*>(nullptr);
+    };
+    // Guarded: a widget deleted and built again could reuse the old one's address.
+    const QPointer<IconTile> icon = card.findChild<IconTile*>();
+    const QPointer<FitLabel> caption = captionLabel();
+    ASSERT_FALSE(icon.isNull());
+    ASSERT_FALSE(caption.isNull());
+
+    fields.value = QStringLiteral("20");
+    card.setFields(fields);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_FALSE(caption.isNull());
+
+    fields.title = QStringLiteral("CPU");
+    fields.caption = QStringLiteral("4 cores");
+    card.setFields(fields);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(captionLabel(), nullptr);
+    EXPECT_EQ(captionLabel()->text(), QStringLiteral("4 cores"));
+    EXPECT_EQ(card.findChildren<IconTile*>().size(), 1);
 }
 
 TEST(Cards, GlanceTileGradientShadowAndHeight)
