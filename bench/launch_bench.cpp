@@ -5,14 +5,20 @@
 // in the page cache), five times each, the two programs taking turns so both meet the same
 // machine; the medians are printed side by side with their ratio. Cold runs (page cache dropped
 // first) follow when this runs as root. Every run starts with a fresh home folder, so no
-// settings are read.
+// settings are read, and without a session bus (no address, no bus socket), so none is used.
+//
+// One more run of Fernsby per platform, not timed, goes under `strace -f -e trace=execve` and
+// lists every program it started in its first three seconds, each marked as started before or
+// after the first paint: before it there should be none.
 //
 //   launch_bench [path/to/fernsby]     (default: fernsby beside this program)
 //
-// Goals: first paint within 1.5 times the bare window's, resident memory under 60 MB.
+// Goals: first paint within 1.5 times the bare window's, resident memory under 45 MB, no helper
+// process before the first paint.
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +34,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -35,7 +42,7 @@
 namespace {
 
 constexpr double kPaintGoal = 1.5;
-constexpr double kMemoryGoalMB = 60;
+constexpr double kMemoryGoalMB = 45;
 
 struct Sample {
     double firstPaintMs = 0;
@@ -90,9 +97,8 @@ struct Platform {
     QString display;
 };
 
-std::optional<Sample> measure(const QString& program, const QStringList& arguments, const Platform& platform)
+QProcessEnvironment environmentFor(const QTemporaryDir& home, const Platform& platform)
 {
-    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
@@ -103,9 +109,15 @@ std::optional<Sample> measure(const QString& program, const QStringList& argumen
     if (!platform.display.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), platform.display);
     env.insert(QStringLiteral("FERNSBY_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return env;
+}
 
+std::optional<Sample> measure(const QString& program, const QStringList& arguments, const Platform& platform)
+{
+    QTemporaryDir home;
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environmentFor(home, platform));
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer clock;
     clock.start();
@@ -190,6 +202,83 @@ void print(const QString& label, const Pair& pair)
                 pair.ours.runs);
 }
 
+struct Started {
+    double atMs = 0;   // since Fernsby's own start
+    QString program;
+};
+
+// Fernsby under strace for three seconds: the programs it started (itself left out) and when its
+// first paint was reported, both in milliseconds since its start. Nothing without strace.
+std::optional<std::pair<std::vector<Started>, double>> helpersOf(const QString& fernsby, const Platform& platform)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        return std::nullopt;
+    QTemporaryDir home;
+    const QString trace = home.filePath(QStringLiteral("execve.trace"));
+    QProcess process;
+    process.setProcessEnvironment(environmentFor(home, platform));
+    process.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-ttt"), QStringLiteral("-e"),
+                           QStringLiteral("trace=execve"), QStringLiteral("-o"), trace, fernsby});
+    if (!process.waitForStarted(10'000))
+        return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    double paintAt = -1;
+    while (clock.elapsed() < 3000) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+        if (paintAt < 0 && out.contains("first-paint"))
+            paintAt = double(QDateTime::currentMSecsSinceEpoch());
+    }
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    QFile file(trace);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "<pid> <seconds.micro> execve("<path>", [...]) = 0"; failed lookups ("= -1") started nothing.
+    std::vector<Started> started;
+    double firstExec = -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 3 || !fields[2].startsWith("execve(\"") || line.contains("= -1 "))
+            continue;
+        const double at = fields[1].toDouble() * 1000.0;
+        const QString program = QString::fromLocal8Bit(fields[2].mid(8).split('"').value(0));
+        if (firstExec < 0) {
+            firstExec = at;   // Fernsby itself
+            continue;
+        }
+        started.push_back({at - firstExec, program});
+    }
+    if (firstExec < 0)
+        return std::nullopt;
+    // Both on the wall clock; the paint as this program read it, a little after it happened.
+    return std::make_pair(started, paintAt < 0 ? -1 : paintAt - firstExec);
+}
+
+void printHelpers(const QString& label, const QString& fernsby, const Platform& platform)
+{
+    const auto helpers = helpersOf(fernsby, platform);
+    if (!helpers) {
+        std::printf("%-16s  helper processes not listed: strace not found or failed\n", qPrintable(label));
+        return;
+    }
+    const auto& [started, paintAt] = *helpers;
+    int before = 0;
+    for (const Started& s : started)
+        before += paintAt < 0 || s.atMs < paintAt;
+    std::printf("%-16s  helper processes before first paint: %d, started while it ran: %d%s\n", qPrintable(label), before,
+                int(started.size()), paintAt < 0 ? " (no first paint seen)" : "");
+    for (const Started& s : started)
+        std::printf("%-16s    %7.0f ms  %-6s %s\n", "", s.atMs, paintAt >= 0 && s.atMs >= paintAt ? "after" : "BEFORE",
+                    qPrintable(s.program));
+}
+
 // An X server of our own on a display nobody uses, for as long as the benchmark runs.
 class VirtualDisplay {
 public:
@@ -264,6 +353,9 @@ int main(int argc, char** argv)
     } else {
         std::printf("cold runs skipped: dropping the page cache needs root\n");
     }
+    std::printf("\n");
+    for (const Platform& platform : platforms)
+        printHelpers(platform.name, fernsby, platform);
     if (xvfb.display().isEmpty())
         std::printf("no Xvfb found: only the offscreen platform was measured\n");
     return anyRun ? 0 : 1;
