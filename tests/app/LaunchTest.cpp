@@ -1,6 +1,7 @@
 #include "app/ApplicationShell.h"
 #include "app/MainWindow.h"
 #include "app/Sidebar.h"
+#include "common/WorkPools.h"
 #include "common/LocalizationManager.h"
 #include "screens/dashboard/DashboardView.h"
 #include "screens/dashboard/DashboardViewModel.h"
@@ -11,8 +12,10 @@
 
 #include <QEvent>
 #include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,31 @@ TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
     EXPECT_EQ(runner->atNormalPriority, 0);
 
     shell.shutdown();
+}
+
+// Quitting (or leaving the dashboard) while its helper commands are queued: the one running
+// ends, the others never start, so the program does not wait for a queue of them to end.
+TEST(Launch, HelperCommandsStillQueuedWhenTheDashboardGoesNeverStart)
+{
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    FakeServices fake;
+    std::atomic<int> calls = 0;
+    QSemaphore release;
+    DashboardViewModel::Sources sources;
+    sources.runTool = [&calls, &release](const QString&, const QStringList&, double) {
+        ++calls;
+        release.acquire();
+        return QtFuture::makeReadyFuture(std::optional<CommandRunner::Result>());
+    };
+    sources.home = fake.home.path();
+    auto model = std::make_unique<DashboardViewModel>(fake.services.get(), sources);
+    model->loadOverview(false);
+    QTRY_VERIFY_WITH_TIMEOUT(calls == 1, 10'000);
+
+    model.reset();
+    release.release(100);
+    WorkPools::background()->waitForDone();
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace

@@ -69,10 +69,15 @@ bool tripped(const CancellationTokenPtr& task)
     return task && task->isCancelled();
 }
 
-DashboardViewModel::Sources withDefaults(DashboardViewModel::Sources sources, AppServices& services)
+DashboardViewModel::Sources withDefaults(DashboardViewModel::Sources sources, AppServices& services,
+                                         const CancellationTokenPtr& helpersEnd)
 {
-    if (!sources.runTool)
-        sources.runTool = &CommandRunner::runHere;
+    sources.runTool = [helpersEnd, tool = sources.runTool ? sources.runTool : CommandRunner::Tool(&CommandRunner::runHere)](
+                          const QString& path, const QStringList& arguments, double timeout) {
+        if (helpersEnd->isCancelled())
+            return QtFuture::makeReadyFuture(std::optional<CommandRunner::Result>());
+        return tool(path, arguments, timeout);
+    };
     if (!sources.protectionReport)
         sources.protectionReport = [tool = sources.runTool] {
             return QtConcurrent::run(WorkPools::background(), [tool] {
@@ -111,7 +116,7 @@ DashboardViewModel::Sources withDefaults(DashboardViewModel::Sources sources, Ap
 DashboardViewModel::DashboardViewModel(AppServices* services, Sources sources, QObject* parent)
     : QObject(parent)
     , m_services(services ? *services : AppServices::shared())
-    , m_sources(withDefaults(std::move(sources), m_services))
+    , m_sources(withDefaults(std::move(sources), m_services, m_helpersEnd))
 {
     m_disk.volumeName = StorageAnalyzerService::defaultVolumeName();
     // Until the first sample: no battery, as if on mains power.
@@ -120,7 +125,7 @@ DashboardViewModel::DashboardViewModel(AppServices* services, Sources sources, Q
 
 DashboardViewModel::~DashboardViewModel()
 {
-    for (const CancellationTokenPtr& token : {m_estimateCancel, m_overviewCancel, m_prepareCancel})
+    for (const CancellationTokenPtr& token : {m_estimateCancel, m_overviewCancel, m_prepareCancel, m_helpersEnd})
         if (token)
             token->cancel();
 }

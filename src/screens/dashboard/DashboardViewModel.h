@@ -76,6 +76,7 @@ public:
         std::function<QFuture<ProtectionReport>()> protectionReport;
         std::function<QFuture<std::vector<StartupItem>>()> startupItems;
         // How the two above run their tools; CommandRunner::runHere (one at a time) by default.
+        // None runs once the model is gone.
         CommandRunner::Tool runTool;
         std::function<QDateTime()> clock;
         // The pause of a live sample (a single-shot timer).
@@ -234,6 +235,9 @@ private:
     void setLastOutcome(CleanOutcome outcome);
 
     AppServices& m_services;
+    // Tripped when the model goes: helper commands of its overview not yet started are skipped,
+    // so quitting never waits for a queue of them.
+    const CancellationTokenPtr m_helpersEnd = std::make_shared<CancellationToken>();
     Sources m_sources;
 
     DiskSnapshot m_disk;
