@@ -371,15 +371,28 @@ TEST_F(SpeedScreen, ALongListBuildsRowsAsTheyComeIntoView)
     auto* scroller = view->findChild<QScrollArea*>();
     ASSERT_TRUE(scroller);
     const QWidget* lastSlot = view->findChildren<QWidget*>(QStringLiteral("startupSlot")).last();
-    const int lastTop = lastSlot->y();
+    // Nested layouts take several rounds of posted events to place their widgets, and on a busy
+    // machine a round can come late: read the slot's place once it has stopped moving.
+    const auto settledTop = [&] {
+        int top = -1;
+        for (int same = 0, rounds = 0; same < 3 && rounds < 200; ++rounds) {
+            QTest::qWait(10);
+            const int now = lastSlot->mapTo(scroller->widget(), QPoint(0, 0)).y();
+            same = now == top ? same + 1 : 0;
+            top = now;
+        }
+        return top;
+    };
+    const int lastTop = settledTop();
     EXPECT_EQ(switchOf(*view, items.back()), nullptr);
 
     scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
     ASSERT_TRUE(QTest::qWaitFor([&] { return switchOf(*view, items.back()) != nullptr; }, 10'000));
     // The rows built above it took about the height kept for them: the page never moves by more
-    // than a row. (Run after other screens' tests it moves by one row now and then, which is not
-    // understood yet.)
-    EXPECT_LE(std::abs(lastSlot->y() - lastTop), lastSlot->height()) << "after " << built() << " rows";
+    // than a row.
+    const int nowTop = settledTop();
+    EXPECT_LE(std::abs(nowTop - lastTop), lastSlot->height())
+        << "from " << lastTop << " to " << nowTop << " after " << built() << " rows";
     EXPECT_LT(built(), 200);
 
     // Tab into a row not built yet builds it and lands on its switch.
