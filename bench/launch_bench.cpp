@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -232,6 +233,12 @@ std::optional<std::pair<std::vector<Started>, double>> helpersOf(const QString& 
         if (paintAt < 0 && out.contains("first-paint"))
             paintAt = double(QDateTime::currentMSecsSinceEpoch());
     }
+    // strace leaves the program it traces running when it is ended itself: end that one first.
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(process.processId()));
+    if (children.open(QIODevice::ReadOnly))
+        for (const QByteArray& child : children.readAll().simplified().split(' '))
+            if (const int pid = child.toInt(); pid > 0)
+                ::kill(pid, SIGTERM);
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
