@@ -7,6 +7,7 @@
 #include "screens/spacemap/SpaceListRow.h"
 #include "screens/spacemap/SpaceMapViewModel.h"
 #include "services/SpaceMapping.h"
+#include "services/StorageAnalyzerService.h"
 #include "ui/Card.h"
 #include "ui/DisplayText.h"
 #include "ui/EmptyStateView.h"
@@ -467,7 +468,9 @@ void SpaceMapView::showProgress()
 void SpaceMapView::showVolume()
 {
     const std::optional<VolumeSummary>& volume = m_model->volume();
-    m_volumeName->setVisible(volume.has_value());
+    // A volume without a name of its own carries the stand-in "home disk", which the caption
+    // beside it already says.
+    m_volumeName->setVisible(volume && volume->name != StorageAnalyzerService::defaultVolumeName());
     m_volumeUsage->setVisible(volume.has_value());
     double fraction = 0;
     if (volume) {
@@ -533,6 +536,11 @@ QString SpaceMapView::totalText() const
 QString SpaceMapView::volumeText() const
 {
     return m_volumeUsage->isVisibleTo(this) ? m_volumeUsage->text() : QString();
+}
+
+QString SpaceMapView::volumeName() const
+{
+    return m_volumeName->isHidden() ? QString() : m_volumeName->text();
 }
 
 double SpaceMapView::volumeFraction() const

@@ -76,6 +76,8 @@ public:
     QScrollArea* crumbStrip() const { return m_crumbScroll; }
     QString totalText() const;
     QString volumeText() const;
+    // The volume's own name beside the card's caption; empty when it has none to add.
+    QString volumeName() const;
     double volumeFraction() const;
     // The map area's page: the chart, the large spinner or the empty state.
     enum class MapPage { chart, spinner, empty };

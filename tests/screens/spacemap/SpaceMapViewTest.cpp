@@ -9,6 +9,7 @@
 #include "screens/spacemap/RoundIconButton.h"
 #include "screens/spacemap/SpaceListRow.h"
 #include "screens/spacemap/SpaceMapViewModel.h"
+#include "services/StorageAnalyzerService.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/GradientBar.h"
@@ -170,6 +171,25 @@ TEST_F(SpaceMapScreen, TheVolumeCardReadsTheRootsVolume)
     EXPECT_DOUBLE_EQ(view->volumeFraction(), 0.75);
     EXPECT_EQ(view->volumeText(), localizedFormat(QStringLiteral("spacemap.volumeUsage"),
                                                   {formatBytes(750), formatBytes(250), formatBytes(1000)}));
+}
+
+// The card's caption already says "home folder disk": a volume without a name of its own adds
+// no stand-in name beside it.
+TEST_F(SpaceMapScreen, TheVolumeCardNamesTheDiskOnlyByItsOwnName)
+{
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {{QStringLiteral("Data"), QStringLiteral("Data")},
+                 {StorageAnalyzerService::defaultVolumeName(), QString()}};
+    for (const auto& c : cases) {
+        view.reset();
+        service = std::make_shared<DeferredSpaceMap>();
+        view = std::make_unique<SpaceMapView>(service, kRoot, reveal);
+        service->setVolume(VolumeSummary{c.name, 1000, 250});
+        showAndMeasure(listingOf({}));
+        EXPECT_EQ(view->volumeName(), c.shown) << c.name.toStdString();
+    }
 }
 
 TEST_F(SpaceMapScreen, NoVolumeLeavesOutItsTexts)
