@@ -55,6 +55,16 @@ Outline outlineOf(const QStyleOption& option, ColorScheme scheme)
     return {Theme::controlStroke().resolve(scheme), 1};
 }
 
+// A tool button that opens its menu at once shows it by a chevron after its text.
+constexpr int kMenuChevronRoom = 14;
+constexpr int kToolButtonPadding = 4;
+
+bool hasTrailingMenuChevron(const QStyleOptionToolButton& tool)
+{
+    return (tool.features & QStyleOptionToolButton::HasMenu) && !(tool.features & QStyleOptionToolButton::MenuButtonPopup)
+           && tool.toolButtonStyle != Qt::ToolButtonIconOnly && !tool.text.isEmpty();
+}
+
 // A small open chevron pointing `direction`, centred in `box`.
 void drawChevron(QPainter& p, const QRectF& box, Qt::ArrowType direction, const QColor& color, qreal size)
 {
@@ -377,6 +387,32 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
         painter->restore();
         return;
     }
+    case CC_ToolButton: {
+        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (!tool || !hasTrailingMenuChevron(*tool))
+            break;
+        // The menu's chevron follows the text, centred on its line, rather than sitting small in
+        // the button's lower corner: the panel takes the whole button, the label the rest.
+        QStyleOptionToolButton panel = *tool;
+        panel.features &= ~QStyleOptionToolButton::HasMenu;
+        panel.text.clear();
+        panel.icon = QIcon();
+        QProxyStyle::drawComplexControl(control, &panel, painter, widget);
+        const QRect inner = tool->rect.adjusted(kToolButtonPadding, 0, -kToolButtonPadding, 0);
+        QRect labelRect = inner.adjusted(0, 0, -kMenuChevronRoom, 0);
+        QRect chevron(inner.right() - kMenuChevronRoom + 1, inner.top(), kMenuChevronRoom, inner.height());
+        labelRect = QStyle::visualRect(tool->direction, tool->rect, labelRect);
+        chevron = QStyle::visualRect(tool->direction, tool->rect, chevron);
+        QStyleOptionToolButton label = *tool;
+        label.features &= ~QStyleOptionToolButton::HasMenu;
+        label.rect = labelRect;
+        proxy()->drawControl(CE_ToolButtonLabel, &label, painter, widget);
+        QColor ink = tool->palette.color(QPalette::ButtonText);
+        if (!enabled(*tool))
+            ink.setAlphaF(ink.alphaF() * 0.5);
+        drawChevron(*painter, QRectF(chevron), Qt::DownArrow, ink, 7);
+        return;
+    }
     default:
         break;
     }
@@ -405,6 +441,11 @@ QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, 
     // Room for the text inset of fields, spin and combo boxes.
     if (type == CT_LineEdit || type == CT_SpinBox || type == CT_ComboBox)
         result.rwidth() += 2 * kTextInset;
+    if (type == CT_ToolButton) {
+        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (tool && hasTrailingMenuChevron(*tool))
+            result.rwidth() += kMenuChevronRoom + 2 * kToolButtonPadding;
+    }
     return result;
 }
 

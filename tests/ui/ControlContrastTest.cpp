@@ -17,12 +17,15 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -244,6 +247,44 @@ TEST(ControlContrast, TheChosenSegmentsTitleReadsOnItsFill)
         EXPECT_GE(strongest, 4.5) << (scheme == ColorScheme::dark ? "dark" : "light");
     }
     Appearance::shared().setMode(AppearanceMode::light);
+}
+
+// A tool button that opens a menu shows its chevron beside its text, within the text's line,
+// rather than small in the button's lower corner below the baseline.
+TEST(ControlContrast, AMenuToolButtonsChevronSitsOnItsTextsLine)
+{
+    Appearance::shared().setMode(AppearanceMode::light);
+    // The inked box of the button drawn alone on the ground.
+    const auto inkOf = [](QToolButton& button) {
+        const QColor ground = surface(ColorScheme::light);
+        const QImage image = drawOn(button, ground);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (contrast(image.pixelColor(x, y), ground) > 1.6)
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QToolButton plain, menuButton;
+        QMenu menu;
+        menu.addAction(QStringLiteral("CPU"));
+        for (QToolButton* button : {&plain, &menuButton}) {
+            button->setLayoutDirection(direction);
+            button->setText(QStringLiteral("Add metric"));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setPopupMode(QToolButton::InstantPopup);
+            button->setAutoRaise(true);
+        }
+        menuButton.setMenu(&menu);
+        plain.resize(plain.sizeHint());
+        menuButton.resize(menuButton.sizeHint());
+        const QRect text = inkOf(plain), withChevron = inkOf(menuButton);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_LE(withChevron.bottom() - withChevron.top(), text.bottom() - text.top())
+            << "the chevron hangs below the text's line";
+        EXPECT_GE(withChevron.width(), text.width() + 6) << "no chevron beside the text";
+    }
 }
 
 // The outline token itself holds 3:1 against every ground a control sits on, so a control drawn

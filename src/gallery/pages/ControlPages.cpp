@@ -89,7 +89,13 @@ QWidget* controls()
     auto* tool = new QToolButton;
     tool->setText(localized(QStringLiteral("menubar.addMetric")));
     tool->setAutoRaise(true);
-    grid->addWidget(tool, 6, 1);
+    // As the settings' "Add metric" button: its menu opens at once, shown by a chevron.
+    tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tool->setPopupMode(QToolButton::InstantPopup);
+    auto* toolMenu = new QMenu(tool);
+    toolMenu->addAction(QStringLiteral("CPU"));
+    tool->setMenu(toolMenu);
+    grid->addWidget(tool, 6, 1, Qt::AlignLeading);
 
     auto* bar = new QScrollBar(Qt::Vertical);
     bar->setRange(0, 300);
