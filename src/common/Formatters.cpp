@@ -353,7 +353,13 @@ QString formatMeasurement(std::optional<double> value, const QString& unit, int 
     if (!value || !std::isfinite(*value))
         return kDash;
     // A negative digit count has no meaning; it shows whole numbers.
-    return current().locale.toString(*value, 'f', std::max(fractionDigits, 0)) + u' ' + unit;
+    QString number = current().locale.toString(*value, 'f', std::max(fractionDigits, 0));
+    // The figure and its unit read as one left-to-right run wherever they are drawn. Arabic's
+    // minus starts with a letter mark: kept, it would turn a negative figure's line right to left
+    // (minus and unit trading sides with a positive one's), and a table that drops the marks for
+    // its fixed-width face would draw the same value the other way round.
+    number.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    return number + u' ' + unit;
 }
 
 QString formatRelativeDate(const std::optional<QDateTime>& date, const QDateTime& reference)

@@ -25,7 +25,8 @@ QString formatPercentTenths(double percentage);
 QString formatInteger(double value);
 // Whole degrees followed by "°C"; non-finite → "—".
 QString formatCelsius(double celsius);
-// The number with exactly `fractionDigits` digits, a space and the unit; absent or non-finite → "—".
+// The number with exactly `fractionDigits` digits, a space and the unit, without the locale's
+// direction marks, so it reads left to right as one run; absent or non-finite → "—".
 QString formatMeasurement(std::optional<double> value, const QString& unit, int fractionDigits);
 // A short phrase such as "3 hr. ago" or "in 2 days"; absent (or invalid) date → "—".
 QString formatRelativeDate(const std::optional<QDateTime>& date, const QDateTime& reference);

@@ -158,7 +158,7 @@ TEST(Formatters, TemperaturesAndMeasurements)
         {[] { return formatInteger(kNaN); }, "—", "—", "—"},
         {[] { return formatInteger(-kInf); }, "—", "—", "—"},
         {[] { return formatMeasurement(12.0, QStringLiteral("V"), 2); }, "12.00 V", "12,00 V", "١٢٫٠٠ V"},
-        {[] { return formatMeasurement(-1.5, QStringLiteral("A"), 2); }, "-1.50 A", "-1,50 A", "؜-١٫٥٠ A"},
+        {[] { return formatMeasurement(-1.5, QStringLiteral("A"), 2); }, "-1.50 A", "-1,50 A", "-١٫٥٠ A"},
         {[] { return formatMeasurement(4500.0, QStringLiteral("mAh"), 0); }, "4,500 mAh", "4.500 mAh", "٤٬٥٠٠ mAh"},
         {[] { return formatMeasurement(std::nullopt, QStringLiteral("W"), 1); }, "—", "—", "—"},
         {[] { return formatMeasurement(kInf, QStringLiteral("W"), 1); }, "—", "—", "—"},

@@ -1,9 +1,12 @@
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "screens/monitors/BatteryInspector.h"
 #include "screens/monitors/BatteryInspectorText.h"
 #include "screens/monitors/TelemetryRow.h"
 #include "ui/EmptyStateView.h"
 #include "ui/ThemedLabel.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,30 @@ TEST(BatteryInspector, SwitchesBetweenTheEmptyStateAndTheTablesAndUpdatesInPlace
     inspector.setBattery(none);
     EXPECT_NE(inspector.findChild<EmptyStateView*>(), nullptr);
     EXPECT_TRUE(inspector.tableRows().empty());
+}
+
+// A discharging battery's power is negative. Its tile and its table row draw the same text, and
+// in Arabic too it reads left to right with its unit, the minus before the digits as in a
+// positive figure's place: a direction mark left in the tile would turn it round.
+TEST(BatteryInspector, ANegativePowerReadsTheSameInItsTileAndItsRow)
+{
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    for (Lang lang : {Lang::en, Lang::ar, Lang::de}) {
+        LanguageState::shared().setValue(lang);
+        BatteryInspector inspector(present([](BatterySnapshot& b) {
+            b.electrical.voltage = 12.0;
+            b.electrical.current = -1.0;
+            b.electrical.systemWatts = 9.5;
+        }));
+        ASSERT_EQ(inspector.tileValues().size(), 3u);
+        const QString tile = inspector.tileValues()[2]->text();
+        EXPECT_EQ(tile, inspector.tableRows()[2]->value()) << int(lang);
+        EXPECT_TRUE(tile.startsWith(u'-')) << int(lang);
+        EXPECT_TRUE(tile.endsWith(QStringLiteral(" W"))) << int(lang);
+        // Both signs set their figure in one direction, so minus and unit keep their sides.
+        for (const QString& figure : {tile, inspector.tableRows()[1]->value(), inspector.tileValues()[1]->text()})
+            EXPECT_FALSE(figure.isRightToLeft()) << int(lang) << ' ' << figure.toStdString();
+    }
 }
 
 TEST(TelemetryRow, TheValueCanBeSelectedForCopying)

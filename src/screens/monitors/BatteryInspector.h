@@ -23,6 +23,8 @@ public:
     void setBattery(const BatterySnapshot& battery);
     const BatterySnapshot& battery() const { return m_battery; }
 
+    // The power tiles' figures in order (adapter input, system, battery); empty without a battery.
+    const std::vector<ThemedLabel*>& tileValues() const { return m_tileValues; }
     // The table rows in order (battery, capacity, adapter); empty without a battery.
     const std::vector<TelemetryRow*>& tableRows() const { return m_rows; }
 
