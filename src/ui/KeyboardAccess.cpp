@@ -137,11 +137,17 @@ bool moveFocusInList(QWidget& row, const QKeyEvent& event)
     if ((key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Home && key != Qt::Key_End) ||
         (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !row.parentWidget())
         return false;
+    // A row that hands its focus on (to its switch, say) is reached when that control takes it.
+    const auto takesTab = [](const QWidget* widget) {
+        while (widget->focusProxy())
+            widget = widget->focusProxy();
+        return widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+    };
     std::vector<QWidget*> rows;
     for (QObject* child : row.parentWidget()->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget && widget->metaObject() == row.metaObject() && widget->isVisibleTo(row.parentWidget()) &&
-            (widget->focusPolicy() & Qt::TabFocus))
+            (widget == &row || takesTab(widget)))
             rows.push_back(widget);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });

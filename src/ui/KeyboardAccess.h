@@ -45,8 +45,8 @@ bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()
 void activateOnReturn(QAbstractButton& button);
 
 // Up and Down (and Home and End) on `row` move the focus to the previous or next row of its
-// list: the visible, focusable siblings of the same class, in their order from top to bottom.
-// True when the key was one of those and was used.
+// list: the visible siblings of the same class that take Tab (themselves or through their focus
+// proxy), in their order from top to bottom. True when the key was one of those and was used.
 bool moveFocusInList(QWidget& row, const QKeyEvent& event);
 
 } // namespace KeyboardAccess

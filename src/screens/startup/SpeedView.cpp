@@ -13,6 +13,7 @@
 #include "ui/FitLabel.h"
 #include "ui/IconTile.h"
 #include "ui/InfoBanner.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/RevealService.h"
 #include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
@@ -32,6 +33,7 @@
 #include <QFontMetrics>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -304,7 +306,7 @@ public:
     {
         setObjectName(QStringLiteral("startupSlot"));
         setFixedHeight(height);
-        setFocusPolicy(Qt::TabFocus);
+        setFocusPolicy(switchTakesFocus() ? Qt::TabFocus : Qt::NoFocus);
     }
 
     bool isBuilt() const { return m_row != nullptr; }
@@ -326,6 +328,7 @@ public:
         setMaximumHeight(QWIDGETSIZE_MAX);
         setFocusPolicy(Qt::NoFocus);
         setFocusProxy(m_row->toggleSwitch());
+        m_row->toggleSwitch()->installEventFilter(this);
     }
 
     void display(const StartupItem& item)
@@ -333,9 +336,22 @@ public:
         m_item = item;
         if (m_row)
             m_row->display(item);
+        else
+            setFocusPolicy(switchTakesFocus() ? Qt::TabFocus : Qt::NoFocus);
     }
 
 protected:
+    // Up and Down, Home and End on a row's switch move to another row's switch in the same list,
+    // building that row if need be. Taken before the switch sees them: a button moves the focus
+    // through the whole window's tab order on Up and Down.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_row && watched == m_row->toggleSwitch() && event->type() == QEvent::KeyPress &&
+            KeyboardAccess::moveFocusInList(*this, *static_cast<QKeyEvent*>(event)))
+            return true;
+        return QWidget::eventFilter(watched, event);
+    }
+
     void focusInEvent(QFocusEvent* event) override
     {
         QWidget::focusInEvent(event);
@@ -346,6 +362,14 @@ protected:
     }
 
 private:
+    // As the row will show it: a switch that cannot be flipped is disabled, and the keys pass it.
+    bool switchTakesFocus() const
+    {
+        const StartupRules::RowLook look =
+            StartupRules::rowLook(m_item, m_model.validateToggle(m_item), m_model.busyIDs().contains(m_item.id()));
+        return look.switchEnabled || look.switchInert;
+    }
+
     SpeedViewModel& m_model;
     StartupItem m_item;
     bool m_divider = false;

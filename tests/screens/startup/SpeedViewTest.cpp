@@ -1,5 +1,6 @@
 // The startup-items screen over deferred fakes, and once over the real engine on a fixture home.
 #include "screens/Deferred.h"
+#include "screens/KeyboardDriving.h"
 #include "support/FixtureHome.h"
 #include "support/Ink.h"
 #include "support/TempDir.h"
@@ -405,6 +406,44 @@ TEST_F(SpeedScreen, ALongListBuildsRowsAsTheyComeIntoView)
         EXPECT_EQ(QApplication::focusWidget(), slot->findChild<ToggleSwitch*>());
         break;
     }
+}
+
+// Up and Down move from switch to switch within a section's list, passing a switch that cannot be
+// flipped; Home and End reach the list's ends, building a row not built yet; the list of the
+// next section is not entered.
+TEST_F(SpeedScreen, ArrowKeysMoveBetweenTheSwitchesOfAList)
+{
+    auto view = screen();
+    view->resize(820, 700);
+    std::vector<StartupItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.push_back(item(Scope::userAgent, ("item" + std::to_string(100 + i)).c_str()));
+    items[2].isLinkedOutside = true;
+    const StartupItem system = item(Scope::globalAgent, "shared");
+    std::vector<StartupItem> listing = items;
+    listing.push_back(system);
+    m_scan.answer(listing);
+    keyboard::showActive(*view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->viewModel().isLoading(); }, 10'000));
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(switchOf(*view, items.back()), nullptr) << "the last row is not built yet";
+
+    ASSERT_TRUE(keyboard::tabTo(*view, switchOf(*view, items[0])));
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(press(Qt::Key_Up), switchOf(*view, items[0]));
+    EXPECT_EQ(press(Qt::Key_Down), switchOf(*view, items[1]));
+    EXPECT_EQ(press(Qt::Key_Down), switchOf(*view, items[3])) << "past the switch that cannot be flipped";
+    EXPECT_EQ(press(Qt::Key_Up), switchOf(*view, items[1]));
+    QWidget* last = press(Qt::Key_End);
+    ASSERT_NE(switchOf(*view, items.back()), nullptr);
+    EXPECT_EQ(last, switchOf(*view, items.back()));
+    EXPECT_EQ(press(Qt::Key_Down), last) << "the next section's list is not entered";
+    EXPECT_EQ(press(Qt::Key_Home), switchOf(*view, items[0]));
 }
 
 TEST_F(SpeedScreen, AFailedSwitchShowsItsErrorUntilClosed)
