@@ -1,3 +1,4 @@
+#include "KeyboardDriving.h"
 #include "MonitorTestSupport.h"
 #include "support/ReturnStrokes.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -286,6 +288,36 @@ TEST_F(MemoryMonitorScreen, TheSuggestionShowsOnlyWithAProcessThatMayBeEnded)
               localizedFormat(QStringLiteral("mem.terminateAlert.message"), {isolatedName(QStringLiteral("notes")), qint64(11)}));
     EXPECT_TRUE(fake.terminator->asked.empty());
 }
+
+// The suggestion's button is reached by Tab and pressed by Return as by Space: once, on the
+// release of a press it saw (so a key held down on it clicks once when let go, as Space does),
+// never by repeats alone, a lone release or Shift+Return. It only opens the confirmation.
+std::vector<support::ReturnStroke> screenButtonStrokes()
+{
+    std::vector<support::ReturnStroke> strokes = support::returnStrokes();
+    for (support::ReturnStroke& stroke : strokes)
+        if (std::string(stroke.name) == "HeldInTheSheet")
+            stroke.answers = true;
+    return strokes;
+}
+
+class MemorySuggestionReturn : public MemoryMonitorScreen, public ::testing::WithParamInterface<support::ReturnStroke> {};
+
+TEST_P(MemorySuggestionReturn, ACleanOrHeldStrokeOnTheFocusedButtonAsksOnce)
+{
+    fake.monitor->processes = {process(11, true, 2'000'000, "notes")};
+    refresh();
+    keyboard::showActive(view);
+    ASSERT_TRUE(keyboard::tabTo(view, view.suggestButton()));
+    QSignalSpy clicks(view.suggestButton(), &QAbstractButton::clicked);
+    support::sendStroke(&view, GetParam());
+    EXPECT_EQ(clicks.count(), GetParam().answers ? 1 : 0);
+    EXPECT_EQ(view.terminateAlert() != nullptr, GetParam().answers);
+    EXPECT_TRUE(fake.terminator->asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryMonitorScreen, MemorySuggestionReturn, ::testing::ValuesIn(screenButtonStrokes()),
+                         support::strokeName);
 
 TEST_F(MemoryMonitorScreen, FiguresFollowTheSample)
 {

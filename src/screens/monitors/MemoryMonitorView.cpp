@@ -10,6 +10,7 @@
 #include "ui/DisplayText.h"
 #include "ui/Divider.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/ProcessTable.h"
 #include "ui/RingGauge.h"
 #include "ui/ScreenPage.h"
@@ -144,6 +145,7 @@ MemoryMonitorView::MemoryMonitorView(AppServices& services, bool automaticallyRe
     texts->addWidget(m_suggestedUsage);
     suggestionRow->addLayout(texts, 1);
     m_suggestButton = new QPushButton(localized(QStringLiteral("mem.cleanup.suggestQuit")));
+    KeyboardAccess::activateOnReturn(*m_suggestButton);
     suggestionRow->addWidget(m_suggestButton, 0, Qt::AlignVCenter);
     suggestionColumn->addLayout(suggestionRow);
     m_suggestion->setVisible(false);
