@@ -175,10 +175,12 @@ TEST_F(DeveloperViewTest, TheKeyboardAloneReviewsACacheAndReachesTheConfirmSheet
     CategoryReviewSheet* sheet = view->presenter().reviewSheet();
     ASSERT_NE(sheet, nullptr);
 
-    // In the sheet: Select all, then Clean, each by its key.
+    // In the sheet: Tab to Select all and tick it, then Tab to Clean and press it.
     QCheckBox* all = sheet->findChild<QCheckBox*>();
     ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, all));
     QTest::keyClick(all, Qt::Key_Space);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cleanButton()));
     QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
     settle();
     EXPECT_EQ(view->presenter().reviewSheet(), nullptr);

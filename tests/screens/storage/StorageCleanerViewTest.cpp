@@ -474,7 +474,14 @@ TEST_F(StorageViewTest, TheKeyboardAloneReviewsACategoryAndReachesTheConfirmShee
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(view->presenter().confirmSheet());
 
-    // In the sheet: Clean, by its key.
+    // In the sheet, by Tab and Space alone: Select all clears the ticks and sets them again,
+    // then Clean.
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->selectAll()));
+    QTest::keyClick(sheet->selectAll(), Qt::Key_Space);
+    EXPECT_FALSE(sheet->cleanButton()->isEnabled());
+    QTest::keyClick(sheet->selectAll(), Qt::Key_Space);
+    ASSERT_TRUE(sheet->cleanButton()->isEnabled());
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cleanButton()));
     QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
     settle();
     EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
