@@ -19,6 +19,9 @@ struct GalleryPage {
     std::function<QWidget*()> build;
     int width = 0;
     int height = 0;
+    // The object name of the one control shown with the keyboard's focus ring, as Tab leaves
+    // it; empty: the page shows everything at rest.
+    QString focus = {};
 };
 
 // Adds pages to the gallery. Each page file registers its pages from a static initialiser:

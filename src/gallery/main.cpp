@@ -11,6 +11,7 @@
 #include "ui/LanguageFonts.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLayout>
 #include <QLocale>
@@ -68,9 +69,27 @@ bool renderPage(const GalleryPage& page, const QString& path)
     frame->show();
     QApplication::processEvents();
     frame->resize(frameSize(*frame, page));
-    // Pictures show components at rest, without a keyboard focus ring.
+    // Pictures show components at rest, without a keyboard focus ring, but for the one control a
+    // page names: it takes the focus as Tab gives it, which needs the window to be the active one.
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
+    if (!page.focus.isEmpty()) {
+        frame->activateWindow();
+        QDeadlineTimer deadline(5000);
+        while (!frame->isActiveWindow() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto* target = frame->findChild<QWidget*>(page.focus);
+        if (!target) {
+            std::fprintf(stderr, "fernsby-gallery: %s has no control named %s\n", qPrintable(page.name),
+                         qPrintable(page.focus));
+            return false;
+        }
+        target->setFocus(Qt::TabFocusReason);
+        if (!target->hasFocus()) {
+            std::fprintf(stderr, "fernsby-gallery: %s could not focus %s\n", qPrintable(page.name), qPrintable(page.focus));
+            return false;
+        }
+    }
     QApplication::processEvents();
     return frame->grab().save(path);
 }

@@ -123,6 +123,8 @@ const bool registered = registerGalleryPages({
     {QStringLiteral("startup-sections"), [] { return listed(true, false); }, 820, 1280},
     {QStringLiteral("startup-error"), [] { return listed(false, true); }, 820, 1340},
     {QStringLiteral("startup-empty"), empty, 820, 700},
+    // The first switch as the keyboard reaches it.
+    {QStringLiteral("startup-focus"), [] { return listed(false, false); }, 820, 1280, QStringLiteral("switch")},
 });
 
 } // namespace

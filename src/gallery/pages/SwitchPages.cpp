@@ -20,12 +20,17 @@ QWidget* switches()
         bool on;
         bool enabled;
     };
-    const Case cases[] = {{"Off", false, true}, {"On", true, true}, {"Off, disabled", false, false}, {"On, disabled", true, false}};
+    const Case cases[] = {{"Off", false, true},
+                          {"On", true, true},
+                          {"Off, disabled", false, false},
+                          {"On, disabled", true, false},
+                          {"Focused", true, true}};
     int row = 0;
     for (const Case& c : cases) {
         auto* toggle = new ToggleSwitch(QString::fromUtf8(c.name));
         toggle->setChecked(c.on);
         toggle->setEnabled(c.enabled);
+        toggle->setObjectName(QString::fromUtf8(c.name).toLower());
         grid->addWidget(new ThemedLabel(QString::fromUtf8(c.name), Theme::fontBody(), Theme::textPrimary()), row, 0);
         grid->addWidget(toggle, row, 1);
         ++row;
@@ -35,7 +40,7 @@ QWidget* switches()
 }
 
 const bool registered = registerGalleryPages({
-    {QStringLiteral("toggle-switch"), switches, 240},
+    {QStringLiteral("toggle-switch"), switches, 240, 0, QStringLiteral("focused")},
 });
 
 } // namespace
