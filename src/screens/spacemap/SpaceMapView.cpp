@@ -282,6 +282,8 @@ QWidget* SpaceMapView::buildFolderCard()
     m_total->setGradient(Theme::heroGradient());
     m_total->setMinimumScale(1);
     m_total->setAnimatesChanges(true);
+    // The figure is never cut: deep in a folder tree the crumbs give way and scroll instead.
+    m_total->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     header->addWidget(m_total);
     column->addLayout(header);
 

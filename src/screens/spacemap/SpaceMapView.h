@@ -75,6 +75,7 @@ public:
     QStringList crumbTitles() const;
     QScrollArea* crumbStrip() const { return m_crumbScroll; }
     QString totalText() const;
+    const FitLabel* totalLabel() const { return m_total; }
     QString volumeText() const;
     // The volume's own name beside the card's caption; empty when it has none to add.
     QString volumeName() const;

@@ -12,6 +12,7 @@
 #include "services/StorageAnalyzerService.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
+#include "ui/FitLabel.h"
 #include "ui/GradientBar.h"
 #include "ui/RevealService.h"
 #include "ui/LanguageFonts.h"
@@ -410,6 +411,39 @@ TEST_F(SpaceMapFits, TheMapItsStatusAndItsHintStayInsideTheCardAtEverySizeAndDir
         EXPECT_GE(line.height(), status->minimumSizeHint().height()) << c.name;
         const QRectF header = rectIn(view->crumbStrip(), card);
         EXPECT_LE(header.bottom(), line.top()) << c.name;
+    }
+}
+
+// Deep in the home folder at the least window, the folder's total is drawn whole in every
+// language: the crumbs give way (they scroll to the newest one) rather than the figure.
+TEST_F(SpaceMapFits, TheFolderTotalStaysWholeWhileTheCrumbsGiveWay)
+{
+    const int least = 720 - ScreenHeader(NavItem::spaceMap).sizeHint().height();
+    for (Lang lang : {Lang::ar, Lang::zhHans, Lang::de, Lang::en}) {
+        LanguageState::shared().setValue(lang);
+        LanguageFonts::apply(lang);
+        QApplication::setLayoutDirection(lang == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        service->releaseAll();
+        service = std::make_shared<DeferredSpaceMap>();
+        view = std::make_unique<SpaceMapView>(service, kRoot, reveal);
+        view->resize(720, least);
+        view->show();
+        fs::path folder = kRoot;
+        int call = 0;
+        for (const char* name : {"", ".local", "share", "gnome-shell", "extensions"}) {
+            if (*name) {
+                folder /= name;
+                view->model().open(folder);
+            }
+            ASSERT_TRUE(service->waitForCalls(call + 1)) << int(lang) << name;
+            service->finish(call++, listingOf({spaceNode(folder / "a", 6'190'000'000), spaceNode(folder / "b", 880'000'000)}));
+            ASSERT_TRUE(waitUntil([&] { return !view->model().isLoading(); })) << int(lang) << name;
+        }
+        QCoreApplication::processEvents();
+        const FitLabel* total = view->totalLabel();
+        EXPECT_EQ(total->currentFit().text, view->totalText()) << int(lang);
+        EXPECT_TRUE(QRect(QPoint(), view->folderCard()->size()).contains(QRect(total->mapTo(view->folderCard(), QPoint()), total->size())))
+            << int(lang);
     }
 }
 
