@@ -16,8 +16,8 @@ QVBoxLayout* screenPage(QWidget* screen)
     scroller->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroller);
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
     scroller->setWidget(body);
+    body->setAutoFillBackground(false);   // after setWidget, which turns the fill on
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(24);

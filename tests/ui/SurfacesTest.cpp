@@ -6,6 +6,7 @@
 #include "ui/PastelBackdrop.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ScreenHeader.h"
+#include "ui/ScreenPage.h"
 #include "ui/SectionTitle.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/StatusEyebrow.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,6 +38,18 @@ protected:
     void SetUp() override { Appearance::setReduceMotion(true); }
     void TearDown() override { Appearance::setReduceMotion(false); }
 };
+
+// The page scrolls over the window's backdrop: neither its body nor the viewport paints a box of
+// the palette's colour over the glows (the scroll area turns its widget's fill on).
+TEST(Surfaces, AScreenPageLetsTheBackdropShowThrough)
+{
+    QWidget screen;
+    screenPage(&screen);
+    auto* area = screen.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->widget()->autoFillBackground());
+    EXPECT_FALSE(area->viewport()->autoFillBackground());
+}
 
 TEST(Surfaces, CardShadowBySchemeAndElevation)
 {

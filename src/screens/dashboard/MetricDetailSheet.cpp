@@ -136,8 +136,8 @@ void MetricDetailSheet::build()
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroller->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
     scroller->setWidget(body);
+    body->setAutoFillBackground(false);   // after setWidget, which turns the fill on: the sheet's surface shows
     m_section = new QVBoxLayout(body);
     m_section->setContentsMargins(24, 24, 24, 24);
     m_section->setSpacing(16);

@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,19 @@ std::unique_ptr<MetricDetailSheet> sheet(DashboardMetric metric, MetricDetailDat
 {
     return std::make_unique<MetricDetailSheet>(
         metric, std::move(data), [&calls](NavItem item) { calls.opened.push_back(item); }, [&calls] { ++calls.closes; });
+}
+
+// The rows scroll on the sheet's own surface, not on a box of the palette's colour.
+TEST(MetricDetailSheet, TheScrollingBodyLiesOnTheSheetsSurface)
+{
+    Calls calls;
+    const auto s = sheet(DashboardMetric::memory, {}, calls);
+    const QList<QScrollArea*> areas = s->findChildren<QScrollArea*>();
+    ASSERT_FALSE(areas.isEmpty());
+    for (QScrollArea* area : areas) {
+        EXPECT_FALSE(area->widget()->autoFillBackground());
+        EXPECT_FALSE(area->viewport()->autoFillBackground());
+    }
 }
 
 TEST(MetricDetailSheet, EveryWayOutCallsCloseAndOpenAsksForTheMetricsScreen)

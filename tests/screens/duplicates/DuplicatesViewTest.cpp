@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
@@ -131,6 +132,15 @@ protected:
     RecordingReveal reveal;
     std::unique_ptr<DuplicatesView> view;
 };
+
+// The page scrolls over the window's backdrop, not over a box of the palette's colour.
+TEST_F(DuplicatesViewTest, ThePageLetsTheBackdropShowThrough)
+{
+    auto* area = view->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->widget()->autoFillBackground());
+    EXPECT_FALSE(area->viewport()->autoFillBackground());
+}
 
 TEST_F(DuplicatesViewTest, WithoutFoldersNothingCanStart)
 {
