@@ -133,22 +133,6 @@ bool ownedByUser(const fs::path& path)
     return values && values->owner == ::geteuid();
 }
 
-// The name an AppImage's file stands for: "Krita-5.2.2-x86_64.AppImage" is "Krita", without the
-// suffix, the version and the architecture its publishers append. Nothing for other files.
-std::optional<QString> appImageName(const QString& file)
-{
-    static const QLatin1String suffix(".appimage");
-    if (!file.endsWith(suffix, Qt::CaseInsensitive) || file.size() == suffix.size())
-        return std::nullopt;
-    QString name = file.chopped(suffix.size());
-    for (qsizetype i = 1; i + 1 < name.size(); ++i)
-        if ((name[i] == QLatin1Char('-') || name[i] == QLatin1Char('_')) && name[i + 1].isDigit()) {
-            name.truncate(i);
-            break;
-        }
-    return name;
-}
-
 // The programs a desktop entry starts (every own program of its Exec, a shell's command
 // included) and its TryExec, as absolute paths; relative names say nothing about a file.
 std::vector<fs::path> entryPrograms(const fs::path& file)
@@ -591,7 +575,7 @@ std::vector<CleanableItem> AppInventoryService::findRelatedFiles(const Installed
     QStringList keys{app.bundleID->toLower()};
     if (app.executableName && !app.executableName->isEmpty() && !isLauncher(*app.executableName)) {
         keys.append(app.executableName->toLower());
-        if (const std::optional<QString> name = appImageName(*app.executableName))
+        if (const std::optional<QString> name = AppInventoryService::appImageName(*app.executableName))
             keys.append(name->toLower());
     }
     // A Snap's own folders (~/snap/<name>) go by the Snap's name, not its entry's id.
@@ -767,6 +751,22 @@ std::optional<QString> AppInventoryService::appImageVersion(const QString& fileN
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1);
+}
+
+std::optional<QString> AppInventoryService::appImageName(const QString& fileName)
+{
+    static const QLatin1String suffix(".appimage");
+    if (!fileName.endsWith(suffix, Qt::CaseInsensitive) || fileName.size() == suffix.size())
+        return std::nullopt;
+    const QString name = fileName.chopped(suffix.size());
+    // What publishers append after a "-" or "_": a version ("5.2.2", "v10.0") or a processor
+    // architecture, taken whole so that "x86_64" does not leave "x86" behind. A name that is
+    // only such a part keeps it.
+    static const QRegularExpression appended(
+        QStringLiteral("[-_](?:[vV]?\\d|(?:x86[-_]64|x86|x64|amd64|i[3-6]86|aarch64|arm64|armhf|armv7l?|armel)(?=$|[-_.]))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = appended.match(name, 1);
+    return match.hasMatch() ? name.left(match.capturedStart()) : name;
 }
 
 void AppInventoryService::sortBySize(std::vector<InstalledApp>& apps)

@@ -98,6 +98,10 @@ public:
     // The version an AppImage's file name carries ("KeePassXC-2.7.7-x86_64.AppImage" is 2.7.7):
     // the first run of dot-separated numbers after a "-" or "_". Nothing for other files.
     static std::optional<QString> appImageVersion(const QString& fileName);
+    // The name an AppImage's file stands for ("Krita-5.2.2-x86_64.AppImage" is "Krita"): without
+    // the suffix and what its publishers append, a version or an architecture. Nothing for
+    // other files.
+    static std::optional<QString> appImageName(const QString& fileName);
 
     // Largest first; equal sizes keep their order.
     static void sortBySize(std::vector<InstalledApp>& apps);

@@ -522,6 +522,30 @@ TEST_F(Inventory, AnAppImagesVersionComesFromItsEntryElseItsName)
     EXPECT_EQ(apps.at("viewer.desktop").version, QStringLiteral("3.1"));
 }
 
+TEST(AppImageName, DropsTheVersionAndTheArchitectureWhole)
+{
+    const std::vector<std::pair<const char*, std::optional<QString>>> cases{
+        {"Krita-5.2.2-x86_64.AppImage", QStringLiteral("Krita")},
+        {"Tool-x86_64.AppImage", QStringLiteral("Tool")},
+        {"Tool_x86-64.appimage", QStringLiteral("Tool")},
+        {"Tool-aarch64.AppImage", QStringLiteral("Tool")},
+        {"Tool-i686.AppImage", QStringLiteral("Tool")},
+        {"Tool-armhf.AppImage", QStringLiteral("Tool")},
+        {"Tool-amd64.AppImage", QStringLiteral("Tool")},
+        {"app_v10.0-amd64.AppImage", QStringLiteral("app")},
+        {"Some-Tool-armv7l.AppImage", QStringLiteral("Some-Tool")},
+        // Only a part that is all architecture goes: these are names.
+        {"Tool-x86data.AppImage", QStringLiteral("Tool-x86data")},
+        {"Tool-armhfx.AppImage", QStringLiteral("Tool-armhfx")},
+        {"video-tool.AppImage", QStringLiteral("video-tool")},
+        {"2048.AppImage", QStringLiteral("2048")},
+        {".AppImage", std::nullopt},
+        {"Tool-x86_64.tar.gz", std::nullopt},
+    };
+    for (const auto& [file, name] : cases)
+        EXPECT_EQ(AppInventoryService::appImageName(QString::fromLatin1(file)), name) << file;
+}
+
 TEST(AppImageVersion, IsTheFirstDottedNumberAfterASeparator)
 {
     const std::vector<std::pair<const char*, std::optional<QString>>> cases{
