@@ -2,12 +2,11 @@
 
 #include "ScanServiceTestSupport.h"
 #include "common/Localized.h"
+#include "common/WorkPools.h"
 #include "platform/RunningApplications.h"
 #include "platform/TrashAction.h"
 #include "services/CleanerService.h"
 #include "services/RemovalQueue.h"
-
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -356,7 +355,7 @@ TEST_F(DuplicateRemovalOnDisk, TwoRemovalsOfOneGroupNeverTakeBothCopies)
         Opener opener{open};
         first = DuplicateFinder::trash({chosen}, groups, engine());
         second = DuplicateFinder::trash({other}, groups, engine());
-        QThreadPool::globalInstance()->waitForDone();  // whatever they do before queueing is done
+        WorkPools::waitForDone();  // whatever they do before queueing is done
     }
     const CleanOutcome a = first.result();
     const CleanOutcome b = second.result();
