@@ -10,11 +10,19 @@
 
 namespace keyboard {
 
+// True once the widget layer takes `window` for the active one. qWaitForWindowActive returns as
+// soon as the window system's window has the focus; the widgets hear of it by a posted event, and
+// until then keys go to the window that was active before (a sheet's owner, behind it).
+inline bool waitActive(QWidget& window)
+{
+    return QTest::qWaitFor([&] { return window.isActiveWindow(); });
+}
+
 inline void showActive(QWidget& window)
 {
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(waitActive(window));
 }
 
 // Presses Tab in `window` until `wanted` has the focus, at most `limit` times.
@@ -23,7 +31,7 @@ inline bool tabTo(QWidget& window, const QWidget* wanted, int limit = 80)
     // A sheet opens as a window of its own: the keys go to it once it is the active one.
     if (!window.isActiveWindow()) {
         window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
+        if (!waitActive(window))
             return false;
     }
     for (int i = 0; i < limit; ++i) {
