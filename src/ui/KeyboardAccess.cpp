@@ -86,6 +86,16 @@ protected:
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
+        // An X server's repeat can arrive unmarked, as a release and a press stamped with one
+        // time: a press no person could make so soon after the release is the key's repeat.
+        const bool repeat = key->isAutoRepeat() ||
+                            (event->type() == QEvent::KeyPress && key->key() == m_lastReleasedKey &&
+                             key->timestamp() != 0 && key->timestamp() >= m_lastReleaseTime &&
+                             key->timestamp() - m_lastReleaseTime <= kRepeatGapMs);
+        if (event->type() == QEvent::KeyRelease) {
+            m_lastReleasedKey = key->key();
+            m_lastReleaseTime = key->timestamp();
+        }
         if (!isActivationKey(*key) || inSheet())
             return false;
         switch (event->type()) {
@@ -97,13 +107,13 @@ protected:
         case QEvent::KeyPress:
             if (!m_button.isEnabled())
                 return false;
-            if (!key->isAutoRepeat() && !m_pressedKey) {
+            if (!repeat && !m_pressedKey) {
                 m_pressedKey = key->key();
                 m_button.setDown(true);
             }
             return true;
         case QEvent::KeyRelease: {
-            if (key->isAutoRepeat() || key->key() != m_pressedKey)
+            if (repeat || key->key() != m_pressedKey)
                 return m_button.isEnabled();
             m_pressedKey = 0;
             const bool wasDown = m_button.isDown();
@@ -120,8 +130,12 @@ protected:
 private:
     bool inSheet() const { return qobject_cast<const QDialog*>(m_button.window()) != nullptr; }
 
+    static constexpr quint64 kRepeatGapMs = 15;
+
     QAbstractButton& m_button;
     int m_pressedKey = 0;
+    int m_lastReleasedKey = 0;
+    quint64 m_lastReleaseTime = 0;
 };
 
 } // namespace

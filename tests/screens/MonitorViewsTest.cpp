@@ -290,8 +290,8 @@ TEST_F(MemoryMonitorScreen, TheSuggestionShowsOnlyWithAProcessThatMayBeEnded)
 }
 
 // The suggestion's button is reached by Tab and pressed by Return as by Space: once, on the
-// release of a press it saw (so a key held down on it clicks once when let go, as Space does),
-// never by repeats alone, a lone release or Shift+Return. It only opens the confirmation.
+// release of a press it saw (so a key held down on it clicks once, as Space does), never by
+// repeats alone, marked or not, a lone release or Shift+Return. It only opens the confirmation.
 std::vector<support::ReturnStroke> screenButtonStrokes()
 {
     std::vector<support::ReturnStroke> strokes = support::returnStrokes();
