@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 namespace {
 
@@ -23,6 +24,10 @@ InfoBanner::InfoBanner(Kind kind, const QString& message, std::optional<QString>
     : QWidget(parent)
     , m_kind(kind)
 {
+    // As tall as its lines of text, however much height the layout around it has to spare.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
@@ -48,6 +53,21 @@ InfoBanner::InfoBanner(Kind kind, const QString& message, std::optional<QString>
         connect(m_button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
         row->addWidget(m_button, 0, Qt::AlignTop);
     }
+}
+
+QSize InfoBanner::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (width() > 0)
+        hint.setHeight(heightForWidth(width()));
+    return hint;
+}
+
+void InfoBanner::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
 }
 
 QString InfoBanner::message() const

@@ -28,8 +28,13 @@ public:
     static QString symbolFor(Kind kind);
     static const ThemeColor& tintFor(Kind kind);
 
+    // The height its text takes at its present width, so a layout with room to spare does not
+    // stretch it.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Kind m_kind;

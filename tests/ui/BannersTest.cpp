@@ -34,6 +34,28 @@ TEST(Banners, ActionButtonNeedsTitleAndAction)
     EXPECT_EQ(InfoBanner::tintFor(InfoBanner::Kind::danger), Theme::danger());
 }
 
+// A banner is as tall as its lines of text: a window with height to spare gives it none, at
+// any width its text wraps to.
+TEST(Banners, InfoBannerTakesOnlyTheHeightOfItsText)
+{
+    for (int width : {320, 560, 900}) {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* banner = new InfoBanner(InfoBanner::Kind::warning,
+                                      QStringLiteral("These files were matched by the app's name and identifier. "
+                                                     "Deselect anything that another app may still need."));
+        column->addWidget(banner);
+        auto* below = new QWidget;
+        below->setFixedHeight(40);
+        column->addWidget(below);
+        window.resize(width, 600);
+        window.show();
+        column->activate();
+        ASSERT_TRUE(banner->hasHeightForWidth());
+        EXPECT_LE(banner->height(), banner->heightForWidth(banner->width()) + 1) << width;
+    }
+}
+
 TEST(Banners, EmptyStateMessageIsOptional)
 {
     EmptyStateView titleOnly(QStringLiteral("folder"), QStringLiteral("Nothing here"));
