@@ -464,6 +464,27 @@ SpaceBubbleChart::Frame SpaceBubbleChart::frameOf(const Bubble& b) const
     return frame;
 }
 
+qreal SpaceBubbleChart::shadowReach(qreal radius)
+{
+    // As paintDiscShadow draws it: the blur's padding beyond the disc plus the drop.
+    const qreal padding = radius >= 25 ? std::ceil(0.16 * 64) * radius / 64 : 4.0;
+    return padding + std::max(0.07 * radius, 2.0);
+}
+
+std::vector<PackedCircle> SpaceBubbleChart::restingLayout(std::span<const double> sizes, double width, double height)
+{
+    std::vector<PackedCircle> circles = packCircles(sizes, width, height, kInset, kMinimumFraction);
+    // The shadows fall downwards: the lowest one past the bottom edge would be cut off flat, so
+    // the bubbles are packed again on a height short by the overshoot (a shorter height only
+    // makes them smaller, and their shadows with them).
+    qreal overshoot = 0;
+    for (const PackedCircle& circle : circles)
+        overshoot = std::max(overshoot, circle.center.y() + circle.radius + shadowReach(circle.radius) - height);
+    if (overshoot > 0 && height - overshoot > 2 * kInset)
+        circles = packCircles(sizes, width, height - std::ceil(overshoot), kInset, kMinimumFraction);
+    return circles;
+}
+
 void SpaceBubbleChart::relayout(bool animated)
 {
     animated = animated && isVisible() && !Appearance::reduceMotion();
@@ -471,7 +492,7 @@ void SpaceBubbleChart::relayout(bool animated)
     sizes.reserve(m_nodes.size());
     for (const SpaceNode& node : m_nodes)
         sizes.push_back(double(node.bytes));
-    const std::vector<PackedCircle> circles = packCircles(sizes, width(), height(), kInset, kMinimumFraction);
+    const std::vector<PackedCircle> circles = restingLayout(sizes, width(), height());
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
 
     std::vector<std::shared_ptr<Layout>> layouts;

@@ -54,6 +54,12 @@ public:
     explicit SpaceBubbleChart(QWidget* parent = nullptr);
     ~SpaceBubbleChart() override;
 
+    // How far below its disc a bubble's soft shadow reaches.
+    static qreal shadowReach(qreal radius);
+    // The layout the chart draws in a widget of that size: packed as `packCircles` packs, on a
+    // shorter height where needed so the lowest bubble's shadow ends inside the chart.
+    static std::vector<PackedCircle> restingLayout(std::span<const double> sizes, double width, double height);
+
     // The layout the chart draws; the same as `::packCircles`, named here for its callers.
     static std::vector<PackedCircle> packCircles(std::span<const double> sizes, double width, double height,
                                                  double inset, double minimumFraction)

@@ -101,7 +101,7 @@ TEST_F(ChartTest, LaysOutOneBubblePerNodeWithItsTier)
     ASSERT_EQ(chart.bubbleCount(), 3);
     // The packer's layout, in the chart's own coordinates.
     const std::vector<double> sizes = {900'000'000, 0, 4'000'000};
-    const std::vector<PackedCircle> circles = packCircles(sizes, 412, 212, 6, 0.12);
+    const std::vector<PackedCircle> circles = SpaceBubbleChart::restingLayout(sizes, 412, 212);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(chart.restingCircle(i), circles[std::size_t(i)]) << i;
         EXPECT_EQ(chart.contentOf(i), SpaceBubbleChart::contentFor(circles[std::size_t(i)].radius)) << i;
@@ -113,6 +113,34 @@ TEST_F(ChartTest, LaysOutOneBubblePerNodeWithItsTier)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(chart.bubbleCount(), 0);
     EXPECT_EQ(chart.bubbleAt(QPointF(6, 100)), -1);
+}
+
+// The soft shadow under the lowest bubble ends inside the chart instead of being cut off flat
+// at its bottom edge, for one bubble filling the chart and for many.
+TEST_F(ChartTest, TheLowestShadowEndsInsideTheChart)
+{
+    const struct {
+        std::vector<qint64> sizes;
+        QSize size;
+    } cases[] = {{{900'000'000}, {412, 212}},
+                 {{183'500'000, 46'700'000, 3'500'000, 2'000'000, 2'000'000, 532'000, 160'000}, {520, 340}},
+                 {{100, 100}, {300, 500}}};
+    for (const auto& c : cases) {
+        static const char* const names[] = {"a", "b", "c", "d", "e", "f", "g"};
+        std::vector<SpaceNode> nodes;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+            nodes.push_back(node(names[i], c.sizes[i]));
+        chart.resize(c.size);
+        chart.setNodes(nodes);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(chart.bubbleCount(), int(nodes.size()));
+        for (int i = 0; i < chart.bubbleCount(); ++i) {
+            const PackedCircle circle = chart.restingCircle(i);
+            EXPECT_LE(circle.center.y() + circle.radius + SpaceBubbleChart::shadowReach(circle.radius), c.size.height() + 0.5)
+                << c.sizes.size() << " bubbles, #" << i;
+            EXPECT_GE(circle.center.y() - circle.radius, 0.0);
+        }
+    }
 }
 
 TEST_F(ChartTest, MirrorsTheLayoutRightToLeft)
