@@ -47,6 +47,22 @@ QString labelKey(BrowserDataKind kind)
     return QStringLiteral("browser.kind.") + rawValue(kind);
 }
 
+SafetyLevel safetyLevel(BrowserDataKind kind)
+{
+    switch (kind) {
+    case BrowserDataKind::cache:
+    case BrowserDataKind::downloads:
+        return SafetyLevel::safe;
+    case BrowserDataKind::cookies:
+    case BrowserDataKind::history:
+    case BrowserDataKind::session:
+        return SafetyLevel::caution;
+    case BrowserDataKind::loginData:
+        return SafetyLevel::risky;
+    }
+    return SafetyLevel::risky;
+}
+
 size_t qHash(BrowserDataKind kind, size_t seed) noexcept
 {
     return qHash(rawValue(kind), seed);

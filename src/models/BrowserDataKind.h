@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/SafetyLevel.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -26,6 +28,10 @@ std::span<const BrowserDataKind> allBrowserDataKinds();
 
 // "browser.kind." followed by the raw value, looked up by the screens.
 QString labelKey(BrowserDataKind kind);
+
+// How safe removing the kind is, wherever it is listed: caches and downloads are safe, the
+// traces of browsing (cookies, history, the open session) need caution, saved logins are risky.
+SafetyLevel safetyLevel(BrowserDataKind kind);
 
 // Hashed by the raw text.
 size_t qHash(BrowserDataKind kind, size_t seed = 0) noexcept;

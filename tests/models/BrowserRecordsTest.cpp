@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 TEST(InstalledApp, IdentityIsTheIdAlone)
@@ -49,6 +51,18 @@ TEST(BrowserKind, RawValuesNamesAndIdentifiers)
     EXPECT_FALSE(bundleIdentifiers(BrowserKind::chrome).intersects(bundleIdentifiers(BrowserKind::chromium)));
     EXPECT_TRUE(bundleIdentifiers(BrowserKind::edge).contains(QStringLiteral("com.microsoft.edgemac.Dev")));
     EXPECT_TRUE(bundleIdentifiers(BrowserKind::firefox).contains(QStringLiteral("org.mozilla.firefoxdeveloperedition")));
+}
+
+TEST(BrowserDataKind, SafetyOfEachKind)
+{
+    const std::pair<BrowserDataKind, SafetyLevel> expected[] = {
+        {BrowserDataKind::cache, SafetyLevel::safe},         {BrowserDataKind::downloads, SafetyLevel::safe},
+        {BrowserDataKind::cookies, SafetyLevel::caution},    {BrowserDataKind::history, SafetyLevel::caution},
+        {BrowserDataKind::session, SafetyLevel::caution},    {BrowserDataKind::loginData, SafetyLevel::risky},
+    };
+    ASSERT_EQ(std::size(expected), allBrowserDataKinds().size());
+    for (const auto& [kind, level] : expected)
+        EXPECT_EQ(safetyLevel(kind), level) << rawValue(kind).toStdString();
 }
 
 TEST(BrowserDataKind, RawValuesAndLabelKeys)

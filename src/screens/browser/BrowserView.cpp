@@ -26,26 +26,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-SafetyLevel safetyOf(BrowserDataKind kind)
-{
-    switch (kind) {
-    case BrowserDataKind::cache:
-    case BrowserDataKind::downloads:
-        return SafetyLevel::safe;
-    case BrowserDataKind::cookies:
-    case BrowserDataKind::history:
-    case BrowserDataKind::session:
-        return SafetyLevel::caution;
-    case BrowserDataKind::loginData:
-        return SafetyLevel::risky;
-    }
-    return SafetyLevel::risky;
-}
-
-} // namespace
-
 // ---- a row ----
 
 BrowserDataRow::BrowserDataRow(const BrowserDataItem& item, QWidget* parent) : QWidget(parent), m_id(item.id())
@@ -60,7 +40,7 @@ BrowserDataRow::BrowserDataRow(const BrowserDataItem& item, QWidget* parent) : Q
     connect(m_check, &QCheckBox::toggled, this, [this](bool checked) { emit toggled(m_id, checked); });
     row->addWidget(m_check);
     row->addWidget(new ThemedLabel(title, Theme::fontBody(), Theme::textPrimary()));
-    row->addWidget(new RiskBadge(safetyOf(item.kind)));
+    row->addWidget(new RiskBadge(safetyLevel(item.kind)));
     row->addStretch(1);
     row->addSpacing(8);
     auto* size = new ThemedLabel(formatBytes(item.sizeBytes), Theme::fontBody(), Theme::textSecondary());

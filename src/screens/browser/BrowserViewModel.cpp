@@ -13,26 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-SafetyLevel safetyOf(BrowserDataKind kind)
-{
-    switch (kind) {
-    case BrowserDataKind::cache:
-    case BrowserDataKind::downloads:
-        return SafetyLevel::safe;
-    case BrowserDataKind::cookies:
-    case BrowserDataKind::history:
-    case BrowserDataKind::session:
-        return SafetyLevel::caution;
-    case BrowserDataKind::loginData:
-        return SafetyLevel::risky;
-    }
-    return SafetyLevel::risky;
-}
-
-} // namespace
-
 BrowserViewModel::BrowserViewModel(AppServices* services, QObject* parent)
     : CleaningViewModel(services, parent)
 {
@@ -147,7 +127,7 @@ std::vector<CleanableItem> BrowserViewModel::removalItems(const std::vector<Brow
             entry.displayName = QString::fromStdString(item.paths[i].filename().native());
             entry.detail = displayName(item.browser);
             entry.sizeBytes = i == 0 ? item.sizeBytes : 0;
-            entry.safety = safetyOf(item.kind);
+            entry.safety = safetyLevel(item.kind);
             entry.categoryID = CleanCategoryID::browserCache;
             entry.isDirectory = true;
             entry.isSelected = true;

@@ -127,23 +127,8 @@ SmartEntry SmartScanViewModel::browserEntry(const BrowserDataItem& item, const Q
     entry.sizeBytes = item.sizeBytes;
     entry.urls = item.paths;
     entry.browser = item.browser;
-    switch (item.kind) {
-    case BrowserDataKind::cache:
-    case BrowserDataKind::downloads:
-        entry.safety = SafetyLevel::safe;
-        entry.isSelected = true;
-        break;
-    case BrowserDataKind::cookies:
-    case BrowserDataKind::history:
-    case BrowserDataKind::session:
-        entry.safety = SafetyLevel::caution;
-        entry.isSelected = false;
-        break;
-    case BrowserDataKind::loginData:
-        entry.safety = SafetyLevel::risky;
-        entry.isSelected = false;
-        break;
-    }
+    entry.safety = safetyLevel(item.kind);
+    entry.isSelected = entry.safety == SafetyLevel::safe;
     if (isRunning) {
         entry.isSelected = false;
         entry.isEnabled = false;
