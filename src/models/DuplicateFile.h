@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+struct CleanableItem;
+
 // One file of a duplicate group, as the scan saw it. Identity is the path; equality and the
 // hash cover every field, so a file re-read with another size or date is a different value.
 struct DuplicateFile {
@@ -30,6 +32,10 @@ struct DuplicateFile {
 
     friend bool operator==(const DuplicateFile&, const DuplicateFile&) = default;
 };
+
+// The copy as an item to move to the Trash: named by its last component, of caution (it is a
+// copy the user chose, not a cache), ticked, filed with the large files.
+CleanableItem removalItem(const DuplicateFile& file);
 
 inline size_t qHash(const DuplicateFile& file, size_t seed = 0) noexcept
 {

@@ -27,21 +27,6 @@ CleanFailure refusal(const fs::path& url, QString reason)
     return failure;
 }
 
-CleanableItem itemFor(const DuplicateFile& file)
-{
-    CleanableItem item;
-    item.url = file.url;
-    const std::string name = file.url.filename().native();
-    item.displayName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    item.sizeBytes = file.size;
-    item.modifiedDate = file.modified;
-    item.safety = SafetyLevel::caution;
-    item.categoryID = CleanCategoryID::largeFile;
-    item.isDirectory = false;
-    item.isSelected = true;
-    return item;
-}
-
 // What a chosen file is on the disk now: its identity (the entry itself, a link in the last
 // component not followed) and its path with every link resolved.
 struct ChosenOnDisk {
@@ -108,7 +93,7 @@ CleanerService::Selection decide(const std::vector<DuplicateFile>& chosen, const
             } else if (std::optional<QString> reason = DuplicateFinder::verifyBeforeTrash(*file)) {
                 decision.refusals.push_back(refusal(file->url, std::move(*reason)));
             } else {
-                decision.items.push_back(itemFor(*file));
+                decision.items.push_back(removalItem(*file));
             }
         }
     }

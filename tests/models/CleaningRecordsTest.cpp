@@ -1,6 +1,7 @@
 #include "models/CategoryScanResult.h"
 #include "models/CleanOutcome.h"
 #include "models/CleanableItem.h"
+#include "models/DuplicateFile.h"
 #include "models/RemovalMode.h"
 #include "models/SafetyLevel.h"
 #include "models/ScanProgress.h"
@@ -46,6 +47,25 @@ TEST(CleanableItem, IdentityIsTheIdAlone)
 
     QSet<CleanableItem> set{a, remeasured, samePath};
     EXPECT_EQ(set.size(), 2);
+}
+
+TEST(CleanableItem, ADuplicateCopyIsATickedFileOfCaution)
+{
+    DuplicateFile file;
+    // The name keeps bytes that are not UTF-8 as the file system gave them, without the folders.
+    file.url = std::filesystem::path("/home/u/Pictures") / std::string("copy \xff.jpg");
+    file.size = 4096;
+    file.modified = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    file.created = QDateTime::fromMSecsSinceEpoch(1'600'000'000'000);
+    const CleanableItem item = removalItem(file);
+    EXPECT_EQ(item.url, file.url);
+    EXPECT_EQ(item.displayName, QString::fromUtf8("copy \xff.jpg"));
+    EXPECT_EQ(item.sizeBytes, 4096);
+    EXPECT_EQ(item.modifiedDate, file.modified);
+    EXPECT_EQ(item.safety, SafetyLevel::caution);
+    EXPECT_EQ(item.categoryID, CleanCategoryID::largeFile);
+    EXPECT_FALSE(item.isDirectory);
+    EXPECT_TRUE(item.isSelected);
 }
 
 TEST(SafetyLevel, OrderedByRawValueAndBuiltOnlyFromKnownIntegers)

@@ -29,20 +29,6 @@ QString displayPath(const fs::path& path)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-CleanableItem itemFor(const DuplicateFile& file)
-{
-    CleanableItem item;
-    item.url = file.url;
-    item.displayName = displayPath(file.url.filename());
-    item.sizeBytes = file.size;
-    item.modifiedDate = file.modified;
-    item.safety = SafetyLevel::caution;
-    item.categoryID = CleanCategoryID::largeFile;
-    item.isDirectory = false;
-    item.isSelected = true;
-    return item;
-}
-
 } // namespace
 
 // The bridge from the finder's thread to the model, as the base's: the worker leaves its latest
@@ -494,7 +480,7 @@ void DuplicatesViewModel::requestReview()
     std::vector<CleanableItem> items;
     items.reserve(files.size());
     for (const DuplicateFile& file : files)
-        items.push_back(itemFor(file));
+        items.push_back(removalItem(file));
     // Set before the sheet is asked for, so whoever opens it reads the files.
     m_pending = std::move(files);
     if (!openConfirm(std::move(items), RemovalMode::trash)) {
