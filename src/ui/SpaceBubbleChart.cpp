@@ -7,6 +7,7 @@
 #include "ui/IconTile.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/SoftShadow.h"
+#include "ui/SpringStep.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
@@ -249,12 +250,7 @@ qreal SpaceBubbleChart::Spring::value(qreal response, qreal damping) const
 {
     if (from == to || settled(response, damping))
         return to;
-    const qreal natural = 2 * M_PI / response;
-    const qreal decay = damping * natural;
-    const qreal ringing = natural * std::sqrt(1 - damping * damping);
-    const qreal progress = 1 - std::exp(-decay * elapsed)
-                                   * (std::cos(ringing * elapsed) + decay / ringing * std::sin(ringing * elapsed));
-    return from + (to - from) * progress;
+    return from + (to - from) * springStep(elapsed, response, damping);
 }
 
 bool SpaceBubbleChart::Spring::settled(qreal response, qreal damping) const

@@ -64,6 +64,19 @@ QColor withOpacity(QColor color, qreal opacity)
     return color;
 }
 
+ThemeColor fadedColor(const ThemeColor& color, qreal opacity)
+{
+    const auto hex = [opacity](const QColor& c) {
+        const QColor faded = withOpacity(c, opacity);
+        return QStringLiteral("%1%2%3%4")
+            .arg(faded.red(), 2, 16, QLatin1Char('0'))
+            .arg(faded.green(), 2, 16, QLatin1Char('0'))
+            .arg(faded.blue(), 2, 16, QLatin1Char('0'))
+            .arg(faded.alpha(), 2, 16, QLatin1Char('0'));
+    };
+    return ThemeColor(hex(color.resolve(ColorScheme::dark)), hex(color.resolve(ColorScheme::light)));
+}
+
 ColorScheme schemeOf(const QWidget& widget)
 {
     // A widget painted on a gradient or picture says nothing about the scheme: ask the nearest

@@ -34,3 +34,5 @@ private:
 
 // `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, qreal opacity);
+// The token at `opacity` in both schemes, for a widget that takes a token rather than a colour.
+ThemeColor fadedColor(const ThemeColor& color, qreal opacity);

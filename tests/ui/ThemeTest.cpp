@@ -58,6 +58,24 @@ TEST(Theme, AdaptiveTokensFollowTheScheme)
     EXPECT_EQ(&Theme::textSecondary(), &Theme::textSecondary());
 }
 
+TEST(Theme, AFadedTokenKeepsItsHuesAndScalesItsOwnAlphaInBothSchemes)
+{
+    const ThemeColor token(u"A79CFF80", u"5B4FE0");
+    struct Case {
+        qreal opacity;
+        int darkAlpha, lightAlpha;
+    };
+    for (const Case& c : {Case{1, 128, 255}, Case{0.5, 64, 128}, Case{0, 0, 0}, Case{2, 255, 255}, Case{-1, 0, 0}}) {
+        const ThemeColor faded = fadedColor(token, c.opacity);
+        const QColor dark = faded.resolve(ColorScheme::dark);
+        const QColor light = faded.resolve(ColorScheme::light);
+        EXPECT_EQ(dark.rgb(), colorFromHex(u"A79CFF").rgb()) << c.opacity;
+        EXPECT_EQ(light.rgb(), colorFromHex(u"5B4FE0").rgb()) << c.opacity;
+        EXPECT_EQ(dark.alpha(), c.darkAlpha) << c.opacity;
+        EXPECT_EQ(light.alpha(), c.lightAlpha) << c.opacity;
+    }
+}
+
 TEST(Theme, GroupTints)
 {
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})

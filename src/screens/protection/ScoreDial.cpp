@@ -3,6 +3,7 @@
 #include "common/Localized.h"
 #include "ui/Appearance.h"
 #include "ui/Spinner.h"
+#include "ui/SpringStep.h"
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -67,16 +67,6 @@ QConicalGradient ScoreDial::arcGradient(const QPointF& centre)
     return gradient;
 }
 
-double ScoreDial::springProgress(double seconds)
-{
-    if (seconds <= 0)
-        return 0;
-    const double omega = 2 * std::numbers::pi / kSpringResponse;
-    const double decay = kSpringDamping * omega;
-    const double damped = omega * std::sqrt(1 - kSpringDamping * kSpringDamping);
-    return 1 - std::exp(-decay * seconds) * (std::cos(damped * seconds) + decay / damped * std::sin(damped * seconds));
-}
-
 void ScoreDial::setScore(std::optional<int> score)
 {
     if (score == m_score)
@@ -125,7 +115,7 @@ void ScoreDial::setScore(std::optional<int> score)
     }
     m_spring->disconnect(this);
     connect(m_spring, &QVariantAnimation::valueChanged, this, [this, from = m_drawn, target](const QVariant& value) {
-        m_drawn = from + (target - from) * springProgress(value.toDouble() * kSpringSeconds);
+        m_drawn = from + (target - from) * springStep(value.toDouble() * kSpringSeconds, kSpringResponse, kSpringDamping);
         update();
     });
     connect(m_spring, &QVariantAnimation::finished, this, [this, target] {

@@ -33,8 +33,6 @@ public:
     // The arc's colours: Qt's conical gradient runs counter-clockwise from three o'clock, so
     // the stops of a clockwise sweep from twelve o'clock are laid out backwards from 90°.
     static QConicalGradient arcGradient(const QPointF& centre);
-    // Where the spring is after `seconds` of a unit step (response 0.8 s, damping 0.85).
-    static double springProgress(double seconds);
 
     double drawnFraction() const { return m_drawn; }
     QSize sizeHint() const override;

@@ -92,16 +92,6 @@ QAccessibleInterface* rowAccessibleFactory(const QString& className, QObject* ob
 
 } // namespace
 
-ThemeColor fadedColor(const ThemeColor& color, qreal opacity)
-{
-    const auto hex = [opacity](const QColor& c) {
-        const QColor faded = withOpacity(c, opacity);
-        return QStringLiteral("%1%2%3%4").arg(faded.red(), 2, 16, QLatin1Char('0')).arg(faded.green(), 2, 16, QLatin1Char('0'))
-            .arg(faded.blue(), 2, 16, QLatin1Char('0')).arg(faded.alpha(), 2, 16, QLatin1Char('0'));
-    };
-    return ThemeColor(hex(color.resolve(ColorScheme::dark)), hex(color.resolve(ColorScheme::light)));
-}
-
 SpaceListRow::SpaceListRow(const SpaceNode& node, qint64 total, std::function<void()> onOpen, RevealService& reveal,
                            const UserFolderNames& userFolders, QWidget* parent)
     : QWidget(parent)

@@ -15,9 +15,6 @@ class RoundIconButton;
 class SymbolView;
 class ThemedLabel;
 
-// `color` at `opacity` in both schemes (the lighter chevrons of the list and the crumbs).
-ThemeColor fadedColor(const ThemeColor& color, qreal opacity);
-
 // One entry of the space map's largest-entries list: its folder tile, name and size, a bar of
 // its share of the folder, the space emptying it would give back, a button that shows it in
 // the file manager and, for a folder, a chevron. A click (or Return) opens a folder; anything

@@ -119,19 +119,6 @@ CapsuleStyle tagStyle(Tone tone)
     return style;
 }
 
-// A token at an opacity, in both schemes.
-ThemeColor faded(const ThemeColor& color, qreal opacity)
-{
-    const auto hex = [](const QColor& c) {
-        return QStringLiteral("%1%2%3%4")
-            .arg(c.red(), 2, 16, QLatin1Char('0'))
-            .arg(c.green(), 2, 16, QLatin1Char('0'))
-            .arg(c.blue(), 2, 16, QLatin1Char('0'))
-            .arg(c.alpha(), 2, 16, QLatin1Char('0'));
-    };
-    return ThemeColor(hex(color.resolve(ColorScheme::dark, opacity)), hex(color.resolve(ColorScheme::light, opacity)));
-}
-
 QWidget* metricColumn(FitLabel*& figure, const QString& caption, const QString& name)
 {
     auto* box = new QWidget;
@@ -185,7 +172,7 @@ public:
         m_label->setObjectName(QStringLiteral("label"));
         m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(m_label);
-        m_program = new MiddleElidedLabel({}, Theme::monospaceFont(10), faded(Theme::textSecondary(), 0.8));
+        m_program = new MiddleElidedLabel({}, Theme::monospaceFont(10), fadedColor(Theme::textSecondary(), 0.8));
         m_program->setObjectName(QStringLiteral("program"));
         texts->addWidget(m_program);
         line->addLayout(texts, 1);
