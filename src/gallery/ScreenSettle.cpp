@@ -1,9 +1,10 @@
 #include "gallery/ScreenSettle.h"
 
+#include "common/WorkPools.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-
 
 namespace gallery {
 
@@ -27,6 +28,15 @@ void settle(const std::function<bool()>& done)
     }
     // Changes the last result set off (deferred deletions, layouts) settle too.
     QCoreApplication::processEvents();
+}
+
+void settleEvents(int passes, bool waitForPools)
+{
+    for (int pass = 0; pass < passes; ++pass) {
+        if (waitForPools)
+            WorkPools::waitForDone();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace gallery

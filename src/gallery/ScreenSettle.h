@@ -26,4 +26,9 @@ void openWhenDestroyed(const std::shared_ptr<Gate>& gate, QObject* screen);
 // Runs the event loop until `done` holds (at most a few seconds).
 void settle(const std::function<bool()>& done);
 
+// For work that answers at once or in a few hops, with nothing to wait on: `passes` turns of
+// the event loop, each first letting the shared work pools run dry when `waitForPools` (never
+// while a worker is held on a gate: it would wait for ever).
+void settleEvents(int passes = 12, bool waitForPools = false);
+
 } // namespace gallery

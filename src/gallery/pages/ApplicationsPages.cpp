@@ -3,21 +3,18 @@
 // it searches, with files and with none, How to remove, the confirm sheet and an outcome that
 // carries a refusal.
 #include "common/Localized.h"
-#include "common/SettingsStore.h"
-#include "common/WorkPools.h"
 #include "gallery/GalleryPage.h"
-#include "platform/UserDefaults.h"
+#include "gallery/SampleServices.h"
+#include "gallery/ScreenSettle.h"
 #include "platform/UserProcesses.h"
 #include "screens/applications/ApplicationsView.h"
 #include "screens/applications/RelatedFilesSheet.h"
 #include "screens/common/CleaningPresenter.h"
 #include "services/AppInventory.h"
 #include "services/AppServices.h"
-#include "services/CleanerService.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/RevealService.h"
 
-#include <QApplication>
 #include <QPromise>
 
 namespace fs = std::filesystem;
@@ -135,41 +132,9 @@ private:
 
 AppServices& servicesFor(Sample sample)
 {
-    static std::vector<std::unique_ptr<platform::MemoryUserDefaults>> defaults;
-    static std::vector<std::unique_ptr<AppServices>> made;
-    defaults.push_back(std::make_unique<platform::MemoryUserDefaults>());
-    const SafetyGuard safety(kHome, [] { return std::optional<fs::path>(); });
-    AppServices::Parts parts{
-        .safety = safety,
-        .settings = std::make_unique<SettingsStore>(*defaults.back()),
-        .permissions = nullptr,
-        .cleaner = std::make_shared<const CleanerService>(
-            safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); }),
-        .scanner = nullptr,
-        .developer = nullptr,
-        .storage = nullptr,
-        .processMonitor = nullptr,
-        .battery = nullptr,
-        .network = nullptr,
-        .temperature = nullptr,
-        .inventory = std::make_shared<SampleInventory>(sample),
-        .largeFiles = nullptr,
-        .spaceMap = nullptr,
-        .browser = nullptr,
-        .systemData = nullptr,
-        .makeProcessMonitor = {},
-        .processTerminator = nullptr,
-    };
-    made.push_back(std::make_unique<AppServices>(std::move(parts)));
-    return *made.back();
-}
-
-void settle()
-{
-    for (int round = 0; round < 6; ++round) {
-        WorkPools::waitForDone();
-        QApplication::processEvents();
-    }
+    return gallery::sampleServices(kHome, [sample](AppServices::Parts& parts) {
+        parts.inventory = std::make_shared<SampleInventory>(sample);
+    });
 }
 
 class NoReveal final : public RevealService {
@@ -197,7 +162,7 @@ ApplicationsView* screen(Sample sample)
 {
     auto* view = new ApplicationsView(modelFor(sample), noReveal());
     view->model().load();
-    settle();
+    gallery::settleEvents(6, true);
     return view;
 }
 
@@ -208,16 +173,16 @@ ApplicationsView* outcome()
     ApplicationsViewModel* vm = model.get();
     auto* view = new ApplicationsView(std::move(model), noReveal());
     vm->load();
-    settle();
+    gallery::settleEvents(6, true);
     vm->review(vm->apps()[1]);
-    settle();
+    gallery::settleEvents(6, true);
     vm->requestUninstall();
     vm->setProcesses(std::make_shared<platform::FixedUserProcesses>(std::vector<platform::UserProcess>{
         {4343, kHome / "Applications" / "Krita.AppImage", std::nullopt}}));
     vm->refreshRunning();
-    settle();
+    gallery::settleEvents(6, true);
     vm->performUninstall();
-    settle();
+    gallery::settleEvents(6, true);
     return view;
 }
 
@@ -229,9 +194,9 @@ QWidget* sheet(Sample sample)
     models.push_back(modelFor(sample));
     ApplicationsViewModel& vm = *models.back();
     vm.load();
-    settle();
+    gallery::settleEvents(6, true);
     vm.review(vm.apps()[1]);
-    settle();
+    gallery::settleEvents(6, true);
     auto* shown = new RelatedFilesSheet(vm, vm.apps()[1], icons, noReveal());
     shown->setWindowFlags(Qt::Widget);
     return shown;
@@ -241,7 +206,7 @@ QWidget* howToRemove()
 {
     auto model = modelFor(Sample::list);
     model->load();
-    settle();
+    gallery::settleEvents(6, true);
     const InstalledApp& gimp = model->apps().back();
     auto* shown = new HowToRemovePopover(localized(QStringLiteral("apps.howToRemove")), *model->removalRefusal(gimp));
     shown->setWindowFlags(Qt::Widget);
@@ -254,9 +219,9 @@ QWidget* confirm()
     models.push_back(modelFor(Sample::list));
     ApplicationsViewModel& vm = *models.back();
     vm.load();
-    settle();
+    gallery::settleEvents(6, true);
     vm.review(vm.apps()[1]);
-    settle();
+    gallery::settleEvents(6, true);
     vm.requestUninstall();
     auto* shown = new ConfirmCleanSheet(vm.pendingItems(), RemovalMode::trash, false, false, [] {}, [] {});
     shown->setWindowFlags(Qt::Widget);

@@ -1,18 +1,16 @@
 // The browser-data screen in each of its states, over a fixed fake browser service: the first
 // refresh, the cards with a selection, nothing found, a running browser in the selection, the
 // confirm sheet and an outcome that carries a refusal.
-#include "common/SettingsStore.h"
 #include "gallery/GalleryPage.h"
+#include "gallery/SampleServices.h"
+#include "gallery/ScreenSettle.h"
 #include "models/BrowserDataKind.h"
 #include "platform/RunningApplications.h"
-#include "platform/UserDefaults.h"
 #include "screens/browser/BrowserView.h"
 #include "services/AppServices.h"
 #include "services/BrowserCleaning.h"
-#include "services/CleanerService.h"
 #include "ui/ConfirmCleanSheet.h"
 
-#include <QApplication>
 #include <QPromise>
 
 namespace fs = std::filesystem;
@@ -78,39 +76,9 @@ private:
 
 AppServices& servicesFor(Sample sample)
 {
-    static std::vector<std::unique_ptr<platform::MemoryUserDefaults>> defaults;
-    static std::vector<std::unique_ptr<AppServices>> made;
-    defaults.push_back(std::make_unique<platform::MemoryUserDefaults>());
-    const SafetyGuard safety(kHome, [] { return std::optional<fs::path>(); });
-    AppServices::Parts parts{
-        .safety = safety,
-        .settings = std::make_unique<SettingsStore>(*defaults.back()),
-        .permissions = nullptr,
-        .cleaner = std::make_shared<const CleanerService>(
-            safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); }),
-        .scanner = nullptr,
-        .developer = nullptr,
-        .storage = nullptr,
-        .processMonitor = nullptr,
-        .battery = nullptr,
-        .network = nullptr,
-        .temperature = nullptr,
-        .inventory = nullptr,
-        .largeFiles = nullptr,
-        .spaceMap = nullptr,
-        .browser = std::make_shared<SampleBrowser>(sample),
-        .systemData = nullptr,
-        .makeProcessMonitor = {},
-        .processTerminator = nullptr,
-    };
-    made.push_back(std::make_unique<AppServices>(std::move(parts)));
-    return *made.back();
-}
-
-void settle()
-{
-    for (int round = 0; round < 12; ++round)
-        QApplication::processEvents();
+    return gallery::sampleServices(kHome, [sample](AppServices::Parts& parts) {
+        parts.browser = std::make_shared<SampleBrowser>(sample);
+    });
 }
 
 std::shared_ptr<platform::FixedRunningApplications> running(QSet<QString> identifiers)
@@ -129,7 +97,7 @@ BrowserView* screen(Sample sample, QSet<QString> runningIds = {})
 {
     auto* view = new BrowserView(modelFor(sample, std::move(runningIds)));
     view->model().refresh();
-    settle();
+    gallery::settleEvents();
     return view;
 }
 
@@ -140,11 +108,11 @@ BrowserView* outcome()
     BrowserViewModel* vm = model.get();
     auto* view = new BrowserView(std::move(model));
     vm->refresh();
-    settle();
+    gallery::settleEvents();
     vm->requestClean();
     vm->setRunningApplications(running({QStringLiteral("org.mozilla.firefox")}));
     vm->performClean();
-    settle();
+    gallery::settleEvents();
     return view;
 }
 
@@ -154,7 +122,7 @@ QWidget* confirm()
     models.push_back(modelFor(Sample::cards));
     BrowserViewModel& vm = *models.back();
     vm.refresh();
-    settle();
+    gallery::settleEvents();
     vm.setItemSelected(QStringLiteral("chrome.cookies"), true);
     auto* shown = new ConfirmCleanSheet(BrowserViewModel::removalItems(vm.selectedItems()), RemovalMode::trash, false,
                                         false, [] {}, [] {});

@@ -2,16 +2,15 @@
 // scan, a first scan under way, the caches with Docker measured, a first scan stopped before
 // anything was measured, and the review sheet of one cache.
 #include "gallery/GalleryPage.h"
-#include "platform/UserDefaults.h"
+#include "gallery/SampleServices.h"
+#include "gallery/ScreenSettle.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/developer/DeveloperCleanerView.h"
 #include "services/AppServices.h"
-#include "services/CleanerService.h"
 #include "services/DeveloperCleaning.h"
 #include "ui/CategoryReviewSheet.h"
 #include "ui/RevealService.h"
 
-#include <QApplication>
 #include <QPromise>
 
 namespace fs = std::filesystem;
@@ -82,39 +81,9 @@ private:
 
 AppServices& servicesFor(bool finishes)
 {
-    static std::vector<std::unique_ptr<platform::MemoryUserDefaults>> defaults;
-    static std::vector<std::unique_ptr<AppServices>> made;
-    defaults.push_back(std::make_unique<platform::MemoryUserDefaults>());
-    const SafetyGuard safety(kHome, [] { return std::optional<fs::path>(); });
-    AppServices::Parts parts{
-        .safety = safety,
-        .settings = std::make_unique<SettingsStore>(*defaults.back()),
-        .permissions = nullptr,
-        .cleaner = std::make_shared<const CleanerService>(
-            safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); }),
-        .scanner = nullptr,
-        .developer = std::make_shared<SampleDeveloper>(finishes),
-        .storage = nullptr,
-        .processMonitor = nullptr,
-        .battery = nullptr,
-        .network = nullptr,
-        .temperature = nullptr,
-        .inventory = nullptr,
-        .largeFiles = nullptr,
-        .spaceMap = nullptr,
-        .browser = nullptr,
-        .systemData = nullptr,
-        .makeProcessMonitor = {},
-        .processTerminator = nullptr,
-    };
-    made.push_back(std::make_unique<AppServices>(std::move(parts)));
-    return *made.back();
-}
-
-void settle()
-{
-    for (int round = 0; round < 12; ++round)
-        QApplication::processEvents();
+    return gallery::sampleServices(kHome, [finishes](AppServices::Parts& parts) {
+        parts.developer = std::make_shared<SampleDeveloper>(finishes);
+    });
 }
 
 enum class State { neverScanned, scanning, results, stopped };
@@ -127,7 +96,7 @@ DeveloperCleanerView* screen(State state)
     if (state == State::neverScanned)
         return view;
     view->model().startScan();
-    settle();
+    gallery::settleEvents();
     if (state == State::stopped)
         view->model().cancelScan();
     return view;

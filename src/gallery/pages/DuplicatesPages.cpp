@@ -5,12 +5,11 @@
 // move to the Trash that the finder partly refused.
 #include "common/Localized.h"
 #include "gallery/GalleryPage.h"
+#include "gallery/SampleServices.h"
 #include "gallery/ScreenSettle.h"
-#include "platform/UserDefaults.h"
 #include "screens/duplicates/DuplicatesReviewSheet.h"
 #include "screens/duplicates/DuplicatesView.h"
 #include "services/AppServices.h"
-#include "services/CleanerService.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/DisclosureButton.h"
 
@@ -128,33 +127,8 @@ public:
 
 AppServices& services()
 {
-    static platform::MemoryUserDefaults defaults;
-    static std::unique_ptr<AppServices> made = [] {
-        const SafetyGuard safety(kHome, [] { return std::optional<fs::path>(); });
-        AppServices::Parts parts{
-            .safety = safety,
-            .settings = std::make_unique<SettingsStore>(defaults),
-            .permissions = nullptr,
-            .cleaner = std::make_shared<const CleanerService>(
-                safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); }),
-            .scanner = nullptr,
-            .developer = nullptr,
-            .storage = nullptr,
-            .processMonitor = nullptr,
-            .battery = nullptr,
-            .network = nullptr,
-            .temperature = nullptr,
-            .inventory = nullptr,
-            .largeFiles = nullptr,
-            .spaceMap = nullptr,
-            .browser = nullptr,
-            .systemData = nullptr,
-            .makeProcessMonitor = {},
-            .processTerminator = nullptr,
-        };
-        return std::make_unique<AppServices>(std::move(parts));
-    }();
-    return *made;
+    static AppServices& made = gallery::sampleServices(kHome);
+    return made;
 }
 
 DuplicatesViewModel::Disk disk(bool folders)

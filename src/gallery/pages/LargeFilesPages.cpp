@@ -3,16 +3,15 @@
 // scan that found nothing, a first scan stopped, and the confirm sheet offering permanent
 // deletion as advanced mode allows.
 #include "gallery/GalleryPage.h"
-#include "platform/UserDefaults.h"
+#include "gallery/SampleServices.h"
+#include "gallery/ScreenSettle.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/largefiles/LargeFilesView.h"
 #include "services/AppServices.h"
-#include "services/CleanerService.h"
 #include "services/LargeFileScanning.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/RevealService.h"
 
-#include <QApplication>
 #include <QPromise>
 
 namespace fs = std::filesystem;
@@ -87,39 +86,9 @@ private:
 
 AppServices& servicesFor(Answer answer)
 {
-    static std::vector<std::unique_ptr<platform::MemoryUserDefaults>> defaults;
-    static std::vector<std::unique_ptr<AppServices>> made;
-    defaults.push_back(std::make_unique<platform::MemoryUserDefaults>());
-    const SafetyGuard safety(kHome, [] { return std::optional<fs::path>(); });
-    AppServices::Parts parts{
-        .safety = safety,
-        .settings = std::make_unique<SettingsStore>(*defaults.back()),
-        .permissions = nullptr,
-        .cleaner = std::make_shared<const CleanerService>(
-            safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); }),
-        .scanner = nullptr,
-        .developer = nullptr,
-        .storage = nullptr,
-        .processMonitor = nullptr,
-        .battery = nullptr,
-        .network = nullptr,
-        .temperature = nullptr,
-        .inventory = nullptr,
-        .largeFiles = std::make_shared<SampleLargeFiles>(answer),
-        .spaceMap = nullptr,
-        .browser = nullptr,
-        .systemData = nullptr,
-        .makeProcessMonitor = {},
-        .processTerminator = nullptr,
-    };
-    made.push_back(std::make_unique<AppServices>(std::move(parts)));
-    return *made.back();
-}
-
-void settle()
-{
-    for (int round = 0; round < 12; ++round)
-        QApplication::processEvents();
+    return gallery::sampleServices(kHome, [answer](AppServices::Parts& parts) {
+        parts.largeFiles = std::make_shared<SampleLargeFiles>(answer);
+    });
 }
 
 struct NoReveal : RevealService {
@@ -135,7 +104,7 @@ LargeFilesView* screen(State state)
     auto* view = new LargeFilesView(std::make_unique<LargeFilesViewModel>(&servicesFor(answer)), &noReveal);
     view->presenter().setScanOnFirstShow(false);
     view->model().startScan();
-    settle();
+    gallery::settleEvents();
     if (state == State::stopped)
         view->model().cancelScan();
     return view;

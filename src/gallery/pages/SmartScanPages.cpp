@@ -1,10 +1,10 @@
 // The smart-scan screen in each of its states, over fixed fake services: the introduction, a
 // scan under way, the findings (with a running browser's rows dimmed), nothing found, a stopped
 // scan, the confirm sheet over the chosen entries, and the outcome of a clean with failures.
-#include "common/SettingsStore.h"
 #include "gallery/GalleryPage.h"
+#include "gallery/SampleServices.h"
+#include "gallery/ScreenSettle.h"
 #include "platform/RunningApplications.h"
-#include "platform/UserDefaults.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/smartscan/SmartScanView.h"
 #include "services/AppServices.h"
@@ -15,7 +15,6 @@
 #include "services/Scanning.h"
 #include "ui/ConfirmCleanSheet.h"
 
-#include <QApplication>
 #include <QPromise>
 
 namespace fs = std::filesystem;
@@ -152,49 +151,24 @@ private:
 // One container per kind of sample, kept for the process (pages are built several times).
 AppServices& servicesFor(const Sample& sample)
 {
-    static std::vector<std::unique_ptr<platform::MemoryUserDefaults>> defaults;
-    static std::vector<std::unique_ptr<AppServices>> made;
-    defaults.push_back(std::make_unique<platform::MemoryUserDefaults>());
-    const SafetyGuard safety(kHome, [] { return std::optional<fs::path>(); });
     CleanerService::Facilities facilities;
     // Firefox runs: its rows show dimmed.
     facilities.runningApplications =
         std::make_shared<platform::FixedRunningApplications>(QSet<QString>{QStringLiteral("org.mozilla.firefox")});
-    AppServices::Parts parts{
-        .safety = safety,
-        .settings = std::make_unique<SettingsStore>(*defaults.back()),
-        .permissions = nullptr,
-        .cleaner = std::make_shared<const CleanerService>(
-            safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); },
-            std::move(facilities)),
-        .scanner = std::make_shared<SampleScanner>(sample),
-        .developer = std::make_shared<SampleDeveloper>(sample),
-        .storage = nullptr,
-        .processMonitor = nullptr,
-        .battery = nullptr,
-        .network = nullptr,
-        .temperature = nullptr,
-        .inventory = nullptr,
-        .largeFiles = std::make_shared<SampleLargeFiles>(sample),
-        .spaceMap = nullptr,
-        .browser = std::make_shared<SampleBrowser>(sample),
-        .systemData = nullptr,
-        .makeProcessMonitor = {},
-        .processTerminator = nullptr,
-    };
-    made.push_back(std::make_unique<AppServices>(std::move(parts)));
-    return *made.back();
+    return gallery::sampleServices(
+        kHome,
+        [&sample](AppServices::Parts& parts) {
+            parts.scanner = std::make_shared<SampleScanner>(sample);
+            parts.developer = std::make_shared<SampleDeveloper>(sample);
+            parts.largeFiles = std::make_shared<SampleLargeFiles>(sample);
+            parts.browser = std::make_shared<SampleBrowser>(sample);
+        },
+        std::move(facilities));
 }
 
 const Sample kFull;
 const Sample kEmpty{true, false};
 const Sample kStopping{false, true};
-
-void settle()
-{
-    for (int round = 0; round < 12; ++round)
-        QApplication::processEvents();
-}
 
 enum class State { introduction, scanning, results, empty, interrupted, outcome };
 
@@ -226,13 +200,13 @@ SmartScanView* screen(State state)
         return view;
     }
     vm->startScan(false);
-    settle();
+    gallery::settleEvents();
     if (state == State::interrupted)
         vm->stopScan();
     if (state == State::outcome) {
         vm->requestClean();
         vm->performClean();
-        settle();
+        gallery::settleEvents();
     }
     return view;
 }
@@ -244,7 +218,7 @@ QWidget* confirm()
     models.push_back(std::make_unique<SmartScanViewModel>(&servicesFor(kFull)));
     SmartScanViewModel& vm = *models.back();
     vm.startScan(false);
-    settle();
+    gallery::settleEvents();
     auto* sheet = new ConfirmCleanSheet(SmartScanViewModel::confirmItems(vm.groups()), RemovalMode::trash, false,
                                         false, [] {}, [] {});
     sheet->setWindowFlags(Qt::Widget);

@@ -3,10 +3,10 @@
 // confirm sheet (always permanent), a stopped first scan, the Downloads warning; the section
 // idle, analysing, with a partial report, stopped, and after a clean with failures.
 #include "common/PermissionManager.h"
-#include "common/SettingsStore.h"
 #include "gallery/GalleryPage.h"
+#include "gallery/SampleServices.h"
+#include "gallery/ScreenSettle.h"
 #include "platform/RunningApplications.h"
-#include "platform/UserDefaults.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/storage/StorageCleanerView.h"
 #include "screens/storage/SystemDataSection.h"
@@ -18,7 +18,6 @@
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/RevealService.h"
 
-#include <QApplication>
 #include <QPromise>
 
 #include <cerrno>
@@ -160,36 +159,15 @@ private:
 // One container per picture, kept for the process (pages are built several times).
 AppServices& servicesFor(bool scanFinishes, SectionSample section = {})
 {
-    static std::vector<std::unique_ptr<platform::MemoryUserDefaults>> defaults;
-    static std::vector<std::unique_ptr<AppServices>> made;
-    defaults.push_back(std::make_unique<platform::MemoryUserDefaults>());
-    const SafetyGuard safety(kHome, [] { return std::optional<fs::path>(); });
     CleanerService::Facilities facilities;
     facilities.runningApplications = std::make_shared<platform::FixedRunningApplications>();
-    AppServices::Parts parts{
-        .safety = safety,
-        .settings = std::make_unique<SettingsStore>(*defaults.back()),
-        .permissions = nullptr,
-        .cleaner = std::make_shared<const CleanerService>(
-            safety, [](const platform::PinnedItem&) { return std::optional<platform::RemovalError>(); },
-            std::move(facilities)),
-        .scanner = std::make_shared<SampleScanner>(scanFinishes),
-        .developer = nullptr,
-        .storage = nullptr,
-        .processMonitor = nullptr,
-        .battery = nullptr,
-        .network = nullptr,
-        .temperature = nullptr,
-        .inventory = nullptr,
-        .largeFiles = nullptr,
-        .spaceMap = nullptr,
-        .browser = nullptr,
-        .systemData = std::make_shared<SampleSystemData>(section),
-        .makeProcessMonitor = {},
-        .processTerminator = nullptr,
-    };
-    made.push_back(std::make_unique<AppServices>(std::move(parts)));
-    return *made.back();
+    return gallery::sampleServices(
+        kHome,
+        [&](AppServices::Parts& parts) {
+            parts.scanner = std::make_shared<SampleScanner>(scanFinishes);
+            parts.systemData = std::make_shared<SampleSystemData>(section);
+        },
+        std::move(facilities));
 }
 
 // The window's probe, listing the sample Downloads folder with the answer given.
@@ -200,12 +178,6 @@ PermissionManager& permissions(bool denied)
     return denied ? refused : granted;
 }
 
-void settle()
-{
-    for (int round = 0; round < 12; ++round)
-        QApplication::processEvents();
-}
-
 enum class Screen { firstScan, results, stopped, downloadsDenied };
 
 StorageCleanerView* screen(Screen state)
@@ -214,7 +186,7 @@ StorageCleanerView* screen(Screen state)
     auto* view = new StorageCleanerView(std::make_unique<StorageCleanerViewModel>(&services),
                                         permissions(state == Screen::downloadsDenied));
     view->model().scan();
-    settle();
+    gallery::settleEvents();
     if (state == Screen::stopped)
         view->model().cancelScan();
     return view;
@@ -276,7 +248,7 @@ SystemDataSection* section(Section state)
     if (state == Section::idle)
         return widget;
     vm->analyze(false);
-    settle();
+    gallery::settleEvents();
     if (state == Section::stopped)
         vm->cancelAnalysis();
     if (state == Section::outcome) {
@@ -285,7 +257,7 @@ SystemDataSection* section(Section state)
             vm->setItemSelected(item.id, true);
         vm->confirmReviewed();
         vm->performClean();
-        settle();
+        gallery::settleEvents();
     }
     return widget;
 }
