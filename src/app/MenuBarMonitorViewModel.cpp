@@ -3,6 +3,7 @@
 #include "app/MenuBarStatusText.h"
 #include "common/SettingsStore.h"
 #include "common/WorkPools.h"
+#include "models/UsedShare.h"
 #include "services/AppServices.h"
 #include "services/BatteryMonitoring.h"
 #include "services/NetworkService.h"
@@ -115,18 +116,14 @@ void MenuBarMonitorViewModel::readProcessor(std::shared_ptr<Work> work)
         }
         if (read.memory) {
             const MemorySnapshot& m = *read.memory;
-            next.memFraction = m.totalBytes < 1 ? 0.0 : std::clamp(double(m.usedBytes) / double(m.totalBytes), 0.0, 1.0);
+            next.memFraction = usedFraction(m);
             next.memUsedBytes = m.usedBytes;
             next.markSampled(MenuBarMetric::memory);
         }
         if (work->wants(MenuBarMetric::diskFree)) {
             const DiskSnapshot disk = m_services.storage->diskSnapshot();
             next.diskFree = disk.freeBytes;
-            next.diskUsedFraction =
-                disk.totalBytes < 1 ? 0.0
-                                    : std::clamp(double(std::max<qint64>(0, disk.totalBytes - disk.freeBytes)) /
-                                                     double(disk.totalBytes),
-                                                 0.0, 1.0);
+            next.diskUsedFraction = usedFraction(disk);
             next.markSampled(MenuBarMetric::diskFree);
         }
         readTemperature(work);

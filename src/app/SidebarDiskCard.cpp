@@ -2,6 +2,7 @@
 
 #include "app/SidebarMetrics.h"
 #include "common/Localized.h"
+#include "models/UsedShare.h"
 #include "services/StorageAnalyzing.h"
 
 #include "ui/Theme.h"
@@ -115,7 +116,7 @@ void SidebarDiskCard::paintEvent(QPaintEvent*)
     p.setBrush(Theme::stroke().resolve(scheme, 0.7));
     p.drawRoundedRect(track, kBarHeight / 2, kBarHeight / 2);
     const QRectF fill = place(QRectF(track.left(), track.top(),
-                                     sidebar::usageFillWidth(sidebar::diskUsedFraction(m_disk), track.width()),
+                                     sidebar::usageFillWidth(usedFraction(m_disk), track.width()),
                                      kBarHeight));
     // The gradient runs over the filled part: its end colour marks how far the disk is used.
     p.setBrush(Theme::heroGradient().in(fill, layoutDirection()));

@@ -15,9 +15,6 @@ namespace sidebar {
 // The shortest fill a usage bar draws, so an almost empty volume still shows a sliver.
 inline constexpr double kMinimumFill = 6;
 
-// (total − free) / total, never below 0; 0 when the total is unknown (below 1 byte).
-double diskUsedFraction(const DiskSnapshot& disk);
-
 // "<used> / <total>", or "—" while the total is unknown.
 QString diskUsageText(const DiskSnapshot& disk);
 
@@ -27,9 +24,6 @@ QString diskFreeText(const DiskSnapshot& disk);
 // The filled width of a bar `width` wide at `fraction`: at least kMinimumFill, at most the whole
 // width. A fraction that is not a number draws the minimum.
 double usageFillWidth(double fraction, double width);
-
-// Used memory over physical memory, limited to 0…1; 0 when the total is unknown.
-double memoryFraction(const MemorySnapshot& memory);
 
 // The strip's temperature: the summary value the source names in whole degrees Celsius ("47°C"),
 // or nothing when the snapshot has no such value. The menu bar's sensor and Fahrenheit choices

@@ -4,6 +4,7 @@
 #include "common/ResultGuard.h"
 #include "common/SettingsStore.h"
 #include "common/WorkPools.h"
+#include "models/UsedShare.h"
 #include "services/AppServices.h"
 #include "services/ProcessMonitoring.h"
 #include "services/TemperatureMonitoring.h"
@@ -32,7 +33,7 @@ void SidebarStatusViewModel::refresh(std::function<void()> done)
     QFuture<Load> load = QtConcurrent::run(WorkPools::readings(), [monitor = m_monitor] {
         Load result;
         result.cpu = monitor->cpuSnapshot().totalUsage;
-        result.memFraction = sidebar::memoryFraction(monitor->memorySnapshot());
+        result.memFraction = usedFraction(monitor->memorySnapshot());
         return result;
     });
     whenReady(std::move(load), this, [this, loop, done = std::move(done)](const Load& sample) mutable {

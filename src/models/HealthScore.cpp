@@ -2,11 +2,11 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "models/UsedShare.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -72,15 +72,7 @@ HealthScore HealthScore::compute(qint64 totalBytes, qint64 freeBytes, const Memo
     if (std::isnan(processorLoad))
         processorLoad = 0;
 
-    double storageFraction = 0;
-    if (totalBytes > 0) {
-        qint64 used = 0;
-        // Free space from a confused volume query can be anything; never let the difference wrap.
-        if (__builtin_sub_overflow(totalBytes, freeBytes, &used))
-            used = freeBytes < 0 ? std::numeric_limits<qint64>::max() : 0;
-        storageFraction = std::clamp(static_cast<double>(std::max<qint64>(used, 0)) / static_cast<double>(totalBytes),
-                                     0.0, 1.0);
-    }
+    const double storageFraction = usedFraction(DiskSnapshot{QString(), totalBytes, freeBytes});
     const double storageTerm = totalBytes > 0 ? storageCurve(storageFraction) * 0.45 : 36.0;
 
     const double swapPenalty = std::min(25.0, static_cast<double>(memory.swapUsedBytes) / 1073741824.0 * 8.0);
@@ -93,9 +85,7 @@ HealthScore HealthScore::compute(qint64 totalBytes, qint64 freeBytes, const Memo
     HealthScore result;
     result.score = std::clamp<qint64>(static_cast<qint64>(std::round(total)), 0, 100);
 
-    const double memoryFraction = memory.totalBytes > 0
-        ? std::clamp(static_cast<double>(memory.usedBytes) / static_cast<double>(memory.totalBytes), 0.0, 1.0)
-        : 0.0;
+    const double memoryFraction = usedFraction(memory);
 
     result.components = {
         {localized(QStringLiteral("health.comp.storage")), storageFraction,

@@ -19,21 +19,16 @@ namespace {
 
 constexpr qint64 GB = 1'000'000'000;
 
-TEST(SidebarDisk, UsedFractionAndTexts)
+TEST(SidebarDisk, UsageAndFreeTexts)
 {
     const DiskSnapshot half{QStringLiteral("Disk"), 500 * GB, 190 * GB};
-    EXPECT_DOUBLE_EQ(sidebar::diskUsedFraction(half), 0.62);
     EXPECT_EQ(sidebar::diskUsageText(half), QStringLiteral("310 GB / 500 GB"));
     EXPECT_EQ(sidebar::diskFreeText(half), QStringLiteral("190 GB free"));
 
-    // Unreadable volume: no fraction, a dash, and a zero free size.
+    // Unreadable volume: a dash and a zero free size.
     const DiskSnapshot unknown{QStringLiteral("Disk"), 0, 0};
-    EXPECT_DOUBLE_EQ(sidebar::diskUsedFraction(unknown), 0);
     EXPECT_EQ(sidebar::diskUsageText(unknown), QStringLiteral("—"));
     EXPECT_EQ(sidebar::diskFreeText(unknown), QStringLiteral("0 kB free"));
-
-    // More free than total (a volume misreporting) never goes below 0.
-    EXPECT_DOUBLE_EQ(sidebar::diskUsedFraction({QString(), 10, 20}), 0);
 }
 
 TEST(SidebarDisk, BarFillKeepsASliverAndNeverOverflows)
@@ -57,18 +52,6 @@ TEST(SidebarStrip, TemperatureFollowsTheSourceAndIsAbsentWithoutAReading)
     EXPECT_EQ(sidebar::temperatureText(snapshot, TemperatureSource::max), QStringLiteral("64°C"));
     EXPECT_EQ(sidebar::temperatureText(snapshot, TemperatureSource::battery), QStringLiteral("30°C"));
     EXPECT_EQ(sidebar::temperatureText(snapshot, TemperatureSource::gpu), std::nullopt);
-}
-
-TEST(SidebarStrip, MemoryFractionIsLimitedAndZeroWithoutATotal)
-{
-    MemorySnapshot memory;
-    memory.totalBytes = 100;
-    memory.usedBytes = 25;
-    EXPECT_DOUBLE_EQ(sidebar::memoryFraction(memory), 0.25);
-    memory.usedBytes = 150;
-    EXPECT_DOUBLE_EQ(sidebar::memoryFraction(memory), 1.0);
-    memory.totalBytes = 0;
-    EXPECT_DOUBLE_EQ(sidebar::memoryFraction(memory), 0.0);
 }
 
 void refreshAndWait(SidebarStatusViewModel& model)

@@ -19,6 +19,7 @@
 #include "ui/RingGauge.h"
 #include "ui/StatCard.h"
 #include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
 #include "ui/UsageBar.h"
 
 #include <QAbstractButton>
@@ -235,26 +236,6 @@ struct MemoryLookCase {
     ThemeColor pressure;
 };
 
-class MemoryLook : public ::testing::TestWithParam<MemoryLookCase> {};
-
-TEST_P(MemoryLook, RingAndTints)
-{
-    const MemoryLookCase& c = GetParam();
-    EXPECT_DOUBLE_EQ(MemoryMonitorView::ringFraction(c.memory), c.ring);
-    EXPECT_EQ(MemoryMonitorView::usedTint(c.memory), c.used);
-    EXPECT_EQ(MemoryMonitorView::swapTint(c.memory.swapUsedBytes), c.swap);
-    EXPECT_EQ(MemoryMonitorView::pressureTint(c.memory.pressure), c.pressure);
-}
-
-INSTANTIATE_TEST_SUITE_P(Memory, MemoryLook, ::testing::Values(
-    MemoryLookCase{"NoTotal",       memory(500, 0),                                  0.0,  Theme::success(), Theme::accent(),  Theme::success()},
-    MemoryLookCase{"Calm",          memory(600, 1000),                               0.6,  Theme::success(), Theme::accent(),  Theme::success()},
-    MemoryLookCase{"SeventyPercent", memory(700, 1000, 1, MemoryPressure::warning),  0.7,  Theme::warning(), Theme::warning(), Theme::warning()},
-    MemoryLookCase{"NinetyPercent", memory(900, 1000, 0, MemoryPressure::critical),  0.9,  Theme::danger(),  Theme::accent(),  Theme::danger()},
-    MemoryLookCase{"UsedAboveTotal", memory(1200, 1000),                             1.0,  Theme::danger(),  Theme::accent(),  Theme::success()},
-    MemoryLookCase{"NegativeUse",   memory(-5, 1000),                                0.0,  Theme::success(), Theme::accent(),  Theme::success()}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 class MemoryMonitorScreen : public ::testing::Test {
 protected:
     void SetUp() override { Appearance::setReduceMotion(true); }
@@ -268,6 +249,29 @@ protected:
     FakeServices fake;
     MemoryMonitorView view{*fake.services, false};
 };
+
+class MemoryLook : public MemoryMonitorScreen, public ::testing::WithParamInterface<MemoryLookCase> {};
+
+TEST_P(MemoryLook, RingAndTints)
+{
+    const MemoryLookCase& c = GetParam();
+    fake.monitor->setMemory(c.memory);
+    refresh();
+    EXPECT_DOUBLE_EQ(view.gauge()->fraction(), c.ring);
+    ASSERT_EQ(view.statCards().size(), 5u);
+    EXPECT_EQ(view.statCards()[0]->tint(), c.used);
+    EXPECT_EQ(view.statCards()[3]->tint(), c.swap);
+    EXPECT_EQ(view.statCards()[4]->tint(), c.pressure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, MemoryLook, ::testing::Values(
+    MemoryLookCase{"NoTotal",       memory(500, 0),                                  0.0,  Theme::success(), Theme::accent(),  Theme::success()},
+    MemoryLookCase{"Calm",          memory(600, 1000),                               0.6,  Theme::success(), Theme::accent(),  Theme::success()},
+    MemoryLookCase{"SeventyPercent", memory(700, 1000, 1, MemoryPressure::warning),  0.7,  Theme::warning(), Theme::warning(), Theme::warning()},
+    MemoryLookCase{"NinetyPercent", memory(900, 1000, 0, MemoryPressure::critical),  0.9,  Theme::danger(),  Theme::accent(),  Theme::danger()},
+    MemoryLookCase{"UsedAboveTotal", memory(1200, 1000),                             1.0,  Theme::danger(),  Theme::accent(),  Theme::success()},
+    MemoryLookCase{"NegativeUse",   memory(-5, 1000),                                0.0,  Theme::success(), Theme::accent(),  Theme::success()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MemoryMonitorScreen, TheSuggestionShowsOnlyWithAProcessThatMayBeEnded)
 {

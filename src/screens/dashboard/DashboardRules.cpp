@@ -3,7 +3,6 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace DashboardRules {
@@ -118,45 +117,6 @@ SizeParts heroFigure(qint64 bytes)
 }
 
 // ---- the metric cards ----
-
-Tone loadTone(double fraction)
-{
-    if (!std::isfinite(fraction))
-        fraction = 0;
-    if (fraction < 0.7)
-        return Tone::success;
-    if (fraction < 0.9)
-        return Tone::warning;
-    return Tone::danger;
-}
-
-double storageUsedFraction(const DiskSnapshot& disk)
-{
-    if (disk.totalBytes < 1)
-        return 0;
-    const double used = double(std::max<qint64>(disk.totalBytes - disk.freeBytes, 0));
-    return std::clamp(used / double(disk.totalBytes), 0.0, 1.0);
-}
-
-Tone storageTone(const DiskSnapshot& disk)
-{
-    if (disk.totalBytes < 1)
-        return Tone::success;
-    return loadTone(double(disk.totalBytes - disk.freeBytes) / double(disk.totalBytes));
-}
-
-Tone pressureTone(MemoryPressure pressure)
-{
-    switch (pressure) {
-    case MemoryPressure::normal:
-        return Tone::success;
-    case MemoryPressure::warning:
-        return Tone::warning;
-    case MemoryPressure::critical:
-        return Tone::danger;
-    }
-    return Tone::success;
-}
 
 CardLook batteryCard(const BatterySnapshot& battery)
 {

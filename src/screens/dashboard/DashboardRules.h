@@ -1,9 +1,7 @@
 #pragma once
 
 #include "models/BatterySnapshot.h"
-#include "models/DiskSnapshot.h"
 #include "models/HealthScore.h"
-#include "models/MemoryPressure.h"
 #include "models/TemperatureSnapshot.h"
 #include "models/TemperatureSource.h"
 #include "screens/Tone.h"
@@ -66,14 +64,6 @@ SizeParts splitSize(const QString& formatted);
 SizeParts heroFigure(qint64 bytes);
 
 // ---- the metric cards ----
-
-// Below 0.7 success, below 0.9 warning, else danger; a load that is not a number is idle.
-Tone loadTone(double fraction);
-// Used over total within 0…1; 0 when the total is below 1.
-double storageUsedFraction(const DiskSnapshot& disk);
-// By the used share before limiting; success without a total.
-Tone storageTone(const DiskSnapshot& disk);
-Tone pressureTone(MemoryPressure pressure);
 
 // What a battery or temperature card shows, beyond its title and action.
 struct CardLook {

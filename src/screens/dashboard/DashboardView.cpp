@@ -4,7 +4,9 @@
 #include "common/Localized.h"
 #include "common/NumberAndUnit.h"
 #include "common/SettingsStore.h"
+#include "models/UsedShare.h"
 #include "screens/ToneColor.h"
+#include "screens/UsageTone.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "screens/dashboard/MetricDetailSheet.h"
 #include "services/AppServices.h"
@@ -833,14 +835,14 @@ void DashboardView::syncCards()
     const auto percent = [](double fraction) { return formatPercent(std::isfinite(fraction) ? fraction : 0, 0); };
 
     MetricCard::Fields storage = base(DashboardMetric::storage);
-    const double storageUsed = DashboardRules::storageUsedFraction(vm.disk());
+    const double storageUsed = usedFraction(vm.disk());
     storage.icon = u"externaldrive.fill"_sym;
     storage.tint = Theme::blue();
     storage.value = formatBytes(vm.disk().freeBytes);
     storage.unit = localized(QStringLiteral("dash.unit.free"));
     storage.progress = storageUsed;
     storage.statusText = localizedFormat(QStringLiteral("dash.storage.usedStatus"), {percent(storageUsed)});
-    storage.statusColor = toneColor(DashboardRules::storageTone(vm.disk()));
+    storage.statusColor = toneColor(usageTone(storageUsed));
     m_cards[0]->setFields(std::move(storage));
 
     MetricCard::Fields memory = base(DashboardMetric::memory);
@@ -848,10 +850,10 @@ void DashboardView::syncCards()
     memory.tint = Theme::purple();
     memory.value = formatBytes(vm.memory().usedBytes);
     memory.unit = localized(QStringLiteral("dash.unit.used"));
-    memory.progress = DashboardViewModel::memoryFraction(vm.memory());
+    memory.progress = usedFraction(vm.memory());
     memory.samples = vm.memHistory();
     memory.statusText = localizedFormat(QStringLiteral("dash.memory.pressure"), {title(vm.memory().pressure)});
-    memory.statusColor = toneColor(DashboardRules::pressureTone(vm.memory().pressure));
+    memory.statusColor = toneColor(pressureTone(vm.memory().pressure));
     m_cards[1]->setFields(std::move(memory));
 
     MetricCard::Fields cpu = base(DashboardMetric::cpu);
@@ -861,7 +863,7 @@ void DashboardView::syncCards()
     cpu.progress = std::isfinite(vm.cpu().totalUsage) ? std::clamp(vm.cpu().totalUsage, 0.0, 1.0) : 0.0;
     cpu.samples = vm.cpuHistory();
     cpu.statusText = localizedFormat(QStringLiteral("dash.cpu.coresUser"), {vm.cpu().coreCount, percent(vm.cpu().userUsage)});
-    cpu.statusColor = toneColor(DashboardRules::loadTone(vm.cpu().totalUsage));
+    cpu.statusColor = toneColor(usageTone(vm.cpu().totalUsage));
     m_cards[2]->setFields(std::move(cpu));
 
     const auto fromLook = [&](DashboardMetric metric, const DashboardRules::CardLook& look) {

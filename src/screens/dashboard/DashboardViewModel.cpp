@@ -3,6 +3,7 @@
 #include "common/WorkPools.h"
 #include "models/CleanCategoryID.h"
 #include "models/SpaceListing.h"
+#include "models/UsedShare.h"
 #include "platform/HomeFolder.h"
 #include "platform/ThreadPriority.h"
 #include "services/AppInventory.h"
@@ -278,7 +279,7 @@ void DashboardViewModel::sampleStep5(const std::shared_ptr<LiveSample>& sample)
         // A load that is not a number would break the chart; it counts as idle.
         const double load = std::isfinite(sample->cpu.totalUsage) ? sample->cpu.totalUsage : 0.0;
         appendCapped(m_cpuHistory, load);
-        appendCapped(m_memHistory, memoryFraction(sample->memory));
+        appendCapped(m_memHistory, usedFraction(sample->memory));
         appendCapped(m_netHistory, std::isfinite(m_network.downBytesPerSec) ? m_network.downBytesPerSec : 0.0);
         emit historiesChanged();
         finishSample(sample);
@@ -570,16 +571,6 @@ void DashboardViewModel::appendCapped(std::vector<double>& history, double value
     history.push_back(value);
     if (history.size() > std::size_t(historyCap))
         history.erase(history.begin(), history.end() - historyCap);
-}
-
-double DashboardViewModel::memoryFraction(const MemorySnapshot& memory)
-{
-    if (memory.totalBytes <= 0)
-        return 0;
-    const double fraction = double(memory.usedBytes) / double(memory.totalBytes);
-    if (std::isnan(fraction))
-        return 0;
-    return std::clamp(fraction, 0.0, 1.0);
 }
 
 // ---- setters that notify ----

@@ -186,8 +186,6 @@ public:
     // ---- rules ----
     // Appends and keeps the newest `historyCap` values.
     static void appendCapped(std::vector<double>& history, double value);
-    // Used over total, limited to 0…1; 0 without a total or for a result that is not a number.
-    static double memoryFraction(const MemorySnapshot& memory);
     // Installed applications not of the system whose last use lies more than `unusedAfterSeconds`
     // before `now`; never used (no date) does not count.
     static qint64 countUnused(const std::vector<InstalledApp>& apps, const QDateTime& now);

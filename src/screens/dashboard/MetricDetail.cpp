@@ -2,21 +2,14 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
-
-#include <algorithm>
+#include "models/UsedShare.h"
+#include "screens/UsageTone.h"
 
 namespace {
 
 MetricDetailRow row(const char* key, QString value, std::optional<Tone> tone = std::nullopt)
 {
     return MetricDetailRow{localized(QString::fromLatin1(key)), std::move(value), tone};
-}
-
-double fraction(qint64 part, qint64 total)
-{
-    if (total < 1)
-        return 0;
-    return std::clamp(double(part) / double(total), 0.0, 1.0);
 }
 
 } // namespace
@@ -40,35 +33,6 @@ NavItem metricDestination(DashboardMetric metric)
     return NavItem::dashboard;
 }
 
-qint64 diskUsedBytes(const DiskSnapshot& disk)
-{
-    const qint64 used = disk.totalBytes - disk.freeBytes;
-    return used >= 1 ? used : 0;
-}
-
-double storageUsageFraction(const DiskSnapshot& disk)
-{
-    return fraction(diskUsedBytes(disk), disk.totalBytes);
-}
-
-double memoryUsageFraction(const MemorySnapshot& memory)
-{
-    return fraction(memory.usedBytes, memory.totalBytes);
-}
-
-Tone pressureTone(MemoryPressure pressure)
-{
-    switch (pressure) {
-    case MemoryPressure::normal:
-        return Tone::success;
-    case MemoryPressure::warning:
-        return Tone::warning;
-    case MemoryPressure::critical:
-        return Tone::danger;
-    }
-    return Tone::success;
-}
-
 std::vector<MetricDetailRow> metricDetailRows(DashboardMetric metric, const MetricDetailValues& values)
 {
     switch (metric) {
@@ -77,9 +41,9 @@ std::vector<MetricDetailRow> metricDetailRows(DashboardMetric metric, const Metr
         return {
             row("detail.volume", disk.volumeName),
             row("detail.total", formatBytes(disk.totalBytes)),
-            row("detail.used", formatBytes(diskUsedBytes(disk))),
+            row("detail.used", formatBytes(usedBytes(disk))),
             row("detail.free", formatBytes(disk.freeBytes)),
-            row("detail.usage", formatPercent(storageUsageFraction(disk), 0)),
+            row("detail.usage", formatPercent(usedFraction(disk), 0)),
             row("dash.reclaimable", formatBytes(values.reclaimable), Tone::success),
         };
     }
@@ -121,14 +85,4 @@ std::vector<MetricDetailRow> metricDetailRows(DashboardMetric metric, const Metr
         return {};
     }
     return {};
-}
-
-std::vector<CoreDetailLine> coreDetailLines(const CPUSnapshot& cpu)
-{
-    std::vector<CoreDetailLine> lines;
-    lines.reserve(cpu.coreUsages.size());
-    for (std::size_t i = 0; i < cpu.coreUsages.size(); ++i)
-        lines.push_back({localizedFormat(QStringLiteral("cpu.core"), {qint64(i + 1)}), cpu.coreUsages[i],
-                         formatPercent(cpu.coreUsages[i], 0)});
-    return lines;
 }

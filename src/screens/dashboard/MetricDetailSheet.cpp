@@ -1,10 +1,13 @@
 #include "screens/dashboard/MetricDetailSheet.h"
 
 #include "common/Localized.h"
+#include "models/UsedShare.h"
 #include "screens/ToneColor.h"
+#include "screens/UsageTone.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "screens/monitors/BatteryInspector.h"
 #include "screens/monitors/SensorInspector.h"
+#include "ui/CoreLoadRows.h"
 #include "ui/Divider.h"
 #include "ui/IconTile.h"
 #include "ui/LetterSpacing.h"
@@ -15,7 +18,6 @@
 #include "ui/Theme.h"
 #include "ui/ThemeHues.h"
 #include "ui/ThemedLabel.h"
-#include "ui/UsageBar.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -166,8 +168,7 @@ void MetricDetailSheet::build()
                                             Theme::textSecondary());
             heading->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
             cores->addWidget(heading);
-            m_coreLines = new QVBoxLayout;
-            m_coreLines->setSpacing(6);
+            m_coreLines = new CoreLoadRows({Theme::monospaceFont(11), 52, 40, 5, 6, 8});
             cores->addLayout(m_coreLines);
             m_section->addWidget(m_cores);
         }
@@ -215,16 +216,17 @@ void MetricDetailSheet::redraw()
 {
     switch (m_metric) {
     case DashboardMetric::storage:
-        m_gauge->setFraction(storageUsageFraction(m_data.values.disk));
+        m_gauge->setFraction(usedFraction(m_data.values.disk));
         break;
     case DashboardMetric::memory:
-        m_gauge->setFraction(memoryUsageFraction(m_data.values.memory));
+        m_gauge->setFraction(usedFraction(m_data.values.memory));
         m_gaugeTint = toneColor(pressureTone(m_data.values.memory.pressure));
         m_gauge->setTint(m_gaugeTint);
         break;
     case DashboardMetric::cpu:
         m_gauge->setFraction(m_data.values.cpu.totalUsage);
-        rebuildCores();
+        m_cores->setVisible(!m_data.values.cpu.coreUsages.empty());
+        m_coreLines->setLoads(m_data.values.cpu.coreUsages);
         break;
     case DashboardMetric::network:
         break;
@@ -273,46 +275,6 @@ void MetricDetailSheet::rebuildRows()
     m_rows = std::move(rows);
 }
 
-void MetricDetailSheet::rebuildCores()
-{
-    const std::vector<CoreDetailLine> lines = coreDetailLines(m_data.values.cpu);
-    m_cores->setVisible(!lines.empty());
-    if (lines.size() != m_coreBars.size()) {
-        while (QLayoutItem* item = m_coreLines->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_coreLabels.clear();
-        m_coreBars.clear();
-        m_corePercents.clear();
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            auto* line = new QWidget;
-            auto* row = new QHBoxLayout(line);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(8);
-            auto* label = new ThemedLabel({}, Theme::monospaceFont(11), Theme::textPrimary());
-            label->setFixedWidth(52);
-            label->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-            auto* bar = new UsageBar(0, 5);
-            auto* percent = new ThemedLabel({}, Theme::monospaceFont(11), Theme::textPrimary());
-            percent->setFixedWidth(40);
-            percent->setEdgeAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-            row->addWidget(label);
-            row->addWidget(bar, 1);
-            row->addWidget(percent);
-            m_coreLines->addWidget(line);
-            m_coreLabels.push_back(label);
-            m_coreBars.push_back(bar);
-            m_corePercents.push_back(percent);
-        }
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        m_coreLabels[i]->setText(lines[i].label);
-        m_coreBars[i]->setFraction(lines[i].fraction);
-        m_corePercents[i]->setText(lines[i].percent);
-    }
-}
-
 QString MetricDetailSheet::title() const
 {
     return m_title->text();
@@ -322,7 +284,7 @@ QStringList MetricDetailSheet::coreLabels() const
 {
     QStringList labels;
     if (m_cores && !m_cores->isHidden()) {
-        for (const ThemedLabel* label : m_coreLabels)
+        for (const ThemedLabel* label : m_coreLines->labels())
             labels << label->text();
     }
     return labels;

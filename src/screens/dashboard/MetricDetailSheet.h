@@ -20,7 +20,7 @@ class RingGauge;
 class SensorInspector;
 class SoftCapsuleButton;
 class ThemedLabel;
-class UsageBar;
+class CoreLoadRows;
 
 // Everything a detail sheet shows, as the dashboard last sampled it.
 struct MetricDetailData {
@@ -72,7 +72,6 @@ private:
     void build();
     void redraw();
     void rebuildRows();
-    void rebuildCores();
 
     DashboardMetric m_metric;
     MetricDetailData m_data;
@@ -85,10 +84,7 @@ private:
     std::vector<MetricDetailRow> m_rows;
     std::vector<ThemedLabel*> m_rowValues;
     QWidget* m_cores = nullptr;
-    QVBoxLayout* m_coreLines = nullptr;
-    std::vector<ThemedLabel*> m_coreLabels;
-    std::vector<UsageBar*> m_coreBars;
-    std::vector<ThemedLabel*> m_corePercents;
+    CoreLoadRows* m_coreLines = nullptr;
     BatteryInspector* m_battery = nullptr;
     SensorInspector* m_sensors = nullptr;
     ThemedLabel* m_title = nullptr;

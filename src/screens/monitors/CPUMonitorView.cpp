@@ -10,6 +10,7 @@
 #include "platform/HwmonSensors.h"
 #include "platform/LibSensorsSource.h"
 #include "ui/Card.h"
+#include "ui/CoreLoadRows.h"
 #include "ui/DangerZone.h"
 #include "ui/LiveChart.h"
 #include "ui/ProcessTable.h"
@@ -20,7 +21,6 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
-#include "ui/UsageBar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -145,8 +145,7 @@ CPUMonitorView::CPUMonitorView(AppServices& services, bool automaticallyRefresh,
     coresColumn->setSpacing(12);
     coresColumn->addWidget(new ThemedLabel(localized(QStringLiteral("cpu.perCore")), Theme::fontHeadline(),
                                            Theme::textPrimary()));
-    m_coreRows = new QVBoxLayout;
-    m_coreRows->setSpacing(12);
+    m_coreRows = new CoreLoadRows({Theme::fontCallout(), 60, 48, 8, 12, 12});
     coresColumn->addLayout(m_coreRows);
     page->addWidget(cores);
 
@@ -191,6 +190,16 @@ CPUMonitorView::CPUMonitorView(AppServices& services, bool automaticallyRefresh,
 
 CPUMonitorView::~CPUMonitorView() = default;
 
+const std::vector<ThemedLabel*>& CPUMonitorView::coreLabels() const
+{
+    return m_coreRows->labels();
+}
+
+const std::vector<UsageBar*>& CPUMonitorView::coreBars() const
+{
+    return m_coreRows->bars();
+}
+
 QMessageBox* CPUMonitorView::terminateAlert() const
 {
     return m_alert->alert();
@@ -221,45 +230,8 @@ void CPUMonitorView::showLoad()
     m_stats[2]->setValue(percent(cpu.idle));
     m_stats[3]->setValue(QString::number(cpu.coreCount));   // plain digits
 
-    if (m_coreBars.size() != cpu.coreUsages.size())
-        rebuildCores(cpu.coreUsages.size());
-    for (std::size_t i = 0; i < cpu.coreUsages.size(); ++i) {
-        m_coreBars[i]->setFraction(cpu.coreUsages[i]);
-        m_corePercents[i]->setText(percent(cpu.coreUsages[i]));
-    }
+    m_coreRows->setLoads(cpu.coreUsages);
     m_identity->reload();
-}
-
-void CPUMonitorView::rebuildCores(std::size_t count)
-{
-    while (QLayoutItem* item = m_coreRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_coreLabels.clear();
-    m_coreBars.clear();
-    m_corePercents.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* row = new QWidget;
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
-        auto* label = new ThemedLabel(localizedFormat(QStringLiteral("cpu.core"), {qint64(i + 1)}),
-                                      Theme::fontCallout(), Theme::textPrimary());
-        label->setFixedWidth(60);
-        label->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        auto* bar = new UsageBar(0, 8);
-        auto* value = new ThemedLabel(percent(0), Theme::fontCallout(), Theme::textPrimary());
-        value->setFixedWidth(48);
-        value->setEdgeAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-        line->addWidget(label);
-        line->addWidget(bar, 1);
-        line->addWidget(value);
-        m_coreRows->addWidget(row);
-        m_coreLabels.push_back(label);
-        m_coreBars.push_back(bar);
-        m_corePercents.push_back(value);
-    }
 }
 
 void CPUMonitorView::showHistory()

@@ -10,17 +10,18 @@
 class AppServices;
 class CPUMonitorViewModel;
 class Card;
+class CoreLoadRows;
 class DangerZone;
 class LiveChart;
 class PacedLoop;
 class ProcessTable;
-class QLabel;
 class QMessageBox;
 class QVBoxLayout;
 class RingGauge;
 class StatCard;
 class TelemetryRow;
 class TerminateAlertPresenter;
+class ThemedLabel;
 class UsageBar;
 
 // Where the identity card reads the machine from (readHardwareIdentity on a running machine).
@@ -63,8 +64,8 @@ public:
     HardwareIdentityView* identity() const { return m_identity; }
     LiveChart* chart() const { return m_chart; }
     // The per-core rows' labels and bars, in processor order.
-    const std::vector<QLabel*>& coreLabels() const { return m_coreLabels; }
-    const std::vector<UsageBar*>& coreBars() const { return m_coreBars; }
+    const std::vector<ThemedLabel*>& coreLabels() const;
+    const std::vector<UsageBar*>& coreBars() const;
     ProcessTable* processTable() const { return m_table; }
     DangerZone* dangerZone() const { return m_danger; }
     // The table inside the danger zone, once it was opened.
@@ -80,7 +81,6 @@ private:
     void showLoad();
     void showHistory();
     void showProcesses();
-    void rebuildCores(std::size_t count);
 
     CPUMonitorViewModel* m_model = nullptr;
     bool m_automaticallyRefresh = true;
@@ -90,10 +90,7 @@ private:
     std::vector<StatCard*> m_stats;
     HardwareIdentityView* m_identity = nullptr;
     LiveChart* m_chart = nullptr;
-    QVBoxLayout* m_coreRows = nullptr;
-    std::vector<QLabel*> m_coreLabels;
-    std::vector<UsageBar*> m_coreBars;
-    std::vector<QLabel*> m_corePercents;
+    CoreLoadRows* m_coreRows = nullptr;
     ProcessTable* m_table = nullptr;
     DangerZone* m_danger = nullptr;
     ProcessTable* m_terminateTable = nullptr;

@@ -3,6 +3,9 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
 #include "common/PacedLoop.h"
+#include "models/UsedShare.h"
+#include "screens/ToneColor.h"
+#include "screens/UsageTone.h"
 #include "screens/monitors/MemoryMonitorViewModel.h"
 #include "screens/monitors/TelemetryRow.h"
 #include "screens/monitors/TerminateAlert.h"
@@ -31,39 +34,9 @@
 
 using namespace std::chrono_literals;
 
-double MemoryMonitorView::ringFraction(const MemorySnapshot& memory)
-{
-    if (memory.totalBytes < 1)
-        return 0;
-    return std::clamp(double(memory.usedBytes) / double(memory.totalBytes), 0.0, 1.0);
-}
-
-ThemeColor MemoryMonitorView::usedTint(const MemorySnapshot& memory)
-{
-    if (memory.totalBytes <= 0)
-        return Theme::success();
-    const double share = double(memory.usedBytes) / double(memory.totalBytes);
-    if (share < 0.7)
-        return Theme::success();
-    return share < 0.9 ? Theme::warning() : Theme::danger();
-}
-
 ThemeColor MemoryMonitorView::swapTint(qint64 swapUsedBytes)
 {
     return swapUsedBytes > 0 ? Theme::warning() : Theme::accent();
-}
-
-ThemeColor MemoryMonitorView::pressureTint(MemoryPressure pressure)
-{
-    switch (pressure) {
-    case MemoryPressure::normal:
-        return Theme::success();
-    case MemoryPressure::warning:
-        return Theme::warning();
-    case MemoryPressure::critical:
-        return Theme::danger();
-    }
-    return Theme::success();
 }
 
 MemoryMonitorView::MemoryMonitorView(AppServices& services, bool automaticallyRefresh, QWidget* parent)
@@ -210,16 +183,17 @@ void MemoryMonitorView::hideEvent(QHideEvent* event)
 void MemoryMonitorView::showMemory()
 {
     const MemorySnapshot& memory = m_model->memory();
-    m_gauge->setFraction(ringFraction(memory));
-    m_gauge->setTint(pressureTint(memory.pressure));
+    const double used = usedFraction(memory);
+    m_gauge->setFraction(used);
+    m_gauge->setTint(toneColor(pressureTone(memory.pressure)));
     m_stats[0]->setValue(formatBytes(memory.usedBytes) + QStringLiteral(" / ") + formatBytes(memory.totalBytes));
-    m_stats[0]->setTint(usedTint(memory));
+    m_stats[0]->setTint(toneColor(usageTone(used)));
     m_stats[1]->setValue(formatBytes(memory.compressedBytes));
     m_stats[2]->setValue(formatBytes(memory.cachedBytes));
     m_stats[3]->setValue(formatBytes(memory.swapUsedBytes));
     m_stats[3]->setTint(swapTint(memory.swapUsedBytes));
     m_stats[4]->setValue(title(memory.pressure));
-    m_stats[4]->setTint(pressureTint(memory.pressure));
+    m_stats[4]->setTint(toneColor(pressureTone(memory.pressure)));
     const qint64 figures[] = {memory.totalBytes,      memory.appBytes,    memory.wiredBytes,   memory.compressedBytes,
                               memory.cachedBytes,     memory.freeBytes,   memory.swapUsedBytes};
     for (std::size_t i = 0; i < m_breakdown.size(); ++i)

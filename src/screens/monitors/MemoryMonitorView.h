@@ -33,13 +33,8 @@ public:
 
     MemoryMonitorViewModel* viewModel() const { return m_model; }
 
-    // The ring's fraction: used over total within 0…1, 0 without a total.
-    static double ringFraction(const MemorySnapshot& memory);
-    // The used card's tint by the used share: success below 0.7, warning below 0.9, else danger;
-    // success without a total or with a negative share.
-    static ThemeColor usedTint(const MemorySnapshot& memory);
+    // The swap card's tint: a warning once any swap is in use.
     static ThemeColor swapTint(qint64 swapUsedBytes);
-    static ThemeColor pressureTint(MemoryPressure pressure);
 
     RingGauge* gauge() const { return m_gauge; }
     // Used / total, compressed, cache, swap, pressure.

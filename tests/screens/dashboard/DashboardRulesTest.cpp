@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 using namespace DashboardRules;
 
 namespace {
@@ -17,38 +15,6 @@ const QDateTime kScanned(QDate(2026, 3, 14), QTime(9, 30));
 QString text(const char* key)
 {
     return localized(QString::fromLatin1(key));
-}
-
-TEST(DashboardRules, LoadColoursTurnAt70And90Percent)
-{
-    struct Case {
-        double fraction;
-        Tone expected;
-    };
-    for (const Case& c : {Case{0, Tone::success}, Case{0.6999, Tone::success}, Case{0.7, Tone::warning},
-                          Case{0.8999, Tone::warning}, Case{0.9, Tone::danger}, Case{1.4, Tone::danger},
-                          Case{std::numeric_limits<double>::quiet_NaN(), Tone::success}})
-        EXPECT_EQ(loadTone(c.fraction), c.expected) << c.fraction;
-}
-
-TEST(DashboardRules, StorageFractionAndColour)
-{
-    struct Case {
-        qint64 total, free;
-        double fraction;
-        Tone tone;
-    };
-    for (const Case& c : {Case{0, 0, 0, Tone::success}, Case{0, 500, 0, Tone::success},
-                          Case{1000, 300, 0.7, Tone::warning}, Case{1000, 100, 0.9, Tone::danger},
-                          Case{1000, 301, 0.699, Tone::success}, Case{1000, 1500, 0, Tone::success},
-                          Case{1000, -200, 1, Tone::danger}}) {
-        const DiskSnapshot disk{QStringLiteral("d"), c.total, c.free};
-        EXPECT_DOUBLE_EQ(storageUsedFraction(disk), c.fraction) << c.total << "/" << c.free;
-        EXPECT_EQ(storageTone(disk), c.tone) << c.total << "/" << c.free;
-    }
-    EXPECT_EQ(pressureTone(MemoryPressure::normal), Tone::success);
-    EXPECT_EQ(pressureTone(MemoryPressure::warning), Tone::warning);
-    EXPECT_EQ(pressureTone(MemoryPressure::critical), Tone::danger);
 }
 
 TEST(DashboardRules, HealthCapsule)

@@ -106,21 +106,6 @@ TEST(DashboardModelRules, HistoriesKeepTheNewest24)
     }
 }
 
-TEST(DashboardModelRules, MemoryFractionIsLimitedAndZeroWithoutATotal)
-{
-    struct Case {
-        qint64 total, used;
-        double expected;
-    };
-    for (const Case& c : {Case{0, 500, 0}, Case{-5, 500, 0}, Case{1000, 250, 0.25}, Case{1000, 4000, 1},
-                          Case{1000, -10, 0}}) {
-        MemorySnapshot memory;
-        memory.totalBytes = c.total;
-        memory.usedBytes = c.used;
-        EXPECT_DOUBLE_EQ(DashboardViewModel::memoryFraction(memory), c.expected) << c.total << "/" << c.used;
-    }
-}
-
 TEST(DashboardModelRules, UnusedAppsAreThoseOfTheUserLastUsedMoreThan182DaysAgo)
 {
     const QDateTime now(QDate(2026, 3, 14), QTime(9, 30), Qt::UTC);

@@ -41,7 +41,6 @@ TEST_P(StorageDetailTable, UsedAndUsageNeverGoNegativeOrDivideByZero)
     MetricDetailValues values;
     values.disk = DiskSnapshot{QStringLiteral("root"), c.total, c.free};
     values.reclaimable = 3'000'000;
-    EXPECT_DOUBLE_EQ(storageUsageFraction(values.disk), c.fraction);
     const std::vector<MetricDetailRow> rows = metricDetailRows(DashboardMetric::storage, values);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0], (MetricDetailRow{text("detail.volume"), QStringLiteral("root"), std::nullopt}));
@@ -69,28 +68,16 @@ TEST(MemoryDetail, PressureColoursTheValueAsTheGauge)
         const std::vector<MetricDetailRow> rows = metricDetailRows(DashboardMetric::memory, values);
         ASSERT_EQ(rows.size(), 9u);
         EXPECT_EQ(rows.back(), (MetricDetailRow{text("detail.pressure"), title(pressure), tone}));
-        EXPECT_EQ(pressureTone(pressure), tone);
-        EXPECT_DOUBLE_EQ(memoryUsageFraction(values.memory), 0.75);
     }
-    EXPECT_EQ(memoryUsageFraction(MemorySnapshot{}), 0);
 }
 
-TEST(ProcessorDetail, CoresAreNumberedFromOneAndAbsentWithoutLoads)
+TEST(ProcessorDetail, TheCoreCountIsInPlainDigits)
 {
-    CPUSnapshot cpu = CPUSnapshot::empty();
-    EXPECT_TRUE(coreDetailLines(cpu).empty());
     MetricDetailValues values;
-    values.cpu = cpu;
+    values.cpu = CPUSnapshot::empty();
     EXPECT_EQ(rowTitled(metricDetailRows(DashboardMetric::cpu, values), "cpu.cores").value, QStringLiteral("0"));
-
-    cpu.coreUsages = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 1.2};
-    cpu.coreCount = 8;
-    const std::vector<CoreDetailLine> lines = coreDetailLines(cpu);
-    ASSERT_EQ(lines.size(), 8u);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(lines[std::size_t(i)].label, localizedFormat(QStringLiteral("cpu.core"), {qint64(i + 1)}));
-    EXPECT_EQ(lines[7].percent, formatPercent(1.0, 0));   // the text is limited, the fraction is not
-    EXPECT_EQ(lines[7].fraction, 1.2);
+    values.cpu.coreCount = 12;
+    EXPECT_EQ(rowTitled(metricDetailRows(DashboardMetric::cpu, values), "cpu.cores").value, QStringLiteral("12"));
 }
 
 TEST(NetworkDetail, ANonFiniteRateShowsADashWithoutUnit)
