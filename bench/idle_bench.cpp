@@ -18,6 +18,8 @@
 #include "common/SettingsStore.h"
 #include "platform/PlistUserDefaults.h"
 
+#include "VirtualDisplay.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,42 +57,6 @@ std::optional<long long> ticksOf(qint64 pid)
         return std::nullopt;
     return fields[11].toLongLong() + fields[12].toLongLong();   // utime, stime
 }
-
-// An X server of our own on a free display, for as long as the benchmark runs.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (server.isEmpty())
-            return;
-        for (int number = 120; number < 160; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            m_server.start(server, {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                                    QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!m_server.waitForStarted(5000))
-                return;
-            for (int wait = 0; wait < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++wait)
-                QThread::msleep(50);
-            m_display = QStringLiteral(":%1").arg(number);
-            return;
-        }
-    }
-    ~VirtualDisplay()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(5000);
-        }
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
@@ -297,7 +263,7 @@ int main(int argc, char** argv)
     const QString fernsby = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                      : QCoreApplication::applicationDirPath() + QStringLiteral("/fernsby");
     const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 60;
-    VirtualDisplay xvfb;
+    bench::VirtualDisplay xvfb(120);
     if (xvfb.display().isEmpty()) {
         std::printf("no Xvfb found: nothing measured\n");
         return 1;

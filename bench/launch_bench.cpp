@@ -16,6 +16,8 @@
 // Goals: first paint within 1.5 times the bare window's, resident memory under 45 MB, no helper
 // process before the first paint.
 
+#include "VirtualDisplay.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -286,43 +288,6 @@ void printHelpers(const QString& label, const QString& fernsby, const Platform& 
                     qPrintable(s.program));
 }
 
-// An X server of our own on a display nobody uses, for as long as the benchmark runs.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (server.isEmpty())
-            return;
-        for (int number = 90; number < 120; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-                || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            m_server.start(server, {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                                    QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!m_server.waitForStarted(5000))
-                return;
-            // Ready once its socket is there.
-            for (int wait = 0; wait < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); ++wait)
-                QThread::msleep(50);
-            m_display = QStringLiteral(":%1").arg(number);
-            return;
-        }
-    }
-    ~VirtualDisplay()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(5000);
-        }
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -336,7 +301,7 @@ int main(int argc, char** argv)
     const QString self = QCoreApplication::applicationFilePath();
     constexpr int kRounds = 5;
 
-    VirtualDisplay xvfb;
+    bench::VirtualDisplay xvfb(90);
     std::vector<Platform> platforms{{QStringLiteral("offscreen"), QStringLiteral("offscreen"), {}}};
     if (!xvfb.display().isEmpty())
         platforms.push_back({QStringLiteral("Xvfb"), QStringLiteral("xcb"), xvfb.display()});
