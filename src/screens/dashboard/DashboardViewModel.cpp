@@ -70,6 +70,19 @@ bool tripped(const CancellationTokenPtr& task)
     return task && task->isCancelled();
 }
 
+// Reads the machine's own sources on the background pool, from a thread at low priority, with
+// its helper commands run through `tool`.
+template <typename MachineSources, typename Read>
+auto readInBackground(CommandRunner::Tool tool, Read read)
+{
+    return QtConcurrent::run(WorkPools::background(), [tool = std::move(tool), read] {
+        platform::lowerCurrentThreadToBackground();
+        MachineSources machine = MachineSources::forThisMachine();
+        machine.runTool = tool;
+        return read(machine);
+    });
+}
+
 DashboardViewModel::Sources withDefaults(DashboardViewModel::Sources sources, AppServices& services,
                                          const CancellationTokenPtr& helpersEnd)
 {
@@ -81,21 +94,13 @@ DashboardViewModel::Sources withDefaults(DashboardViewModel::Sources sources, Ap
     };
     if (!sources.protectionReport)
         sources.protectionReport = [tool = sources.runTool] {
-            return QtConcurrent::run(WorkPools::background(), [tool] {
-                platform::lowerCurrentThreadToBackground();
-                SecurityChecks::Sources machine = SecurityChecks::Sources::forThisMachine();
-                machine.runTool = tool;
-                return SecurityChecks::collect(machine);
-            });
+            return readInBackground<SecurityChecks::Sources>(
+                tool, [](const SecurityChecks::Sources& machine) { return SecurityChecks::collect(machine); });
         };
     if (!sources.startupItems)
         sources.startupItems = [tool = sources.runTool] {
-            return QtConcurrent::run(WorkPools::background(), [tool] {
-                platform::lowerCurrentThreadToBackground();
-                StartupItems::Sources machine = StartupItems::Sources::forThisMachine();
-                machine.runTool = tool;
-                return StartupItems::scan(machine);
-            });
+            return readInBackground<StartupItems::Sources>(
+                tool, [](const StartupItems::Sources& machine) { return StartupItems::scan(machine); });
         };
     if (!sources.clock)
         sources.clock = [] { return QDateTime::currentDateTime(); };
