@@ -41,8 +41,32 @@ bool isActivationKey(const QKeyEvent& event)
     return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && others == Qt::NoModifier;
 }
 
+namespace {
+
+// A press no person could make this soon after the same key's release is that key's repeat.
+constexpr quint64 kRepeatGapMs = 15;
+
+// An X server's repeat can arrive unmarked, as a release and a press stamped with one time.
+bool isRepeat(const QKeyEvent& key, int lastReleasedKey, quint64 lastReleaseTime)
+{
+    return key.isAutoRepeat()
+           || (key.type() == QEvent::KeyPress && key.key() == lastReleasedKey && key.timestamp() != 0
+               && key.timestamp() >= lastReleaseTime && key.timestamp() - lastReleaseTime <= kRepeatGapMs);
+}
+
+} // namespace
+
 bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()>& press)
 {
+    // The rows' views all live on the GUI thread; one record serves them, as one key is held at a time.
+    static int lastReleasedKey = 0;
+    static quint64 lastReleaseTime = 0;
+    if (event.type() == QEvent::KeyRelease) {
+        const auto& released = static_cast<const QKeyEvent&>(event);
+        lastReleasedKey = released.key();
+        lastReleaseTime = released.timestamp();
+        return false;
+    }
     if (event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride)
         return false;
     const auto& key = static_cast<const QKeyEvent&>(event);
@@ -53,7 +77,7 @@ bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()
         event.accept();
         return true;
     }
-    if (!key.isAutoRepeat())
+    if (!isRepeat(key, lastReleasedKey, lastReleaseTime))
         press();
     return true;
 }
@@ -86,12 +110,7 @@ protected:
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
-        // An X server's repeat can arrive unmarked, as a release and a press stamped with one
-        // time: a press no person could make so soon after the release is the key's repeat.
-        const bool repeat = key->isAutoRepeat() ||
-                            (event->type() == QEvent::KeyPress && key->key() == m_lastReleasedKey &&
-                             key->timestamp() != 0 && key->timestamp() >= m_lastReleaseTime &&
-                             key->timestamp() - m_lastReleaseTime <= kRepeatGapMs);
+        const bool repeat = isRepeat(*key, m_lastReleasedKey, m_lastReleaseTime);
         if (event->type() == QEvent::KeyRelease) {
             m_lastReleasedKey = key->key();
             m_lastReleaseTime = key->timestamp();
@@ -129,8 +148,6 @@ protected:
 
 private:
     bool inSheet() const { return qobject_cast<const QDialog*>(m_button.window()) != nullptr; }
-
-    static constexpr quint64 kRepeatGapMs = 15;
 
     QAbstractButton& m_button;
     int m_pressedKey = 0;

@@ -363,4 +363,25 @@ TEST(KeyboardAccess, KeysPressAPaintedRowButtonOnlyWhereItHasTheKeys)
     }
 }
 
+// An X server may hand a held key's repeats over unmarked, as a release and a press stamped with
+// one time: the row's button is pressed once, and again only by a press a person makes.
+TEST(KeyboardAccess, AHeldKeyPressesAPaintedRowButtonOnce)
+{
+    int presses = 0;
+    const auto send = [&](QEvent::Type type, quint64 at) {
+        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
+        event.setTimestamp(at);
+        KeyboardAccess::pressPaintedButton(event, true, [&] { ++presses; });
+    };
+    send(QEvent::KeyPress, 10'000);
+    send(QEvent::KeyRelease, 10'500);
+    send(QEvent::KeyPress, 10'500);
+    send(QEvent::KeyRelease, 10'533);
+    send(QEvent::KeyPress, 10'533);
+    EXPECT_EQ(presses, 1);
+    send(QEvent::KeyRelease, 10'560);
+    send(QEvent::KeyPress, 10'800);
+    EXPECT_EQ(presses, 2);
+}
+
 } // namespace
