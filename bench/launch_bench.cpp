@@ -66,6 +66,9 @@ int runBareWindow(int argc, char** argv)
                 QTimer::singleShot(0, [] {
                     std::fputs("first-paint\n", stdout);
                     std::fflush(stdout);
+                    // As Fernsby does, for a profiler that wants the start alone.
+                    if (qgetenv("FERNSBY_REPORT_FIRST_PAINT") == "quit")
+                        QCoreApplication::quit();
                 });
             }
         }

@@ -66,12 +66,18 @@ int main(int argc, char** argv)
     MenuBarController tray(trayModel, *services.settings, localization, std::make_unique<SystemTrayBackend>());
     tray.setOpenAction([&shell] { shell.showWindow(); });
     tray.setQuitAction([] { QApplication::quit(); });
-    // For the launch benchmark (FERNSBY_REPORT_FIRST_PAINT set): one line on standard output.
+    // For the launch benchmark (FERNSBY_REPORT_FIRST_PAINT set): one line on standard output;
+    // set to "quit", the program also ends there, so a profiler sees the start and nothing else.
     const bool reportFirstPaint = qEnvironmentVariableIsSet("FERNSBY_REPORT_FIRST_PAINT");
-    afterFirstPaint(*shell.window().sidebar(), &shell, [&tray, reportFirstPaint] {
+    const bool quitAtFirstPaint = qgetenv("FERNSBY_REPORT_FIRST_PAINT") == "quit";
+    afterFirstPaint(*shell.window().sidebar(), &shell, [&tray, reportFirstPaint, quitAtFirstPaint] {
         if (reportFirstPaint) {
             std::fputs("first-paint\n", stdout);
             std::fflush(stdout);
+        }
+        if (quitAtFirstPaint) {
+            QApplication::quit();
+            return;
         }
         tray.followMonitorSetting();
     });

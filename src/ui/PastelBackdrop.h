@@ -7,8 +7,8 @@
 
 // The decorative layer behind a screen: the background colour with three soft glows
 // (lavender at the upper trailing side, pink at the lower leading corner, blue at the lower
-// trailing corner). The glows are radial gradients shaped like blurred circles, rendered once
-// per size and scheme with 16 bits a channel and dithered down to 8, so their slow ramps show no
+// trailing corner). The glows are shaped like blurred circles, worked out once per size and
+// scheme in floating point and dithered down to 8 bits a channel, so their slow ramps show no
 // bands; nothing is blurred while painting. Takes no pointer events.
 class PastelBackdrop : public QWidget {
     Q_OBJECT
