@@ -7,9 +7,11 @@
 #include "screens/dashboard/DashboardViewModel.h"
 #include "platform/ThreadPriority.h"
 #include "support/ScopedEnv.h"
+#include "ui/FirstPaint.h"
 
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMutex>
 #include <QSemaphore>
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using namespace shelltest;
@@ -115,6 +118,47 @@ TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
     EXPECT_EQ(runner->atNormalPriority, 0);
 
     shell.shutdown();
+}
+
+// A face joining the font database empties the toolkit's cache of loaded faces, and every face
+// the window had measured would be set up again for its first frame: the bundled icon font joins
+// before the window's first widget exists. Run in a fresh copy of this program, where no earlier
+// test has loaded that font yet.
+// Builds and shows the window as main() does and ends this process: status 0 when no font joined
+// the database while any widget existed.
+[[noreturn]] void showWindowAndExitWithLateFontChanges()
+{
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    FakeServices fake;
+    auto runner = std::make_shared<RecordingRunner>();
+    const ScreenFactory factory = [&fake, runner](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+        if (item != NavItem::dashboard)
+            return makeScreen(item, context);
+        DashboardViewModel::Sources sources;
+        sources.runTool = [runner](const QString& program, const QStringList& arguments, double timeout) {
+            return (*runner)(program, arguments, timeout);
+        };
+        sources.home = fake.home.path();
+        return std::make_unique<DashboardView>(context.services, [](NavItem) {}, context.automaticallyRefresh,
+                                               std::make_unique<DashboardViewModel>(&context.services, sources));
+    };
+    platform::MemoryUserDefaults languageDefaults;
+    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+    int lateChanges = 0;
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged,
+                     [&lateChanges] { lateChanges += !QApplication::allWidgets().isEmpty(); });
+    ApplicationShell shell(*fake.services, localization, factory);
+    bool painted = false;
+    afterFirstPaint(*shell.window().sidebar(), &shell, [&painted] { painted = true; });
+    shell.showWindow();
+    const bool shown = QTest::qWaitFor([&painted] { return painted; }, 10'000);
+    std::_Exit(shown && lateChanges == 0 ? 0 : 1);
+}
+
+TEST(Launch, NoFontJoinsTheDatabaseOnceTheWindowIsBeingBuilt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(showWindowAndExitWithLateFontChanges(), ::testing::ExitedWithCode(0), "");
 }
 
 // Quitting (or leaving the dashboard) while its helper commands are queued: the one running
