@@ -16,14 +16,21 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 int main(int argc, char** argv)
 {
     // Before the toolkit starts: its tray, menu and accessibility code ask for the session bus
     // on their own, and without one that would autolaunch a bus daemon outliving the program.
     platform::keepAbsentSessionBusAway();
+    // Reading the font configuration and its caches is a good share of the way to the first
+    // frame, and nothing needs it before the first text is measured: it is read on a thread of
+    // its own while the toolkit and the services start, and the toolkit then finds it loaded.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fernsby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fernsby"));
