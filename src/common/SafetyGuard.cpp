@@ -13,6 +13,8 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -61,11 +63,17 @@ struct SafetyGuard::Context {
     std::unordered_set<std::string> catalogue;
 };
 
-// What a frozen policy keeps for its batch: a context per scope and every folder it resolved.
+// What a frozen policy keeps for its batch: a context per scope and every folder it resolved,
+// looked up by the folder's spelling without making a string of it.
 struct SafetyGuard::BatchCache {
+    struct SpellingHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    };
     std::mutex mutex;
     std::map<RemovalScope, std::shared_ptr<const Context>> contexts;
-    std::unordered_map<std::string, platform::PathResolution> folders;
+    // Entries are never erased while the batch lives, so a found entry stays where it is.
+    std::unordered_map<std::string, platform::PathResolution, SpellingHash, std::equal_to<>> folders;
 };
 
 namespace {
@@ -183,26 +191,28 @@ std::shared_ptr<const SafetyGuard::Context> SafetyGuard::buildContext(RemovalSco
 
 std::optional<fs::path> SafetyGuard::resolvedForm(const fs::path& path) const
 {
-    const fs::path folder = path.parent_path();
-    const std::string name = path.filename().native();
-    if (!m_batch || name.empty() || name == "." || name == ".." || folder == path)
+    if (!m_batch || !platform::isStandardized(path) || path.native().front() != '/' || path.native().size() == 1)
         return platform::resolvedPath(path);
-    platform::PathResolution resolvedFolder;
-    bool cached = false;
+    // A standard absolute path below the root: its folder and its name split at the last
+    // separator, as parent_path() and filename() would give them.
+    const std::string_view text = path.native();
+    const std::size_t slash = text.rfind('/');
+    const std::string_view folder = slash == 0 ? text.substr(0, 1) : text.substr(0, slash);
+    const std::string_view name = text.substr(slash + 1);
+    const platform::PathResolution* resolvedFolder = nullptr;
     {
         std::lock_guard lock(m_batch->mutex);
-        if (const auto found = m_batch->folders.find(folder.native()); found != m_batch->folders.end()) {
-            resolvedFolder = found->second;
-            cached = true;
-        }
+        if (const auto found = m_batch->folders.find(folder); found != m_batch->folders.end())
+            resolvedFolder = &found->second;
     }
-    if (!cached) {
-        // Outside the lock: two threads resolving the same folder at once get the same answer.
-        resolvedFolder = platform::resolvePath(folder);
+    if (!resolvedFolder) {
+        // Outside the lock: two threads resolving the same folder at once get the same answer,
+        // and the first one stored is kept.
+        platform::PathResolution resolved = platform::resolvePath(fs::path(folder));
         std::lock_guard lock(m_batch->mutex);
-        m_batch->folders.emplace(folder.native(), resolvedFolder);
+        resolvedFolder = &m_batch->folders.emplace(std::string(folder), std::move(resolved)).first->second;
     }
-    return platform::resolvedChild(resolvedFolder, name);
+    return platform::resolvedChild(*resolvedFolder, name);
 }
 
 platform::DesktopLocations SafetyGuard::locations() const
@@ -342,32 +352,43 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     //    The caller's own spelling is resolved as well: "link/../x" means x beside the link's
     //    target to the kernel but x beside the link to lexical standardization, so when the
     //    two readings part, the kernel's reading is a third form that must pass too.
-    const fs::path S = platform::standardized(url);
-    std::vector<fs::path> resolved;
+    //    Most candidates are standard already and are judged as they are, without a copy.
+    std::optional<fs::path> standardCopy;
+    if (!platform::isStandardized(url))
+        standardCopy = platform::standardized(url);
+    const fs::path& S = standardCopy ? *standardCopy : url;
+    const std::optional<fs::path> resolvedS = resolvedForm(S);
+    // A spelling that is already standard resolves alike.
+    const bool spelledAsS = samePath(url, S);
+    const std::optional<fs::path> resolvedUrl = spelledAsS ? std::nullopt : platform::resolvedPath(url);
+    std::array<const fs::path*, 2> resolvedForms{};
+    std::size_t resolvedCount = 0;
     bool unresolved = false;
     const auto addResolved = [&](const std::optional<fs::path>& form) {
         if (!form)
             unresolved = true;
-        else if (resolved.empty() || !samePath(resolved.front(), *form))
-            resolved.push_back(*form);
+        else if (resolvedCount == 0 || !samePath(*resolvedForms[0], *form))
+            resolvedForms[resolvedCount++] = &*form;
     };
-    const std::optional<fs::path> resolvedS = resolvedForm(S);
     addResolved(resolvedS);
-    // A spelling that is already standard resolves alike.
-    addResolved(samePath(url, S) ? resolvedS : platform::resolvedPath(url));
-    std::vector<fs::path> forms{S};
-    forms.insert(forms.end(), resolved.begin(), resolved.end());
+    addResolved(spelledAsS ? resolvedS : resolvedUrl);
+    const std::span<const fs::path* const> resolved(resolvedForms.data(), resolvedCount);
+    std::array<const fs::path*, 3> formList{&S, resolvedForms[0], resolvedForms[1]};
+    const std::span<const fs::path* const> forms(formList.data(), 1 + resolvedCount);
     // R in the steps below: the resolved form(s), all of which must pass where S must.
     const bool haveR = !unresolved && !resolved.empty();
 
     // 3. The root of the disk and anything one name below it.
-    if (S.native() == "/" || platform::componentCount(S) <= 2)
+    //    A standard absolute path has one component per separator.
+    const bool shallow = standardCopy ? S.native() == "/" || platform::componentCount(S) <= 2
+                                      : S.native().find('/', 1) == std::string::npos;
+    if (shallow)
         return refuse("guard.shallow");
 
     // 4. Protected places, S first, then R; the first prefix in table order names the refusal.
-    for (const fs::path& form : forms)
+    for (const fs::path* form : forms)
         for (const fs::path& prefix : protectedPaths())
-            if (isSameOrInside(form, prefix))
+            if (isSameOrInside(*form, prefix))
                 return refuse("guard.protected", QString::fromStdString(prefix.native()));
 
     const std::shared_ptr<const Context> context = this->context(scope);
@@ -376,15 +397,15 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     const std::optional<fs::path>& resolvedHome = context->resolvedHome;
     if (samePath(S, m_home))
         return refuse("guard.home");
-    for (const fs::path& R : resolved)
-        if (resolvedHome && samePath(R, *resolvedHome))
+    for (const fs::path* R : resolved)
+        if (resolvedHome && samePath(*R, *resolvedHome))
             return refuse("guard.home");
 
     // 6. The running program (its executable, its AppImage, or its folder in ~/Applications),
     //    anything in it, and any folder that holds it.
-    for (const fs::path& form : forms)
+    for (const fs::path* form : forms)
         for (const fs::path& bundle : context->application)
-            if (touches(form, bundle))
+            if (touches(*form, bundle))
                 return refuse("guard.currentApp");
 
     // 7. Under cleaning, the browsers' cache folders belong to the browser-data flow: refuse
@@ -392,17 +413,17 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     for (const auto& [cache, resolvedCache] : context->browserCaches) {
         if (touches(S, cache))
             return refuse("guard.browserFlow");
-        for (const fs::path& R : resolved)
-            if (touches(R, cache) || (resolvedCache && touches(R, *resolvedCache)))
+        for (const fs::path* R : resolved)
+            if (touches(*R, cache) || (resolvedCache && touches(*R, *resolvedCache)))
                 return refuse("guard.browserFlow");
     }
 
     // 8. A root itself, in either form: as built, fully resolved, or built on the resolved base.
     for (const Context::ResolvedRoot& allowed : context->roots) {
         bool isRoot = samePath(S, allowed.root.path);
-        for (const fs::path& R : resolved)
-            isRoot = isRoot || (allowed.resolved && samePath(R, *allowed.resolved))
-                || (allowed.onResolvedBase && samePath(R, *allowed.onResolvedBase));
+        for (const fs::path* R : resolved)
+            isRoot = isRoot || (allowed.resolved && samePath(*R, *allowed.resolved))
+                || (allowed.onResolvedBase && samePath(*R, *allowed.onResolvedBase));
         if (isRoot)
             return refuse("guard.root", allowed.root.name);
     }
@@ -416,8 +437,8 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
             if (!liesInside(S, allowed.root.path) || !allowed.onResolvedBase)
                 continue;
             bool all = true;
-            for (const fs::path& R : resolved)
-                all = all && liesInside(R, *allowed.onResolvedBase);
+            for (const fs::path* R : resolved)
+                all = all && liesInside(*R, *allowed.onResolvedBase);
             if (all) {
                 inside = true;
                 break;
@@ -431,7 +452,7 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
             const std::optional<fs::path> resolvedLog = rebased(log, m_home, resolvedHome);
             if (!samePath(S, log) || !resolvedLog)
                 continue;
-            inside = std::all_of(resolved.begin(), resolved.end(), [&](const fs::path& R) { return samePath(R, *resolvedLog); });
+            inside = std::all_of(resolved.begin(), resolved.end(), [&](const fs::path* R) { return samePath(*R, *resolvedLog); });
         }
     }
     if (!inside)
@@ -444,8 +465,8 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
         const std::optional<fs::path> expectedR
             = liesInside(S, m_home) ? rebased(S, m_home, resolvedHome) : std::optional<fs::path>(S);
         bool listed = expectedR && context->catalogue.contains(S.native());
-        for (const fs::path& R : resolved)
-            listed = listed && samePath(R, *expectedR);
+        for (const fs::path* R : resolved)
+            listed = listed && samePath(*R, *expectedR);
         if (!listed)
             return refuse("guard.outside");
     }

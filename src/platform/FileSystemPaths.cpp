@@ -51,6 +51,17 @@ private:
     bool m_first = true;
 };
 
+bool liesInsideByComponents(std::string_view inner, std::string_view outer)
+{
+    Components in(inner);
+    Components out(outer);
+    std::string_view a;
+    for (std::string_view b; out.next(b);)
+        if (!in.next(a) || a != b)
+            return false;
+    return in.next(a);
+}
+
 std::optional<std::string> realPathOf(const std::string& text, int& error)
 {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(text.c_str(), nullptr), &std::free);
@@ -69,6 +80,25 @@ bool isUsableAbsolutePath(const std::filesystem::path& path)
     return !text.empty() && text.front() == '/' && text.find('\0') == std::string::npos;
 }
 
+bool isStandardized(const std::filesystem::path& path)
+{
+    const std::string_view text = path.native();
+    if (text.empty())
+        return false;
+    if (text.size() == 1)
+        return text != ".";
+    if (text.back() == '/')
+        return false;
+    for (std::size_t start = text.front() == '/' ? 1 : 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('/', start), text.size());
+        const std::string_view part = text.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::size_t componentCount(const std::filesystem::path& path)
 {
     Components parts(path.native());
@@ -85,13 +115,35 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b)
 
 bool liesInside(const std::filesystem::path& inner, const std::filesystem::path& outer)
 {
-    Components in(inner.native());
-    Components out(outer.native());
-    std::string_view a;
-    for (std::string_view b; out.next(b);)
-        if (!in.next(a) || a != b)
-            return false;
-    return in.next(a);
+    // Read byte by byte up to the first difference: while no separator is doubled, equal bytes
+    // are equal components, and the first difference settles the answer. The odd spellings
+    // (doubled separators, an empty outer path) are read component by component.
+    const std::string_view in = inner.native();
+    const std::string_view out = outer.native();
+    if (out.empty())
+        return liesInsideByComponents(in, out);
+    const std::size_t common = std::min(in.size(), out.size());
+    std::size_t k = 0;
+    for (; k < common && in[k] == out[k]; ++k)
+        if (in[k] == '/' && k > 0 && in[k - 1] == '/')
+            return liesInsideByComponents(in, out);
+    if (k == in.size())
+        return false;  // a leading part of `outer` (or all of it) has no more components than it
+    if (k < out.size()) {
+        // Two different components, unless the difference is where one of them doubles a
+        // separator.
+        if (k > 0 && in[k - 1] == '/' && (in[k] == '/' || out[k] == '/'))
+            return liesInsideByComponents(in, out);
+        return false;
+    }
+    // `outer` is a leading part of `inner`.
+    if (out.back() == '/') {
+        // Its last component ended at its separator; `inner` goes on with a name, or doubles
+        // the separator.
+        return in[k] == '/' ? liesInsideByComponents(in, out) : true;
+    }
+    // Its last component must end here too, and `inner` hold a name after it.
+    return in[k] == '/' && in.find_first_not_of('/', k) != std::string_view::npos;
 }
 
 bool isSameOrInside(const std::filesystem::path& inner, const std::filesystem::path& outer)
@@ -137,26 +189,33 @@ std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& p
     return resolvePath(path).path;
 }
 
-std::optional<std::filesystem::path> resolvedChild(const PathResolution& resolvedFolder, const std::string& name)
+std::optional<std::filesystem::path> resolvedChild(const PathResolution& resolvedFolder, std::string_view name)
 {
     // When the folder itself failed for a reason other than absence, so does anything in it.
     if (!resolvedFolder.path)
         return std::nullopt;
-    const std::filesystem::path child = *resolvedFolder.path / name;
+    // folder / name, spelled directly rather than appended component by component.
+    const std::string& folder = resolvedFolder.path->native();
+    std::string child;
+    child.reserve(folder.size() + 1 + name.size());
+    child = folder;
+    if (!child.empty() && child.back() != '/')
+        child.push_back('/');
+    child.append(name);
     // Part of the folder is missing: the kernel fails the child at the same place, so the
     // child is appended as written, as the folder's missing rest was.
     if (!resolvedFolder.whole)
-        return child;
+        return std::filesystem::path(std::move(child));
     struct stat info {};
     if (::lstat(child.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return child;
+            return std::filesystem::path(std::move(child));
         return std::nullopt;
     }
     // A link is followed as the kernel follows it, from the folder it lies in.
     if (S_ISLNK(info.st_mode))
         return resolvedPath(child);
-    return child;
+    return std::filesystem::path(std::move(child));
 }
 
 } // namespace platform

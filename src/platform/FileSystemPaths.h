@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Path comparisons for safety decisions. Paths are compared by whole components as raw bytes
 // (case-sensitive, no Unicode folding), never by text prefixes: /a/bc is not inside /a/b.
@@ -12,6 +13,11 @@ namespace platform {
 
 // True when `path` is absolute and holds no NUL byte: a path a system call reads as written.
 bool isUsableAbsolutePath(const std::filesystem::path& path);
+
+// True when standardized(path) would spell `path` exactly as it is: not empty, no doubled
+// separator, no "." or ".." component, no trailing separator (unless it is "/"). Lets a batch
+// skip the copy that standardizing makes of nearly every path.
+bool isStandardized(const std::filesystem::path& path);
 
 // The number of components, the root counting as one: "/" is 1, "/Users" is 2.
 std::size_t componentCount(const std::filesystem::path& path);
@@ -45,6 +51,6 @@ PathResolution resolvePath(const std::filesystem::path& path);
 // resolvePath's answers) and `name` is one plain component: the same answer as
 // resolvedPath(folder / name) with at most one lstat, unless `name` is itself a link. Lets a
 // batch of paths resolve each folder once.
-std::optional<std::filesystem::path> resolvedChild(const PathResolution& resolvedFolder, const std::string& name);
+std::optional<std::filesystem::path> resolvedChild(const PathResolution& resolvedFolder, std::string_view name);
 
 } // namespace platform

@@ -38,8 +38,11 @@ TEST(PathComponents, ComparesWholeComponentsNeverTextPrefixes)
 // empty element of a trailing separator), whatever the spelling.
 TEST(PathComponents, CountAndContainmentFollowThePathsOwnComponents)
 {
+    // Byte-for-byte comparison settles most pairs; among these, names that are a leading part of
+    // another name and separators doubled at the point where two spellings part.
     const std::vector<std::string> spellings{"", "/", "//", "///", "///a", "//a", "/a", "a", "a/", "/a//b/", "/a/./b", "/a/../b",
-                                             "//a//b//", "/a/b c/d", "./a", "/.hidden/x", "a/b/c/"};
+                                             "//a//b//", "/a/b c/d", "./a", "/.hidden/x", "a/b/c/", "/ab", "/a/", "/a/b",
+                                             "/a/b/c", "/a//b/c", "/a/bc", "/a/b//", "//a/b", "a//b", "/a/b/c/", "/a///"};
     const auto reference = [](const fs::path& path) {
         std::vector<std::string> parts;
         for (const fs::path& part : path)
@@ -54,6 +57,22 @@ TEST(PathComponents, CountAndContainmentFollowThePathsOwnComponents)
             const std::vector<std::string> out = reference(outer);
             const bool inside = in.size() > out.size() && std::equal(out.begin(), out.end(), in.begin());
             EXPECT_EQ(platform::liesInside(inner, outer), inside) << inner << " in " << outer;
+        }
+    }
+}
+
+// A spelling reported as standard is exactly what standardizing makes of it, and every other
+// absolute spelling is changed by standardizing (a relative "." or ".." may be left alone).
+TEST(PathComponents, StandardSpellingsAreThoseStandardizingLeavesAlone)
+{
+    for (const char* spelling : {"/", "/a", "/a/b c/d", "a", "a/b", "/.hidden/x", "/a/..b/c.", "/a/...", "", ".", "..", "//",
+                                 "/a/", "/a//b", "//a", "/a/./b", "/a/b/.", "/a/../b", "/a/b/..", "./a", "a/", "/.."}) {
+        const fs::path path(spelling);
+        const bool unchanged = platform::standardized(path).native() == path.native();
+        if (platform::isStandardized(path)) {
+            EXPECT_TRUE(unchanged) << spelling;
+        } else if (path.is_absolute()) {
+            EXPECT_FALSE(unchanged) << spelling;
         }
     }
 }
