@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/CompactPath.h"
 #include "platform/FileMetadata.h"
 
 #include <QByteArray>
@@ -16,8 +17,9 @@ struct CleanableItem;
 // One file of a duplicate group, as the scan saw it. Identity is the path; equality and the
 // hash cover every field, so a file re-read with another size or date is a different value.
 struct DuplicateFile {
-    // As the walk spelled it (the root standardized, then the names as listed).
-    std::filesystem::path url;
+    // As the walk spelled it (the root standardized, then the names as listed). Held as its
+    // bytes alone: a large result holds thousands.
+    CompactPath url;
     // Bytes, when collected.
     qint64 size = 0;
     // Content modification and creation dates when collected; absent when the system gave none.
@@ -28,7 +30,7 @@ struct DuplicateFile {
     // recorded without it; the check then falls back to `modified`.
     std::optional<platform::FileTime> modifiedExact;
 
-    const std::filesystem::path& id() const { return url; }
+    const CompactPath& id() const { return url; }
 
     friend bool operator==(const DuplicateFile&, const DuplicateFile&) = default;
 };

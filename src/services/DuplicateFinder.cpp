@@ -118,7 +118,7 @@ struct Collection {
     bool truncated = false;
     bool cancelled = false;
 
-    static fs::path pathOf(const Candidate& c) { return fs::path(std::string(c.path, c.pathLength)); }
+    static std::string pathOf(const Candidate& c) { return std::string(c.path, c.pathLength); }
 };
 
 // Sends progress to the caller: stage reports always, the others at most once per interval.
@@ -480,9 +480,8 @@ struct KeeperKey {
     std::string raw;
 };
 
-QString displayText(const fs::path& path)
+QString displayText(const std::string& bytes)
 {
-    const std::string& bytes = path.native();
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -512,12 +511,12 @@ bool pathLess(const std::vector<char32_t>& a, const std::string& rawA, const std
 KeeperKey keeperKey(const DuplicateFile& file, const fs::path& downloads)
 {
     KeeperKey key;
-    key.inDownloads = DuplicateFinder::isInside(platform::standardized(file.url), downloads);
+    key.inDownloads = DuplicateFinder::isInside(platform::standardized(file.url.path()), downloads);
     if (file.created)
         key.date = file.created->toMSecsSinceEpoch();
     else if (file.modified)
         key.date = file.modified->toMSecsSinceEpoch();
-    const QString text = displayText(file.url);
+    const QString text = displayText(file.url.native());
     key.graphemes = graphemeCount(text);
     key.canonical = canonicalForm(text);
     key.raw = file.url.native();
@@ -679,19 +678,33 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
                   [&](std::uint32_t a, std::uint32_t b) { return fullList[a] < fullList[b]; });
         result.groups.push_back(makeGroup(collection, fullList, sorted, *full.digests[bucket.front()], places.downloads));
     }
-    // Most wasted space first; equal waste by the first file's path.
-    std::vector<std::pair<std::vector<char32_t>, std::string>> firstPaths;
+    // Most wasted space first; equal waste by the first file's path, whose canonical form is
+    // worked out only for the groups that tie, a few at a time.
     std::vector<std::size_t> order(result.groups.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    for (const DuplicateGroup& group : result.groups)
-        firstPaths.emplace_back(canonicalForm(displayText(group.files.front().url)), group.files.front().url.native());
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const qint64 wasteA = result.groups[a].wastedBytes();
-        const qint64 wasteB = result.groups[b].wastedBytes();
-        if (wasteA != wasteB)
-            return wasteA > wasteB;
-        return pathLess(firstPaths[a].first, firstPaths[a].second, firstPaths[b].first, firstPaths[b].second);
-    });
+    const auto wasteOf = [&](std::size_t index) { return result.groups[index].wastedBytes(); };
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wasteOf(a) > wasteOf(b); });
+    for (std::size_t begin = 0; begin < order.size();) {
+        std::size_t end = begin + 1;
+        while (end < order.size() && wasteOf(order[end]) == wasteOf(order[begin]))
+            ++end;
+        if (end - begin >= 2) {
+            struct Tie {
+                std::size_t index;
+                std::vector<char32_t> canonical;
+            };
+            std::vector<Tie> ties;
+            for (std::size_t i = begin; i < end; ++i)
+                ties.push_back(Tie{order[i], canonicalForm(displayText(result.groups[order[i]].files.front().url.native()))});
+            std::sort(ties.begin(), ties.end(), [&](const Tie& a, const Tie& b) {
+                return pathLess(a.canonical, result.groups[a.index].files.front().url.native(), b.canonical,
+                                result.groups[b.index].files.front().url.native());
+            });
+            for (std::size_t i = begin; i < end; ++i)
+                order[i] = ties[i - begin].index;
+        }
+        begin = end;
+    }
     std::vector<DuplicateGroup> ordered;
     ordered.reserve(order.size());
     for (std::size_t index : order)

@@ -61,7 +61,7 @@ protected:
         for (const DuplicateGroup& group : result.groups) {
             std::set<std::string> paths;
             for (const DuplicateFile& file : group.files)
-                paths.insert(file.url.lexically_relative(home()).native());
+                paths.insert(file.url.path().lexically_relative(home()).native());
             sets.insert(paths);
         }
         return sets;

@@ -478,7 +478,7 @@ DuplicatesReviewSheet::DuplicatesReviewSheet(const std::vector<DuplicateFile>& f
         const DuplicateGroup& group = groups[blocks[b].group];
         Line kept;
         kept.kept = true;
-        kept.path = keeper ? keeper(group) : group.files.front().url;
+        kept.path = keeper ? keeper(group) : group.files.front().url.path();
         kept.first = true;
         kept.gapAbove = b > 0;
         lines.push_back(std::move(kept));

@@ -332,7 +332,7 @@ fs::path DuplicatesViewModel::keeper(const DuplicateGroup& group) const
     const auto chosen = m_keepers.constFind(group.id);
     if (chosen != m_keepers.cend())
         return *chosen;
-    return group.files.empty() ? fs::path() : group.files.front().url;
+    return group.files.empty() ? fs::path() : group.files.front().url.path();
 }
 
 std::vector<DuplicateFile> DuplicatesViewModel::orderedFiles(const DuplicateGroup& group) const
@@ -450,10 +450,12 @@ void DuplicatesViewModel::selectDuplicates()
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         const DuplicateGroup& group = m_groups[g];
         const auto chosen = m_keepers.constFind(group.id);
-        const fs::path* kept = chosen != m_keepers.cend() ? &*chosen : group.files.empty() ? nullptr : &group.files.front().url;
+        const std::string* kept = chosen != m_keepers.cend() ? &chosen->native()
+                                  : group.files.empty()      ? nullptr
+                                                             : &group.files.front().url.native();
         for (std::size_t f = 0; f < group.files.size(); ++f) {
             std::uint8_t& flag = m_flags[g][f];
-            const bool choose = (flag & kRemovable) && !(kept && group.files[f].url.native() == kept->native());
+            const bool choose = (flag & kRemovable) && !(kept && group.files[f].url.native() == *kept);
             flag = std::uint8_t((flag & kRemovable) | (choose ? kChosen : 0));
         }
     }
