@@ -2,12 +2,14 @@
 // that all three find the same duplicate sets. Goal: at most 1.0 × jdupes on all cores and
 // pinned to two cores (taskset -c 0,1), peak memory at most 2 × jdupes'.
 //
-//   duplicates_bench [--size-mb N] [--runs N] [--dir FOLDER] [--keep]
+//   duplicates_bench [--size-mb N] [--runs N] [--dir FOLDER] [--keep] [--cores LIST] [--tree FOLDER]
 //
 // --size-mb  bytes of file contents to generate, in MiB (default 3072)
 // --runs     timed runs per tool and setting; the median is printed (default 3)
 // --dir      where the temporary tree goes (default $TMPDIR or /tmp); removed at the end
 // --keep     leave the tree in place and print where it is
+// --cores    the two cores of the pinned runs, as taskset takes them (default 0,1)
+// --tree     run on this tree (one a --keep run left) instead of generating one
 // (--scan FOLDER [--threads N] runs the finder alone and prints its groups: the timed child)
 //
 // The tree: nested folders holding a few large duplicated files, families of files equal in
@@ -306,6 +308,12 @@ struct Tool {
     std::vector<std::string> args;
 };
 
+bool isFolder(const fs::path& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The 1-minute load average: timings taken beside other busy programs are printed with it.
 std::string loadAverage()
 {
@@ -324,6 +332,8 @@ int main(int argc, char** argv)
     fs::path scanRoot;
     int threads = 0;
     bool keep = false;
+    std::string cores = "0,1";
+    fs::path given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--scan" && i + 1 < argc)
@@ -338,8 +348,14 @@ int main(int argc, char** argv)
             parent = argv[++i];
         else if (arg == "--keep")
             keep = true;
+        else if (arg == "--cores" && i + 1 < argc)
+            cores = argv[++i];
+        else if (arg == "--tree" && i + 1 < argc)
+            given = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--size-mb N] [--runs N] [--dir FOLDER] [--keep]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--size-mb N] [--runs N] [--dir FOLDER] [--keep] [--cores LIST] [--tree FOLDER]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -350,19 +366,24 @@ int main(int argc, char** argv)
         return 1;
     scratch.keep(keep);
     const fs::path& work = scratch.path();
-    const fs::path tree = work / "tree";
+    const fs::path tree = given.empty() ? work / "tree" : given;
     const fs::path pair = work / "pair";
-    fs::create_directories(tree);
     fs::create_directories(pair);
     std::ofstream(pair / "a.bin") << std::string(100000, 'a');
     std::ofstream(pair / "b.bin") << std::string(100000, 'a');
     const std::string self = fs::read_symlink("/proc/self/exe").native();
     const std::string launcher = (fs::path(self).parent_path() / "peak_memory").native();
 
-    std::printf("generating %lld MiB in %s\n", static_cast<long long>(sizeMiB), tree.c_str());
-    const Clock::time_point genStart = Clock::now();
-    generate(tree, sizeMiB * MiB);
-    std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - genStart).count());
+    if (given.empty()) {
+        fs::create_directories(tree);
+        std::printf("generating %lld MiB in %s\n", static_cast<long long>(sizeMiB), tree.c_str());
+        const Clock::time_point genStart = Clock::now();
+        generate(tree, sizeMiB * MiB);
+        std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - genStart).count());
+    } else if (!isFolder(tree)) {
+        std::fprintf(stderr, "%s is not a folder\n", tree.c_str());
+        return 2;
+    }
 
     const std::vector<Tool> tools = {
         {"fernsby", {self, "--scan", tree.native()}},
@@ -379,7 +400,10 @@ int main(int argc, char** argv)
     bool allSame = true;
     int failures = 0;
     for (const bool pinned : {false, true}) {
-        std::printf("\n%s\n", pinned ? "pinned to 2 cores (taskset -c 0,1)" : "all cores");
+        if (pinned)
+            std::printf("\npinned to 2 cores (taskset -c %s)\n", cores.c_str());
+        else
+            std::printf("\nall cores\n");
         std::map<std::string, std::vector<double>> times;
         std::map<std::string, std::vector<double>> cpuTimes;
         std::map<std::string, long> peaks;
@@ -387,7 +411,7 @@ int main(int argc, char** argv)
         for (int round = -1; round < runs; ++round) {  // round -1 warms the cache and is not timed
             for (const Tool& tool : tools) {
                 const std::vector<std::string> prefix =
-                    pinned ? std::vector<std::string>{"taskset", "-c", "0,1"} : std::vector<std::string>{};
+                    pinned ? std::vector<std::string>{"taskset", "-c", cores} : std::vector<std::string>{};
                 const fs::path output = work / (tool.name + ".txt");
                 const ToolRun run = bench::runTool(prefix, launcher, tool.args, output);
                 if (!ranWell(run)) {
