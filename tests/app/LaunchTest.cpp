@@ -3,8 +3,10 @@
 #include "app/Sidebar.h"
 #include "common/WorkPools.h"
 #include "common/LocalizationManager.h"
+#include "common/Localized.h"
 #include "screens/dashboard/DashboardView.h"
 #include "screens/dashboard/DashboardViewModel.h"
+#include "ui/MetricCard.h"
 #include "platform/ThreadPriority.h"
 #include "support/ScopedEnv.h"
 #include "ui/FirstPaint.h"
@@ -124,6 +126,58 @@ TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
 // the window had measured would be set up again for its first frame: the bundled icon font joins
 // before the window's first widget exists. Run in a fresh copy of this program, where no earlier
 // test has loaded that font yet.
+// The dashboard's live cards stand below the first screenful: none is built when the window is
+// first painted; they are there, filled, once it has been.
+TEST(Launch, TheDashboardsLiveCardsAreBuiltAfterTheFirstPaint)
+{
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    FakeServices fake;
+    auto runner = std::make_shared<RecordingRunner>();
+    const ScreenFactory factory = [&fake, runner](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+        if (item != NavItem::dashboard)
+            return makeScreen(item, context);
+        DashboardViewModel::Sources sources;
+        sources.runTool = [runner](const QString& program, const QStringList& arguments, double timeout) {
+            return (*runner)(program, arguments, timeout);
+        };
+        sources.home = fake.home.path();
+        return std::make_unique<DashboardView>(context.services, [](NavItem) {}, context.automaticallyRefresh,
+                                               std::make_unique<DashboardViewModel>(&context.services, sources));
+    };
+    platform::MemoryUserDefaults languageDefaults;
+    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+
+    ApplicationShell shell(*fake.services, localization, factory);
+    auto* dashboard = shell.window().findChild<DashboardView*>();
+    ASSERT_NE(dashboard, nullptr);
+    // Counted as the window's first frame is painted.
+    struct CardCount : QObject {
+        explicit CardCount(DashboardView& view) : view(view) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !atFirstPaint) {
+                atFirstPaint = view.findChildren<MetricCard*>().size();
+                watched->removeEventFilter(this);
+            }
+            return false;
+        }
+        DashboardView& view;
+        std::optional<qsizetype> atFirstPaint;
+    } counter(*dashboard);
+    shell.window().sidebar()->installEventFilter(&counter);
+    shell.showWindow();
+    const std::optional<qsizetype>& cardsAtFirstPaint = counter.atFirstPaint;
+
+    QTRY_VERIFY_WITH_TIMEOUT(cardsAtFirstPaint.has_value(), 10'000);
+    EXPECT_EQ(*cardsAtFirstPaint, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(dashboard->findChildren<MetricCard*>().size(), qsizetype(6), 10'000);
+    // Filled as they would have been had they been built at once.
+    EXPECT_EQ(dashboard->metricCards().front()->fields().title, localized(titleKey(DashboardMetric::storage)));
+    EXPECT_FALSE(dashboard->metricCards().front()->fields().value.isEmpty());
+
+    shell.shutdown();
+}
+
 // Builds and shows the window as main() does and ends this process: status 0 when no font joined
 // the database while any widget existed.
 [[noreturn]] void showWindowAndExitWithLateFontChanges()

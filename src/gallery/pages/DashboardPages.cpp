@@ -341,6 +341,8 @@ QWidget* dashboard(const Look& look, Stage stage)
     auto* view = new DashboardView(*fixture->services, [nav = &fixture->navigation](NavItem item) { nav->setSelection(item); }, false,
                                    std::make_unique<DashboardViewModel>(fixture->services.get(), fixture->sources(look)));
     DashboardViewModel& model = view->model();
+    // The live cards, which a shown screen builds after its first paint.
+    view->metricCards();
 
     auto* page = new QWidget;
     fixture->setParent(page);

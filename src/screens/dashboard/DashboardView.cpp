@@ -366,8 +366,13 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     page->addWidget(top);
 
     page->addWidget(buildTiles());
-    page->addWidget(new SectionTitle(localized(QStringLiteral("dash.systemSection"))));
-    page->addWidget(buildMetricGrid());
+    // The live cards stand below the first screenful: they are built once the screen has been
+    // painted (or when asked for), so their faces and figures do not hold up the first frame.
+    m_system = new QWidget;
+    auto* system = new QVBoxLayout(m_system);
+    system->setContentsMargins(0, 0, 0, 0);
+    system->setSpacing(page->spacing());
+    page->addWidget(m_system);
     page->addWidget(buildProcesses());
 
     m_outcome = new CleanOutcomeSlot;
@@ -420,6 +425,7 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     syncProcesses();
     m_outcome->setOutcome(m_model->lastOutcome());
     arrange(960);
+    afterFirstPaint(*m_homeCard, this, [this] { buildSystemSection(); });
 }
 
 DashboardView::~DashboardView()
@@ -805,6 +811,22 @@ void DashboardView::syncTiles()
 
 // ---- the live cards ----
 
+void DashboardView::buildSystemSection()
+{
+    if (!m_cards.empty())
+        return;
+    auto* section = static_cast<QVBoxLayout*>(m_system->layout());
+    section->addWidget(new SectionTitle(localized(QStringLiteral("dash.systemSection"))));
+    section->addWidget(buildMetricGrid());
+    syncCards();
+}
+
+const std::vector<MetricCard*>& DashboardView::metricCards()
+{
+    buildSystemSection();
+    return m_cards;
+}
+
 QWidget* DashboardView::buildMetricGrid()
 {
     auto* grid = new QWidget;
@@ -825,6 +847,8 @@ QWidget* DashboardView::buildMetricGrid()
 
 void DashboardView::syncCards()
 {
+    if (m_cards.empty())
+        return;   // not built yet: they are filled when they are
     const DashboardViewModel& vm = *m_model;
     const auto base = [this](DashboardMetric metric) {
         MetricCard::Fields fields;

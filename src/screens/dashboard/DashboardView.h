@@ -101,8 +101,9 @@ public:
     bool showsTopCardsInRow() const { return m_topInRow; }
     bool showsTilesInRow() const { return m_tilesInRow; }
     const std::vector<GlanceTile*>& tiles() const { return m_tiles; }
-    // Storage, memory, processor, battery, network, temperature.
-    const std::vector<MetricCard*>& metricCards() const { return m_cards; }
+    // Storage, memory, processor, battery, network, temperature; built first if the screen has
+    // not been painted yet.
+    const std::vector<MetricCard*>& metricCards();
     const std::vector<ProcessRow*>& processRows() const { return m_processRows; }
     ThemedLabel* measuringLabel() const { return m_measuring; }
     CleanOutcomeBanner* outcomeBanner() const;
@@ -120,6 +121,7 @@ private:
     QWidget* buildHomeCard();
     QWidget* buildDiskCard();
     QWidget* buildTiles();
+    void buildSystemSection();
     QWidget* buildMetricGrid();
     QWidget* buildProcesses();
     void startTask();
@@ -184,6 +186,7 @@ private:
     std::vector<DashboardRules::TileFigure> m_tileFigures;
     qint64 m_tileUnused = -1;
 
+    QWidget* m_system = nullptr;   // the live cards' section, filled after the first paint
     std::vector<MetricCard*> m_cards;
 
     QVBoxLayout* m_processColumn = nullptr;
