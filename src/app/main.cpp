@@ -7,6 +7,7 @@
 #include "app/SystemTrayBackend.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
+#include "platform/FreedMemory.h"
 #include "platform/SessionBus.h"
 #include "services/AppServices.h"
 
@@ -24,6 +25,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::limitRetainedHeap();
     // Before the toolkit starts: its tray, menu and accessibility code ask for the session bus
     // on their own, and without one that would autolaunch a bus daemon outliving the program.
     platform::keepAbsentSessionBusAway();

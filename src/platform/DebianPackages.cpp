@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <unordered_set>
+#include <vector>
 
 #include <fcntl.h>
 
@@ -49,21 +50,24 @@ std::unordered_map<std::string, PackageOwner> DebianPackageDatabase::owners(std:
     const std::optional<std::vector<DirectoryEntry>> lists = listDirectory(m_root / "info", true);
     if (!lists)
         return found;
-    std::string bytes;
+    std::vector<std::string_view> hits;
     for (const DirectoryEntry& list : *lists) {
         if (cancel.isCancelled() || found.size() == wanted.size())
             break;
         const std::optional<std::string> package = packageOfListFile(list.path.filename().native());
         if (!package || !list.metadata || !list.metadata->isRegularFile())
             continue;
-        if (readSmallFileAt(AT_FDCWD, list.path.c_str(), kMaxListBytes, bytes))
-            continue;
-        std::string_view rest = bytes;
-        while (!rest.empty()) {
-            const std::string_view line = text::nextLine(rest);
+        // Line by line: some lists run to megabytes. A list that cannot be read to its end
+        // counts for nothing.
+        hits.clear();
+        const auto read = readLinesAt(AT_FDCWD, list.path.c_str(), kMaxListBytes, [&](std::string_view line) {
             if (const auto hit = wanted.find(line); hit != wanted.end())
-                found.try_emplace(std::string(*hit), PackageOwner{*package, list.path});
-        }
+                hits.push_back(*hit);
+        });
+        if (read)
+            continue;
+        for (const std::string_view hit : hits)
+            found.try_emplace(std::string(hit), PackageOwner{*package, list.path});
     }
     return found;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +62,57 @@ std::optional<SmallFileFailure> readSmallFileAt(int folder, const char* relative
         chunk = std::min(chunk * 2, kLargestChunk);
     }
     ::close(fd);
+    return std::nullopt;
+}
+
+std::optional<SmallFileFailure> readLinesAt(int folder, const char* relative, std::size_t maxBytes,
+                                            const std::function<void(std::string_view line)>& line)
+{
+    std::string pending;   // the start of a line the last piece cut off
+    const int fd = ::openat(folder, relative, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return SmallFileFailure{SmallFileError::CannotOpen, errno};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(fd, pending, SmallFileError::ReadFailed, errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(fd, pending, SmallFileError::NotRegular);
+    if (st.st_size > 0 && std::size_t(st.st_size) > maxBytes)
+        return fail(fd, pending, SmallFileError::TooLarge);
+
+    // On the heap: a worker's stack keeps every page it ever touched.
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kPiece]);
+    char* const piece = buffer.get();
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, piece, kPiece);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(fd, pending, SmallFileError::ReadFailed, errno);
+        }
+        if (n == 0)
+            break;
+        total += std::size_t(n);
+        if (total > maxBytes)
+            return fail(fd, pending, SmallFileError::TooLarge);
+        std::string_view rest(piece, std::size_t(n));
+        for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+            if (pending.empty()) {
+                line(rest.substr(0, end));
+            } else {
+                pending.append(rest.substr(0, end));
+                line(pending);
+                pending.clear();
+            }
+            rest.remove_prefix(end + 1);
+        }
+        pending.append(rest);
+    }
+    ::close(fd);
+    if (!pending.empty())
+        line(pending);
     return std::nullopt;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -41,5 +43,12 @@ SmallFileRead readSmallFile(const std::filesystem::path& path, std::size_t maxBy
 // capacity is reused across calls. Nothing on success; `into` is left empty on failure.
 std::optional<SmallFileFailure> readSmallFileAt(int folder, const char* relative, std::size_t maxBytes,
                                                 std::string& into);
+
+// The same file a fixed piece at a time, handing each line (without its newline; the last one
+// even without a newline) to `line`. For large files read once, line by line: a buffer the size
+// of the whole file, freed again on a worker thread, would stay resident in that thread's heap.
+// On a failure the lines read so far have been handed over already.
+std::optional<SmallFileFailure> readLinesAt(int folder, const char* relative, std::size_t maxBytes,
+                                            const std::function<void(std::string_view line)>& line);
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/DirectoryWalker.h"
 #include "platform/FileMetadata.h"
 #include "platform/FileSystemPaths.h"
+#include "platform/FreedMemory.h"
 #include "platform/FlatpakInstallation.h"
 #include "platform/HomeFolder.h"
 #include "platform/KeyFile.h"
@@ -686,7 +687,10 @@ QFuture<std::vector<InstalledApp>> AppInventoryService::installedApps(Cancellati
     QString locale = m_locale ? m_locale() : QString();
     return QtConcurrent::run(WorkPools::scans(),
                              [service = *this, locale = std::move(locale), cancel = std::move(cancel)] {
-        return service.scanApplications(locale, *cancel);
+        std::vector<InstalledApp> apps = service.scanApplications(locale, *cancel);
+        // The package database's lists and status went through this thread's heap.
+        platform::releaseFreedMemory();
+        return apps;
     });
 }
 

@@ -8,8 +8,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <string>
+#include <vector>
+
 using platform::SmallFileError;
 using platform::readSmallFile;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::filesystem::path& file, std::size_t maxBytes = 1 << 24)
+{
+    std::vector<std::string> lines;
+    if (platform::readLinesAt(AT_FDCWD, file.c_str(), maxBytes, [&](std::string_view line) { lines.emplace_back(line); }))
+        lines.push_back("<failed>");
+    return lines;
+}
+
+} // namespace
 
 TEST(SmallFile, ReadsWholeFilesUpToTheCapAndRefusesLongerOnes)
 {
@@ -35,6 +52,38 @@ TEST(SmallFile, KernelFilesReportingNoSizeAreReadToTheEndAndStillCapped)
     ASSERT_TRUE(self);
     EXPECT_NE(self->find("Pid:"), std::string::npos);
     EXPECT_EQ(readSmallFile("/proc/self/status", 16).failure.reason, SmallFileError::TooLarge);
+}
+
+TEST(SmallFile, LinesComeWholeWhereverTheReadsCutThem)
+{
+    // The reader takes 64 KiB at a time: lines that straddle a cut, span several reads or end
+    // exactly on one must come out as written.
+    const std::string longLine(200'000, 'x');
+    const std::string beforeCut(65'535, 'a');
+    const std::string toCut(65'536, 'b');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"plain", "one\ntwo\n", {"one", "two"}},
+        {"no final newline", "one\ntwo", {"one", "two"}},
+        {"empty lines kept", "\n\nthree\n", {"", "", "three"}},
+        {"empty file", "", {}},
+        {"longer than a read", "s\n" + longLine + "\ne\n", {"s", longLine, "e"}},
+        {"newline first byte of the next read", beforeCut + "c\nd\n", {beforeCut + "c", "d"}},
+        {"newline last byte of a read", beforeCut + "\nd", {beforeCut, "d"}},
+        {"line ends where a read ends", toCut, {toCut}},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+        EXPECT_EQ(linesOf(dir.writeText("lines", c.text)), c.lines) << c.name;
+
+    // Refusals as for whole files.
+    EXPECT_EQ(linesOf(dir.writeText("capped", "12345\n"), 5), std::vector<std::string>{"<failed>"});
+    EXPECT_EQ(linesOf(dir / "missing"), std::vector<std::string>{"<failed>"});
+    EXPECT_EQ(linesOf(dir.makeDir("folder")), std::vector<std::string>{"<failed>"});
 }
 
 TEST(SmallFile, AnythingButARegularFileIsRefusedWithoutWaiting)
