@@ -35,8 +35,9 @@ QString toQString(const icu::UnicodeString& text)
 
 // Everything locale-bound that the formatters need for one language. Built once per language on
 // first use: the monitors format many values a second, and ICU formatters are costly to make.
-// ICU number and relative-date formatters are immutable and thread-safe; the date formats are
-// not, so they are used under `dateLock`.
+// The date and time formats are made on their own first use: their calendar and pattern data is
+// large, and most screens show no date. ICU number and relative-date formatters are immutable
+// and thread-safe; the date formats are not, so they are used under `dateLock`.
 struct LangFormatters {
     QLocale locale;
     QLocale ungroupedLocale;
@@ -45,12 +46,22 @@ struct LangFormatters {
     std::array<number::LocalizedNumberFormatter, 4> bytes;     // kB, MB, GB, TB
     // The same four units for rates and decimal sizes: shown number as given, no grouping.
     std::array<number::LocalizedNumberFormatter, 4> decimalBytes;
-    std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
     std::mutex dateLock;
-    std::unique_ptr<icu::DateFormat> date;
-    std::unique_ptr<icu::DateFormat> time;
 
     explicit LangFormatters(Lang lang);
+
+    // Each null where ICU could not make it.
+    const icu::RelativeDateTimeFormatter* relative();
+    icu::DateFormat* date();
+    icu::DateFormat* time();
+
+private:
+    std::once_flag m_relativeOnce;
+    std::once_flag m_dateOnce;
+    std::once_flag m_timeOnce;
+    std::unique_ptr<icu::RelativeDateTimeFormatter> m_relative;
+    std::unique_ptr<icu::DateFormat> m_date;
+    std::unique_ptr<icu::DateFormat> m_time;
 };
 
 LangFormatters::LangFormatters(Lang lang)
@@ -85,27 +96,46 @@ LangFormatters::LangFormatters(Lang lang)
                               .unitWidth(UNUM_UNIT_WIDTH_SHORT)
                               .grouping(UNUM_GROUPING_OFF)
                               .precision(number::Precision::maxFraction(1));
+}
 
-    status = U_ZERO_ERROR;
-    relative = std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale, nullptr, UDAT_STYLE_SHORT,
-                                                                UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
-        relative.reset();
+const icu::RelativeDateTimeFormatter* LangFormatters::relative()
+{
+    std::call_once(m_relativeOnce, [this] {
+        UErrorCode status = U_ZERO_ERROR;
+        m_relative = std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale, nullptr, UDAT_STYLE_SHORT,
+                                                                      UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status))
+            m_relative.reset();
+    });
+    return m_relative.get();
+}
 
-    status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-    if (U_SUCCESS(status)) {
+icu::DateFormat* LangFormatters::date()
+{
+    std::call_once(m_dateOnce, [this] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+        if (U_FAILURE(status))
+            return;
         const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"yMMMd"), status);
-        if (U_SUCCESS(status)) {
-            auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
-            if (U_SUCCESS(status))
-                date = std::move(format);
-        }
-    }
+        if (U_FAILURE(status))
+            return;
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+        if (U_SUCCESS(status))
+            m_date = std::move(format);
+    });
+    return m_date.get();
+}
+
+icu::DateFormat* LangFormatters::time()
+{
     // ICU rather than QLocale for times too: Qt's short time patterns of some locales carry a
     // day-period field it cannot render.
-    time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    std::call_once(m_timeOnce, [this] {
+        m_time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    });
+    return m_time.get();
 }
 
 LangFormatters& formattersFor(Lang lang)
@@ -372,10 +402,10 @@ QString formatRelativeDate(const std::optional<QDateTime>& date, const QDateTime
         return localized(QStringLiteral("common.justNow"));
     LangFormatters& f = current();
     const RelativeAmount amount = relativeAmount(*date, reference);
-    if (f.relative) {
+    if (const icu::RelativeDateTimeFormatter* relative = f.relative()) {
         UErrorCode status = U_ZERO_ERROR;
         icu::UnicodeString text;
-        f.relative->formatNumeric(amount.offset, amount.unit, text, status);
+        relative->formatNumeric(amount.offset, amount.unit, text, status);
         if (U_SUCCESS(status))
             return toQString(text);
     }
@@ -387,7 +417,7 @@ QString formatDate(const std::optional<QDateTime>& date)
     if (!isValid(date))
         return kDash;
     LangFormatters& f = current();
-    return formatUDate(f.date.get(), f.dateLock, *date, f.locale, QLocale::ShortFormat, false);
+    return formatUDate(f.date(), f.dateLock, *date, f.locale, QLocale::ShortFormat, false);
 }
 
 QString formatTime(const QDateTime& date)
@@ -395,5 +425,5 @@ QString formatTime(const QDateTime& date)
     if (!date.isValid())
         return kDash;
     LangFormatters& f = current();
-    return formatUDate(f.time.get(), f.dateLock, date, f.locale, QLocale::ShortFormat, true);
+    return formatUDate(f.time(), f.dateLock, date, f.locale, QLocale::ShortFormat, true);
 }

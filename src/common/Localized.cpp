@@ -122,23 +122,56 @@ LocalizationTables buildLocalizationTables(const std::filesystem::path& resource
     return tables;
 }
 
+LazyLocalizationTables::LazyLocalizationTables(std::filesystem::path resourcesFolder)
+    : m_folder(std::move(resourcesFolder))
+{
+}
+
+const LocalizationTable& LazyLocalizationTables::table(Lang lang) const
+{
+    const auto index = static_cast<std::size_t>(lang);
+    std::call_once(m_once[index], [&] {
+        m_tables[index] = loadLocalizationTable(m_folder / (rawValue(lang).toStdString() + ".lproj"));
+        m_loaded[index].store(true, std::memory_order_release);
+    });
+    return m_tables[index];
+}
+
+QString LazyLocalizationTables::lookup(Lang lang, const QString& key) const
+{
+    const LocalizationTable& current = table(lang);
+    if (const auto it = current.constFind(key); it != current.constEnd())
+        return it.value();
+    if (lang != Lang::en) {
+        const LocalizationTable& english = table(Lang::en);
+        if (const auto it = english.constFind(key); it != english.constEnd())
+            return it.value();
+    }
+    return key;
+}
+
+bool LazyLocalizationTables::isLoaded(Lang lang) const
+{
+    return m_loaded[static_cast<std::size_t>(lang)].load(std::memory_order_acquire);
+}
+
 namespace {
 
-std::atomic<const LocalizationTables*> g_tables{nullptr};
-std::once_flag g_buildOnce;
+std::atomic<const LazyLocalizationTables*> g_tables{nullptr};
+std::once_flag g_createOnce;
 
 // Tables replaced by a rebuild stay alive: a reader may still hold a reference to one.
 std::mutex g_retiredLock;
-std::vector<std::unique_ptr<const LocalizationTables>>& retiredTables()
+std::vector<std::unique_ptr<const LazyLocalizationTables>>& retiredTables()
 {
-    static std::vector<std::unique_ptr<const LocalizationTables>> retired;
+    static std::vector<std::unique_ptr<const LazyLocalizationTables>> retired;
     return retired;
 }
 
 void publishTables()
 {
-    auto tables = std::make_unique<const LocalizationTables>(buildLocalizationTables(platform::resourcesFolder()));
-    const LocalizationTables* raw = tables.get();
+    auto tables = std::make_unique<const LazyLocalizationTables>(platform::resourcesFolder());
+    const LazyLocalizationTables* raw = tables.get();
     std::lock_guard guard(g_retiredLock);
     retiredTables().push_back(std::move(tables));
     g_tables.store(raw, std::memory_order_release);
@@ -146,9 +179,9 @@ void publishTables()
 
 } // namespace
 
-const LocalizationTables& localizationTables()
+const LazyLocalizationTables& localizationTables()
 {
-    std::call_once(g_buildOnce, publishTables);
+    std::call_once(g_createOnce, publishTables);
     return *g_tables.load(std::memory_order_acquire);
 }
 

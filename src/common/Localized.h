@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <initializer_list>
+#include <mutex>
 #include <span>
 #include <variant>
 
@@ -83,10 +85,30 @@ LocalizationTable loadLocalizationTable(const std::filesystem::path& lprojFolder
 // All ten tables from "<resourcesFolder>/<code>.lproj".
 LocalizationTables buildLocalizationTables(const std::filesystem::path& resourcesFolder);
 
-// The process-wide tables, built from platform::resourcesFolder() on first use (every thread
-// waits for that one build) and read-only afterwards.
-const LocalizationTables& localizationTables();
+// Tables read from "<resourcesFolder>/<code>.lproj" one language at a time, the first time that
+// language is asked for: a run reads the language it shows (and English where that lacks a key),
+// not all ten. Every thread asking for a language at that moment waits for its one read; a table
+// once read never changes.
+class LazyLocalizationTables {
+public:
+    explicit LazyLocalizationTables(std::filesystem::path resourcesFolder);
 
-// For tests: builds the process-wide tables again from the current resources folder. Tables
-// handed out before stay valid.
+    const LocalizationTable& table(Lang lang) const;
+    // As LocalizationTables::lookup; English is read only when `lang` lacks the key.
+    QString lookup(Lang lang, const QString& key) const;
+    // Whether the table of `lang` has been read yet.
+    bool isLoaded(Lang lang) const;
+
+private:
+    std::filesystem::path m_folder;
+    mutable std::array<std::once_flag, 10> m_once;
+    mutable std::array<std::atomic<bool>, 10> m_loaded{};
+    mutable std::array<LocalizationTable, 10> m_tables;
+};
+
+// The process-wide tables, over platform::resourcesFolder() as it was at first use.
+const LazyLocalizationTables& localizationTables();
+
+// For tests: starts the process-wide tables afresh over the current resources folder, so each
+// language is read again when next asked for. Tables handed out before stay valid.
 void rebuildLocalizationTables();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +54,41 @@ TEST_F(LocalizedTables, FallsBackFromLanguageToEnglishToKey)
     LanguageState::shared().setValue(Lang::en);
     EXPECT_EQ(localized("both"), QStringLiteral("Both EN"));
     EXPECT_EQ(localized("nowhere.key"), QStringLiteral("nowhere.key"));
+}
+
+TEST_F(LocalizedTables, ReadsEachLanguageWhenItIsFirstAskedFor)
+{
+    LanguageState::shared().setValue(Lang::fr);
+    EXPECT_EQ(localized("both"), QStringLiteral("Les deux"));
+    // French had the key: English was not needed, and nothing else was read.
+    for (Lang lang : allLangs())
+        EXPECT_EQ(localizationTables().isLoaded(lang), lang == Lang::fr) << rawValue(lang).toStdString();
+    EXPECT_EQ(localized("enOnly"), QStringLiteral("English only"));
+    EXPECT_TRUE(localizationTables().isLoaded(Lang::en));
+    EXPECT_FALSE(localizationTables().isLoaded(Lang::de));
+
+    // A language switched to later is read then, so a table that appeared after the start is
+    // found, and switching back finds the first one as it was.
+    m_dir.writeText("resources/de.lproj/Localizable.strings", "\"both\" = \"Beide\";\n");
+    LanguageState::shared().setValue(Lang::de);
+    EXPECT_EQ(localized("both"), QStringLiteral("Beide"));
+    EXPECT_EQ(localizedFormat("count", {2}), QStringLiteral("2 files"));
+    LanguageState::shared().setValue(Lang::fr);
+    EXPECT_EQ(localizedFormat("count", {2}), QStringLiteral("2 fichiers"));
+}
+
+TEST_F(LocalizedTables, ThreadsAskingForAnUnreadLanguageTogetherGetTheOneTable)
+{
+    std::vector<const LocalizationTable*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] { seen[i] = &localizationTables().table(Lang::ar); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const LocalizationTable* table : seen) {
+        EXPECT_EQ(table, seen.front());
+        EXPECT_EQ(table->value("size"), QStringLiteral("%.1f"));
+    }
 }
 
 TEST_F(LocalizedTables, FormatsInTheCurrentLanguageWithItsDigits)
