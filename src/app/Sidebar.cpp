@@ -152,8 +152,10 @@ public:
     }
     void retranslate()
     {
-        // Upper-cased by the rules of the chosen language, not the system's.
-        m_text = localeForTitles().toUpper(localized(m_titleKey));
+        // Never by the system's locale (a Turkish one would dot the i). None of our languages
+        // has casing rules of its own, so the plain mapping is theirs, and it spares the
+        // locale-aware one a megabyte of memory.
+        m_text = localized(m_titleKey).toUpper();
         update();
     }
     void setCompact(bool compact)
@@ -182,8 +184,6 @@ protected:
     }
 
 private:
-    QLocale localeForTitles() const { return locale(); }
-
     QString m_titleKey;
     QString m_text;
     bool m_compact = false;

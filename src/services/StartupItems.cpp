@@ -532,6 +532,16 @@ void sortByDisplayName(std::vector<StartupItem>& items)
     });
 }
 
+namespace {
+
+void sortIfAsked(std::vector<StartupItem>& items, const Sources& sources)
+{
+    if (sources.sortedByName)
+        sortByDisplayName(items);
+}
+
+} // namespace
+
 std::optional<QSet<QString>> runningPrograms(const fs::path& procFolder, uid_t user)
 {
     std::error_code error;
@@ -751,7 +761,7 @@ std::vector<StartupItem> scanAutostartFolder(const fs::path& folder, StartupItem
         if (auto item = parseAutostartEntry(*entry.read, entry.path, entry.id, scope, sources, running))
             items.push_back(std::move(*item));
     }
-    sortByDisplayName(items);
+    sortIfAsked(items, sources);
     return items;
 }
 
@@ -817,7 +827,7 @@ std::vector<StartupItem> scanSystemAutostart(const Sources& sources, const std::
         item.isRunning = isAnyProgramRunning(shown.programs, running);
         items.push_back(std::move(item));
     }
-    sortByDisplayName(items);
+    sortIfAsked(items, sources);
     return items;
 }
 
@@ -844,7 +854,7 @@ std::vector<StartupItem> scanSystemServices(const Sources& sources, const QHash<
         item.isEnabled = state != QLatin1String("disabled") && !state.startsWith(QLatin1String("masked"));
         items.push_back(std::move(item));
     }
-    sortByDisplayName(items);
+    sortIfAsked(items, sources);
     return items;
 }
 
@@ -886,7 +896,7 @@ std::vector<StartupItem> scanUserUnits(const Sources& sources, const QHash<QStri
         item.isRunning = isAnyProgramRunning(programs, running);
         items.push_back(std::move(item));
     }
-    sortByDisplayName(items);
+    sortIfAsked(items, sources);
     return items;
 }
 
@@ -913,7 +923,7 @@ std::vector<StartupItem> scan(const Sources& sources)
     if (userUnits) {
         std::vector<StartupItem> units = scanUserUnits(sources, parseUnitFileStates(outputOf(*userUnits)), running);
         items.insert(items.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
-        sortByDisplayName(items);
+        sortIfAsked(items, sources);
     }
     items.insert(items.end(), std::make_move_iterator(system.begin()), std::make_move_iterator(system.end()));
 

@@ -45,6 +45,9 @@ struct Sources {
     double toolTimeout = 5.0;
     // Runs systemctl; empty: CommandRunner::run, both lists at once.
     CommandRunner::Tool runTool;
+    // Off for a reader that only counts: sorting by name takes the language's collation rules,
+    // a megabyte and more of memory for the rest of the run.
+    bool sortedByName = true;
 
     // The folder the screen shows with a scope.
     std::filesystem::path directory(StartupItem::Scope scope) const;

@@ -52,7 +52,9 @@ void StatusEyebrow::setColor(const ThemeColor& color)
 
 QString StatusEyebrow::shownText() const
 {
-    return locale().toUpper(m_text);
+    // The plain mapping, not the locale's: none of our languages cases letters its own way, and
+    // the locale-aware one costs a megabyte of memory.
+    return m_text.toUpper();
 }
 
 QSize StatusEyebrow::sizeHint() const

@@ -100,7 +100,11 @@ DashboardViewModel::Sources withDefaults(DashboardViewModel::Sources sources, Ap
     if (!sources.startupItems)
         sources.startupItems = [tool = sources.runTool] {
             return readInBackground<StartupItems::Sources>(
-                tool, [](const StartupItems::Sources& machine) { return StartupItems::scan(machine); });
+                tool, [](StartupItems::Sources machine) {
+                    // Only counted here.
+                    machine.sortedByName = false;
+                    return StartupItems::scan(machine);
+                });
         };
     if (!sources.clock)
         sources.clock = [] { return QDateTime::currentDateTime(); };
