@@ -45,6 +45,7 @@ struct Rgba {
 // The glows change over a hundred pixels or more, so they are worked out exactly on a coarse grid
 // of this pitch and filled in between linearly; the difference is far under one 8-bit step.
 constexpr int kGridPitch = 8;
+static_assert(kGridPitch == 8, "a grid cell spans one row of the dither matrix");
 
 } // namespace
 
@@ -75,9 +76,10 @@ QImage PastelBackdrop::render(QSize size, ColorScheme scheme, Qt::LayoutDirectio
                           float(base * glow.opacityFactor)}});
     }
     // The exact colour at a point: the background with each glow laid over it in turn.
+    const float ba = float(background.alphaF());
+    const Rgba ground{float(background.redF()) * ba, float(background.greenF()) * ba, float(background.blueF()) * ba, ba};
     const auto exact = [&](double x, double y) {
-        const float ba = float(background.alphaF());
-        Rgba c{float(background.redF()) * ba, float(background.greenF()) * ba, float(background.blueF()) * ba, ba};
+        Rgba c = ground;
         for (const Disc& d : discs) {
             const float a = d.color.a * float(blurredDiscCoverage(std::hypot(x - d.x, y - d.y), d.radius, d.sigma));
             c = {d.color.r * a + c.r * (1 - a), d.color.g * a + c.g * (1 - a), d.color.b * a + c.b * (1 - a),
@@ -119,21 +121,21 @@ QImage PastelBackdrop::render(QSize size, ColorScheme scheme, Qt::LayoutDirectio
             threshold[k] = (2 * kBayer[y & 7][k] + 1) * 65536 / 128;
         auto* pixels = reinterpret_cast<QRgb*>(out.scanLine(y));
         constexpr float kScale = 255.0F * 65536.0F;
+        // The background is opaque, and so is every pixel of the backdrop.
         for (int i = 0, x = 0; x < w; ++i) {
             const Rgba& l = line[i];
             const Rgba& r = line[i + 1];
-            int red = int(l.r * kScale), green = int(l.g * kScale), blue = int(l.b * kScale), alpha = int(l.a * kScale);
+            int red = int(l.r * kScale), green = int(l.g * kScale), blue = int(l.b * kScale);
             const int dr = int((r.r - l.r) * kScale) / kGridPitch, dg = int((r.g - l.g) * kScale) / kGridPitch;
-            const int db = int((r.b - l.b) * kScale) / kGridPitch, da = int((r.a - l.a) * kScale) / kGridPitch;
-            for (const int end = std::min(w, x + kGridPitch); x < end; ++x) {
-                const int t = threshold[x & 7];
-                const int a = (alpha + t) >> 16;
-                pixels[x] = qRgba(std::min(a, (red + t) >> 16), std::min(a, (green + t) >> 16),
-                                  std::min(a, (blue + t) >> 16), a);
+            const int db = int((r.b - l.b) * kScale) / kGridPitch;
+            // A cell starts on a multiple of the pitch, so its k-th pixel takes the k-th threshold.
+            for (int k = 0; k < kGridPitch && x < w; ++k, ++x) {
+                const int t = threshold[k];
+                pixels[x] = 0xff000000U | quint32((red + t) >> 16) << 16 | quint32((green + t) >> 16) << 8
+                    | quint32((blue + t) >> 16);
                 red += dr;
                 green += dg;
                 blue += db;
-                alpha += da;
             }
         }
     }
