@@ -14,12 +14,14 @@
 #include "ui/AppIdentity.h"
 #include "ui/Appearance.h"
 #include "ui/FirstPaint.h"
+#include "ui/Symbols.h"
 
 #include <QApplication>
 
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -29,10 +31,17 @@ int main(int argc, char** argv)
     // Before the toolkit starts: its tray, menu and accessibility code ask for the session bus
     // on their own, and without one that would autolaunch a bus daemon outliving the program.
     platform::keepAbsentSessionBusAway();
-    // Reading the font configuration and its caches is a good share of the way to the first
-    // frame, and nothing needs it before the first text is measured: it is read on a thread of
-    // its own while the toolkit and the services start, and the toolkit then finds it loaded.
-    std::jthread fontConfiguration([] { FcInit(); });
+    // Setting up the fonts (reading the font configuration and its caches, then, once the toolkit
+    // is up, its font database and the bundled icon font) is a good share of the way to the first
+    // frame, and nothing needs it before the first text is measured: it runs on a thread of its
+    // own while the toolkit, the services and the string tables start, and the window finds it
+    // done. A second launch, which only hands over to the first, declines the second half.
+    std::promise<bool> toolkitStarted;
+    std::jthread fonts([started = toolkitStarted.get_future()]() mutable {
+        FcInit();
+        if (started.get())
+            Symbols::familyName();
+    });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fernsby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fernsby"));
@@ -46,22 +55,29 @@ int main(int argc, char** argv)
     SingleInstance instance(instanceName.value_or(QString()));
     bool guarded = false;
     if (instanceName) {
-        if (instance.activateRunningInstance())
+        const auto handedOver = [&] {
+            toolkitStarted.set_value(false);
             return 0;
+        };
+        if (instance.activateRunningInstance())
+            return handedOver();
         // Losing the race to a launch of the same moment makes this the second one after all.
         guarded = instance.listen();
         if (!guarded && instance.activateRunningInstance())
-            return 0;
+            return handedOver();
     }
+    toolkitStarted.set_value(true);
 
     // Built here, on the main thread, before any worker could reach for it.
     AppServices& services = AppServices::shared();
     // Before any window: the stored language choice decides every text from here on.
     LocalizationManager& localization = LocalizationManager::shared();
+    // Read now, as the first text, so the string tables load while the fonts are set up.
+    const QString unguardedNote = localized(QStringLiteral("instance.unguarded"));
     // Without a private folder for the socket, or when it cannot be made, the program runs
     // without the guard, and says so to whoever started it.
     if (!guarded) {
-        std::fputs(localized(QStringLiteral("instance.unguarded")).toLocal8Bit().append('\n').constData(), stderr);
+        std::fputs(unguardedNote.toLocal8Bit().append('\n').constData(), stderr);
         std::fflush(stderr);
     }
 
