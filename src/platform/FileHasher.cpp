@@ -62,16 +62,28 @@ private:
 
 struct FileHasher::Context {
     std::size_t readSize;
-    std::unique_ptr<unsigned char[]> buffer;
     EVP_MD_CTX* digest;
-    std::vector<unsigned char> sideBySide;  // allocated on the first comparison
+    // One buffer for reads and comparisons alike, kept from call to call (a fresh block per
+    // call would be mapped and unmapped by the allocator each time, at a cost to every thread
+    // of the process), made on first use and never cleared, so the part no read reaches (all
+    // but the first bytes, while only files' first bytes are read) is never touched.
+    std::unique_ptr<unsigned char[]> buffer;
+    std::size_t capacity = 0;
+
+    unsigned char* bytes(std::size_t size)
+    {
+        if (capacity < size) {
+            buffer.reset();
+            buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
+            capacity = size;
+        }
+        return buffer.get();
+    }
 };
 
 FileHasher::FileHasher(std::size_t readSize)
-    : m_context(std::make_unique<Context>(Context{std::max<std::size_t>(readSize, 4096),
-                                                  nullptr, EVP_MD_CTX_new(), {}}))
+    : m_context(std::make_unique<Context>(Context{std::max<std::size_t>(readSize, 4096), EVP_MD_CTX_new(), {}, 0}))
 {
-    m_context->buffer = std::make_unique<unsigned char[]>(m_context->readSize);
 }
 
 FileHasher::~FileHasher()
@@ -110,7 +122,7 @@ HashResult FileHasher::hash(const char* path, const ExpectedFile& expected, std:
     if (EVP_DigestInit_ex2(m_context->digest, sha256(), nullptr) != 1)
         return result;
 
-    unsigned char* const buffer = m_context->buffer.get();
+    unsigned char* const buffer = m_context->bytes(m_context->readSize);
     const auto readSize = static_cast<std::int64_t>(m_context->readSize);
     std::int64_t done = 0;
     while (done < wanted) {
@@ -250,12 +262,8 @@ std::vector<HashResult> FileHasher::hashSideBySide(const std::vector<const char*
     std::vector<std::size_t> slot(count, 0);
     for (std::size_t k = 0; k < alive.size(); ++k)
         slot[alive[k]] = k;
-    // Kept from call to call: a fresh block this size per call would be mapped and unmapped
-    // by the allocator each time, at a cost to every thread of the process.
-    std::vector<unsigned char>& buffer = m_context->sideBySide;
-    if (buffer.size() < alive.size() * chunk)
-        buffer.resize(alive.size() * chunk);
-    const auto bytesOf = [&](std::size_t i) { return buffer.data() + slot[i] * chunk; };
+    unsigned char* const buffer = m_context->bytes(std::max(alive.size() * chunk, m_context->readSize));
+    const auto bytesOf = [&](std::size_t i) { return buffer + slot[i] * chunk; };
 
     std::int64_t offset = 0;
     while (!runs.empty() && offset < size) {

@@ -35,15 +35,37 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Digest = platform::Sha256Digest;
 
-// A collected file; its path lives in the collection's PathStore.
+// A collected file, packed: a scan may hold hundreds of thousands. Its folder's path is kept
+// once for all its files (Collection::folders) and its name in the collection's NameStore.
+// Left uninitialized when made, so the blocks that hold them take memory only as they fill.
 struct Candidate {
-    const char* path = nullptr;  // NUL-terminated, so a hasher opens it as it lies
-    std::uint32_t pathLength = 0;
-    qint64 size = 0;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::optional<platform::FileTime> modified;
-    std::optional<platform::FileTime> created;
+    const char* name;  // NUL-terminated
+    std::uint32_t folder;
+    std::uint32_t nameLength;
+    qint64 size;
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::int64_t modifiedSeconds;
+    std::int64_t createdSeconds;
+    std::int32_t modifiedNanoseconds;  // negative: no modification time
+    std::int32_t createdNanoseconds;   // negative: no creation time
+
+    static std::int32_t nanosecondsOf(const std::optional<platform::FileTime>& time)
+    {
+        return time ? time->nanoseconds : -1;
+    }
+    std::optional<platform::FileTime> modified() const
+    {
+        if (modifiedNanoseconds < 0)
+            return std::nullopt;
+        return platform::FileTime{modifiedSeconds, modifiedNanoseconds};
+    }
+    std::optional<platform::FileTime> created() const
+    {
+        if (createdNanoseconds < 0)
+            return std::nullopt;
+        return platform::FileTime{createdSeconds, createdNanoseconds};
+    }
 };
 
 // Append-only storage in fixed blocks. A scan may hold 200,000 candidates: growing a vector
@@ -56,7 +78,7 @@ public:
     void push_back(const T& value)
     {
         if (m_size % blockSize == 0)
-            m_blocks.push_back(std::make_unique<T[]>(blockSize));
+            m_blocks.push_back(std::make_unique_for_overwrite<T[]>(blockSize));
         m_blocks.back()[m_size % blockSize] = value;
         ++m_size;
     }
@@ -68,26 +90,20 @@ private:
     std::size_t m_size = 0;
 };
 
-// The candidates' paths, packed end to end in blocks that never move.
-class PathStore {
+// The candidates' names, packed end to end in blocks that never move.
+class NameStore {
 public:
-    // Stores parent + "/" + name (no doubled separator after "/") and a NUL.
-    const char* store(std::string_view parent, std::string_view name, std::uint32_t& length)
+    // Stores `name` and a NUL.
+    const char* store(std::string_view name)
     {
-        const bool separator = parent.empty() || parent.back() != '/';
-        const std::size_t needed = parent.size() + (separator ? 1 : 0) + name.size() + 1;
+        const std::size_t needed = name.size() + 1;
         if (m_blocks.empty() || m_used + needed > m_capacity) {
             m_capacity = std::max<std::size_t>(blockBytes, needed);
-            m_blocks.push_back(std::make_unique<char[]>(m_capacity));
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_capacity));
             m_used = 0;
         }
         char* start = m_blocks.back().get() + m_used;
-        char* out = std::copy(parent.begin(), parent.end(), start);
-        if (separator)
-            *out++ = '/';
-        out = std::copy(name.begin(), name.end(), out);
-        *out = '\0';
-        length = static_cast<std::uint32_t>(out - start);
+        *std::copy(name.begin(), name.end(), start) = '\0';
         m_used += needed;
         return start;
     }
@@ -114,11 +130,25 @@ struct FileIdentityHash {
 
 struct Collection {
     BlockList<Candidate> candidates;
-    PathStore paths;
+    NameStore names;
+    // The folders that hold candidates, each spelled once.
+    std::vector<std::string> folders;
     bool truncated = false;
     bool cancelled = false;
 
-    static std::string pathOf(const Candidate& c) { return std::string(c.path, c.pathLength); }
+    // The folder's path + "/" + the name (no doubled separator after "/").
+    std::string pathOf(const Candidate& c) const
+    {
+        const std::string& folder = folders[c.folder];
+        const bool separator = folder.empty() || folder.back() != '/';
+        std::string path;
+        path.reserve(folder.size() + (separator ? 1 : 0) + c.nameLength);
+        path = folder;
+        if (separator)
+            path.push_back('/');
+        path.append(c.name, c.nameLength);
+        return path;
+    }
 };
 
 // Sends progress to the caller: stage reports always, the others at most once per interval.
@@ -265,13 +295,20 @@ Collection collect(const std::vector<fs::path>& roots, const DuplicateFinder::Pl
             if (metadata.fileSize < minimumSize || !seen.insert(FileIdentity{metadata.device, metadata.inode}).second)
                 return platform::WalkAction::proceed;
 
+            // A folder's entries come one after another, so its spelling is stored once.
+            if (out.folders.empty() || out.folders.back() != entry.parentPath())
+                out.folders.push_back(entry.parentPath());
             Candidate candidate;
-            candidate.path = out.paths.store(entry.parentPath(), entry.name(), candidate.pathLength);
+            candidate.name = out.names.store(entry.name());
+            candidate.nameLength = static_cast<std::uint32_t>(entry.name().size());
+            candidate.folder = static_cast<std::uint32_t>(out.folders.size() - 1);
             candidate.size = metadata.fileSize;
             candidate.device = metadata.device;
             candidate.inode = metadata.inode;
-            candidate.modified = metadata.modified;
-            candidate.created = metadata.created;
+            candidate.modifiedSeconds = metadata.modified ? metadata.modified->seconds : 0;
+            candidate.modifiedNanoseconds = Candidate::nanosecondsOf(metadata.modified);
+            candidate.createdSeconds = metadata.created ? metadata.created->seconds : 0;
+            candidate.createdNanoseconds = Candidate::nanosecondsOf(metadata.created);
             out.candidates.push_back(candidate);
             reporter.state.filesFound = static_cast<qint64>(out.candidates.size());
             reporter.throttled();
@@ -316,7 +353,7 @@ StageResult hashStage(const Collection& collection, const std::vector<std::uint3
 
     const auto expectedOf = [&](std::uint32_t slot) {
         const Candidate& candidate = collection.candidates[list[slot]];
-        return platform::ExpectedFile{candidate.device, candidate.inode, candidate.size, candidate.modified};
+        return platform::ExpectedFile{candidate.device, candidate.inode, candidate.size, candidate.modified()};
     };
     const auto take = [&](std::uint32_t slot, const platform::HashResult& hashed) {
         switch (hashed.status) {
@@ -345,10 +382,13 @@ StageResult hashStage(const Collection& collection, const std::vector<std::uint3
             }
             const auto [begin, end] = runs ? (*runs)[unit] : std::pair{std::uint32_t(unit), std::uint32_t(unit + 1)};
             if (end - begin >= 2 && end - begin <= maxSideBySide) {
+                std::vector<std::string> spelled;
                 std::vector<const char*> paths;
                 std::vector<platform::ExpectedFile> expected;
+                spelled.reserve(end - begin);
                 for (std::uint32_t slot = begin; slot < end; ++slot) {
-                    paths.push_back(collection.candidates[list[slot]].path);
+                    spelled.push_back(collection.pathOf(collection.candidates[list[slot]]));
+                    paths.push_back(spelled.back().c_str());
                     expected.push_back(expectedOf(slot));
                 }
                 const std::vector<platform::HashResult> hashed = hasher.hashSideBySide(paths, expected, cancel, onChunk);
@@ -360,7 +400,8 @@ StageResult hashStage(const Collection& collection, const std::vector<std::uint3
                         cancelled.store(true, std::memory_order_relaxed);
                         return;
                     }
-                    take(slot, hasher.hash(collection.candidates[list[slot]].path, expectedOf(slot), limit, cancel, onChunk));
+                    const std::string path = collection.pathOf(collection.candidates[list[slot]]);
+                    take(slot, hasher.hash(path.c_str(), expectedOf(slot), limit, cancel, onChunk));
                 }
             }
             if (afterFile)
@@ -433,6 +474,28 @@ StageResult hashStage(const Collection& collection, const std::vector<std::uint3
     }
     result.cancelled = cancelled.load() || cancel.isCancelled();
     return result;
+}
+
+// Keeps only the candidates `list` names and gives the others' memory back; `list` is
+// renumbered to match, in the same relative order.
+void narrow(Collection& collection, std::vector<std::uint32_t>& list)
+{
+    std::vector<std::uint32_t> kept = list;
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    BlockList<Candidate> candidates;
+    for (std::uint32_t index : kept)
+        candidates.push_back(collection.candidates[index]);
+    for (std::uint32_t& index : list)
+        index = static_cast<std::uint32_t>(std::lower_bound(kept.begin(), kept.end(), index) - kept.begin());
+    collection.candidates = std::move(candidates);
+}
+
+// Gives the vector's memory back, not only its elements.
+template <class T>
+void release(std::vector<T>& items)
+{
+    std::vector<T>().swap(items);
 }
 
 bool lessDigest(const std::optional<Digest>& a, const std::optional<Digest>& b)
@@ -551,7 +614,7 @@ DuplicateGroup makeGroup(const Collection& collection, const std::vector<std::ui
     std::vector<Member> members;
     for (std::uint32_t position : bucket) {
         const Candidate& c = collection.candidates[list[position]];
-        DuplicateFile file{collection.pathOf(c), c.size, dateOf(c.modified), dateOf(c.created), c.modified};
+        DuplicateFile file{collection.pathOf(c), c.size, dateOf(c.modified()), dateOf(c.created()), c.modified()};
         KeeperKey key = keeperKey(file, downloads);
         members.push_back(Member{std::move(file), std::move(key)});
     }
@@ -559,6 +622,7 @@ DuplicateGroup makeGroup(const Collection& collection, const std::vector<std::ui
     DuplicateGroup group;
     group.id = DuplicateFinder::hexString(digest);
     group.size = members.front().file.size;
+    group.files.reserve(members.size());
     for (Member& member : members)
         group.files.push_back(std::move(member.file));
     return group;
@@ -613,7 +677,8 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
     Reporter reporter(progress);
     reporter.start();
 
-    const Collection collection = collect(roots, places, minimumSize, maximumCandidates, cancel, reporter);
+    Collection collection = collect(roots, places, minimumSize, maximumCandidates, cancel, reporter);
+    const auto filesScanned = static_cast<qint64>(collection.candidates.size());
     if (collection.cancelled || cancel.isCancelled())
         return cancelledResult;
 
@@ -635,13 +700,14 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
                              bySize.begin() + static_cast<std::ptrdiff_t>(end));
         begin = end;
     }
+    release(bySize);
 
     reporter.state.phase = DuplicateScanProgress::Phase::quickHash;
     reporter.state.filesToHash = static_cast<qint64>(quickList.size());
     reporter.state.filesHashed = 0;
     reporter.stage();
 
-    const StageResult quick = hashStage(collection, quickList, quickHashBytes, false, threads, cancel, reporter);
+    StageResult quick = hashStage(collection, quickList, quickHashBytes, false, threads, cancel, reporter);
     if (quick.cancelled)
         return cancelledResult;
 
@@ -654,6 +720,10 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
             fullList.push_back(quickList[position]);
         fullRuns.emplace_back(begin, static_cast<std::uint32_t>(fullList.size()));
     }
+    // The first stage's lists are done with; the rest of the scan runs without them.
+    release(quickList);
+    release(quick.digests);
+    narrow(collection, fullList);
 
     reporter.state.phase = DuplicateScanProgress::Phase::fullHash;
     reporter.state.filesToHash = static_cast<qint64>(fullList.size());
@@ -672,7 +742,9 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
         return cancelledResult;
 
     DuplicateScanResult result;
-    for (const std::vector<std::uint32_t>& bucket : bucketsOf(collection, fullList, full.digests)) {
+    const std::vector<std::vector<std::uint32_t>> buckets = bucketsOf(collection, fullList, full.digests);
+    result.groups.reserve(buckets.size());
+    for (const std::vector<std::uint32_t>& bucket : buckets) {
         std::vector<std::uint32_t> sorted = bucket;
         std::sort(sorted.begin(), sorted.end(),
                   [&](std::uint32_t a, std::uint32_t b) { return fullList[a] < fullList[b]; });
@@ -710,7 +782,7 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
     for (std::size_t index : order)
         ordered.push_back(std::move(result.groups[index]));
     result.groups = std::move(ordered);
-    result.filesScanned = static_cast<qint64>(collection.candidates.size());
+    result.filesScanned = filesScanned;
     result.truncated = collection.truncated;
 
     reporter.state.phase = DuplicateScanProgress::Phase::done;
