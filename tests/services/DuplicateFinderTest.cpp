@@ -76,6 +76,7 @@ TEST_F(DuplicateScanTest, GroupsTrueCopiesOnly)
     put("Documents/a.bin", copy);
     put("Documents/deep/er/a-copy.bin", copy);
     put("Pictures/\xff\xfe-raw.bin", copy);                         // a name that is not UTF-8
+    put("Music/caf\xe9/copy \n\t.bin", copy);                        // and a folder, with odd bytes
     fs::create_hard_link(home() / "Documents/a.bin", home() / "Pictures/a-link.bin");
     fs::create_symlink(home() / "Documents/a.bin", home() / "Pictures/a-symlink.bin");
     put("Documents/.hidden-copy.bin", copy);
@@ -108,12 +109,12 @@ TEST_F(DuplicateScanTest, GroupsTrueCopiesOnly)
     }
     const GroupSets expected = {
         {"Documents/a.bin", "Documents/deep/er/a-copy.bin", "Documents/data/not-an-app-folder.bin",
-         "Pictures/\xff\xfe-raw.bin"},
+         "Pictures/\xff\xfe-raw.bin", "Music/caf\xe9/copy \n\t.bin"},
         {"Videos/small-1.bin", "Videos/small-2.bin"},
     };
     EXPECT_EQ(found, expected);
-    // a.bin or its link (one file), the three other copies, lonely (once), four, two small ones.
-    EXPECT_EQ(result.filesScanned, 1 + 3 + 1 + 4 + 2);
+    // a.bin or its link (one file), the four other copies, lonely (once), four, two small ones.
+    EXPECT_EQ(result.filesScanned, 1 + 4 + 1 + 4 + 2);
     EXPECT_FALSE(result.truncated);
     EXPECT_FALSE(result.cancelled);
     for (const DuplicateGroup& group : result.groups) {
