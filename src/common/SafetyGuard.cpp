@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -70,7 +71,8 @@ struct SafetyGuard::BatchCache {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
     };
-    std::mutex mutex;
+    // Read far more often than written, by several threads at once.
+    std::shared_mutex mutex;
     std::map<RemovalScope, std::shared_ptr<const Context>> contexts;
     // Entries are never erased while the batch lives, so a found entry stays where it is.
     std::unordered_map<std::string, platform::PathResolution, SpellingHash, std::equal_to<>> folders;
@@ -87,6 +89,19 @@ QString lastComponentText(const fs::path& path)
 SafetyGuard::Refusal refuse(const char* key, QString argument = {})
 {
     return SafetyGuard::Refusal{QString::fromLatin1(key), std::move(argument)};
+}
+
+// isSameOrInside(form, prefix), most often settled by the first letter: when both begin with
+// one separator and a name, a form whose name starts with another letter than the prefix's
+// lies neither at the prefix nor in it.
+bool atOrInsidePrefix(const fs::path& form, const fs::path& prefix)
+{
+    const std::string& text = form.native();
+    const std::string& start = prefix.native();
+    if (text.size() >= 2 && start.size() >= 2 && text[0] == '/' && start[0] == '/' && text[1] != '/'
+        && start[1] != '/' && text[1] != start[1])
+        return false;
+    return isSameOrInside(form, prefix);
 }
 
 bool touches(const fs::path& a, const fs::path& b)
@@ -145,6 +160,11 @@ std::shared_ptr<const SafetyGuard::Context> SafetyGuard::context(RemovalScope sc
 {
     if (!m_batch)
         return buildContext(scope);
+    {
+        std::shared_lock lock(m_batch->mutex);
+        if (const auto found = m_batch->contexts.find(scope); found != m_batch->contexts.end() && found->second)
+            return found->second;
+    }
     std::lock_guard lock(m_batch->mutex);
     std::shared_ptr<const Context>& cached = m_batch->contexts[scope];
     if (!cached)
@@ -201,7 +221,7 @@ std::optional<fs::path> SafetyGuard::resolvedForm(const fs::path& path) const
     const std::string_view name = text.substr(slash + 1);
     const platform::PathResolution* resolvedFolder = nullptr;
     {
-        std::lock_guard lock(m_batch->mutex);
+        std::shared_lock lock(m_batch->mutex);
         if (const auto found = m_batch->folders.find(folder); found != m_batch->folders.end())
             resolvedFolder = &found->second;
     }
@@ -388,7 +408,7 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     // 4. Protected places, S first, then R; the first prefix in table order names the refusal.
     for (const fs::path* form : forms)
         for (const fs::path& prefix : protectedPaths())
-            if (isSameOrInside(*form, prefix))
+            if (atOrInsidePrefix(*form, prefix))
                 return refuse("guard.protected", QString::fromStdString(prefix.native()));
 
     const std::shared_ptr<const Context> context = this->context(scope);
