@@ -247,15 +247,26 @@ void DuplicatesViewModel::cancelScan()
 std::vector<std::vector<bool>> DuplicatesViewModel::removableFlags(const std::vector<DuplicateGroup>& groups,
                                                                    const SafetyGuard& policy)
 {
-    // One reading of the desktop's folders serves the whole result.
+    // One reading of the desktop's folders serves the whole result, and the groups are judged
+    // in parts on the scan pool, each part filling its own lines. Waiting on parts of its own
+    // pool is safe: a part not yet started is run by the waiting thread.
     const SafetyGuard frozen = policy.frozen();
     std::vector<std::vector<bool>> flags;
     flags.reserve(groups.size());
-    for (const DuplicateGroup& group : groups) {
-        std::vector<bool>& line = flags.emplace_back(group.files.size(), false);
-        for (std::size_t i = 0; i < group.files.size(); ++i)
-            line[i] = !frozen.refusal(group.files[i].url, RemovalScope::userFiles);
-    }
+    for (const DuplicateGroup& group : groups)
+        flags.emplace_back(group.files.size(), false);
+    const auto judge = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t g = begin; g < end; ++g)
+            for (std::size_t i = 0; i < groups[g].files.size(); ++i)
+                flags[g][i] = !frozen.refusal(groups[g].files[i].url, RemovalScope::userFiles);
+    };
+    constexpr std::size_t groupsPerPart = 1024;
+    std::vector<QFuture<void>> parts;
+    for (std::size_t begin = groupsPerPart; begin < groups.size(); begin += groupsPerPart)
+        parts.push_back(QtConcurrent::run(WorkPools::scans(), judge, begin, std::min(begin + groupsPerPart, groups.size())));
+    judge(0, std::min(groupsPerPart, groups.size()));
+    for (QFuture<void>& part : parts)
+        part.waitForFinished();
     return flags;
 }
 
