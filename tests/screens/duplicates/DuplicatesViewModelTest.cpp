@@ -317,6 +317,33 @@ TEST_F(DuplicatesModelTest, TheRemovableMapComesFromThePolicyAndCoversKeepers)
     EXPECT_EQ(model->duplicateCount(), 3);
 }
 
+// The map of a large result is worked out in parts; each file's answer lands at its own place.
+TEST_F(DuplicatesModelTest, ALargeResultsMapAnswersFileByFileAsThePolicyDoes)
+{
+    std::vector<DuplicateGroup> groups;
+    for (int g = 0; g < 2600; ++g) {
+        std::vector<fs::path> urls;
+        for (int i = 0; i < 2 + g % 3; ++i)
+            urls.push_back(home() / ((g + i) % 3 == 0 ? "Projects" : "Documents")
+                           / ("f" + std::to_string(g) + "-" + std::to_string(i)));
+        groups.push_back(groupOf("g", 10, urls));
+    }
+    const SafetyGuard& policy = fake.services->safety;
+    const std::vector<std::vector<bool>> flags = DuplicatesViewModel::removableFlags(groups, policy);
+    ASSERT_EQ(flags.size(), groups.size());
+    std::size_t removable = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        ASSERT_EQ(flags[g].size(), groups[g].files.size());
+        for (std::size_t i = 0; i < flags[g].size(); ++i) {
+            EXPECT_EQ(flags[g][i], !policy.refusal(groups[g].files[i].url, RemovalScope::userFiles))
+                << groups[g].files[i].url;
+            removable += flags[g][i];
+        }
+    }
+    EXPECT_GT(removable, 0u);
+    EXPECT_LT(removable, 2600u * 3u);
+}
+
 struct ToggleCase {
     const char* name;
     const char* group;
