@@ -7,9 +7,9 @@
 // first) follow when this runs as root. Every run starts with a fresh home folder, so no
 // settings are read, and without a session bus (no address, no bus socket), so none is used.
 //
-// One more run of Fernsby per platform, not timed, goes under `strace -f -e trace=execve` and
-// lists every program it started in its first three seconds, each marked as started before or
-// after the first paint: before it there should be none.
+// One more run of Fernsby per platform, not timed, goes under `strace -f -e trace=execve,write`
+// and lists every program it started in its first three seconds, each marked as started before
+// or after the first paint (the write of its first-paint line): before it there should be none.
 //
 //   launch_bench [path/to/fernsby]     (default: fernsby beside this program)
 //
@@ -224,8 +224,10 @@ std::optional<std::pair<std::vector<Started>, double>> helpersOf(const QString& 
     const QString trace = home.filePath(QStringLiteral("execve.trace"));
     QProcess process;
     process.setProcessEnvironment(environmentFor(home, platform));
+    // The first-paint line's own write is traced too: its time is exact where this program's
+    // reading of it lags, and a helper started a moment after the paint stays after it.
     process.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-ttt"), QStringLiteral("-e"),
-                           QStringLiteral("trace=execve"), QStringLiteral("-o"), trace, fernsby});
+                           QStringLiteral("trace=execve,write"), QStringLiteral("-o"), trace, fernsby});
     if (!process.waitForStarted(10'000))
         return std::nullopt;
     QElapsedTimer clock;
@@ -255,8 +257,11 @@ std::optional<std::pair<std::vector<Started>, double>> helpersOf(const QString& 
     // "<pid> <seconds.micro> execve("<path>", [...]) = 0"; failed lookups ("= -1") started nothing.
     std::vector<Started> started;
     double firstExec = -1;
+    double paintWritten = -1;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 3 && fields[2].startsWith("write(1,") && line.contains("first-paint") && paintWritten < 0)
+            paintWritten = fields[1].toDouble() * 1000.0;
         if (fields.size() < 3 || !fields[2].startsWith("execve(\"") || line.contains("= -1 "))
             continue;
         const double at = fields[1].toDouble() * 1000.0;
@@ -269,6 +274,8 @@ std::optional<std::pair<std::vector<Started>, double>> helpersOf(const QString& 
     }
     if (firstExec < 0)
         return std::nullopt;
+    if (paintWritten >= 0)
+        return std::make_pair(started, paintWritten - firstExec);
     // Both on the wall clock; the paint as this program read it, a little after it happened.
     return std::make_pair(started, paintAt < 0 ? -1 : paintAt - firstExec);
 }

@@ -95,7 +95,9 @@ int main(int argc, char** argv)
     // set to "quit", the program also ends there, so a profiler sees the start and nothing else.
     const bool reportFirstPaint = qEnvironmentVariableIsSet("FERNSBY_REPORT_FIRST_PAINT");
     const bool quitAtFirstPaint = qgetenv("FERNSBY_REPORT_FIRST_PAINT") == "quit";
-    afterFirstPaint(*shell.window().sidebar(), &shell, [&tray, reportFirstPaint, quitAtFirstPaint] {
+    // Watched on the window itself, whose paint event opens its first frame: the screens' own
+    // after-paint work (the dashboard's lower cards and readings) queues behind this.
+    afterFirstPaint(shell.window(), &shell, [&tray, reportFirstPaint, quitAtFirstPaint] {
         if (reportFirstPaint) {
             std::fputs("first-paint\n", stdout);
             std::fflush(stdout);
