@@ -90,6 +90,15 @@ void AdaptiveGridLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     arrange(contentsRect(), true);
+    m_hints.remember(*this);
+}
+
+void AdaptiveGridLayout::invalidate()
+{
+    if (m_hints.unchanged(*this))
+        return;
+    m_hints.forget();
+    QLayout::invalidate();
 }
 
 int AdaptiveGridLayout::arrange(const QRect& rect, bool apply) const

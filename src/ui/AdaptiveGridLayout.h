@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ui/SettledLayout.h"
+
 #include <QLayout>
 
 #include <vector>
 
 // Items in as many equal columns as fit the width, each column at least `minimumColumnWidth`
 // wide, filled row by row from the leading edge; a row is as tall as its tallest item, and every
-// item fills its cell. Narrower than one column, it keeps one column.
+// item fills its cell. Narrower than one column, it keeps one column. A change inside an item that
+// leaves what the item asks for alone goes no further than the item (see Settled).
 class AdaptiveGridLayout : public QLayout {
     Q_OBJECT
 public:
@@ -26,12 +29,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
 private:
     // Lays the items out in `rect` (and places them when `apply`); returns the height used.
     int arrange(const QRect& rect, bool apply) const;
 
     std::vector<QLayoutItem*> m_items;
+    LayoutHints m_hints;
     int m_minimumColumnWidth;
     int m_columnSpacing;
     int m_rowSpacing;

@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
-#include <QVariantAnimation>
+#include <QTimeLine>
 
 #include <cmath>
 
@@ -103,15 +103,19 @@ void FitLabel::setText(const QString& text)
     const QString shown = safeDisplayText(text);
     if (shown == m_text)
         return;
-    if (m_animates && m_maxLines == 1 && isVisible() && !Appearance::reduceMotion()) {
+    if (m_animates && m_maxLines == 1 && isVisible() && window()->isActiveWindow() && !Appearance::reduceMotion()) {
         if (!m_rollAnimation) {
-            m_rollAnimation = new QVariantAnimation(this);
-            m_rollAnimation->setDuration(300);
+            m_rollAnimation = new QTimeLine(300, this);
             m_rollAnimation->setEasingCurve(QEasingCurve::OutCubic);
-            m_rollAnimation->setStartValue(0.0);
-            m_rollAnimation->setEndValue(1.0);
-            connect(m_rollAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-                m_roll = value.toReal();
+            // A small figure moving a few pixels looks no different at 30 frames than at 60,
+            // and costs half the frames on a screen that changes every second.
+            m_rollAnimation->setUpdateInterval(33);
+            connect(m_rollAnimation, &QTimeLine::valueChanged, this, [this](qreal value) {
+                m_roll = value;
+                update();
+            });
+            connect(m_rollAnimation, &QTimeLine::finished, this, [this] {
+                m_roll = 1;
                 update();
             });
         }
@@ -120,14 +124,22 @@ void FitLabel::setText(const QString& text)
         m_rollAnimation->stop();
         m_rollAnimation->start();
     }
+    // Only a new size concerns the layouts above: a figure that keeps its width (most do from
+    // one second to the next) is only drawn again.
+    const QSize hint = sizeHint();
+    const QSize least = minimumSizeHint();
+    const int tall = m_maxLines > 1 ? heightForWidth(width()) : 0;
     m_text = shown;
     setAccessibleName(m_text);
-    updateGeometry();
+    if (sizeHint() != hint || minimumSizeHint() != least || (m_maxLines > 1 && heightForWidth(width()) != tall))
+        updateGeometry();
     update();
 }
 
 void FitLabel::setColor(const ThemeColor& color, qreal opacity)
 {
+    if (color == m_color && opacity == m_opacity)
+        return;
     m_color = color;
     m_opacity = opacity;
     update();
@@ -205,8 +217,16 @@ FitLabel::Lines FitLabel::currentLines() const
 
 QSize FitLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(drawnFont());
-    return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(metrics.height())));
+    // Measuring the text shapes it: kept until the text or the font changes, since layouts and
+    // every new figure ask for it again and again.
+    const QFont font = drawnFont();
+    if (!m_hint || m_hintText != m_text || m_hintFont != font) {
+        const QFontMetricsF metrics(font);
+        m_hint = QSize(int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, int(std::ceil(metrics.height())));
+        m_hintText = m_text;
+        m_hintFont = font;
+    }
+    return *m_hint;
 }
 
 QSize FitLabel::minimumSizeHint() const

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class QVariantAnimation;
+class QTimeLine;
 
 // One text that must fit the width it is given. On one line it first shrinks, down to a
 // minimum share of its font size (60 % unless told otherwise), then elides; with more lines
@@ -56,8 +56,11 @@ public:
     // always left to right).
     void setTextDirection(Qt::LayoutDirection direction);
     // A new text rolls in from below while the old one leaves upwards (0.3 s), for figures
-    // that change in place. Off by default, and never while motion is reduced.
+    // that change in place. Off by default, never while motion is reduced, and only in the
+    // active window: one the user is not working in takes its new figures without motion.
     void setAnimatesChanges(bool animates);
+    // Whether a change is rolling in now.
+    bool isRolling() const { return m_roll < 1; }
     // What is drawn at the current width (one line).
     Fit currentFit() const;
     // What is drawn at the current width, line by line.
@@ -90,5 +93,9 @@ private:
     bool m_animates = false;
     QString m_previous;                 // the text rolling out
     qreal m_roll = 1;                   // 0 just changed … 1 settled
-    QVariantAnimation* m_rollAnimation = nullptr;
+    QTimeLine* m_rollAnimation = nullptr;
+    // The measured size hint and what it was measured for.
+    mutable std::optional<QSize> m_hint;
+    mutable QString m_hintText;
+    mutable QFont m_hintFont;
 };

@@ -24,6 +24,13 @@ namespace {
 class Dot : public QWidget {
 public:
     explicit Dot(const ThemeColor& color) : m_color(color) { setFixedSize(6, 6); }
+    void setColor(const ThemeColor& color)
+    {
+        if (color == m_color)
+            return;
+        m_color = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -125,7 +132,9 @@ void MetricCard::rebuild(const Fields* previous)
     if (header)
         buildHeader();
     updateFigureAndGraph();
-    if (foot)
+    // A foot of the same kind takes its new words and colour in place (the processor's status
+    // changes with nearly every sample); only another kind of foot is built anew.
+    if (foot && !(previous && footFor(*previous) == footFor(m_fields) && updateFoot()))
         buildFoot();
     setCursor(m_fields.action ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(m_fields.action ? Qt::TabFocus : Qt::NoFocus);
@@ -161,7 +170,7 @@ void MetricCard::updateFigureAndGraph()
     // text sits higher by the difference of the descents, so both share a baseline.
     m_value->setText(m_fields.value);
     m_unit->setVisible(m_fields.unit.has_value());
-    if (m_fields.unit) {
+    if (m_fields.unit && (m_unit->text() != *m_fields.unit || m_unit->maximumWidth() == QWIDGETSIZE_MAX)) {
         m_unit->setText(*m_fields.unit);
         const int drop = QFontMetrics(m_value->font()).descent() - QFontMetrics(m_unit->font()).descent();
         m_unit->setFixedSize(m_unit->sizeHint().width(), m_unit->sizeHint().height() + std::max(0, drop));
@@ -200,11 +209,36 @@ void MetricCard::updateFigureAndGraph()
     }
 }
 
+bool MetricCard::updateFoot()
+{
+    switch (footFor(m_fields)) {
+    case Foot::status: {
+        if (!m_footDot || !m_footText)
+            return false;
+        const ThemeColor color = m_fields.statusColor ? *m_fields.statusColor : Theme::textSecondary();
+        static_cast<Dot*>(m_footDot)->setColor(color);
+        m_footText->setColor(color);
+        m_footText->setText(*m_fields.statusText);
+        return true;
+    }
+    case Foot::caption:
+        if (!m_footText)
+            return false;
+        m_footText->setText(*m_fields.caption);
+        return true;
+    case Foot::none:
+        return true;
+    }
+    return false;
+}
+
 void MetricCard::buildFoot()
 {
     // Foot: rebuilt.
     delete m_foot;
     m_foot = nullptr;
+    m_footDot = nullptr;
+    m_footText = nullptr;
     switch (footFor(m_fields)) {
     case Foot::status: {
         const ThemeColor color = m_fields.statusColor ? *m_fields.statusColor : Theme::textSecondary();
@@ -215,18 +249,20 @@ void MetricCard::buildFoot()
         // The dot sits on the middle of the first line, however many lines follow.
         auto* dotBox = new QVBoxLayout;
         dotBox->setContentsMargins(0, (QFontMetrics(Theme::font(13, QFont::Medium)).height() - 6) / 2, 0, 0);
-        dotBox->addWidget(new Dot(color));
+        m_footDot = new Dot(color);
+        dotBox->addWidget(m_footDot);
         dotBox->addStretch(1);
         foot->addLayout(dotBox);
-        auto* text = new FitLabel(*m_fields.statusText, Theme::font(13, QFont::Medium), color);
-        text->setMaximumLines(2);
-        foot->addWidget(text, 1);
+        m_footText = new FitLabel(*m_fields.statusText, Theme::font(13, QFont::Medium), color);
+        m_footText->setMaximumLines(2);
+        foot->addWidget(m_footText, 1);
         break;
     }
     case Foot::caption: {
         auto* caption = new FitLabel(*m_fields.caption, Theme::fontCallout(), Theme::textSecondary());
         caption->setMaximumLines(2);
         m_foot = caption;
+        m_footText = caption;
         break;
     }
     case Foot::none:

@@ -65,6 +65,8 @@ private:
     void buildHeader();
     void updateFigureAndGraph();
     void buildFoot();
+    // The foot's new texts and colour on the widgets it has; false when it has none to take them.
+    bool updateFoot();
 
     Fields m_fields;
     QVBoxLayout* m_column = nullptr;
@@ -74,5 +76,7 @@ private:
     Graph m_graphKind = Graph::none;
     QWidget* m_graph = nullptr;
     QWidget* m_foot = nullptr;
+    QWidget* m_footDot = nullptr;
+    FitLabel* m_footText = nullptr;
     QWidget* m_hint = nullptr;
 };

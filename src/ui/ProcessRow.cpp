@@ -37,14 +37,14 @@ ProcessRow::ProcessRow(const ProcessSample& process, Metric metric, bool isAbnor
 
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    auto* name = new FitLabel(process.name, Theme::font(13), Theme::textPrimary());
-    name->setMinimumScale(1);
-    name->setElideMode(Qt::ElideMiddle);
-    name->setToolTip(plainToolTip(process.name));
-    names->addWidget(name);
-    auto* detail = new FitLabel(ProcessTableModel::detailLine(process), Theme::font(10), Theme::textSecondary());
-    detail->setMinimumScale(1);
-    names->addWidget(detail);
+    m_name = new FitLabel(process.name, Theme::font(13), Theme::textPrimary());
+    m_name->setMinimumScale(1);
+    m_name->setElideMode(Qt::ElideMiddle);
+    m_name->setToolTip(plainToolTip(process.name));
+    names->addWidget(m_name);
+    m_detail = new FitLabel(ProcessTableModel::detailLine(process), Theme::font(10), Theme::textSecondary());
+    m_detail->setMinimumScale(1);
+    names->addWidget(m_detail);
     row->addLayout(names, 1);
 
     const bool cpuFirst = metric == Metric::cpu;
@@ -77,6 +77,20 @@ ProcessRow::ProcessRow(const ProcessSample& process, Metric metric, bool isAbnor
         row->addWidget(button);
         paintButtonIcon();
     }
+}
+
+bool ProcessRow::setProcess(const ProcessSample& process)
+{
+    if (m_terminate)
+        return false;
+    m_name->setText(process.name);
+    const QString tip = plainToolTip(process.name);
+    if (m_name->toolTip() != tip)
+        m_name->setToolTip(tip);
+    m_detail->setText(ProcessTableModel::detailLine(process));
+    m_cpu->setText(formatPercentTenths(process.cpuPercent));
+    m_memory->setText(formatBytes(process.memoryBytes));
+    return true;
 }
 
 void ProcessRow::paintButtonIcon()

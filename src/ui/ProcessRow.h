@@ -24,6 +24,12 @@ public:
     ProcessRow(const ProcessSample& process, Metric metric, bool isAbnormal = false,
                std::function<void()> onTerminate = {}, QWidget* parent = nullptr);
 
+    // Shows another reading in place (a live list sets new figures every sample): only the
+    // texts that changed are drawn again, and the row keeps its size. A row that offers to end
+    // its process refuses (false) and changes nothing: its action belongs to the process it was
+    // made for.
+    bool setProcess(const ProcessSample& process);
+
     // Absent unless the terminate rule holds.
     QAbstractButton* terminateButton() const { return m_terminate; }
     ThemedLabel* cpuLabel() const { return m_cpu; }
@@ -37,6 +43,8 @@ private:
     void paintButtonIcon();
 
     QString m_symbol;
+    FitLabel* m_name = nullptr;
+    FitLabel* m_detail = nullptr;
     ThemedLabel* m_cpu = nullptr;
     ThemedLabel* m_memory = nullptr;
     QAbstractButton* m_terminate = nullptr;

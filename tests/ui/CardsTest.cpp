@@ -232,7 +232,7 @@ TEST(Cards, MetricCardUpdatesItsFigureAndGraphInPlace)
 }
 
 // A monitor sets new fields every sample: a new figure leaves the header and the foot as they
-// are (no widgets built again, nothing laid out again); a new title or caption rebuilds them.
+// are (no widgets built again, nothing laid out again); a new title rebuilds the header.
 TEST(Cards, MetricCardKeepsItsHeaderAndFootWhileOnlyTheFigureChanges)
 {
     MetricCard::Fields fields;
@@ -266,6 +266,42 @@ TEST(Cards, MetricCardKeepsItsHeaderAndFootWhileOnlyTheFigureChanges)
     ASSERT_NE(captionLabel(), nullptr);
     EXPECT_EQ(captionLabel()->text(), QStringLiteral("4 cores"));
     EXPECT_EQ(card.findChildren<IconTile*>().size(), 1);
+}
+
+// The processor's status line changes with nearly every sample: the foot takes the new words
+// and colour on the widgets it has; only another kind of foot is built anew.
+TEST(Cards, MetricCardTakesANewStatusInPlace)
+{
+    MetricCard::Fields fields;
+    fields.tint = Theme::accent();
+    fields.value = QStringLiteral("10");
+    fields.statusText = QStringLiteral("8 cores, 3 % user");
+    fields.statusColor = Theme::success();
+    MetricCard card(fields);
+    const auto labelEndingWith = [&card](const char* end) {
+        for (FitLabel* label : card.findChildren<FitLabel*>())
+            if (label->text().endsWith(QLatin1String(end)))
+                return label;
+        return static_cast<FitLabel*>(nullptr);
+    };
+    const QPointer<FitLabel> status = labelEndingWith("user");
+    ASSERT_FALSE(status.isNull());
+
+    fields.statusText = QStringLiteral("8 cores, 97 % user");
+    fields.statusColor = Theme::danger();
+    card.setFields(fields);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(status.isNull());
+    EXPECT_EQ(status->text(), QStringLiteral("8 cores, 97 % user"));
+    EXPECT_EQ(labelEndingWith("user"), status.data());
+
+    fields.statusText.reset();
+    fields.caption = QStringLiteral("on mains");
+    card.setFields(fields);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(status.isNull());
+    EXPECT_EQ(labelEndingWith("user"), nullptr);
+    EXPECT_NE(labelEndingWith("mains"), nullptr);
 }
 
 TEST(Cards, GlanceTileGradientShadowAndHeight)

@@ -23,6 +23,7 @@
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ProcessRow.h"
 #include "ui/ScreenPage.h"
+#include "ui/SettledLayout.h"
 #include "ui/SectionTitle.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/SpaceBubbleChart.h"
@@ -356,7 +357,9 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     m_viewport->installEventFilter(this);
 
     auto* top = new QWidget;
-    m_topLayout = new QBoxLayout(QBoxLayout::LeftToRight, top);
+    // The volume's free space under the chart changes with each sample, its card's size hardly
+    // ever: that stays in the card.
+    m_topLayout = new Settled<QBoxLayout>(QBoxLayout::LeftToRight, top);
     m_topLayout->setContentsMargins(0, 0, 0, 0);
     m_topLayout->setSpacing(kSpacing);
     m_homeCard = buildHomeCard();
@@ -927,7 +930,8 @@ void DashboardView::syncCards()
 QWidget* DashboardView::buildProcesses()
 {
     auto* section = new QWidget;
-    auto* column = new QVBoxLayout(section);
+    // The rows change their figures every sample but not their size: that stays in the card.
+    auto* column = new SettledVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(new SectionTitle(localized(QStringLiteral("dash.topProcesses"))));
@@ -940,13 +944,21 @@ QWidget* DashboardView::buildProcesses()
 
 void DashboardView::syncProcesses()
 {
+    const std::vector<ProcessSample>& processes = m_model->topProcesses();
+    // As many rows as before: the same rows show the new figures, and only what changed is drawn.
+    if (!processes.empty() && processes.size() == m_processRows.size()) {
+        bool placed = true;
+        for (std::size_t i = 0; i < processes.size() && placed; ++i)
+            placed = m_processRows[i]->setProcess(processes[i]);
+        if (placed)
+            return;
+    }
     while (QLayoutItem* item = m_processColumn->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     m_processRows.clear();
     m_measuring = nullptr;
-    const std::vector<ProcessSample>& processes = m_model->topProcesses();
     if (processes.empty()) {
         m_measuring = new ThemedLabel(localized(QStringLiteral("dash.measuring")), Theme::fontCallout(),
                                       Theme::textSecondary());

@@ -22,6 +22,8 @@
 #include "ui/Symbols.h"
 #include "ui/ThemedLabel.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 using namespace dashtest;
@@ -247,6 +249,36 @@ TEST_F(DashboardScreen, TheBusiestProcessesShowWithoutAnEndButton)
     EXPECT_EQ(view->measuringLabel(), nullptr);
     for (ProcessRow* row : view->processRows())
         EXPECT_EQ(row->terminateButton(), nullptr);
+}
+
+// Each sample brings new figures for the busiest processes: the rows already shown take them
+// in place (none is built again, so nothing around them is laid out again); a list of another
+// length is built anew.
+TEST_F(DashboardScreen, TheBusiestProcessesTakeNewFiguresInTheRowsAlreadyShown)
+{
+    fakes.monitor->processes = {monitortest::process(10), monitortest::process(11)};
+    model().sampleLive();
+    ASSERT_TRUE(finishSample(fakes, model()));
+    ASSERT_EQ(view->processRows().size(), 2u);
+    const QPointer<ProcessRow> first = view->processRows()[0];
+
+    ProcessSample busier = monitortest::process(12, true, 5'000'000, "busier");
+    busier.cpuPercent = 42.0;
+    fakes.monitor->processes = {busier, monitortest::process(10)};
+    model().sampleLive();
+    ASSERT_TRUE(finishSample(fakes, model()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(view->processRows().size(), 2u);
+    EXPECT_EQ(view->processRows()[0], first.data());
+    EXPECT_EQ(first->cpuLabel()->text(), formatPercentTenths(42.0));
+    EXPECT_EQ(first->memoryLabel()->text(), formatBytes(5'000'000));
+
+    fakes.monitor->processes = {monitortest::process(10), monitortest::process(11), monitortest::process(13)};
+    model().sampleLive();
+    ASSERT_TRUE(finishSample(fakes, model()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->processRows().size(), 3u);
+    EXPECT_TRUE(first.isNull());
 }
 
 TEST_F(DashboardScreen, NarrowWindowsStackTheTopCardsAndSquareTheTiles)
