@@ -5,7 +5,9 @@
 #include <sensors/error.h>
 #include <sensors/sensors.h>
 
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <mutex>
 
@@ -17,6 +19,18 @@ std::mutex& libraryLock()
 {
     static std::mutex lock;
     return lock;
+}
+
+// Starting the library reads and parses every configuration file, which costs far more than
+// the readings themselves; a monitor reads every second or two. Started, it reads the chips'
+// values live, so it is started afresh only this often, to find chips that came since.
+constexpr std::chrono::seconds restartAfter{30};
+
+// When the library was last started; none while it is not. Behind libraryLock.
+std::optional<std::chrono::steady_clock::time_point>& startedAt()
+{
+    static std::optional<std::chrono::steady_clock::time_point> started;
+    return started;
 }
 
 // A broken configuration file sends the read to the fallback; it is not worth a line on stderr.
@@ -41,12 +55,20 @@ LibSensorsSource::LibSensorsSource(std::shared_ptr<const SensorSource> fallback)
 std::vector<RawTemperature> LibSensorsSource::temperatures() const
 {
     std::unique_lock lock(libraryLock());
-    sensors_parse_error = ignoreParseError;
-    sensors_parse_error_wfn = ignoreParseErrorInFile;
-    if (sensors_init(nullptr) != 0) {
-        sensors_cleanup();
-        lock.unlock();
-        return m_fallback ? m_fallback->temperatures() : std::vector<RawTemperature>{};
+    const auto now = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point>& started = startedAt();
+    if (!started || now - *started >= restartAfter) {
+        if (started)
+            sensors_cleanup();
+        started.reset();
+        sensors_parse_error = ignoreParseError;
+        sensors_parse_error_wfn = ignoreParseErrorInFile;
+        if (sensors_init(nullptr) != 0) {
+            sensors_cleanup();
+            lock.unlock();
+            return m_fallback ? m_fallback->temperatures() : std::vector<RawTemperature>{};
+        }
+        started = now;
     }
 
     const std::filesystem::path sys = "/sys";
@@ -95,7 +117,6 @@ std::vector<RawTemperature> LibSensorsSource::temperatures() const
             });
         }
     }
-    sensors_cleanup();
     return readings;
 }
 

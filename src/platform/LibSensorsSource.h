@@ -8,8 +8,8 @@ namespace platform {
 
 // The sensor chips as libsensors sees them, with the labels, corrections and ignored inputs of
 // its configuration files. The library keeps process-wide state and is not thread-safe, so reads
-// take turns behind one lock; each read starts the library afresh so chips that appeared since
-// the last read (a docked graphics card, say) are found. When the library cannot start (a broken
+// take turns behind one lock; the library is started afresh every half minute so chips that
+// appeared since (a docked graphics card, say) are found. When the library cannot start (a broken
 // configuration file), the read comes from `fallback` instead.
 class LibSensorsSource final : public SensorSource {
 public:

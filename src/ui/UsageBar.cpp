@@ -78,7 +78,8 @@ void UsageBar::setFraction(double fraction)
     }
     if (m_animation)
         m_animation->stop();
-    if (Appearance::reduceMotion()) {
+    // Motion is for the window the user works in; elsewhere the bar takes its new length at once.
+    if (Appearance::reduceMotion() || !window()->isActiveWindow()) {
         m_drawn = shownFraction(fraction);
         m_tintProgress = 1;
         update();
@@ -106,6 +107,10 @@ void UsageBar::setFraction(double fraction)
 
 void UsageBar::setTint(std::optional<ThemeColor> tint)
 {
+    // A monitor sets the same tint with every sample: nothing to draw again, and an ease under
+    // way keeps its blend of colours.
+    if (tint == m_tint)
+        return;
     m_tint = std::move(tint);
     m_tintProgress = 1;
     update();

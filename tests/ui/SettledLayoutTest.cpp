@@ -5,6 +5,7 @@
 #include "ui/SettledLayout.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
+#include "ui/UsageBar.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -66,6 +67,21 @@ struct CardPage {
     QWidget* card = nullptr;
     QWidget* box = nullptr;
     QWidget* other = nullptr;
+};
+
+// Counts the paints a widget receives.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
 };
 
 struct LayoutCase {
@@ -189,4 +205,32 @@ TEST(SettledLayout, AProcessRowTakesANewReadingUnlessItCanEndItsProcess)
     const QString before = ending.cpuLabel()->text();
     EXPECT_FALSE(ending.setProcess(second));
     EXPECT_EQ(ending.cpuLabel()->text(), before);
+}
+
+// A monitor hands its bar the same tint and nearly the same share every second: neither draws
+// the bar again. A share it can show is drawn, at once in a window the user is not working in.
+TEST(SettledLayout, AUsageBarDrawsOnlyWhatChanged)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bar = new UsageBar(0.3, 8, Theme::accent());
+    column->addWidget(bar);
+    window.resize(300, 40);
+    window.show();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QApplication::setActiveWindow(&elsewhere);
+    letSettle();
+    Paints paints(bar);
+
+    bar->setTint(Theme::accent());
+    bar->setFraction(0.3000001);
+    letSettle();
+    EXPECT_EQ(paints.count, 0);
+
+    bar->setFraction(0.6);
+    letSettle();
+    EXPECT_GT(paints.count, 0);
+    EXPECT_EQ(paints.count, 1);   // no ease in a window the user is not working in
 }
