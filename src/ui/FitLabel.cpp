@@ -115,6 +115,8 @@ void FitLabel::setText(const QString& text)
                 update();
             });
             connect(m_rollAnimation, &QTimeLine::finished, this, [this] {
+                if (m_roll >= 1)
+                    return;
                 m_roll = 1;
                 update();
             });

@@ -6,7 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
+#include <QTimeLine>
 
 #include <cmath>
 
@@ -70,7 +70,7 @@ void UsageBar::setFraction(double fraction)
     setAccessibleName(formatPercent(shownFraction(fraction), 0));
     // A change the bar cannot show (under half a pixel, same colour) neither animates nor
     // repaints: a monitor sets a new value every second.
-    const bool resting = !m_animation || m_animation->state() != QAbstractAnimation::Running;
+    const bool resting = !m_animation || m_animation->state() != QTimeLine::Running;
     if (resting && std::abs(shownFraction(fraction) - m_drawn) * width() < 0.5
         && usageTint(fraction, m_tint) == oldTint) {
         m_drawn = shownFraction(fraction);
@@ -86,20 +86,27 @@ void UsageBar::setFraction(double fraction)
         return;
     }
     if (!m_animation) {
-        m_animation = new QVariantAnimation(this);
-        m_animation->setDuration(350);
+        m_animation = new QTimeLine(350, this);
         m_animation->setEasingCurve(QEasingCurve::InOutQuad);
-        m_animation->setStartValue(0.0);
-        m_animation->setEndValue(1.0);
+        // Every frame draws the bar and what lies under it again; a bar moving a few pixels
+        // looks the same at 30 frames a second as at 60.
+        m_animation->setUpdateInterval(33);
     }
     disconnect(m_animation, nullptr, this, nullptr);
     const double from = m_drawn;
     const double to = shownFraction(fraction);
     m_fromTint = oldTint;
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this, from, to](const QVariant& value) {
-        const double t = value.toDouble();
+    connect(m_animation, &QTimeLine::valueChanged, this, [this, from, to](qreal t) {
         m_drawn = from + (to - from) * t;
         m_tintProgress = t;
+        update();
+    });
+    // The last frame of the timer may fall short of the end: the bar comes to rest where it goes.
+    connect(m_animation, &QTimeLine::finished, this, [this, to] {
+        if (m_drawn == to && m_tintProgress >= 1)
+            return;
+        m_drawn = to;
+        m_tintProgress = 1;
         update();
     });
     m_animation->start();

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class QVariantAnimation;
+class QTimeLine;
 
 // The fraction limited to 0…1; a value that is not finite counts as 0, so no geometry ever
 // becomes NaN.
@@ -44,5 +44,5 @@ private:
     double m_drawn;             // the shown fraction being drawn, while easing
     ThemeColor m_fromTint;      // what the fill eases from
     qreal m_tintProgress = 1;   // 0 at the old colour … 1 at the new
-    QVariantAnimation* m_animation = nullptr;
+    QTimeLine* m_animation = nullptr;
 };
