@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +22,7 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -42,15 +44,39 @@ QFont sizeFont()
     return font;
 }
 
-// The fixed-width parts at the trailing end: size block, badge, reveal button.
-qreal trailingWidth(SafetyLevel level)
+// What measuring a row needs from its fonts, taken once per application font: building font
+// metrics for every row made opening a list of thousands of items slow. The row's fonts are the
+// application font (the language's family) at fixed sizes, so a change of it measures again.
+struct RowMetrics {
+    QFont applicationFont;
+    qreal nameHeight = 0;
+    qreal smallHeight = 0;
+    qreal sizeHeight = 0;
+    std::array<qreal, 3> trailingWidth{};   // by safety level: size block, badge, reveal button
+};
+
+const RowMetrics& rowMetrics()
 {
-    return kMinSpacer + kSizeBlockWidth + kSpacing + SafetyBadge::sizeFor(level, true).width() + kSpacing + kReveal;
+    static RowMetrics metrics;
+    static bool measured = false;
+    QFont applicationFont = QGuiApplication::font();
+    if (measured && applicationFont == metrics.applicationFont)
+        return metrics;
+    metrics.nameHeight = QFontMetricsF(nameFont()).height();
+    metrics.smallHeight = QFontMetricsF(smallFont()).height();
+    metrics.sizeHeight = QFontMetricsF(sizeFont()).height();
+    for (SafetyLevel level : allSafetyLevels())
+        metrics.trailingWidth.at(std::size_t(rawValue(level))) =
+            kMinSpacer + kSizeBlockWidth + kSpacing + SafetyBadge::sizeFor(level, true).width() + kSpacing + kReveal;
+    metrics.applicationFont = std::move(applicationFont);
+    measured = true;
+    return metrics;
 }
 
 qreal nameBlockWidth(qreal rowWidth, SafetyLevel level)
 {
-    return std::max<qreal>(40, rowWidth - kCheckbox - kSpacing - kIcon - kSpacing - trailingWidth(level));
+    const qreal trailing = rowMetrics().trailingWidth.at(std::size_t(rawValue(level)));
+    return std::max<qreal>(40, rowWidth - kCheckbox - kSpacing - kIcon - kSpacing - trailing);
 }
 
 // The detail wrapped into the width, at most three lines, the last elided.
@@ -61,10 +87,10 @@ QStringList detailLines(const QString& detail, qreal width)
 
 qreal nameBlockHeight(const CleanableItem& item, qreal width)
 {
-    const qreal small = QFontMetricsF(smallFont()).height();
-    qreal height = QFontMetricsF(nameFont()).height() + 2 + small;
+    const RowMetrics& metrics = rowMetrics();
+    qreal height = metrics.nameHeight + 2 + metrics.smallHeight;
     if (item.detail && !item.detail->isEmpty())
-        height += 2 + small * qreal(detailLines(*item.detail, width).size());
+        height += 2 + metrics.smallHeight * qreal(detailLines(*item.detail, width).size());
     return height;
 }
 
@@ -84,7 +110,7 @@ CleanableItemRow::CleanableItemRow(RevealService& reveal, QObject* parent)
 qreal CleanableItemRow::heightFor(const CleanableItem& item, qreal width)
 {
     const qreal block = nameBlockHeight(item, nameBlockWidth(width, item.safety));
-    const qreal sizeBlock = QFontMetricsF(sizeFont()).height() + 2 + QFontMetricsF(smallFont()).height();
+    const qreal sizeBlock = rowMetrics().sizeHeight + 2 + rowMetrics().smallHeight;
     return std::ceil(std::max({block, sizeBlock, kReveal})) + 2 * kVerticalPadding;
 }
 
@@ -112,8 +138,8 @@ CleanableItemRow::Geometry CleanableItemRow::geometry(const QRectF& row, const C
     const qreal width = std::max<qreal>(0, right - x);
     const qreal blockHeight = nameBlockHeight(item, width);
     const qreal top = cy - blockHeight / 2;
-    const qreal small = QFontMetricsF(smallFont()).height();
-    g.name = QRectF(x, top, width, QFontMetricsF(nameFont()).height());
+    const qreal small = rowMetrics().smallHeight;
+    g.name = QRectF(x, top, width, rowMetrics().nameHeight);
     g.path = QRectF(x, g.name.bottom() + 2, width, small);
     if (item.detail && !item.detail->isEmpty())
         g.detail = QRectF(x, g.path.bottom() + 2, width, blockHeight - (g.path.bottom() + 2 - top));

@@ -9,6 +9,8 @@
 #include "ui/RevealService.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
@@ -98,6 +100,38 @@ TEST(CleanableItemRow, ADetailAddsLinesButNeverMoreThanThree)
     entry.detail = QString(QStringLiteral("word ")).repeated(200);
     EXPECT_EQ(huge, CleanableItemRow::heightFor(entry, 600));
     EXPECT_LT(huge, plain * 3);
+}
+
+// Rows are measured with fonts taken once, so a change of the application font (a language
+// with its own family) must measure them again, and going back gives the first heights.
+TEST(CleanableItemRow, HeightsFollowTheApplicationFont)
+{
+    const QFont original = QApplication::font();
+    CleanableItem plain = item("/tmp/a", 1);
+    CleanableItem detailed = item("/tmp/b", 1);
+    detailed.safety = SafetyLevel::risky;
+    detailed.detail = QString(QStringLiteral("word ")).repeated(40);
+    const auto heights = [&] {
+        return std::vector<qreal>{CleanableItemRow::heightFor(plain, 600), CleanableItemRow::heightFor(detailed, 600),
+                                  CleanableItemRow::heightFor(detailed, 380)};
+    };
+    const auto withFamily = [&](const char* family) {
+        QFont font = original;
+        font.setFamilies({QString::fromLatin1(family)});
+        QApplication::setFont(font);
+        return heights();
+    };
+    // Two families whose lines differ in height at the same pixel size.
+    const std::vector<qreal> compact = withFamily("DejaVu Sans");
+    const std::vector<qreal> tall = withFamily("Noto Sans");
+    const std::vector<qreal> again = withFamily("DejaVu Sans");
+    QApplication::setFont(original);
+    if (QFontMetricsF(QFont(QStringLiteral("DejaVu Sans"))).height() == QFontMetricsF(QFont(QStringLiteral("Noto Sans"))).height())
+        GTEST_SKIP() << "the two families are not both installed";
+    for (std::size_t i = 0; i < compact.size(); ++i) {
+        EXPECT_NE(compact[i], tall[i]) << i;
+        EXPECT_EQ(compact[i], again[i]) << i;
+    }
 }
 
 // Clicks on each part of a shown row, in both directions.
