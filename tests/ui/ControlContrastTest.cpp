@@ -2,12 +2,14 @@
 // schemes: the step from the ground around it to its edge must be at least 3:1, so a person can
 // tell where a box to tick, a field or a button is (non-text contrast, WCAG 2.1).
 #include "ui/Appearance.h"
+#include "ui/PrimaryGradientButton.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -245,6 +247,41 @@ TEST(ControlContrast, TheChosenSegmentsTitleReadsOnItsFill)
             for (int x = chosen.left(); x <= chosen.right(); ++x)
                 strongest = std::max(strongest, contrast(image.pixelColor(x, y), fill));
         EXPECT_GE(strongest, 4.5) << (scheme == ColorScheme::dark ? "dark" : "light");
+    }
+    Appearance::shared().setMode(AppearanceMode::light);
+}
+
+// A main button given a tone (the danger tone of a destructive action, say) keeps its white
+// label 4.5:1 from its fill in both schemes, although the dark scheme's tones are pale.
+TEST(ControlContrast, ATintedMainButtonsLabelReadsOnItsFill)
+{
+    const std::vector<std::pair<const char*, const ThemeColor*>> tones{
+        {"accent", &Theme::accent()}, {"success", &Theme::success()}, {"warning", &Theme::warning()},
+        {"danger", &Theme::danger()}, {"info", &Theme::info()}};
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        Appearance::shared().setMode(scheme == ColorScheme::dark ? AppearanceMode::dark : AppearanceMode::light);
+        for (const auto& [name, tone] : tones) {
+            PrimaryGradientButton button(QStringLiteral("Delete"));
+            button.setTint(*tone);
+            button.resize(button.sizeHint() + QSize(40, 0));
+            const QImage image = drawOn(button, surface(scheme));
+            // The fill is the colour most of the button is drawn in.
+            QHash<QRgb, int> seen;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (const QRgb rgb = image.pixel(x, y); rgb != surface(scheme).rgb())
+                        ++seen[rgb];
+            ASSERT_FALSE(seen.isEmpty());
+            const QRgb fill = std::max_element(seen.keyValueBegin(), seen.keyValueEnd(), [](auto a, auto b) {
+                                  return a.second < b.second;
+                              })->first;
+            const std::string where = std::string(name) + (scheme == ColorScheme::dark ? " dark" : " light");
+            EXPECT_GE(contrast(Qt::white, QColor(fill)), 4.5) << where << " " << qPrintable(QColor(fill).name());
+            // A tone that already carries white text is drawn as it is.
+            if (contrast(Qt::white, tone->resolve(scheme)) >= 4.5) {
+                EXPECT_EQ(QColor(fill), tone->resolve(scheme)) << where;
+            }
+        }
     }
     Appearance::shared().setMode(AppearanceMode::light);
 }
