@@ -43,6 +43,14 @@ struct Column {
     std::optional<double> fraction;   // none: the temperature column, neutral and without a bar
 };
 
+// The hairline before a column, in reading order.
+void paintDivider(QPainter& p, const QRectF& box, bool rtl, ColorScheme scheme)
+{
+    const qreal x = rtl ? box.right() + kSpacing / 2 : box.left() - kSpacing / 2;
+    p.fillRect(QRectF(x - 0.25, box.center().y() - kDividerHeight / 2, 0.5, kDividerHeight),
+               Theme::stroke().resolve(scheme));
+}
+
 } // namespace
 
 SidebarStatusBar::SidebarStatusBar(SidebarStatusViewModel* model, QWidget* parent)
@@ -134,6 +142,18 @@ void SidebarStatusBar::paintEvent(QPaintEvent* event)
     p.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = schemeOf(*this);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const std::vector<QRectF> boxes = columnBoxes();
+    const QFont value = valueFont();
+    const QFontMetricsF valueMetrics(value);
+
+    // A bar's frame dirties only the bars' row, which the dividers cross: those are drawn
+    // again, and the texts, which take formatting and shaping, are left alone.
+    const qreal barsTop = kPadV + valueMetrics.height() + kRowSpacing;
+    if (dirty.top() >= std::floor(barsTop) && dirty.bottom() <= barsTop + kBarHeight + kRowSpacing) {
+        for (std::size_t i = 1; i < boxes.size(); ++i)
+            paintDivider(p, boxes[i], rtl, scheme);
+        return;
+    }
 
     std::vector<Column> columns = {
         {QStringLiteral("cpu"), formatPercent(m_model->cpu()), QStringLiteral("CPU"), m_model->cpu()},
@@ -144,19 +164,13 @@ void SidebarStatusBar::paintEvent(QPaintEvent* event)
         columns.push_back({QStringLiteral("thermometer.medium"), *temperature,
                            localized(QStringLiteral("menubar.metric.temperature")), std::nullopt});
 
-    const std::vector<QRectF> boxes = columnBoxes();
-    const QFont value = valueFont();
-    const QFontMetricsF valueMetrics(value);
     const qreal glyph = Symbols::glyphSizeForText(9);
 
     for (std::size_t i = 0; i < columns.size() && i < boxes.size(); ++i) {
         const Column& column = columns[i];
         const QRectF& box = boxes[i];
-        if (i > 0) {
-            const qreal x = rtl ? box.right() + kSpacing / 2 : box.left() - kSpacing / 2;
-            p.fillRect(QRectF(x - 0.25, box.center().y() - kDividerHeight / 2, 0.5, kDividerHeight),
-                       Theme::stroke().resolve(scheme));
-        }
+        if (i > 0)
+            paintDivider(p, box, rtl, scheme);
 
         // Symbol and value, centred together, in the usage colour (the temperature stays neutral).
         const QColor tint = column.fraction ? usageTint(*column.fraction).resolve(scheme)
