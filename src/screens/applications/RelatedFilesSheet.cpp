@@ -4,6 +4,7 @@
 #include "common/Localized.h"
 #include "screens/applications/AppIcons.h"
 #include "screens/applications/ApplicationsViewModel.h"
+#include "ui/CheckListView.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/CleanableItemRow.h"
 #include "ui/DisplayText.h"
@@ -20,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -150,7 +150,8 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     m_listBox->setObjectName(QStringLiteral("relatedFilesBox"));
     auto* boxColumn = new QVBoxLayout(m_listBox);
     boxColumn->setContentsMargins(0, kListPadding, 0, kListPadding);
-    m_list = new QListView;
+    // A tick repaints its row rather than laying every row out again.
+    m_list = new CheckListView;
     m_list->setModel(m_itemModel);
     auto* rows = new RelatedFileRow(reveal, m_list);
     m_list->setItemDelegate(rows);

@@ -162,7 +162,7 @@ bool LargeFileRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const Q
 
 // ---- the list ----
 
-LargeFileList::LargeFileList(QWidget* parent) : QListView(parent)
+LargeFileList::LargeFileList(QWidget* parent) : CheckListView(parent)
 {
     setSelectionMode(QAbstractItemView::NoSelection);
     setFrameShape(QFrame::NoFrame);
@@ -194,14 +194,14 @@ void LargeFileList::fitToRows()
 
 void LargeFileList::resizeEvent(QResizeEvent* event)
 {
-    QListView::resizeEvent(event);
+    CheckListView::resizeEvent(event);
     if (event->size().width() != m_fittedWidth)
         fitToRows();
 }
 
 void LargeFileList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QListView::currentChanged(current, previous);
+    CheckListView::currentChanged(current, previous);
     if (!current.isValid() || !hasFocus())
         return;
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ui/CheckListView.h"
 #include "ui/CleanableItemRow.h"
 
 #include <QHash>
-#include <QListView>
 
 // One large file in the list: the kit's item row, then a line indented under its name with
 // the "1 GB+" badge for a file of a decimal gigabyte or more and when it was last used, and a
@@ -36,8 +36,8 @@ private:
 };
 
 // The list of every row at once, as tall as its rows, so the page around it scrolls rather
-// than the list.
-class LargeFileList : public QListView {
+// than the list. A tick repaints its row without laying the list out again.
+class LargeFileList : public CheckListView {
     Q_OBJECT
 public:
     explicit LargeFileList(QWidget* parent = nullptr);

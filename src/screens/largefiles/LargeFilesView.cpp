@@ -188,14 +188,16 @@ void LargeFilesView::syncFiles()
         m_rows->refresh();
         m_list->fitToRows();
     } else {
-        bool changed = false;
+        // Ticks from the model repaint their rows; the rows keep their places and heights.
+        int first = -1, last = -1;
         for (std::size_t i = 0; i < files.size(); ++i)
             if (m_shown[i].isSelected != files[i].isSelected) {
                 m_shown[i].isSelected = files[i].isSelected;
-                changed = true;
+                first = first < 0 ? int(i) : first;
+                last = int(i);
             }
-        if (changed)
-            m_rows->refresh();
+        if (first >= 0)
+            emit m_rows->dataChanged(m_rows->index(first), m_rows->index(last), {Qt::CheckStateRole});
     }
     syncState();
 }

@@ -18,6 +18,8 @@
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/ReturnStrokes.h"
+#include "support/SizeRequests.h"
+#include "ui/CleanableItemModel.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CheckBox.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -277,6 +279,45 @@ TEST_F(ApplicationsViewTest, TheRelatedFilesSitInAFaintBoxWithDividersBetweenRow
     EXPECT_NE(lineUnder(0), aboveLine(0));
     EXPECT_NE(lineUnder(1), aboveLine(1));
     EXPECT_EQ(lineUnder(2), aboveLine(2)) << "no divider under the last row";
+}
+
+// A tick repaints its row; only a change that may move rows lays the related files out again.
+TEST_F(ApplicationsViewTest, ATickRepaintsTheRelatedFilesWithoutLayingThemOutAgain)
+{
+    const InstalledApp tool = appNamed("Tool");
+    showAndList({tool});
+    clickButton(tool.id);
+    constexpr int kFiles = 60;
+    std::vector<CleanableItem> files(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        files[std::size_t(i)].url = fs::path("/home/u/.config/tool") / std::to_string(i);
+        files[std::size_t(i)].displayName = QString::number(i);
+        files[std::size_t(i)].sizeBytes = 100;
+    }
+    ASSERT_FALSE(fake.inventory->relatedCalls.empty());
+    fake.inventory->relatedCalls.back().reply.resolve(files);
+    settle();
+    RelatedFilesSheet* sheet = view->relatedFilesSheet();
+    ASSERT_NE(sheet, nullptr);
+    QListView* list = sheet->fileList();
+    auto* rows = qobject_cast<CleanableItemModel*>(list->model());
+    ASSERT_NE(rows, nullptr);
+    auto* counted = new support::SizeRequests(*list);
+    list->doItemsLayout();
+    ASSERT_GE(counted->asked, kFiles);
+
+    const std::vector<support::ListChange> changes{
+        {"one tick", [&] { rows->toggle(3); }, false},
+        {"a name changed", [&] { emit rows->dataChanged(rows->index(0), rows->index(kFiles - 1), {Qt::DisplayRole}); }, true},
+    };
+    for (const support::ListChange& change : changes) {
+        counted->asked = 0;
+        change.change();
+        support::settleLayouts();
+        EXPECT_EQ(counted->asked >= kFiles, change.laidOut) << change.what << ": " << counted->asked << " asked";
+    }
+    ASSERT_TRUE(view->model().reviewing().has_value());
+    EXPECT_TRUE(view->model().leftovers()[3].isSelected) << "the tick reached the model";
 }
 
 TEST_F(ApplicationsViewTest, AnAppOnlyASystemToolRemovesSaysHowInSelectableText)

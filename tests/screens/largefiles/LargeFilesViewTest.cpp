@@ -10,6 +10,7 @@
 #include "screens/largefiles/LargeFileRow.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
+#include "support/SizeRequests.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -159,6 +160,41 @@ TEST_F(LargeFilesViewTest, TicksGoToTheModelAndTheBarCleansTheTickedFiles)
     EXPECT_TRUE(view->rows()->item(0)->isSelected) << "the failed file stays ticked";
     EXPECT_TRUE(view->cleanButton()->isEnabled());
     EXPECT_NE(view->outcomeBanner(), nullptr);
+}
+
+// A tick, the user's or the model's, repaints its row; only a change that may move rows lays the
+// list out again.
+TEST_F(LargeFilesViewTest, TicksRepaintTheRowsWithoutLayingTheListOutAgain)
+{
+    constexpr int kFiles = 60;
+    fake.largeFiles->autoAnswer = [](const auto&) {
+        std::vector<CleanableItem> files;
+        for (int i = 0; i < kFiles; ++i)
+            files.push_back(fileAt(fs::path("/h/Videos") / (std::to_string(i) + ".mkv"), 500'000'000 - i));
+        return files;
+    };
+    view->show();
+    vm->startScan();
+    settle();
+    ASSERT_EQ(view->rows()->rowCount(), kFiles);
+    auto* counted = new support::SizeRequests(*view->list());
+    view->list()->doItemsLayout();
+    ASSERT_GE(counted->asked, kFiles);
+
+    CleanableItemModel* rows = view->rows();
+    const std::vector<support::ListChange> changes{
+        {"one tick", [&] { rows->toggle(5); }, false},
+        {"a tick from the model", [&] { vm->setItemSelected(vm->files()[6].id, true); }, false},
+        {"a name changed", [&] { emit rows->dataChanged(rows->index(0), rows->index(kFiles - 1), {Qt::DisplayRole}); }, true},
+    };
+    for (const support::ListChange& change : changes) {
+        counted->asked = 0;
+        change.change();
+        support::settleLayouts();
+        EXPECT_EQ(counted->asked >= kFiles, change.laidOut) << change.what << ": " << counted->asked << " asked";
+    }
+    EXPECT_TRUE(vm->files()[5].isSelected) << "the tick reached the model";
+    EXPECT_TRUE(rows->item(6)->isSelected) << "the model's tick shows in its row";
 }
 
 TEST_F(LargeFilesViewTest, RevealLeavesTheTickAlone)

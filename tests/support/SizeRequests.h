@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace support {
+
+// Counts how often a list asks its rows for their size while handing every request to the
+// list's own rows: laying the list out asks every row, painting only the rows in view.
+class SizeRequests : public QStyledItemDelegate {
+public:
+    explicit SizeRequests(QAbstractItemView& view) : QStyledItemDelegate(&view), m_rows(view.itemDelegate())
+    {
+        view.setItemDelegate(this);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++asked;
+        return m_rows ? m_rows->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (m_rows)
+            m_rows->paint(painter, option, index);
+    }
+
+    mutable int asked = 0;
+
+private:
+    QPointer<QAbstractItemDelegate> m_rows;
+};
+
+// A change made to a list's model, and whether it should lay every row out again.
+struct ListChange {
+    const char* what;
+    std::function<void()> change;
+    bool laidOut;
+};
+
+// Lets queued layouts and paints run.
+inline void settleLayouts()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace support
