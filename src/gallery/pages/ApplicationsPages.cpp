@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace applicationspages {
 namespace {
 
 const fs::path kHome = "/home/sam";
@@ -241,3 +243,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace applicationspages

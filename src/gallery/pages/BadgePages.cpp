@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace badgepages {
 namespace {
 
 QHBoxLayout* row(QVBoxLayout* column)
@@ -90,3 +92,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace badgepages

@@ -14,6 +14,8 @@
 
 #include <QVBoxLayout>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace bannerpages {
 namespace {
 
 QWidget* banners()
@@ -83,3 +85,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace bannerpages

@@ -15,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace browserpages {
 namespace {
 
 const fs::path kHome = "/home/sam";
@@ -142,3 +144,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace browserpages

@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace cardpages {
 namespace {
 
 QWidget* grid(std::initializer_list<QWidget*> widgets, int columns)
@@ -222,3 +224,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace cardpages

@@ -19,6 +19,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace controlpages {
 namespace {
 
 // A tool tip's panel as the style draws it, with its text.
@@ -127,3 +129,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace controlpages

@@ -33,6 +33,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace dashboardpages {
 namespace {
 
 const fs::path kHome = "/home/user";
@@ -409,3 +411,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace dashboardpages

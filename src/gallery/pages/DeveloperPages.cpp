@@ -15,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace developerpages {
 namespace {
 
 const fs::path kHome = "/home/sam";
@@ -128,3 +130,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace developerpages

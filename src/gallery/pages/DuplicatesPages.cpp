@@ -20,6 +20,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace duplicatespages {
 namespace {
 
 const fs::path kHome = "/home/sam";
@@ -276,3 +278,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace duplicatespages

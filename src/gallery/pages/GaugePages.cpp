@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace gaugepages {
 namespace {
 
 QWidget* bars()
@@ -72,3 +74,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace gaugepages

@@ -21,6 +21,8 @@
 #include <memory>
 #include <thread>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace hardwarepages {
 namespace {
 
 const QDateTime kStart = QDateTime(QDate(2026, 3, 14), QTime(9, 41, 0));
@@ -244,3 +246,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace hardwarepages

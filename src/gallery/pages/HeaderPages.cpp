@@ -8,6 +8,8 @@
 
 #include <QVBoxLayout>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace headerpages {
 namespace {
 
 QWidget* sectionTitles()
@@ -29,3 +31,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace headerpages

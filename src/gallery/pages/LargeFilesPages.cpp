@@ -16,6 +16,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace largefilespages {
 namespace {
 
 const fs::path kHome = "/home/sam";
@@ -130,3 +132,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace largefilespages

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace mainwindowpages {
 namespace {
 
 class FixedStorage final : public StorageAnalyzing {
@@ -113,3 +115,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace mainwindowpages

@@ -2,6 +2,8 @@
 #include "gallery/GalleryPage.h"
 #include "screens/dashboard/MetricDetailSheet.h"
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace metricsheetpages {
 namespace {
 
 MetricDetailData sample()
@@ -70,3 +72,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace metricsheetpages

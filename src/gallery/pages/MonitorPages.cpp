@@ -25,6 +25,8 @@
 #include <cmath>
 #include <memory>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace monitorpages {
 namespace {
 
 ProcessSample sample(qint32 pid, const char* name, double cpu, qint64 memory, bool owned, qint64 threads)
@@ -213,3 +215,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace monitorpages

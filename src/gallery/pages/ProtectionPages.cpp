@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace protectionpages {
 namespace {
 
 using State = ProtectionCheck::State;
@@ -92,3 +94,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace protectionpages

@@ -9,6 +9,8 @@
 
 #include <QListView>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace sheetpages {
 namespace {
 
 // A sheet shown inside the gallery's frame instead of as a window of its own.
@@ -73,3 +75,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace sheetpages

@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace smartscanpages {
 namespace {
 
 const fs::path kHome = "/home/sam";
@@ -236,3 +238,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace smartscanpages

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace spacechartpages {
 namespace {
 
 QWidget* chart(std::size_t count, std::optional<int> hovered)
@@ -33,3 +35,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace spacechartpages

@@ -17,6 +17,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace spacemappages {
 namespace {
 
 const fs::path kHome = "/home/user";
@@ -181,3 +183,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace spacemappages

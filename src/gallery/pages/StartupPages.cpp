@@ -6,6 +6,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace startuppages {
 namespace {
 
 using Scope = StartupItem::Scope;
@@ -128,3 +130,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace startuppages

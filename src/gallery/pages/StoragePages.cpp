@@ -24,6 +24,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace storagepages {
 namespace {
 
 const fs::path kHome = "/home/sam";
@@ -277,3 +279,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace storagepages

@@ -16,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace surfacepages {
 namespace {
 
 QWidget* card(Card::Kind kind, bool elevated, bool hovered)
@@ -127,3 +129,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace surfacepages

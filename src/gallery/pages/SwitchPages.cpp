@@ -6,6 +6,8 @@
 
 #include <QGridLayout>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace switchpages {
 namespace {
 
 QWidget* switches()
@@ -44,3 +46,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace switchpages

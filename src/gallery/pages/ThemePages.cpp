@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace themepages {
 namespace {
 
 class Swatches : public QWidget {
@@ -120,3 +122,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace themepages

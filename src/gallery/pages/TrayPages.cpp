@@ -16,6 +16,8 @@
 
 #include <memory>
 
+// Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
+namespace traypages {
 namespace {
 
 // A container over a throw-away home and in-memory settings; nothing in it is started.
@@ -143,3 +145,4 @@ const bool registered = registerGalleryPages({
 });
 
 } // namespace
+} // namespace traypages
