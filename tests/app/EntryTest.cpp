@@ -23,6 +23,8 @@
 
 using namespace shelltest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace entrytest {
 namespace {
 
 class EntryTest : public ::testing::Test {
@@ -144,3 +146,4 @@ TEST_F(EntryTest, ShutdownWaitsForTheRemovalBatchesAlreadyQueued)
 }
 
 } // namespace
+} // namespace entrytest

@@ -30,6 +30,8 @@
 
 using namespace shelltest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace launchtest {
 namespace {
 
 // Stands in for every helper command the dashboard's tiles run: answers that the tool could not
@@ -241,3 +243,4 @@ TEST(Launch, HelperCommandsStillQueuedWhenTheDashboardGoesNeverStart)
 }
 
 } // namespace
+} // namespace launchtest

@@ -38,6 +38,8 @@
 
 using namespace shelltest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace mainwindowtest {
 namespace {
 
 // Deferred deletions of discarded screens happen here, as they would in the event loop.
@@ -353,3 +355,4 @@ TEST_F(MainWindowTest, AScreensActionsSitInTheHeaderAndGoWithTheScreen)
     EXPECT_TRUE(actions.isNull());
     EXPECT_EQ(w.header()->actions(), nullptr);
 }
+} // namespace mainwindowtest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace menubarcontrollertest {
 namespace {
 
 using traytest::processUntil;
@@ -191,3 +193,4 @@ TEST_F(ControllerFixture, ClickTogglesThePanel)
 }
 
 } // namespace
+} // namespace menubarcontrollertest

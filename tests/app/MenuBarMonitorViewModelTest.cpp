@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace menubarmonitorviewmodeltest {
 namespace {
 
 using traytest::processUntil;
@@ -103,3 +105,4 @@ TEST(MenuBarMonitorViewModel, StopDropsTheSampleUnderWay)
 }
 
 } // namespace
+} // namespace menubarmonitorviewmodeltest

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace menubarpaneltest {
 namespace {
 
 using M = MenuBarMetric;
@@ -127,3 +129,4 @@ TEST(MenuBarPanel, PlacementUnderTheIconOrAtThePointerInsideTheScreen)
 }
 
 } // namespace
+} // namespace menubarpaneltest

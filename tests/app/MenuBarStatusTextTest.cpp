@@ -7,6 +7,8 @@
 
 #include <functional>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace menubarstatustexttest {
 namespace {
 
 using Configure = std::function<void(SettingsStore&, MenuBarMonitorSnapshot&)>;
@@ -161,3 +163,4 @@ TEST(MenuBarDisplayText, ArabicDigitsKeepTheirWrittenOrderAmongLatinLabels)
 }
 
 } // namespace
+} // namespace menubarstatustexttest

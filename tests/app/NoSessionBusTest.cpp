@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace nosessionbustest {
 namespace {
 
 // The toolkit names the session bus connection once anything has asked for it, even when the
@@ -43,3 +45,4 @@ TEST(NoSessionBus, TheDesktopHelpersAnswerWithoutTouchingTheBus)
 }
 
 } // namespace
+} // namespace nosessionbustest

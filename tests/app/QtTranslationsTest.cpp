@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace qttranslationstest {
 namespace {
 
 // Without its mnemonic mark, which each language places on a letter of its own.
@@ -43,3 +45,4 @@ TEST(QtTranslations, QtsOwnTextsFollowTheLanguage)
 }
 
 } // namespace
+} // namespace qttranslationstest

@@ -23,6 +23,8 @@
 
 #include <cerrno>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace settingsviewtest {
 namespace {
 
 using M = MenuBarMetric;
@@ -351,3 +353,4 @@ TEST_F(SettingsFixture, LanguagesByNativeNameAndVersionFallback)
 }
 
 } // namespace
+} // namespace settingsviewtest

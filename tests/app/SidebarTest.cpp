@@ -15,6 +15,8 @@
 
 using namespace shelltest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace sidebartest {
 namespace {
 
 constexpr qint64 GB = 1'000'000'000;
@@ -131,3 +133,4 @@ TEST(SidebarWidgets, SampleOnlyWhileShown)
 }
 
 } // namespace
+} // namespace sidebartest

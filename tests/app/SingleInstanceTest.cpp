@@ -14,6 +14,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace singleinstancetest {
 namespace {
 
 mode_t modeOf(const fs::path& path)
@@ -110,3 +112,4 @@ TEST(SingleInstanceSocket, OnlyASocketOfTheUsersOwnIsUsed)
 }
 
 } // namespace
+} // namespace singleinstancetest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace systemtraybackendtest {
 namespace {
 
 bool hasInk(const QPixmap& pixmap)
@@ -33,3 +35,4 @@ TEST(SystemTrayBackend, TextWidensTheIconOnlyWhereWideIconsAreTaken)
 }
 
 } // namespace
+} // namespace systemtraybackendtest

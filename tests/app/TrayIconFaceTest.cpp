@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace trayiconfacetest {
 namespace {
 
 struct FaceCase {
@@ -177,3 +179,4 @@ TEST(TrayIcon, TheLabelKeepsClearOfTheFigure)
             << "the label touches the figure: " << value.toStdString() << " / " << c.label << " in " << c.cell;
     }
 }
+} // namespace trayiconfacetest

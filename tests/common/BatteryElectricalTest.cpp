@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace batteryelectricaltest {
 namespace {
 
 const QString kVoltage = QStringLiteral("Voltage");
@@ -206,3 +208,4 @@ TEST(BatteryElectrical, EmptyDictionariesGiveTheEmptyValue)
     b.voltage = 0.0;
     EXPECT_NE(a, b);   // absent differs from zero
 }
+} // namespace batteryelectricaltest

@@ -11,6 +11,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace browserdatacatalogtest {
 namespace {
 
 // Profile parents of a fixture home with no XDG variables set.
@@ -296,3 +298,4 @@ TEST(BrowserDataCatalog, ProfilesIniNamesTheFirefoxProfiles)
               (std::vector<std::string>{"Profiles/work/sessionstore-backups", ".mozilla/firefox/x1.default-esr/sessionstore-backups",
                                         ".config/mozilla/firefox/Profiles/y2.default-release/sessionstore-backups"}));
 }
+} // namespace browserdatacatalogtest

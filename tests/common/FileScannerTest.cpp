@@ -9,6 +9,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace filescannertest {
 namespace {
 
 qint64 blocksOf(const fs::path& path)
@@ -95,3 +97,4 @@ TEST(FileScannerSize, CancellationReturnsTheSumSoFar)
     // A file is measured by its own entry; there is nothing to interrupt.
     EXPECT_EQ(FileScanner::allocatedSize(dir / "many/file0", cancelled), each);
 }
+} // namespace filescannertest

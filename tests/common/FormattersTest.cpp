@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace formatterstest {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -222,3 +224,4 @@ TEST(Formatters, EveryLanguageFormats)
         EXPECT_FALSE(formatTime(QDateTime::currentDateTime()).isEmpty());
     }
 }
+} // namespace formatterstest

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace healthscoretest {
 namespace {
 
 constexpr qint64 kGiB = qint64(1) << 30;
@@ -149,3 +151,4 @@ TEST(HealthScore, ComparesScoreAndComponents)
     EXPECT_NE(a, b);
     EXPECT_EQ(b.components[1].id(), a.components[1].name);
 }
+} // namespace healthscoretest

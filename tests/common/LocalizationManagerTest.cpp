@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace localizationmanagertest {
 namespace {
 
 // Every test leaves the process-wide lookup language as it found it: English.
@@ -207,3 +209,4 @@ TEST(Lang, CodesMatchExactly)
 }
 
 } // namespace
+} // namespace localizationmanagertest

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace localizedtest {
 namespace {
 
 // Points the process-wide tables at a folder of the test's own, and puts everything back.
@@ -247,3 +249,4 @@ TEST(LocalizedFormat, HugeWidthsAndPositionsStayBounded)
 }
 
 } // namespace
+} // namespace localizedtest

@@ -11,6 +11,8 @@
 
 using Access = PermissionManager::Access;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace permissionmanagertest {
 namespace {
 
 // The real lister, except for the folders given a failure: permissions do not bind the
@@ -132,3 +134,4 @@ TEST(PermissionManager, AccessRawValues)
     EXPECT_EQ(rawValue(Access::denied), QStringLiteral("denied"));
     EXPECT_EQ(accessFromRawValue(QStringLiteral("Granted")), std::nullopt);
 }
+} // namespace permissionmanagertest

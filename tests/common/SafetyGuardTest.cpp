@@ -26,6 +26,8 @@ void PrintTo(const SafetyGuard::Refusal& refusal, std::ostream* out)
     *out << refusal.key.toStdString() << "(" << refusal.argument.toStdString() << ")";
 }
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace safetyguardtest {
 namespace {
 
 // One home in a temporary folder with the Linux layout, shared by every row:
@@ -711,3 +713,4 @@ TEST(SafetyGuard, RefusalMessagesAreTheLocalizedKeys)
 }
 
 } // namespace
+} // namespace safetyguardtest

@@ -15,6 +15,8 @@
 using platform::MemoryUserDefaults;
 using platform::PlistUserDefaults;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace settingsstoretest {
 namespace {
 
 // Counts the writes that reach the persistent domain.
@@ -414,3 +416,4 @@ TEST(SettingsEnums, RawValuesAndTitleKeys)
     EXPECT_EQ(titleKey(AppearanceMode::light), QStringLiteral("appearance.light"));
     EXPECT_EQ(title(MenuBarDisplayStyle::compact), localized(QStringLiteral("menubar.style.compact")));
 }
+} // namespace settingsstoretest

@@ -5,6 +5,8 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace stringsfiletest {
 namespace {
 
 using Table = QHash<QString, QString>;
@@ -127,3 +129,4 @@ TEST(StringsFile, ReadsXmlAndBinaryPropertyLists)
 }
 
 } // namespace
+} // namespace stringsfiletest

@@ -40,6 +40,9 @@ TEST(CleanGroup, RawValuesRoundTripAndRejectOtherSpellings)
     EXPECT_FALSE(cleanGroupFromRawValue(QStringLiteral("System")).has_value());
 }
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace cleancategorytest {
+
 struct CatalogueRow {
     CleanCategoryID id;
     const char* symbol;
@@ -135,3 +138,5 @@ TEST(CleanCategory, ConcurrentFirstLookupsSeeTheSameCatalogue)
         t.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
+
+} // namespace cleancategorytest

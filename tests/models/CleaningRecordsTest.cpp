@@ -12,6 +12,8 @@
 
 #include <unordered_set>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace cleaningrecordstest {
 namespace {
 
 CleanableItem item(qint64 size, bool selected, const char* path = "/tmp/x")
@@ -185,3 +187,4 @@ TEST(SystemDataReport, TotalCountsOnlyItems)
                                             {item(30, false), item(40, true)}, true});
     EXPECT_EQ(report.totalItemBytes(), 70);
 }
+} // namespace cleaningrecordstest

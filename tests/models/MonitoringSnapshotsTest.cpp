@@ -124,6 +124,9 @@ TEST(ProcessSample, IdentityIsPidAndNegativeZeroHashesAlike)
     EXPECT_NE(p, q);
 }
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace monitoringsnapshotstest {
+
 struct HealthCase {
     const char* name;
     const char* health;
@@ -157,3 +160,5 @@ TEST(BatterySnapshot, AbsentHealthStaysAbsent)
 {
     EXPECT_EQ(BatterySnapshot{}.localizedHealth(), std::nullopt);
 }
+
+} // namespace monitoringsnapshotstest

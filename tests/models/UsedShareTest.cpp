@@ -4,6 +4,8 @@
 
 #include <limits>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace usedsharetest {
 namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
@@ -45,3 +47,4 @@ TEST(UsedShare, MemoryIsLimitedAndZeroWithoutATotal)
 }
 
 } // namespace
+} // namespace usedsharetest

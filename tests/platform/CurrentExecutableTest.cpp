@@ -4,6 +4,9 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace currentexecutabletest {
+
 struct LocationCase {
     const char* name;
     const char* executable;
@@ -49,3 +52,5 @@ TEST(CurrentExecutable, FindsTheRunningTestProgram)
     EXPECT_EQ(exe->filename().native().rfind("test_", 0), 0u) << *exe;
     EXPECT_EQ(platform::currentApplicationLocation(), exe);
 }
+
+} // namespace currentexecutabletest

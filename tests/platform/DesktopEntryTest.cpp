@@ -9,6 +9,8 @@ namespace fs = std::filesystem;
 using platform::DesktopEntryRead;
 using Status = platform::DesktopEntryRead::Status;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace desktopentrytest {
 namespace {
 
 struct EntryCase {
@@ -149,3 +151,4 @@ TEST(DebianPackages, StatusKeepsInstalledPackagesWithVersionAndSize)
     EXPECT_EQ(packages.at("held").version, QStringLiteral("2.0"));
     EXPECT_EQ(packages.at("held").installedBytes, 0) << "a size that is not a number counts as unknown";
 }
+} // namespace desktopentrytest

@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 using platform::DesktopLocations;
 using platform::UserFolder;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace desktoplocationstest {
 namespace {
 
 // In the table below "~" stands for the fixture home (<tmp>/home) and "@" for a folder beside
@@ -211,3 +213,4 @@ TEST(DesktopLocations, DesktopEntriesComeFromTheUserThenTheSystemDataFoldersThen
                                      home / ".local/share/flatpak/exports/share/applications",
                                      "/var/lib/snapd/desktop/applications"}));
 }
+} // namespace desktoplocationstest

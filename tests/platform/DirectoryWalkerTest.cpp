@@ -28,6 +28,8 @@ using platform::WalkEntry;
 using platform::WalkOptions;
 using platform::WalkResult;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace directorywalkertest {
 namespace {
 
 // A small tree with the shapes the walker has to get right.
@@ -539,3 +541,4 @@ TEST_F(ParallelTree, RunningShortOfDescriptorsGivesAPartialWalkNeverAShortOne)
         }
     });
 }
+} // namespace directorywalkertest

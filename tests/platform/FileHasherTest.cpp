@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 using platform::FileHasher;
 using platform::HashStatus;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace filehashertest {
 namespace {
 
 std::string hex(const platform::Sha256Digest& digest)
@@ -212,3 +214,4 @@ TEST_F(FileHasherTest, SideBySideLeavesOutFilesThatChangedAndKeepsTheRest)
     EXPECT_EQ(alone[0].status, HashStatus::unmatched);
     EXPECT_EQ(alone[1].status, HashStatus::changed);
 }
+} // namespace filehashertest

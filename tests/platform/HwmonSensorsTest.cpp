@@ -18,6 +18,8 @@ void PrintTo(const RawTemperature& r, std::ostream* os)
 }
 } // namespace platform
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace hwmonsensorstest {
 namespace {
 
 using platform::RawTemperature;
@@ -213,3 +215,4 @@ INSTANTIATE_TEST_SUITE_P(Thermal, ThermalStateTable, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace hwmonsensorstest

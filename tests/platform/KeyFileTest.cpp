@@ -18,6 +18,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace keyfiletest {
 namespace {
 
 const QString entry = QStringLiteral("Desktop Entry");
@@ -296,3 +298,4 @@ TEST(KeyFileEditor, AFailedWriteLeavesTheOldFile)
 }
 
 } // namespace
+} // namespace keyfiletest

@@ -9,6 +9,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace mounttabletest {
 namespace {
 
 constexpr const char* kMountInfo =
@@ -82,3 +84,4 @@ TEST(MountTable, ReadsThisProcesssTableAndRootVolume)
 }
 
 } // namespace
+} // namespace mounttabletest

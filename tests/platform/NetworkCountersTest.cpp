@@ -8,6 +8,8 @@
 
 using namespace platform;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace networkcounterstest {
 namespace {
 
 const char* const netDevHeader =
@@ -103,3 +105,4 @@ TEST(NetworkCounters, PrimaryInterfaceComesFromIPv4ThenIPv6)
 }
 
 } // namespace
+} // namespace networkcounterstest

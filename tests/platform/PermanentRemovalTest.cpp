@@ -15,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace permanentremovaltest {
 namespace {
 
 bool present(const fs::path& path)
@@ -206,3 +208,4 @@ TEST(PermanentRemoval, RemovesByDescriptorRelativeName)
 }
 
 } // namespace
+} // namespace permanentremovaltest

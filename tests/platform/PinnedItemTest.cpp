@@ -13,6 +13,8 @@
 namespace fs = std::filesystem;
 using platform::PinnedItem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace pinneditemtest {
 namespace {
 
 bool present(const fs::path& path)
@@ -76,3 +78,4 @@ TEST(PinnedItem, PinsOnlyAnEntryOfAFolderThatExists)
 }
 
 } // namespace
+} // namespace pinneditemtest

@@ -18,6 +18,8 @@
 
 using platform::PlistUserDefaults;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace plistuserdefaultstest {
 namespace {
 
 QByteArray contentsOf(const std::filesystem::path& file)
@@ -221,3 +223,4 @@ TEST(PlistUserDefaultsLocation, FollowsTheConfigFolder)
     if (saved)
         setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
 }
+} // namespace plistuserdefaultstest

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace powersuppliestest {
 namespace {
 
 QVariant n(qint64 value) { return QVariant::fromValue(value); }
@@ -219,3 +221,4 @@ TEST(PowerSupplies, AMachineWithoutBatteriesOrTheFolderDescribesNothing)
 }
 
 } // namespace
+} // namespace powersuppliestest

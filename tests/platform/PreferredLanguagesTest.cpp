@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace preferredlanguagestest {
 namespace {
 
 struct EnvCase {
@@ -36,3 +38,4 @@ INSTANTIATE_TEST_SUITE_P(PreferredLanguages, PreferredLanguagesFromEnvironment, 
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace preferredlanguagestest

@@ -13,6 +13,8 @@
 
 using namespace platform;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace procstatfilestest {
 namespace {
 
 std::string statLine(int pid, unsigned long long ticks, unsigned long long start = 100)
@@ -124,3 +126,4 @@ TEST(ProcStatFiles, ReadsTheRealProcessList)
 }
 
 } // namespace
+} // namespace procstatfilestest

@@ -10,6 +10,8 @@
 using namespace platform;
 using namespace std::string_literals;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace procstattest {
 namespace {
 
 TEST(ProcStat, FoldsTheLinuxTickFieldsIntoFourKindsPerProcessor)
@@ -171,3 +173,4 @@ TEST(SystemStats, ReadsNothingFromAMissingRoot)
 }
 
 } // namespace
+} // namespace procstattest

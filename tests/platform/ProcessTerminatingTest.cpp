@@ -19,6 +19,8 @@
 using platform::ProcessIdentity;
 using platform::TerminationResult;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace processterminatingtest {
 namespace {
 
 constexpr std::int32_t kOwnPid = 4242;
@@ -196,3 +198,4 @@ TEST_F(RealTermination, AProcessOfAnotherUserIsRefusedWhateverTheSampleClaims)
 }
 
 } // namespace
+} // namespace processterminatingtest

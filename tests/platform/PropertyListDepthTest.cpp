@@ -8,6 +8,8 @@
 
 using platform::propertyListNestingWithin;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace propertylistdepthtest {
 namespace {
 
 struct DepthCase {
@@ -99,3 +101,4 @@ TEST(PropertyListDepthLimit, ListsTheLibraryWritesAtTheLimitPass)
 }
 
 } // namespace
+} // namespace propertylistdepthtest

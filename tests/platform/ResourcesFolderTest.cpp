@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace resourcesfoldertest {
 namespace {
 
 TEST(ResourcesFolder, PrefersTheBuildTreeThenTheInstallTree)
@@ -32,3 +34,4 @@ TEST(ResourcesFolder, OverrideWinsUntilCleared)
 }
 
 } // namespace
+} // namespace resourcesfoldertest

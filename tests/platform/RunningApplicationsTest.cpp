@@ -16,6 +16,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace runningapplicationstest {
 namespace {
 
 void writeInfoPlist(const fs::path& bundle, const char* identifier, bool binary)
@@ -175,3 +177,4 @@ TEST(RunningApplications, TheMachinesListCanBeRead)
 }
 
 } // namespace
+} // namespace runningapplicationstest

@@ -13,6 +13,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace sessionbustest {
 namespace {
 
 TEST(SessionBus, OnlyAnAddressOrTheUsersBusSocketCount)
@@ -64,3 +66,4 @@ TEST(SessionBus, AnAbsentBusIsKeptAwayAndAPresentOneLeftAlone)
 }
 
 } // namespace
+} // namespace sessionbustest

@@ -17,6 +17,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace trashactiontest {
 namespace {
 
 bool present(const fs::path& path)
@@ -330,3 +332,4 @@ TEST(TrashAction, ReadsTheDescriptionOfAHomeTrashEntryOnly)
 }
 
 } // namespace
+} // namespace trashactiontest

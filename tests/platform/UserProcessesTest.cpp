@@ -11,6 +11,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace userprocessestest {
 namespace {
 
 struct CgroupCase {
@@ -79,3 +81,4 @@ TEST(ProcUserProcesses, ReadsProgramsAndSandboxesOfTheFixture)
 }
 
 } // namespace
+} // namespace userprocessestest

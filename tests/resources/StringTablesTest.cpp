@@ -20,6 +20,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace stringtablestest {
 namespace {
 
 QString sourceDir()
@@ -264,3 +266,4 @@ TEST(StringTables, EachTextHoldsOneLanguage)
         }
     }
 }
+} // namespace stringtablestest

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace batteryinspectortest {
 namespace {
 
 QString text(const char* key)
@@ -246,3 +248,4 @@ TEST(TelemetryRow, TheValueCanBeSelectedForCopying)
 }
 
 } // namespace
+} // namespace batteryinspectortest

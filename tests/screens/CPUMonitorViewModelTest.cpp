@@ -9,6 +9,8 @@
 using namespace monitortest;
 using platform::TerminationResult;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace cpumonitorviewmodeltest {
 namespace {
 
 CPUSnapshot load(double total)
@@ -137,3 +139,4 @@ TEST(CPUMonitorModelLifetime, ASampleArrivingAfterTheModelIsGoneIsDropped)
 }
 
 } // namespace
+} // namespace cpumonitorviewmodeltest

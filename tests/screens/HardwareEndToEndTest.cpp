@@ -28,6 +28,8 @@
 
 using monitortest::runUntilDone;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace hardwareendtoendtest {
 namespace {
 
 const qint64 kStart = 1'800'000'000'000;
@@ -175,3 +177,4 @@ TEST_F(HardwareEndToEnd, RaisingTheCountersRaisesTheRates)
 }
 
 } // namespace
+} // namespace hardwareendtoendtest

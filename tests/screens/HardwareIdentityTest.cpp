@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace hardwareidentitytest {
 namespace {
 
 TEST(HardwareIdentity, ProcessorAndUptimeFromProcWithADashForAnUnknownProcessor)
@@ -61,3 +63,4 @@ TEST(HardwareIdentity, ThermalStatesReadAsTheirKeys)
 }
 
 } // namespace
+} // namespace hardwareidentitytest

@@ -18,6 +18,8 @@ using monitortest::runUntil;
 using monitortest::runUntilDone;
 using namespace hardwaretest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace hardwaremonitorviewmodeltest {
 namespace {
 
 TemperatureReading reading(const char* name, double celsius, const char* id = "")
@@ -260,3 +262,4 @@ TEST_F(HardwareModel, ANonFiniteRateEmptiesItsHistoryOnly)
 }
 
 } // namespace
+} // namespace hardwaremonitorviewmodeltest

@@ -26,6 +26,8 @@
 using monitortest::runUntil;
 using namespace hardwaretest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace hardwaremonitorviewtest {
 namespace {
 
 // ---- the chart's pure parts ----
@@ -323,3 +325,4 @@ TEST(TelemetryRowFace, RightToLeftWordsLeaveTheFixedWidthFace)
 }
 
 } // namespace
+} // namespace hardwaremonitorviewtest

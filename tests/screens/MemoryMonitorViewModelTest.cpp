@@ -9,6 +9,8 @@
 
 using namespace monitortest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace memorymonitorviewmodeltest {
 namespace {
 
 const qint32 kSelf = qint32(QCoreApplication::applicationPid());
@@ -100,3 +102,4 @@ TEST_F(MemoryMonitorModel, AnOverlappedRefreshNeverReplacesANewerOne)
 }
 
 } // namespace
+} // namespace memorymonitorviewmodeltest

@@ -33,6 +33,8 @@
 
 using namespace monitortest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace monitorviewstest {
 namespace {
 
 bool offersTerminate(ProcessTable* table, int row)
@@ -340,3 +342,4 @@ TEST_F(MemoryMonitorScreen, FiguresFollowTheSample)
 }
 
 } // namespace
+} // namespace monitorviewstest

@@ -23,6 +23,8 @@
 
 using namespace monitortest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace monitorsendtoendtest {
 namespace {
 
 // A forked child of this test that does one thing until it is signalled; killed and reaped at
@@ -158,3 +160,4 @@ TEST_F(RealMonitors, TheMemoryMonitorEndsTheChosenChildHoldingMemory)
 }
 
 } // namespace
+} // namespace monitorsendtoendtest

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace rowfittest {
 namespace {
 
 // One drawn line of a row: where the row puts it and the font it is drawn in.
@@ -103,3 +105,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, RowFit, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace rowfittest

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace sensorinspectortest {
 namespace {
 
 TemperatureReading reading(const char* name, double celsius, const char* id = "", std::optional<qint64> channel = {})
@@ -182,3 +184,4 @@ TEST(SensorInspectorView, SwitchingReordersAndRestripesAtOnce)
 }
 
 } // namespace
+} // namespace sensorinspectortest

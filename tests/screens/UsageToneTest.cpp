@@ -4,6 +4,8 @@
 
 #include <limits>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace usagetonetest {
 namespace {
 
 TEST(UsageTone, TurnsAt70And90PercentAndANonNumberIsIdle)
@@ -29,3 +31,4 @@ TEST(UsageTone, PressureRisesWithItsLevel)
 }
 
 } // namespace
+} // namespace usagetonetest

@@ -14,6 +14,8 @@
 namespace fs = std::filesystem;
 using namespace scantest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace appinventoryservicetest {
 namespace {
 
 std::string entry(const std::string& name, const std::string& exec, const std::string& extra = {})
@@ -619,3 +621,4 @@ TEST_F(Inventory, AUsersFlatpakIsRemovedByFlatpakNotByTheTrash)
     ASSERT_EQ(related.size(), 1u);
     EXPECT_EQ(related[0].url, home / ".var/app/org.example.Chat");
 }
+} // namespace appinventoryservicetest

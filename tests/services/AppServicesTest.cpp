@@ -17,6 +17,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace appservicestest {
 namespace {
 
 TEST(AppServices, TwoThreadsReachingItAtOnceGetTheSameContainerWithMainThreadObjects)
@@ -81,3 +83,4 @@ TEST(AppServices, EachOwnProcessMonitorIsANewInstance)
 }
 
 } // namespace
+} // namespace appservicestest

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace batteryservicetest {
 namespace {
 
 QVariant n(qint64 value) { return QVariant::fromValue(value); }
@@ -292,3 +294,4 @@ TEST(BatteryService, ReadsThisMachineWhateverItHas)
 }
 
 } // namespace
+} // namespace batteryservicetest

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 using namespace scantest;
 using Kind = BrowserDataKind;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace browsercleanerservicetest {
 namespace {
 
 // Folders of a fixture home with no XDG variables set.
@@ -249,3 +251,4 @@ TEST_F(BrowserCleanerTest, UnreadableProfilesAndCacheFoldersReportOnlyWhatWasRea
 }
 
 } // namespace
+} // namespace browsercleanerservicetest

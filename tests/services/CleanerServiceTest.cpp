@@ -29,6 +29,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace cleanerservicetest {
 namespace {
 
 bool present(const fs::path& path)
@@ -615,3 +617,4 @@ TEST_F(CleanerTest, AnItemThatCannotBeExaminedIsNeverSilentlyDropped)
 }
 
 } // namespace
+} // namespace cleanerservicetest

@@ -23,6 +23,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace commandrunnertest {
 namespace {
 
 class CommandRunnerTest : public ::testing::Test {
@@ -310,3 +312,4 @@ TEST_F(CommandRunnerTest, AToolThatOutlivesTheKillIsReapedWhenItFinallyGoes)
     EXPECT_FALSE(processExists(toolPid)) << "the tool stays a zombie";
     ::waitpid(toolPid, nullptr, WNOHANG);
 }
+} // namespace commandrunnertest

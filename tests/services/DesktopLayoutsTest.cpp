@@ -18,6 +18,8 @@
 namespace fs = std::filesystem;
 using namespace scantest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace desktoplayoutstest {
 namespace {
 
 std::string entry(const std::string& name, const std::string& exec)
@@ -256,3 +258,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace desktoplayoutstest

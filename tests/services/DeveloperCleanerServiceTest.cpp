@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 using namespace scantest;
 using ID = CleanCategoryID;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace developercleanerservicetest {
 namespace {
 
 class DeveloperCleanerTest : public ::testing::Test {
@@ -257,3 +259,4 @@ TEST_F(DeveloperCleanerTest, AsyncEntriesWorkOnAWorkerAndDeliverHere)
 }
 
 } // namespace
+} // namespace developercleanerservicetest

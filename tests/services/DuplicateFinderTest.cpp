@@ -22,6 +22,8 @@
 namespace fs = std::filesystem;
 using Phase = DuplicateScanProgress::Phase;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace duplicatefindertest {
 namespace {
 
 // `n` bytes that differ from those of any other seed from the first byte on.
@@ -533,3 +535,4 @@ TEST_F(DuplicateScanTest, AScanOfTheHomeLeavesApplicationsFilesAlone)
 }
 
 } // namespace
+} // namespace duplicatefindertest

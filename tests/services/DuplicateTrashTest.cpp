@@ -21,6 +21,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace duplicatetrashtest {
 namespace {
 
 // 2023-11-14 22:13:20.1239 UTC: a time with milliseconds to lose, 0.1 ms short of the next one.
@@ -372,3 +374,4 @@ TEST_F(DuplicateRemovalOnDisk, TwoRemovalsOfOneGroupNeverTakeBothCopies)
 }
 
 } // namespace
+} // namespace duplicatetrashtest

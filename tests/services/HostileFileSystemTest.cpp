@@ -30,6 +30,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace hostilefilesystemtest {
 namespace {
 
 bool present(const fs::path& path)
@@ -449,3 +451,4 @@ TEST_F(HostileTest, TwoEnginesShareOneStrictlySerialQueue)
 }
 
 } // namespace
+} // namespace hostilefilesystemtest

@@ -12,6 +12,8 @@
 namespace fs = std::filesystem;
 using namespace scantest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace largefileservicetest {
 namespace {
 
 class LargeFileServiceTest : public ::testing::Test {
@@ -290,3 +292,4 @@ TEST_F(LargeFileServiceTest, AsyncScanWorksOnAWorkerAndDeliversHere)
 }
 
 } // namespace
+} // namespace largefileservicetest

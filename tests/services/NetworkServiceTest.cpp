@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace networkservicetest {
 namespace {
 
 struct Interface {
@@ -188,3 +190,4 @@ TEST(NetworkServiceOnThisMachine, ReadsSaneValuesFromTheRealProc)
 }
 
 } // namespace
+} // namespace networkservicetest

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace processmonitorservicetest {
 namespace {
 
 using Ticks = std::array<unsigned long long, 10>;   // user nice system idle iowait irq softirq steal guest guest_nice
@@ -585,3 +587,4 @@ TEST(ProcessMonitorOnThisMachine, ReadsSaneValuesFromTheRealProc)
 }
 
 } // namespace
+} // namespace processmonitorservicetest

@@ -12,6 +12,8 @@
 
 #include <pthread.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace removalqueuetest {
 namespace {
 
 // A gate the first job waits at, so everything else is queued behind it before anything runs.
@@ -139,3 +141,4 @@ TEST(RemovalQueue, TheProcessHasOneSharedQueue)
 }
 
 } // namespace
+} // namespace removalqueuetest

@@ -27,6 +27,8 @@
 namespace fs = std::filesystem;
 using ID = CleanCategoryID;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace scanrootspropertytest {
 namespace {
 
 // "@" stands for a temporary folder outside the home (another disk), "~" for the home.
@@ -199,3 +201,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace scanrootspropertytest

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 using namespace scantest;
 using ID = CleanCategoryID;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace scanservicetest {
 namespace {
 
 // A fixture home in a temporary folder, and a scanner over it.
@@ -437,3 +439,4 @@ TEST(ScanServiceInContainer, ReadsTheThresholdFromTheContainersSettings)
 }
 
 } // namespace
+} // namespace scanservicetest

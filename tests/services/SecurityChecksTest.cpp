@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 using SecurityChecks::State;
 using SecurityChecks::ToolResult;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace securitycheckstest {
 namespace {
 
 ToolResult ran(qint32 status, const char* output) { return CommandRunner::Result{status, QString::fromUtf8(output), false}; }
@@ -533,3 +535,4 @@ TEST_F(Collection, ChecksCarryTheCurrentDesktopsSettingsPage)
 }
 
 } // namespace
+} // namespace securitycheckstest

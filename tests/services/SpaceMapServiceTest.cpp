@@ -21,6 +21,8 @@
 namespace fs = std::filesystem;
 using namespace scantest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace spacemapservicetest {
 namespace {
 
 SpaceNode node(const char* name, qint64 bytes)
@@ -500,3 +502,4 @@ TEST(SpaceMapBackground, DeliversTheListingToTheCallersThread)
     EXPECT_EQ(delivered.value.nodes[0].bytes, allocated(dir / "a/file"));
     EXPECT_FALSE(delivered.value.isPartial);
 }
+} // namespace spacemapservicetest

@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 using Scope = StartupItem::Scope;
 using Kind = StartupToggleError::Kind;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace startupitemstest {
 namespace {
 
 std::string readAll(const fs::path& file)
@@ -649,3 +651,4 @@ TEST_F(StartupFolders, AFailedSwitchKeepsTheFileAndSaysWhy)
 // ---- the view model ----
 
 } // namespace
+} // namespace startupitemstest

@@ -11,6 +11,8 @@
 namespace fs = std::filesystem;
 using namespace scantest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace storageanalyzerservicetest {
 namespace {
 
 class FixedVolumes final : public platform::DiskVolumes {
@@ -193,3 +195,4 @@ TEST_F(StorageEstimate, AsyncEstimateDeliversHere)
 }
 
 } // namespace
+} // namespace storageanalyzerservicetest

@@ -17,6 +17,8 @@
 namespace fs = std::filesystem;
 using namespace scantest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace systemdataanalyzertest {
 namespace {
 
 const std::vector<std::string> kRows{"caches", "logs",       "gradle", "support", "supportData",
@@ -394,3 +396,4 @@ TEST_F(SystemDataTest, TheReportArrivesFromTheWorkerPoolWithProgressOffTheCaller
 }
 
 } // namespace
+} // namespace systemdataanalyzertest

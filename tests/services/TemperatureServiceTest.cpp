@@ -21,6 +21,8 @@ void PrintTo(const TemperatureReading& r, std::ostream* os)
         *os << " ch" << *r.channel;
 }
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace temperatureservicetest {
 namespace {
 
 using platform::RawTemperature;
@@ -306,3 +308,4 @@ TEST(TemperatureService, ReadsThisMachineWhateverItHas)
 }
 
 } // namespace
+} // namespace temperatureservicetest

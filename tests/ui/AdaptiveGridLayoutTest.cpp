@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace adaptivegridlayouttest {
 namespace {
 
 QWidget* block(int height)
@@ -49,3 +51,4 @@ TEST(AdaptiveGridLayout, HoldsAWidePageOnlyAsTallAsItsRows)
     EXPECT_EQ(grid->height(), 430);
     EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
 }
+} // namespace adaptivegridlayouttest

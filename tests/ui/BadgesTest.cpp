@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace badgestest {
 namespace {
 
 struct TrendCase {
@@ -84,3 +86,4 @@ TEST(Badges, StaticPaintMatchesTheWidget)
 }
 
 } // namespace
+} // namespace badgestest

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace bannerstest {
 namespace {
 
 TEST(Banners, ActionButtonNeedsTitleAndAction)
@@ -183,3 +185,4 @@ TEST(Banners, DangerZoneAnimatesWhenMotionIsAllowed)
 }
 
 } // namespace
+} // namespace bannerstest

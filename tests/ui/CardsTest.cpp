@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace cardstest {
 namespace {
 
 TEST(FitLabel, ShrinksToSixtyPercentThenElides)
@@ -344,3 +346,4 @@ TEST(Cards, StatCardPartsAreOptional)
 }
 
 } // namespace
+} // namespace cardstest

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace circlepackertest {
 namespace {
 
 constexpr double kInset = 6;
@@ -210,3 +212,4 @@ TEST(CirclePacker, GoldenLayoutOfTheBenchmarkSizes)
 }
 
 } // namespace
+} // namespace circlepackertest

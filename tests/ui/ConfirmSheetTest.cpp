@@ -19,6 +19,8 @@
 
 #include <limits>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace confirmsheettest {
 namespace {
 
 using Mode = RemovalMode;
@@ -251,3 +253,4 @@ TEST_F(ConfirmSheetWindow, ListsEveryOneOfFiveThousandItems)
 }
 
 } // namespace
+} // namespace confirmsheettest

@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace controlcontrasttest {
 namespace {
 
 double channel(double c)
@@ -336,3 +338,4 @@ TEST(ControlContrast, OutlineTokenClearsEveryGround)
 }
 
 } // namespace
+} // namespace controlcontrasttest

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace coreloadrowstest {
 namespace {
 
 QString core(qint64 number)
@@ -63,3 +65,4 @@ TEST(CoreLoadRows, RowsFollowTheCountAndShowEachLoad)
 }
 
 } // namespace
+} // namespace coreloadrowstest

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace countingfiguretest {
 namespace {
 
 QString bytes(qint64 value)
@@ -107,3 +109,4 @@ INSTANTIATE_TEST_SUITE_P(CountingFigure, CountingTable, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace countingfiguretest

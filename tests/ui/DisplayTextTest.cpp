@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace displaytexttest {
 namespace {
 
 struct PathCase {
@@ -54,3 +56,4 @@ TEST(SafeDisplayText, KeepsOnlyIsolatesThatAreClosed)
 }
 
 } // namespace
+} // namespace displaytexttest

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace folderstyletest {
 namespace {
 
 struct StyleCase {
@@ -66,3 +68,4 @@ TEST(FolderStyle, NamesComeFromTheLocationsTable)
 }
 
 } // namespace
+} // namespace folderstyletest

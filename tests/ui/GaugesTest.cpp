@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace gaugestest {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -154,3 +156,4 @@ TEST(Gauges, SparklinePoints)
 }
 
 } // namespace
+} // namespace gaugestest

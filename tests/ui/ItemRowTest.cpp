@@ -22,6 +22,8 @@
 #include <limits>
 #include <vector>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace itemrowtest {
 namespace {
 
 struct FakeReveal : RevealService {
@@ -322,3 +324,4 @@ TEST_F(ReviewSheet, AnEmptyResultShowsTheEmptyState)
 }
 
 } // namespace
+} // namespace itemrowtest

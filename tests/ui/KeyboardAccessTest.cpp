@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace keyboardaccesstest {
 namespace {
 
 void send(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false)
@@ -385,3 +387,4 @@ TEST(KeyboardAccess, AHeldKeyPressesAPaintedRowButtonOnce)
 }
 
 } // namespace
+} // namespace keyboardaccesstest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace languagefontstest {
 namespace {
 
 struct FontCase {
@@ -86,3 +88,4 @@ TEST(LanguageFonts, MonospaceStaysFixedWidthInEveryLanguage)
 }
 
 } // namespace
+} // namespace languagefontstest

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace livecharttest {
 namespace {
 
 std::vector<LiveChartPoint> series(std::initializer_list<double> values, qint64 firstId = 0)
@@ -126,3 +128,4 @@ TEST(LiveChart, SlidesOneStepWhenASampleArrivesUnlessMotionIsReduced)
 }
 
 } // namespace
+} // namespace livecharttest

@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace processtabletest {
 namespace {
 
 constexpr qint64 kOwnPid = 4242;
@@ -192,3 +194,4 @@ TEST(ProcessTableRows, HoldTheNameOverItsDetailInEveryLanguagesFace)
     }
     LanguageFonts::apply(Lang::en);
 }
+} // namespace processtabletest

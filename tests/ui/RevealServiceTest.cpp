@@ -16,6 +16,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace revealservicetest {
 namespace {
 
 template <typename Predicate>
@@ -154,3 +156,4 @@ TEST(DesktopReveal, AMessageIsLaidOverTheWindowAndASecondReplacesTheFirst)
 }
 
 } // namespace
+} // namespace revealservicetest

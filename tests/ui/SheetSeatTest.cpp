@@ -16,6 +16,8 @@
 using support::SheetHost;
 using support::expectSeatedOn;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace sheetseattest {
 namespace {
 
 struct SeatCase {
@@ -103,3 +105,4 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, SheetSeat, ::testing::ValuesIn(kSeatCases),
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+} // namespace sheetseattest

@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace spacebubblecharttest {
 namespace {
 
 SpaceNode node(const char* name, qint64 bytes, std::optional<qint64> reclaimable = std::nullopt)
@@ -408,3 +410,4 @@ TEST_F(ChartTest, AnimationFramesDrawEachFaceFromItsPictureMadeOnce)
 }
 
 } // namespace
+} // namespace spacebubblecharttest

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace springsteptest {
 namespace {
 
 struct SpringCase {
@@ -33,3 +35,4 @@ TEST(SpringStep, StartsAtZeroOvershootsOnceAndSettlesOnOne)
 }
 
 } // namespace
+} // namespace springsteptest

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace surfacestest {
 namespace {
 
 QImage renderOf(QWidget& widget)
@@ -285,3 +287,4 @@ TEST(Surfaces, SectionTitleKeepsTheTitleAtTheLeadingEdge)
 }
 
 } // namespace
+} // namespace surfacestest

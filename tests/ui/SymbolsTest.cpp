@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace symbolstest {
 namespace {
 
 QString sourceDir()
@@ -97,3 +99,4 @@ TEST(Symbols, DrawsTintedAndMirrorsArrowsInRightToLeft)
 }
 
 } // namespace
+} // namespace symbolstest

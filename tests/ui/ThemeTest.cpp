@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace themetest {
 namespace {
 
 struct HexCase {
@@ -173,3 +175,4 @@ TEST(Theme, AppearanceFollowsModeAndAppliesPalette)
 }
 
 } // namespace
+} // namespace themetest

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace toggleswitchtest {
 namespace {
 
 TEST(ToggleSwitch, AnnouncedAsANamedCheckBox)
@@ -75,3 +77,4 @@ TEST(ToggleSwitch, KnobSitsAtTheTrailingEndWhenOn)
 }
 
 } // namespace
+} // namespace toggleswitchtest

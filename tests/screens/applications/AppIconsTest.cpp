@@ -14,6 +14,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace appiconstest {
 namespace {
 
 struct IconCase {
@@ -69,3 +71,4 @@ INSTANTIATE_TEST_SUITE_P(Files, AppIconFiles,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace appiconstest

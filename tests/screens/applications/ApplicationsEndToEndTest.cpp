@@ -25,6 +25,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace applicationsendtoendtest {
 namespace {
 
 // The container's real parts for the fixture home, with the engine trashing into the fixture's
@@ -213,3 +215,4 @@ TEST(BrowserEndToEnd, ChromesConfirmedDataGoesToTheTrashWhileRunningFirefoxKeeps
 }
 
 } // namespace
+} // namespace applicationsendtoendtest

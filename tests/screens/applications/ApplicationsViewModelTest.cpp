@@ -16,6 +16,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace applicationsviewmodeltest {
 namespace {
 
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
@@ -441,3 +443,4 @@ TEST_F(ApplicationsModel, ADestroyedModelDropsItsLoadSearchAndSnapshot)
 }
 
 } // namespace
+} // namespace applicationsviewmodeltest

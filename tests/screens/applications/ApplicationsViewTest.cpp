@@ -41,6 +41,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace applicationsviewtest {
 namespace {
 
 InstalledApp appNamed(const QString& name, AppOrigin origin = AppOrigin::userFolder)
@@ -523,3 +525,4 @@ TEST(ScreenFactory, BuildsTheApplicationsAndBrowserScreens)
 }
 
 } // namespace
+} // namespace applicationsviewtest

@@ -21,6 +21,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace uninstalltest {
 namespace {
 
 class UninstallJobTest : public ::testing::Test {
@@ -146,3 +148,4 @@ TEST_F(UninstallJobTest, AConfirmedUninstallFinishesWithoutItsScreen)
 }
 
 } // namespace
+} // namespace uninstalltest

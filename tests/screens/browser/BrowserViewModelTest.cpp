@@ -15,6 +15,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace browserviewmodeltest {
 namespace {
 
 BrowserDataItem dataOf(BrowserKind browser, BrowserDataKind kind, std::vector<fs::path> paths, qint64 size = 100,
@@ -226,3 +228,4 @@ INSTANTIATE_TEST_SUITE_P(Browser, BrowserBanner,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace browserviewmodeltest

@@ -15,6 +15,8 @@
 
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace browserviewtest {
 namespace {
 
 BrowserDataItem dataOf(BrowserDataKind kind, const char* path, qint64 size, bool selected)
@@ -69,3 +71,4 @@ TEST(BrowserViewSelection, TheAmountCountsUpBesideTheLargeCleanButton)
 }
 
 } // namespace
+} // namespace browserviewtest

@@ -11,6 +11,8 @@
 
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace categorycleaningviewmodeltest {
 namespace {
 
 CategoryScanResult oneItemResult(CleanCategoryID id, const char* path)
@@ -110,3 +112,4 @@ INSTANTIATE_TEST_SUITE_P(Screens, QueuedRescan,
                          });
 
 } // namespace
+} // namespace categorycleaningviewmodeltest

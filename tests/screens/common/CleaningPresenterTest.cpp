@@ -21,6 +21,8 @@
 
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace cleaningpresentertest {
 namespace {
 
 CleanableItem item(const char* url, bool selected = true)
@@ -216,3 +218,4 @@ TEST_F(CleaningPresenterTest, AScreenGoingWithItsSheetsOpenCallsNothingBack)
 }
 
 } // namespace
+} // namespace cleaningpresentertest

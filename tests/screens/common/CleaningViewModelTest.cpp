@@ -18,6 +18,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace cleaningviewmodeltest {
 namespace {
 
 CategoryScanResult resultOf(std::vector<CleanableItem> items)
@@ -468,3 +470,4 @@ TEST_F(CleaningViewModelTest, AScanAskedWhileBusyStartsOnceWhenTheLastObstacleEn
 }
 
 } // namespace
+} // namespace cleaningviewmodeltest

@@ -33,6 +33,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace dashboardendtoendtest {
 namespace {
 
 bool under(const fs::path& path, const fs::path& folder)
@@ -176,3 +178,4 @@ TEST_F(DashboardEndToEnd, CleanOffersCachesAndLogsAndTrashesThemAlone)
 }
 
 } // namespace
+} // namespace dashboardendtoendtest

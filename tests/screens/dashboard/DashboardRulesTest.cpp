@@ -7,6 +7,8 @@
 
 using namespace DashboardRules;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace dashboardrulestest {
 namespace {
 
 const QString kDash = QStringLiteral("\u2014");
@@ -176,3 +178,4 @@ TEST(DashboardRules, TemperatureCardReadsOnlyTheChosenSource)
 }
 
 } // namespace
+} // namespace dashboardrulestest

@@ -14,6 +14,8 @@
 using namespace dashtest;
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace dashboardviewmodeltest {
 namespace {
 
 CPUSnapshot load(double total, qint64 cores = 4)
@@ -655,3 +657,4 @@ TEST_F(DashboardModel, EndingTheTaskDuringTheProcessReadCancelsItAndEndsTheSampl
 }
 
 } // namespace
+} // namespace dashboardviewmodeltest

@@ -29,6 +29,8 @@
 using namespace dashtest;
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace dashboardviewtest {
 namespace {
 
 QString text(const char* key)
@@ -369,3 +371,4 @@ TEST(DashboardSymbols, EveryCardSymbolIsInTheTable)
 }
 
 } // namespace
+} // namespace dashboardviewtest

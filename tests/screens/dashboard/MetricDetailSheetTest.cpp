@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace metricdetailsheettest {
 namespace {
 
 struct Calls {
@@ -116,3 +118,4 @@ TEST(MetricDetailSheet, CriticalMemoryTintsTheGaugeDanger)
 }
 
 } // namespace
+} // namespace metricdetailsheettest

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace metricdetailtest {
 namespace {
 
 QString text(const char* key)
@@ -108,3 +110,4 @@ TEST(MetricDestination, EachMetricOpensItsOwnScreen)
 }
 
 } // namespace
+} // namespace metricdetailtest

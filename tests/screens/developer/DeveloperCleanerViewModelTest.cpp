@@ -12,6 +12,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace developercleanerviewmodeltest {
 namespace {
 
 CleanableItem itemAt(fs::path url, qint64 size, std::optional<QDateTime> modified = std::nullopt)
@@ -290,3 +292,4 @@ TEST_F(DeveloperModelTest, AGoneModelDropsItsScanButItsConfirmedRemovalRuns)
 }
 
 } // namespace
+} // namespace developercleanerviewmodeltest

@@ -22,6 +22,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace developercleanerviewtest {
 namespace {
 
 CategoryScanResult gradleOf(std::vector<qint64> sizes)
@@ -190,3 +192,4 @@ TEST_F(DeveloperViewTest, TheKeyboardAloneReviewsACacheAndReachesTheConfirmSheet
 }
 
 } // namespace
+} // namespace developercleanerviewtest

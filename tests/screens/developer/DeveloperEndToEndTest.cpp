@@ -23,6 +23,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace developerendtoendtest {
 namespace {
 
 TEST(DeveloperEndToEnd, AReviewedCacheGoesToTheTrashAndTheRestStays)
@@ -92,3 +94,4 @@ TEST(DeveloperEndToEnd, AReviewedCacheGoesToTheTrashAndTheRestStays)
 }
 
 } // namespace
+} // namespace developerendtoendtest

@@ -21,6 +21,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace duplicatesendtoendtest {
 namespace {
 
 constexpr std::size_t kSize = 2 * 1024 * 1024;
@@ -122,3 +124,4 @@ TEST_F(DuplicatesEndToEnd, AGoneModelsConfirmedMoveStillRunsToItsEnd)
 }
 
 } // namespace
+} // namespace duplicatesendtoendtest

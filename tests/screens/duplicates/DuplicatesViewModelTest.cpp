@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 using support::settle;
 using Phase = DuplicateScanProgress::Phase;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace duplicatesviewmodeltest {
 namespace {
 
 DuplicateFile fileAt(fs::path url, qint64 size)
@@ -657,3 +659,4 @@ TEST_F(DuplicatesModelTest, DestroyedAfterConfirmingTheMoveIsAlreadyQueued)
 }
 
 } // namespace
+} // namespace duplicatesviewmodeltest

@@ -43,6 +43,8 @@ using support::settle;
 using Phase = DuplicateScanProgress::Phase;
 using RV = DuplicatesViewModel::ResultsView;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace duplicatesviewtest {
 namespace {
 
 class RecordingReveal final : public RevealService {
@@ -714,3 +716,4 @@ TEST_F(DuplicatesViewTest, TheKeyboardAloneReachesEveryPartOfARowAndTheReview)
 }
 
 } // namespace
+} // namespace duplicatesviewtest

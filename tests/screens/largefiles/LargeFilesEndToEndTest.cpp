@@ -24,6 +24,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace largefilesendtoendtest {
 namespace {
 
 struct NoReveal : RevealService {
@@ -151,3 +153,4 @@ TEST(LargeFilesEndToEnd, AFileRenamedOverTheScannedOneAfterTheScanStaysWhereItIs
 }
 
 } // namespace
+} // namespace largefilesendtoendtest

@@ -10,6 +10,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace largefilesviewmodeltest {
 namespace {
 
 CleanableItem fileAt(fs::path url, qint64 size)
@@ -202,3 +204,4 @@ TEST_F(LargeFilesModelTest, PerformCleanWithNothingPendingDoesNothing)
 }
 
 } // namespace
+} // namespace largefilesviewmodeltest

@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 using support::settle;
 using Area = LargeFilesView::ResultsArea;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace largefilesviewtest {
 namespace {
 
 CleanableItem fileAt(fs::path url, qint64 size)
@@ -250,3 +252,4 @@ TEST_F(LargeFilesViewTest, TheKeyboardAloneTicksRevealsAndReachesTheConfirmSheet
 }
 
 } // namespace
+} // namespace largefilesviewtest

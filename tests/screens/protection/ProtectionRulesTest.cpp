@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace protectionrulestest {
 namespace {
 
 using State = ProtectionCheck::State;
@@ -147,3 +149,4 @@ TEST(ProtectionRules, CheckSymbolsExistAndUnknownIdsGetTheShield)
 }
 
 } // namespace
+} // namespace protectionrulestest

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <future>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace protectionviewmodeltest {
 namespace {
 
 TEST(ProtectionViewModel, KeepsOneCollectionAtATimeAndTheOldReportMeanwhile)
@@ -42,3 +44,4 @@ TEST(ProtectionViewModel, KeepsOneCollectionAtATimeAndTheOldReportMeanwhile)
 }
 
 } // namespace
+} // namespace protectionviewmodeltest

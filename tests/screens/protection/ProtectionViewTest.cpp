@@ -21,6 +21,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace protectionviewtest {
 namespace {
 
 using State = ProtectionCheck::State;
@@ -234,3 +236,4 @@ TEST(ProtectionView, ReadsAFixtureMachineThroughTheRealChecks)
 }
 
 } // namespace
+} // namespace protectionviewtest

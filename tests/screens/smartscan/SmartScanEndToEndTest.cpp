@@ -23,6 +23,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace smartscanendtoendtest {
 namespace {
 
 class SmartScanEndToEnd : public ::testing::Test {
@@ -177,3 +179,4 @@ TEST_F(SmartScanEndToEnd, ALargeFileSavedOverAfterTheScanStaysAndTheRestGoes)
 }
 
 } // namespace
+} // namespace smartscanendtoendtest

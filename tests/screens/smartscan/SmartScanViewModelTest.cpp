@@ -14,6 +14,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace smartscanviewmodeltest {
 namespace {
 
 SmartEntry entryAt(std::vector<fs::path> urls, qint64 size = 10)
@@ -514,3 +516,4 @@ TEST_F(SmartScanModelTest, AScanAskedWhileCleaningIsRefused)
 }
 
 } // namespace
+} // namespace smartscanviewmodeltest

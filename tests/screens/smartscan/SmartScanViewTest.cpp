@@ -30,6 +30,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace smartscanviewtest {
 namespace {
 
 CleanableItem itemAt(const char* url, qint64 size, SafetyLevel safety = SafetyLevel::safe)
@@ -353,3 +355,4 @@ TEST_F(SmartScanViewTest, TheKeyboardAloneTicksEntriesAndReachesTheConfirmSheet)
 }
 
 } // namespace
+} // namespace smartscanviewtest

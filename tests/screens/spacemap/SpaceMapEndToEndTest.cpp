@@ -21,6 +21,8 @@
 namespace fs = std::filesystem;
 using namespace spacemaptest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace spacemapendtoendtest {
 namespace {
 
 // Passes every call on to the real service and counts the measurements.
@@ -147,3 +149,4 @@ TEST_F(SpaceMapEndToEnd, MeasuresTheHomeFolderAndWalksItWithoutChangingIt)
 }
 
 } // namespace
+} // namespace spacemapendtoendtest

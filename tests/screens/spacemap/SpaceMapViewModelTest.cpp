@@ -13,6 +13,8 @@
 namespace fs = std::filesystem;
 using namespace spacemaptest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace spacemapviewmodeltest {
 namespace {
 
 const fs::path kRoot = "/home/ana";
@@ -270,3 +272,4 @@ TEST_F(SpaceMapModel, CrumbTitles)
 }
 
 } // namespace
+} // namespace spacemapviewmodeltest

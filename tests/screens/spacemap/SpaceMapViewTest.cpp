@@ -34,6 +34,8 @@
 namespace fs = std::filesystem;
 using namespace spacemaptest;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace spacemapviewtest {
 namespace {
 
 const fs::path kRoot = "/home/ana";
@@ -563,3 +565,4 @@ TEST_F(SpaceMapScreen, HidingStopsNothingAndGoingAwayEndsTheMeasurement)
 }
 
 } // namespace
+} // namespace spacemapviewtest

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 using Scope = StartupItem::Scope;
 using Kind = StartupToggleError::Kind;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace speedviewmodeltest {
 namespace {
 
 // A listing that waits until the test lets it finish.
@@ -141,3 +143,4 @@ TEST_F(StartupFolders, CountsWhatIsEnabledAndWhatMayBeSwitched)
 }
 
 } // namespace
+} // namespace speedviewmodeltest

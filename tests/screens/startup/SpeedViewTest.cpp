@@ -35,6 +35,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace speedviewtest {
 namespace {
 
 using Scope = StartupItem::Scope;
@@ -596,3 +598,4 @@ TEST(SpeedScreenEndToEnd, SwitchesWriteOnlyTheUsersFilesAndFinishAfterTheScreenI
 }
 
 } // namespace
+} // namespace speedviewtest

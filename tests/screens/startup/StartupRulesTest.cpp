@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace startuprulestest {
 namespace {
 
 using Scope = StartupItem::Scope;
@@ -161,3 +163,4 @@ TEST(StartupRules, ScopeSymbolsExist)
 }
 
 } // namespace
+} // namespace startuprulestest

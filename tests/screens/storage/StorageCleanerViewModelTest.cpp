@@ -13,6 +13,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace storagecleanerviewmodeltest {
 namespace {
 
 CleanableItem itemAt(fs::path url, qint64 size, bool selected = true)
@@ -341,3 +343,4 @@ TEST_F(StorageModelTest, AGoneModelsScanIsCancelledAndItsConfirmedRemovalStillEn
 }
 
 } // namespace
+} // namespace storagecleanerviewmodeltest

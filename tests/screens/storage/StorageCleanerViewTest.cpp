@@ -40,6 +40,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace storagecleanerviewtest {
 namespace {
 
 CleanableItem itemAt(fs::path url, qint64 size, bool selected = true)
@@ -492,3 +494,4 @@ TEST_F(StorageViewTest, TheKeyboardAloneReviewsACategoryAndReachesTheConfirmShee
 }
 
 } // namespace
+} // namespace storagecleanerviewtest

@@ -34,6 +34,8 @@
 
 namespace fs = std::filesystem;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace storageendtoendtest {
 namespace {
 
 class StorageEndToEnd : public ::testing::Test {
@@ -236,3 +238,4 @@ TEST_F(StorageEndToEnd, TrashRowsNameTheirOriginTheCardFollowsACleanAndEmptyingS
 }
 
 } // namespace
+} // namespace storageendtoendtest

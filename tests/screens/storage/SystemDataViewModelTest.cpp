@@ -11,6 +11,8 @@
 namespace fs = std::filesystem;
 using support::settle;
 
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace systemdataviewmodeltest {
 namespace {
 
 CleanableItem itemAt(fs::path url, qint64 size, bool selected = false)
@@ -233,3 +235,4 @@ TEST_F(SystemDataModelTest, ThePermanentModeChosenInTheSheetReachesTheEngineAndT
 }
 
 } // namespace
+} // namespace systemdataviewmodeltest
