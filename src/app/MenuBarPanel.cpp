@@ -6,6 +6,7 @@
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
+#include "ui/Divider.h"
 #include "ui/IconTile.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/Symbols.h"
@@ -28,22 +29,6 @@
 namespace {
 
 const QString kDash = QStringLiteral("\u2014");
-
-// A hairline across the panel.
-class Divider : public QWidget {
-public:
-    explicit Divider(qreal opacity = 1) : m_opacity(opacity) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::stroke().resolve(schemeOf(*this), m_opacity));
-    }
-
-private:
-    qreal m_opacity;
-};
 
 std::optional<double> batteryWatts(const BatteryElectrical& electrical)
 {

@@ -1,6 +1,7 @@
 #include "ui/DangerZone.h"
 
 #include "ui/Appearance.h"
+#include "ui/Divider.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
@@ -30,18 +31,6 @@ protected:
             return;
         QPainter p(this);
         KeyboardAccess::paintFocusRing(p, QRectF(rect()), 6, schemeOf(*this));
-    }
-};
-
-class Divider : public QWidget {
-public:
-    Divider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::stroke().resolve(schemeOf(*this)));
     }
 };
 
