@@ -87,16 +87,10 @@ private:
     const RecordingRunner& m_runner;
 };
 
-// The application's start as main() makes it: the shell shows its window at the dashboard. No
-// helper command starts before that window's first frame; afterwards the tiles' commands run,
-// one at a time and at a lowered priority.
-TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
+// The screens main() builds, with the dashboard's helper commands going to the runner.
+ScreenFactory screensWithDashboardTools(FakeServices& fake, std::shared_ptr<RecordingRunner> runner)
 {
-    // Only the tools every desktop runs: no desktop's own lock tools.
-    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
-    FakeServices fake;
-    auto runner = std::make_shared<RecordingRunner>();
-    const ScreenFactory factory = [&fake, runner](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+    return [&fake, runner](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
         if (item != NavItem::dashboard)
             return makeScreen(item, context);
         DashboardViewModel::Sources sources;
@@ -107,6 +101,18 @@ TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
         return std::make_unique<DashboardView>(context.services, [](NavItem) {}, context.automaticallyRefresh,
                                                std::make_unique<DashboardViewModel>(&context.services, sources));
     };
+}
+
+// The application's start as main() makes it: the shell shows its window at the dashboard. No
+// helper command starts before that window's first frame; afterwards the tiles' commands run,
+// one at a time and at a lowered priority.
+TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
+{
+    // Only the tools every desktop runs: no desktop's own lock tools.
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+    FakeServices fake;
+    auto runner = std::make_shared<RecordingRunner>();
+    const ScreenFactory factory = screensWithDashboardTools(fake, runner);
     platform::MemoryUserDefaults languageDefaults;
     LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
 
@@ -124,10 +130,6 @@ TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
     shell.shutdown();
 }
 
-// A face joining the font database empties the toolkit's cache of loaded faces, and every face
-// the window had measured would be set up again for its first frame: the bundled icon font joins
-// before the window's first widget exists. Run in a fresh copy of this program, where no earlier
-// test has loaded that font yet.
 // The dashboard's live cards stand below the first screenful: none is built when the window is
 // first painted; they are there, filled, once it has been.
 TEST(Launch, TheDashboardsLiveCardsAreBuiltAfterTheFirstPaint)
@@ -135,17 +137,7 @@ TEST(Launch, TheDashboardsLiveCardsAreBuiltAfterTheFirstPaint)
     ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
     FakeServices fake;
     auto runner = std::make_shared<RecordingRunner>();
-    const ScreenFactory factory = [&fake, runner](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
-        if (item != NavItem::dashboard)
-            return makeScreen(item, context);
-        DashboardViewModel::Sources sources;
-        sources.runTool = [runner](const QString& program, const QStringList& arguments, double timeout) {
-            return (*runner)(program, arguments, timeout);
-        };
-        sources.home = fake.home.path();
-        return std::make_unique<DashboardView>(context.services, [](NavItem) {}, context.automaticallyRefresh,
-                                               std::make_unique<DashboardViewModel>(&context.services, sources));
-    };
+    const ScreenFactory factory = screensWithDashboardTools(fake, runner);
     platform::MemoryUserDefaults languageDefaults;
     LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
 
@@ -187,17 +179,7 @@ TEST(Launch, TheDashboardsLiveCardsAreBuiltAfterTheFirstPaint)
     ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
     FakeServices fake;
     auto runner = std::make_shared<RecordingRunner>();
-    const ScreenFactory factory = [&fake, runner](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
-        if (item != NavItem::dashboard)
-            return makeScreen(item, context);
-        DashboardViewModel::Sources sources;
-        sources.runTool = [runner](const QString& program, const QStringList& arguments, double timeout) {
-            return (*runner)(program, arguments, timeout);
-        };
-        sources.home = fake.home.path();
-        return std::make_unique<DashboardView>(context.services, [](NavItem) {}, context.automaticallyRefresh,
-                                               std::make_unique<DashboardViewModel>(&context.services, sources));
-    };
+    const ScreenFactory factory = screensWithDashboardTools(fake, runner);
     platform::MemoryUserDefaults languageDefaults;
     LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
     int lateChanges = 0;
@@ -211,6 +193,10 @@ TEST(Launch, TheDashboardsLiveCardsAreBuiltAfterTheFirstPaint)
     std::_Exit(shown && lateChanges == 0 ? 0 : 1);
 }
 
+// A face joining the font database empties the toolkit's cache of loaded faces, and every face
+// the window had measured would be set up again for its first frame: the bundled icon font joins
+// before the window's first widget exists. Run in a fresh copy of this program, where no earlier
+// test has loaded that font yet.
 TEST(Launch, NoFontJoinsTheDatabaseOnceTheWindowIsBeingBuilt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace support {
 
@@ -46,6 +48,18 @@ inline void settleLayouts()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// Makes each change in turn and expects the list laid out again (every one of its rows asked
+// for its size) exactly for the changes marked so.
+inline void expectLayouts(SizeRequests& counted, const std::vector<ListChange>& changes, int rows)
+{
+    for (const ListChange& change : changes) {
+        counted.asked = 0;
+        change.change();
+        settleLayouts();
+        EXPECT_EQ(counted.asked >= rows, change.laidOut) << change.what << ": " << counted.asked << " asked";
+    }
 }
 
 } // namespace support

@@ -8,17 +8,17 @@
 #include "ui/EmptyStateView.h"
 #include "ui/RevealService.h"
 
+#include "support/SizeRequests.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -244,19 +244,6 @@ TEST_F(ReviewSheet, SelectAllSetsEveryItemAndTheCountsFollow)
     EXPECT_EQ(cleaned, 1);
 }
 
-// Counts how often the list asks a row for its size: a layout asks every row, painting only the
-// rows in view.
-class CountingRows : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        ++asked;
-        return QStyledItemDelegate::sizeHint(option, index);
-    }
-    mutable int asked = 0;
-};
-
 TEST_F(ReviewSheet, TicksRepaintTheRowsWithoutLayingTheListOutAgain)
 {
     CategoryScanResult result;
@@ -264,33 +251,19 @@ TEST_F(ReviewSheet, TicksRepaintTheRowsWithoutLayingTheListOutAgain)
     for (int i = 0; i < 200; ++i)
         result.items.push_back(item("/t/entry", 10));
     auto sheet = open(result);
-    auto* rows = new CountingRows(sheet->itemList());
-    sheet->itemList()->setItemDelegate(rows);
-    const auto settle = [] {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    };
-    settle();
+    auto* rows = new support::SizeRequests(*sheet->itemList());
+    sheet->itemList()->doItemsLayout();
+    support::settleLayouts();
     ASSERT_GE(rows->asked, 200);
 
-    struct Case {
-        const char* what;
-        std::function<void()> change;
-        bool laidOut;
-    };
     CleanableItemModel* model = sheet->model();
-    const std::vector<Case> cases{
+    const std::vector<support::ListChange> cases{
         {"select all", [&] { sheet->selectAll()->click(); }, false},
         {"one tick", [&] { model->toggle(7); }, false},
         {"a name changed", [&] { emit model->dataChanged(model->index(0), model->index(199), {Qt::DisplayRole}); }, true},
         {"anything changed", [&] { emit model->dataChanged(model->index(0), model->index(199)); }, true},
     };
-    for (const Case& change : cases) {
-        rows->asked = 0;
-        change.change();
-        settle();
-        EXPECT_EQ(rows->asked >= 200, change.laidOut) << change.what << ": " << rows->asked << " asked";
-    }
+    support::expectLayouts(*rows, cases, 200);
     EXPECT_TRUE(result.items[0].isSelected);
     EXPECT_FALSE(result.items[7].isSelected);
 }

@@ -312,12 +312,7 @@ TEST_F(ApplicationsViewTest, ATickRepaintsTheRelatedFilesWithoutLayingThemOutAga
         {"one tick", [&] { rows->toggle(3); }, false},
         {"a name changed", [&] { emit rows->dataChanged(rows->index(0), rows->index(kFiles - 1), {Qt::DisplayRole}); }, true},
     };
-    for (const support::ListChange& change : changes) {
-        counted->asked = 0;
-        change.change();
-        support::settleLayouts();
-        EXPECT_EQ(counted->asked >= kFiles, change.laidOut) << change.what << ": " << counted->asked << " asked";
-    }
+    support::expectLayouts(*counted, changes, kFiles);
     ASSERT_TRUE(view->model().reviewing().has_value());
     EXPECT_TRUE(view->model().leftovers()[3].isSelected) << "the tick reached the model";
 }

@@ -189,12 +189,7 @@ TEST_F(LargeFilesViewTest, TicksRepaintTheRowsWithoutLayingTheListOutAgain)
         {"a tick from the model", [&] { vm->setItemSelected(vm->files()[6].id, true); }, false},
         {"a name changed", [&] { emit rows->dataChanged(rows->index(0), rows->index(kFiles - 1), {Qt::DisplayRole}); }, true},
     };
-    for (const support::ListChange& change : changes) {
-        counted->asked = 0;
-        change.change();
-        support::settleLayouts();
-        EXPECT_EQ(counted->asked >= kFiles, change.laidOut) << change.what << ": " << counted->asked << " asked";
-    }
+    support::expectLayouts(*counted, changes, kFiles);
     EXPECT_TRUE(vm->files()[5].isSelected) << "the tick reached the model";
     EXPECT_TRUE(rows->item(6)->isSelected) << "the model's tick shows in its row";
 }
