@@ -308,8 +308,16 @@ struct Fixture : QObject {
                 never.start();
                 return never.future();
             }
+            // Three of four equally weighted settings on: 75.
             ProtectionReport report;
-            report.score = 75;
+            for (ProtectionCheck::State state : {ProtectionCheck::State::on, ProtectionCheck::State::on,
+                                                 ProtectionCheck::State::on, ProtectionCheck::State::off}) {
+                ProtectionCheck check;
+                check.state = state;
+                check.weight = 1;
+                report.checks.push_back(check);
+            }
+            report.score = protectionScore(report.checks);
             return QtFuture::makeReadyFuture(report);
         };
         s.startupItems = [answers = look.overview] {

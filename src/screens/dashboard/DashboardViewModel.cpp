@@ -486,7 +486,9 @@ void DashboardViewModel::loadOverview(bool force, Done done)
     });
     whenReady(m_sources.protectionReport(), this, [this, current, arrived](const ProtectionReport& report) {
         if (current()) {
-            m_protectionScore = report.score;
+            // A report that could read none of the scored settings scores 0, which would read as
+            // failing them all: the tile shows no figure instead, as the protection screen does.
+            m_protectionScore = report.knownCount() > 0 ? std::optional<qint64>(report.score) : std::nullopt;
             emit overviewChanged();
         }
         arrived();

@@ -68,7 +68,13 @@ protected:
 
         DashboardViewModel::Sources sources;
         ProtectionReport report;
-        report.score = 60;
+        ProtectionCheck passed, failed;
+        passed.state = ProtectionCheck::State::on;
+        passed.weight = 3;
+        failed.state = ProtectionCheck::State::off;
+        failed.weight = 2;
+        report.checks = {passed, failed};
+        report.score = protectionScore(report.checks);
         sources.protectionReport = [report] { return QtFuture::makeReadyFuture(report); };
         sources.startupItems = [] { return QtFuture::makeReadyFuture(std::vector<StartupItem>(2)); };
         // No need to wait out the real pause between the processor reads.

@@ -62,6 +62,14 @@ InstalledApp app(const char* id, std::optional<QDateTime> lastUsed, bool system 
     return app;
 }
 
+ProtectionCheck scoredCheck(ProtectionCheck::State state)
+{
+    ProtectionCheck check;
+    check.state = state;
+    check.weight = 1;
+    return check;
+}
+
 class DashboardModel : public ::testing::Test {
 protected:
     DashboardModel()
@@ -417,6 +425,7 @@ TEST_F(DashboardModel, TheOverviewLoadsOnceUnlessForcedAndPublishesEachFigure)
     off.isEnabled = false;
     fakes.startupCalls[0].resolve({on, off, on});
     ProtectionReport report;
+    report.checks = {scoredCheck(ProtectionCheck::State::on)};
     report.score = 83;
     fakes.protectionCalls[0].resolve(report);
     ASSERT_TRUE(until([&] { return model->protectionScore().has_value(); }));
@@ -444,6 +453,38 @@ TEST_F(DashboardModel, TheOverviewLoadsOnceUnlessForcedAndPublishesEachFigure)
     support::settle();
     EXPECT_TRUE(model->spaceNodes().empty());
     EXPECT_EQ(model->protectionScore(), 83);
+}
+
+// A report that read none of its scored settings gives no score to show; one that read a single
+// setting gives its score, even 0.
+TEST_F(DashboardModel, TheProtectionScoreIsShownOnlyWhenASettingCouldBeRead)
+{
+    using State = ProtectionCheck::State;
+    struct Case {
+        const char* what;
+        std::vector<ProtectionCheck> checks;
+        std::optional<qint64> shown;
+    };
+    ProtectionCheck informational = scoredCheck(State::on);
+    informational.weight = 0;
+    const std::vector<Case> cases{
+        {"no checks", {}, std::nullopt},
+        {"every scored check unknown", {scoredCheck(State::unknown), scoredCheck(State::unknown)}, std::nullopt},
+        {"only an informational check known", {scoredCheck(State::unknown), informational}, std::nullopt},
+        {"one known and off", {scoredCheck(State::unknown), scoredCheck(State::off)}, 0},
+        {"one known and on", {scoredCheck(State::on), scoredCheck(State::unknown)}, 100},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        model->loadOverview(true);
+        ASSERT_EQ(fakes.protectionCalls.size(), i + 1);
+        ProtectionReport report;
+        report.checks = c.checks;
+        report.score = protectionScore(c.checks);
+        fakes.protectionCalls[i].resolve(report);
+        support::settle();
+        EXPECT_EQ(model->protectionScore(), c.shown) << c.what;
+    }
 }
 
 // ---- the quick clean ----
