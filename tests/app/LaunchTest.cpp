@@ -103,29 +103,34 @@ ScreenFactory screensWithDashboardTools(FakeServices& fake, std::shared_ptr<Reco
     };
 }
 
+// What main() hands the application shell, in English, with only the tools every desktop runs
+// (no desktop's own lock tools) and the dashboard's helper commands going to a recorder.
+struct AppParts {
+    ScopedEnv desktop{"XDG_CURRENT_DESKTOP", std::nullopt};
+    FakeServices fake;
+    std::shared_ptr<RecordingRunner> runner = std::make_shared<RecordingRunner>();
+    ScreenFactory factory = screensWithDashboardTools(fake, runner);
+    platform::MemoryUserDefaults languageDefaults;
+    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+};
+
 // The application's start as main() makes it: the shell shows its window at the dashboard. No
 // helper command starts before that window's first frame; afterwards the tiles' commands run,
 // one at a time and at a lowered priority.
 TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
 {
-    // Only the tools every desktop runs: no desktop's own lock tools.
-    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
-    FakeServices fake;
-    auto runner = std::make_shared<RecordingRunner>();
-    const ScreenFactory factory = screensWithDashboardTools(fake, runner);
-    platform::MemoryUserDefaults languageDefaults;
-    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+    AppParts app;
 
-    ApplicationShell shell(*fake.services, localization, factory);
-    PaintWitness witness(*shell.window().sidebar(), *runner);
+    ApplicationShell shell(*app.fake.services, app.localization, app.factory);
+    PaintWitness witness(*shell.window().sidebar(), *app.runner);
     shell.showWindow();
 
     QTRY_VERIFY_WITH_TIMEOUT(witness.callsAtFirstPaint.has_value(), 10'000);
     EXPECT_EQ(*witness.callsAtFirstPaint, 0);
     // The startup items' two service lists and the security checks' five tools.
-    QTRY_VERIFY_WITH_TIMEOUT(runner->calls >= 7, 20'000);
-    EXPECT_EQ(runner->maxInFlight, 1) << runner->programs.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(runner->atNormalPriority, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(app.runner->calls >= 7, 20'000);
+    EXPECT_EQ(app.runner->maxInFlight, 1) << app.runner->programs.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(app.runner->atNormalPriority, 0);
 
     shell.shutdown();
 }
@@ -134,14 +139,9 @@ TEST(Launch, NoHelperCommandStartsBeforeTheFirstPaint)
 // first painted; they are there, filled, once it has been.
 TEST(Launch, TheDashboardsLiveCardsAreBuiltAfterTheFirstPaint)
 {
-    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
-    FakeServices fake;
-    auto runner = std::make_shared<RecordingRunner>();
-    const ScreenFactory factory = screensWithDashboardTools(fake, runner);
-    platform::MemoryUserDefaults languageDefaults;
-    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+    AppParts app;
 
-    ApplicationShell shell(*fake.services, localization, factory);
+    ApplicationShell shell(*app.fake.services, app.localization, app.factory);
     auto* dashboard = shell.window().findChild<DashboardView*>();
     ASSERT_NE(dashboard, nullptr);
     // Counted as the window's first frame is painted.
@@ -176,16 +176,11 @@ TEST(Launch, TheDashboardsLiveCardsAreBuiltAfterTheFirstPaint)
 // the database while any widget existed.
 [[noreturn]] void showWindowAndExitWithLateFontChanges()
 {
-    ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
-    FakeServices fake;
-    auto runner = std::make_shared<RecordingRunner>();
-    const ScreenFactory factory = screensWithDashboardTools(fake, runner);
-    platform::MemoryUserDefaults languageDefaults;
-    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+    AppParts app;
     int lateChanges = 0;
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged,
                      [&lateChanges] { lateChanges += !QApplication::allWidgets().isEmpty(); });
-    ApplicationShell shell(*fake.services, localization, factory);
+    ApplicationShell shell(*app.fake.services, app.localization, app.factory);
     bool painted = false;
     afterFirstPaint(*shell.window().sidebar(), &shell, [&painted] { painted = true; });
     shell.showWindow();
