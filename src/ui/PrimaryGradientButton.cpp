@@ -1,6 +1,7 @@
 #include "ui/PrimaryGradientButton.h"
 
 #include "ui/Appearance.h"
+#include "ui/ColorContrast.h"
 #include "ui/SoftShadow.h"
 #include "ui/Theme.h"
 
@@ -21,15 +22,10 @@ double encoded(double c)
     return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
 }
 
-double luminance(const QColor& color)
-{
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
 // The white label must read on the fill at 4.5:1, as body text must.
 constexpr double kLabelContrast = 4.5;
 
-bool whiteReadsOn(const QColor& fill) { return 1.05 / (luminance(fill) + 0.05) >= kLabelContrast; }
+bool whiteReadsOn(const QColor& fill) { return contrastRatio(fill, Qt::white) >= kLabelContrast; }
 
 // A perceptual lightness, chroma and hue of a colour (OKLab), so a tint can be deepened without
 // drifting towards another hue or turning muddy.

@@ -1,5 +1,6 @@
 #include "ui/SegmentedControl.h"
 
+#include "ui/ColorContrast.h"
 #include "ui/TextBlock.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
@@ -61,18 +62,6 @@ QRect SegmentedControl::segmentRect(int index) const
 
 namespace {
 
-double luminance(const QColor& color)
-{
-    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The chosen title's colour: white on the light scheme's deep accent, the dark ground on the dark
 // scheme's pale one (white there stands barely 2.4:1 from its fill).
 QColor textOnAccent(ColorScheme scheme)
@@ -80,7 +69,7 @@ QColor textOnAccent(ColorScheme scheme)
     const QColor fill = Theme::accent().resolve(scheme);
     const QColor white(Qt::white);
     const QColor ground = Theme::background().resolve(ColorScheme::dark);
-    return contrast(fill, white) >= contrast(fill, ground) ? white : ground;
+    return contrastRatio(fill, white) >= contrastRatio(fill, ground) ? white : ground;
 }
 
 } // namespace
