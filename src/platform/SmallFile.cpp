@@ -22,26 +22,45 @@ SmallFileFailure fail(int fd, std::string& into, SmallFileError reason, int erro
     return SmallFileFailure{reason, errorNumber};
 }
 
+// Opens `relative` under `folder` for reading when it is a regular file whose size is within
+// `maxBytes`, leaving its descriptor and size; closes it again on any failure.
+std::optional<SmallFileFailure> openRegularAt(int folder, const char* relative, std::size_t maxBytes, int& fd,
+                                              std::size_t& size)
+{
+    fd = ::openat(folder, relative, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return SmallFileFailure{SmallFileError::CannotOpen, errno};
+    struct stat st {};
+    std::optional<SmallFileFailure> failure;
+    if (::fstat(fd, &st) != 0)
+        failure = SmallFileFailure{SmallFileError::ReadFailed, errno};
+    else if (!S_ISREG(st.st_mode))
+        failure = SmallFileFailure{SmallFileError::NotRegular, 0};
+    else if (st.st_size > 0 && std::size_t(st.st_size) > maxBytes)
+        failure = SmallFileFailure{SmallFileError::TooLarge, 0};
+    if (failure) {
+        ::close(fd);
+        fd = -1;
+        return failure;
+    }
+    size = st.st_size > 0 ? std::size_t(st.st_size) : 0;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<SmallFileFailure> readSmallFileAt(int folder, const char* relative, std::size_t maxBytes,
                                                 std::string& into)
 {
     into.clear();
-    const int fd = ::openat(folder, relative, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return SmallFileFailure{SmallFileError::CannotOpen, errno};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return fail(fd, into, SmallFileError::ReadFailed, errno);
-    if (!S_ISREG(st.st_mode))
-        return fail(fd, into, SmallFileError::NotRegular);
-    if (st.st_size > 0 && std::size_t(st.st_size) > maxBytes)
-        return fail(fd, into, SmallFileError::TooLarge);
+    int fd = -1;
+    std::size_t size = 0;
+    if (std::optional<SmallFileFailure> failure = openRegularAt(folder, relative, maxBytes, fd, size))
+        return failure;
 
     // Reading up to one byte past the cap tells a file of exactly maxBytes from a longer one.
     const std::size_t limit = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-    std::size_t chunk = st.st_size > 0 ? std::size_t(st.st_size) + 1 : 4096;
+    std::size_t chunk = size > 0 ? size + 1 : 4096;
     for (;;) {
         const std::size_t used = into.size();
         const std::size_t want = std::min(chunk, limit - used);
@@ -68,17 +87,11 @@ std::optional<SmallFileFailure> readSmallFileAt(int folder, const char* relative
 std::optional<SmallFileFailure> readLinesAt(int folder, const char* relative, std::size_t maxBytes,
                                             const std::function<void(std::string_view line)>& line)
 {
+    int fd = -1;
+    std::size_t size = 0;
+    if (std::optional<SmallFileFailure> failure = openRegularAt(folder, relative, maxBytes, fd, size))
+        return failure;
     std::string pending;   // the start of a line the last piece cut off
-    const int fd = ::openat(folder, relative, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return SmallFileFailure{SmallFileError::CannotOpen, errno};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return fail(fd, pending, SmallFileError::ReadFailed, errno);
-    if (!S_ISREG(st.st_mode))
-        return fail(fd, pending, SmallFileError::NotRegular);
-    if (st.st_size > 0 && std::size_t(st.st_size) > maxBytes)
-        return fail(fd, pending, SmallFileError::TooLarge);
 
     // On the heap: a worker's stack keeps every page it ever touched.
     constexpr std::size_t kPiece = 64 * 1024;
