@@ -54,7 +54,9 @@ CPUSnapshot eightCores()
     return snapshot;
 }
 
-class CPUMonitorScreen : public ::testing::Test {
+// A monitor screen over fake services, without motion, refreshed on demand.
+template <typename View>
+class MonitorScreen : public ::testing::Test {
 protected:
     void SetUp() override { Appearance::setReduceMotion(true); }
     void TearDown() override { Appearance::setReduceMotion(false); }
@@ -65,8 +67,10 @@ protected:
     }
 
     FakeServices fake;
-    CPUMonitorView view{*fake.services, false};
+    View view{*fake.services, false};
 };
+
+using CPUMonitorScreen = MonitorScreen<CPUMonitorView>;
 
 TEST_F(CPUMonitorScreen, ShowsTheEmptySampleUntilTheFirstRefresh)
 {
@@ -238,19 +242,7 @@ struct MemoryLookCase {
     ThemeColor pressure;
 };
 
-class MemoryMonitorScreen : public ::testing::Test {
-protected:
-    void SetUp() override { Appearance::setReduceMotion(true); }
-    void TearDown() override { Appearance::setReduceMotion(false); }
-
-    void refresh()
-    {
-        runUntilDone([&](std::function<void()> done) { view.viewModel()->refresh(std::move(done)); });
-    }
-
-    FakeServices fake;
-    MemoryMonitorView view{*fake.services, false};
-};
+using MemoryMonitorScreen = MonitorScreen<MemoryMonitorView>;
 
 class MemoryLook : public MemoryMonitorScreen, public ::testing::WithParamInterface<MemoryLookCase> {};
 

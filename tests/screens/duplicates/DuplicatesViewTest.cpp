@@ -567,18 +567,26 @@ TEST(DuplicatesReviewPaths, APathOfThreeHundredCharactersShowsWholeAndSelectable
     }
 }
 
-TEST(DuplicatesReviewPaths, KeysInAPathFieldStillAnswerTheSheet)
+// The review of one pair, /h/x1 kept and /h/x2 going, shown, counting its answers.
+std::unique_ptr<DuplicatesReviewSheet> pairReview(int& confirmed, int& cancelled)
 {
     const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2"})};
+    auto sheet = std::make_unique<DuplicatesReviewSheet>(
+        std::vector<DuplicateFile>{fileAt("/h/x2", 10)}, groups,
+        [](const DuplicateGroup& group) { return group.files.front().url; }, [&confirmed] { ++confirmed; },
+        [&cancelled] { ++cancelled; });
+    sheet->show();
+    return sheet;
+}
+
+TEST(DuplicatesReviewPaths, KeysInAPathFieldStillAnswerTheSheet)
+{
     int confirmed = 0;
     int cancelled = 0;
-    DuplicatesReviewSheet sheet({fileAt("/h/x2", 10)}, groups,
-                                [](const DuplicateGroup& group) { return group.files.front().url; },
-                                [&] { ++confirmed; }, [&] { ++cancelled; });
-    sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const std::unique_ptr<DuplicatesReviewSheet> sheet = pairReview(confirmed, cancelled);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
     settle();
-    const QList<QTextEdit*> fields = pathFields(sheet);
+    const QList<QTextEdit*> fields = pathFields(*sheet);
     ASSERT_FALSE(fields.isEmpty());
     QTextEdit* field = fields.front();
     QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -636,20 +644,16 @@ class DuplicatesReviewReturn : public ::testing::TestWithParam<support::ReturnSt
 
 TEST_P(DuplicatesReviewReturn, MovesOnlyOnACleanPressAndReleaseAndOnCancelOnlyCancels)
 {
-    const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/x1", "/h/x2"})};
     for (const bool onCancel : {false, true}) {
         int confirmed = 0;
         int cancelled = 0;
-        DuplicatesReviewSheet sheet({fileAt("/h/x2", 10)}, groups,
-                                    [](const DuplicateGroup& group) { return group.files.front().url; },
-                                    [&] { ++confirmed; }, [&] { ++cancelled; });
-        sheet.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        const std::unique_ptr<DuplicatesReviewSheet> sheet = pairReview(confirmed, cancelled);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         if (onCancel) {
-            sheet.cancelButton()->setFocus();
-            ASSERT_EQ(sheet.focusWidget(), sheet.cancelButton());
+            sheet->cancelButton()->setFocus();
+            ASSERT_EQ(sheet->focusWidget(), sheet->cancelButton());
         }
-        support::sendStroke(&sheet, GetParam());
+        support::sendStroke(sheet.get(), GetParam());
         EXPECT_EQ(confirmed, !onCancel && GetParam().answers ? 1 : 0) << (onCancel ? "on Cancel" : "");
         EXPECT_EQ(cancelled, onCancel && GetParam().answers ? 1 : 0) << (onCancel ? "on Cancel" : "");
     }
