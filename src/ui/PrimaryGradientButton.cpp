@@ -6,6 +6,7 @@
 #include "ui/Theme.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -57,12 +58,17 @@ QColor fillUnderWhite(const QColor& tint)
 {
     if (whiteReadsOn(tint))
         return tint;
+    // A handful of theme tones reach here; each is worked out once, not on every paint.
+    static QHash<QRgb, QRgb> deepened;
+    if (const auto known = deepened.constFind(tint.rgba()); known != deepened.constEnd())
+        return QColor::fromRgba(*known);
     std::array<double, 3> lab = toLab(tint);
     QColor fill = tint;
     while (!whiteReadsOn(fill) && lab[0] > 0) {
         lab[0] -= 0.005;
         fill = QColor::fromRgba(fromLab(lab, tint.alphaF()).rgba());   // judged as it will be drawn, 8 bits a channel
     }
+    deepened.insert(tint.rgba(), fill.rgba());
     return fill;
 }
 
