@@ -2,7 +2,7 @@
 
 #include "platform/CancellationToken.h"
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,22 +11,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
-
-// Fetched once: an implicit fetch on every EVP_DigestInit costs a provider lookup per file.
-const EVP_MD* sha256()
-{
-    static const EVP_MD* const md = [] {
-        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        return fetched ? fetched : EVP_sha256();
-    }();
-    return md;
-}
 
 bool sameModification(const struct stat& st, const std::optional<FileTime>& expected)
 {
@@ -58,44 +49,68 @@ private:
     int m_fd;
 };
 
+// Pages of its own, given back to the system the moment the hasher goes: a buffer from the
+// allocator would stay resident in the heap of the thread that used it after that thread ends.
+class MappedBuffer {
+public:
+    MappedBuffer() = default;
+    ~MappedBuffer() { release(); }
+    MappedBuffer(const MappedBuffer&) = delete;
+    MappedBuffer& operator=(const MappedBuffer&) = delete;
+
+    // At least `size` bytes, or null when the system has no memory to give.
+    unsigned char* reserve(std::size_t size)
+    {
+        if (m_size < size) {
+            release();
+            void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (pages == MAP_FAILED)
+                return nullptr;
+            m_data = static_cast<unsigned char*>(pages);
+            m_size = size;
+        }
+        return m_data;
+    }
+
+private:
+    void release()
+    {
+        if (m_data)
+            ::munmap(m_data, m_size);
+        m_data = nullptr;
+        m_size = 0;
+    }
+
+    unsigned char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
 } // namespace
 
 struct FileHasher::Context {
-    std::size_t readSize;
-    EVP_MD_CTX* digest;
-    // One buffer for reads and comparisons alike, kept from call to call (a fresh block per
-    // call would be mapped and unmapped by the allocator each time, at a cost to every thread
-    // of the process), made on first use and never cleared, so the part no read reaches (all
-    // but the first bytes, while only files' first bytes are read) is never touched.
-    std::unique_ptr<unsigned char[]> buffer;
-    std::size_t capacity = 0;
+    explicit Context(std::size_t size) : readSize(size) {}
 
-    unsigned char* bytes(std::size_t size)
-    {
-        if (capacity < size) {
-            buffer.reset();
-            buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
-            capacity = size;
-        }
-        return buffer.get();
-    }
+    std::size_t readSize;
+    sha256_ctx digest{};
+    // One buffer for reads and comparisons alike, kept from call to call (a fresh block per
+    // call would be mapped and unmapped each time, at a cost to every thread of the process),
+    // made on first use and never cleared, so the part no read reaches (all but the first
+    // bytes, while only files' first bytes are read) is never touched.
+    MappedBuffer buffer;
 };
 
 FileHasher::FileHasher(std::size_t readSize)
-    : m_context(std::make_unique<Context>(Context{std::max<std::size_t>(readSize, 4096), EVP_MD_CTX_new(), {}, 0}))
+    : m_context(std::make_unique<Context>(std::max<std::size_t>(readSize, 4096)))
 {
 }
 
-FileHasher::~FileHasher()
-{
-    EVP_MD_CTX_free(m_context->digest);
-}
+FileHasher::~FileHasher() = default;
 
 HashResult FileHasher::hash(const char* path, const ExpectedFile& expected, std::int64_t limit,
                             const CancellationToken& cancel, const ChunkRead& onChunk)
 {
     HashResult result;
-    if (!m_context->digest || !path || !*path)
+    if (!path || !*path)
         return result;
 
     // O_NONBLOCK: opening a FIFO or a device that took the file's place must not wait for a
@@ -119,10 +134,11 @@ HashResult FileHasher::hash(const char* path, const ExpectedFile& expected, std:
     // what is asked, since most files stop there. Hints only: a failure changes nothing.
     ::posix_fadvise(file.get(), 0, wholeFile ? 0 : wanted, wholeFile ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
 
-    if (EVP_DigestInit_ex2(m_context->digest, sha256(), nullptr) != 1)
-        return result;
+    sha256_init(&m_context->digest);
 
-    unsigned char* const buffer = m_context->bytes(m_context->readSize);
+    unsigned char* const buffer = m_context->buffer.reserve(m_context->readSize);
+    if (!buffer)
+        return result;
     const auto readSize = static_cast<std::int64_t>(m_context->readSize);
     std::int64_t done = 0;
     while (done < wanted) {
@@ -140,8 +156,7 @@ HashResult FileHasher::hash(const char* path, const ExpectedFile& expected, std:
             result.status = HashStatus::changed;  // ended early: truncated while it was read
             return result;
         }
-        if (EVP_DigestUpdate(m_context->digest, buffer, static_cast<std::size_t>(got)) != 1)
-            return result;
+        sha256_update(&m_context->digest, static_cast<std::size_t>(got), buffer);
         done += got;
         if (onChunk)
             onChunk(got);
@@ -154,16 +169,12 @@ HashResult FileHasher::hash(const char* path, const ExpectedFile& expected, std:
         result.status = HashStatus::changed;
         return result;
     }
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(m_context->digest, result.digest.data(), &length) != 1 || length != result.digest.size())
-        return result;
+    sha256_digest(&m_context->digest, result.digest.size(), result.digest.data());
     result.status = HashStatus::hashed;
     return result;
 }
 
 namespace {
-
-using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
 // Reads exactly `wanted` bytes; a file that ends first has changed since it was measured.
 HashStatus readFully(int fd, unsigned char* into, std::int64_t wanted)
@@ -191,7 +202,7 @@ std::vector<HashResult> FileHasher::hashSideBySide(const std::vector<const char*
 {
     const std::size_t count = paths.size();
     std::vector<HashResult> results(count);
-    if (!m_context->digest || count == 0 || expected.size() != count)
+    if (count == 0 || expected.size() != count)
         return results;
     const std::int64_t size = expected.front().size;
 
@@ -243,26 +254,27 @@ std::vector<HashResult> FileHasher::hashSideBySide(const std::vector<const char*
     // Files whose bytes were equal so far, with the digest of those bytes.
     struct Run {
         std::vector<std::size_t> members;
-        DigestContext digest;
+        sha256_ctx digest;
     };
     std::vector<Run> runs;
     if (alive.size() == 1) {
         leave(alive.front(), HashStatus::unmatched, 0);
     } else if (alive.size() > 1) {
-        DigestContext digest(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-        if (!digest || EVP_DigestInit_ex2(digest.get(), sha256(), nullptr) != 1) {
-            for (std::size_t i : alive)
-                leave(i, HashStatus::unreadable, 0);
-            return results;
-        }
-        runs.push_back(Run{alive, std::move(digest)});
+        Run run{alive, {}};
+        sha256_init(&run.digest);
+        runs.push_back(std::move(run));
     }
 
     const std::size_t chunk = std::max<std::size_t>(4096, compareBytes / std::max<std::size_t>(alive.size(), 1));
     std::vector<std::size_t> slot(count, 0);
     for (std::size_t k = 0; k < alive.size(); ++k)
         slot[alive[k]] = k;
-    unsigned char* const buffer = m_context->bytes(std::max(alive.size() * chunk, m_context->readSize));
+    unsigned char* const buffer = m_context->buffer.reserve(std::max(alive.size() * chunk, m_context->readSize));
+    if (!buffer) {
+        for (std::size_t i : alive)
+            leave(i, HashStatus::unreadable, 0);
+        return results;
+    }
     const auto bytesOf = [&](std::size_t i) { return buffer + slot[i] * chunk; };
 
     std::int64_t offset = 0;
@@ -299,20 +311,9 @@ std::vector<HashResult> FileHasher::hashSideBySide(const std::vector<const char*
                     leave(same.front(), HashStatus::unmatched, offset + wanted);
                     continue;
                 }
-                DigestContext digest(nullptr, EVP_MD_CTX_free);
-                if (read.empty()) {
-                    digest = std::move(run.digest);
-                } else {
-                    digest.reset(EVP_MD_CTX_new());
-                    if (digest && EVP_MD_CTX_copy_ex(digest.get(), run.digest.get()) != 1)
-                        digest.reset();
-                }
-                if (!digest || EVP_DigestUpdate(digest.get(), first, static_cast<std::size_t>(wanted)) != 1) {
-                    for (std::size_t i : same)
-                        leave(i, HashStatus::unreadable, offset + wanted);
-                    continue;
-                }
-                next.push_back(Run{std::move(same), std::move(digest)});
+                sha256_ctx digest = run.digest;  // a plain value: each part goes on from its own copy
+                sha256_update(&digest, static_cast<std::size_t>(wanted), first);
+                next.push_back(Run{std::move(same), digest});
             }
         }
         runs = std::move(next);
@@ -331,10 +332,10 @@ std::vector<HashResult> FileHasher::hashSideBySide(const std::vector<const char*
             else
                 intact.push_back(i);
         }
-        Sha256Digest digest{};
-        unsigned int length = 0;
-        if (intact.empty() || EVP_DigestFinal_ex(run.digest.get(), digest.data(), &length) != 1 || length != digest.size())
+        if (intact.empty())
             continue;
+        Sha256Digest digest{};
+        sha256_digest(&run.digest, digest.size(), digest.data());
         for (std::size_t i : intact) {
             results[i].status = HashStatus::hashed;
             results[i].digest = digest;

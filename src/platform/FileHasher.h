@@ -12,8 +12,8 @@
 
 class CancellationToken;
 
-// SHA-256 of a file's contents through OpenSSL's EVP interface (which uses the processor's SHA
-// instructions where it has them). One hasher per thread: it keeps its read buffer and digest
+// SHA-256 of a file's contents through nettle (which uses the processor's SHA instructions where
+// it has them, and needs no set-up: a digest is a plain value, copied to go on from a prefix). One hasher per thread: it keeps its read buffer and digest
 // context from file to file, so hashing thousands of files allocates nothing per file.
 //
 // A hasher reads only the file the caller saw earlier: the file is opened without following a

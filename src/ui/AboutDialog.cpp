@@ -25,7 +25,7 @@ const std::vector<AboutDialog::Library>& AboutDialog::libraries()
 {
     static const std::vector<Library> list = {
         {QStringLiteral("Qt 6"), QStringLiteral("LGPL-3.0-only")},
-        {QStringLiteral("OpenSSL 3 (libcrypto)"), QStringLiteral("Apache-2.0")},
+        {QStringLiteral("Nettle"), QStringLiteral("LGPL-3.0-or-later OR GPL-2.0-or-later")},
         {QStringLiteral("libplist"), QStringLiteral("LGPL-2.1-or-later")},
         {QStringLiteral("GLib"), QStringLiteral("LGPL-2.1-or-later")},
         {QStringLiteral("ICU"), QStringLiteral("Unicode-DFS-2016")},
