@@ -25,6 +25,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -612,6 +613,7 @@ DuplicateGroup makeGroup(const Collection& collection, const std::vector<std::ui
         KeeperKey key;
     };
     std::vector<Member> members;
+    members.reserve(bucket.size());
     for (std::uint32_t position : bucket) {
         const Candidate& c = collection.candidates[list[position]];
         DuplicateFile file{collection.pathOf(c), c.size, dateOf(c.modified()), dateOf(c.created()), c.modified()};
@@ -736,19 +738,27 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
 
     // The list runs largest first, so a big file never starts last and holds up the end of the
     // stage alone.
-    const StageResult full = hashStage(collection, fullList, std::numeric_limits<qint64>::max(), true, threads,
+    StageResult full = hashStage(collection, fullList, std::numeric_limits<qint64>::max(), true, threads,
                                        cancel, reporter, &fullRuns);
     if (full.cancelled || cancel.isCancelled())
         return cancelledResult;
 
     DuplicateScanResult result;
-    const std::vector<std::vector<std::uint32_t>> buckets = bucketsOf(collection, fullList, full.digests);
+    std::vector<std::vector<std::uint32_t>> buckets = bucketsOf(collection, fullList, full.digests);
+    // Only each set's digest is needed from here on: the result is built in the room the
+    // per-file digests and each set's list leave behind.
+    std::vector<Digest> digests;
+    digests.reserve(buckets.size());
+    for (const std::vector<std::uint32_t>& bucket : buckets)
+        digests.push_back(*full.digests[bucket.front()]);
+    release(full.digests);
     result.groups.reserve(buckets.size());
-    for (const std::vector<std::uint32_t>& bucket : buckets) {
-        std::vector<std::uint32_t> sorted = bucket;
-        std::sort(sorted.begin(), sorted.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return fullList[a] < fullList[b]; });
-        result.groups.push_back(makeGroup(collection, fullList, sorted, *full.digests[bucket.front()], places.downloads));
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        std::vector<std::uint32_t>& bucket = buckets[b];
+        std::sort(bucket.begin(), bucket.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return fullList[x] < fullList[y]; });
+        result.groups.push_back(makeGroup(collection, fullList, bucket, digests[b], places.downloads));
+        release(bucket);
     }
     // Most wasted space first; equal waste by the first file's path, whose canonical form is
     // worked out only for the groups that tie, a few at a time.
@@ -777,11 +787,24 @@ DuplicateScanResult DuplicateFinder::findDuplicates(const std::vector<fs::path>&
         }
         begin = end;
     }
-    std::vector<DuplicateGroup> ordered;
-    ordered.reserve(order.size());
-    for (std::size_t index : order)
-        ordered.push_back(std::move(result.groups[index]));
-    result.groups = std::move(ordered);
+    // Put in that order where they are, a cycle of the permutation at a time: a second list
+    // of groups would be the largest thing held at the very end of the scan.
+    constexpr std::size_t placed = std::numeric_limits<std::size_t>::max();
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == placed)
+            continue;
+        DuplicateGroup held = std::move(result.groups[start]);
+        std::size_t into = start;
+        for (;;) {
+            const std::size_t from = std::exchange(order[into], placed);
+            if (from == start) {
+                result.groups[into] = std::move(held);
+                break;
+            }
+            result.groups[into] = std::move(result.groups[from]);
+            into = from;
+        }
+    }
     result.filesScanned = filesScanned;
     result.truncated = collection.truncated;
 
