@@ -18,3 +18,12 @@ inline double contrastRatio(const QColor& a, const QColor& b)
     const double la = relativeLuminance(a), lb = relativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+// What a label of body size must stand from its fill to be read (WCAG 2.1 AA).
+inline constexpr double kBodyTextContrast = 4.5;
+
+// `fill` as it must be drawn under a white label: itself where white already stands `ratio` from
+// it, else the same hue deepened (lower perceptual lightness, chroma kept, so it neither drifts
+// towards another hue nor turns muddy) just enough, judged in 8 bits a channel as it will be
+// drawn. It takes a few dozen steps: callers that paint often keep the answer.
+QColor deepenedUnderWhite(const QColor& fill, double ratio = kBodyTextContrast);

@@ -288,6 +288,102 @@ TEST(ControlContrast, ATintedMainButtonsLabelReadsOnItsFill)
     Appearance::shared().setMode(AppearanceMode::light);
 }
 
+// The gradient main button in a scheme and direction, drawn without a label so that every pixel
+// inside its capsule is fill.
+struct BrandFill {
+    QImage image;
+    QRectF capsule;   // in the image
+    Qt::LayoutDirection direction;
+
+    // Where a pixel's centre lies along the gradient: 0 at the top leading corner, 1 at the
+    // bottom trailing one.
+    double along(int x, int y) const
+    {
+        const double w = capsule.width(), h = capsule.height();
+        double dx = x + 0.5 - capsule.left();
+        if (direction == Qt::RightToLeft)
+            dx = w - dx;
+        return (dx * w + (y + 0.5 - capsule.top()) * h) / (w * w + h * h);
+    }
+
+    // Clear of the capsule's antialiased rim and the faint white line just inside it.
+    bool isFill(int x, int y) const
+    {
+        const double r = capsule.height() / 2;
+        const double cx = std::clamp(x + 0.5, capsule.left() + r, capsule.right() - r);
+        return std::hypot(x + 0.5 - cx, y + 0.5 - capsule.center().y()) <= r - 2.5;
+    }
+};
+
+BrandFill brandFill(ColorScheme scheme, Qt::LayoutDirection direction)
+{
+    Appearance::shared().setMode(scheme == ColorScheme::dark ? AppearanceMode::dark : AppearanceMode::light);
+    PrimaryGradientButton button{QString()};
+    button.setLayoutDirection(direction);
+    button.resize(160, 36);
+    return {drawOn(button, surface(scheme)), QRectF(kMargin, kMargin, 160, 36), direction};
+}
+
+class BrandButtonStop : public ::testing::TestWithParam<std::tuple<int, ColorScheme>> {
+protected:
+    void TearDown() override { Appearance::shared().setMode(AppearanceMode::light); }
+};
+
+// Under the white label the button paints each stop of the brand gradient 4.5:1 from white (the
+// theme's pink end stands only 2.6:1), still recognisably the same hue, in either direction.
+TEST_P(BrandButtonStop, WhiteReadsOnTheFillAtTheStop)
+{
+    const auto& [index, scheme] = GetParam();
+    const QGradientStop stop = Theme::brandGradient().stops.at(index);
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const BrandFill fill = brandFill(scheme, direction);
+        // The stops at the ends lie on the bounding box's corners, outside the rounded capsule:
+        // the fill nearest the stop is the closest the button comes to painting it.
+        QPoint nearest;
+        double distance = 2;
+        for (int y = 0; y < fill.image.height(); ++y)
+            for (int x = 0; x < fill.image.width(); ++x)
+                if (fill.isFill(x, y) && std::abs(fill.along(x, y) - stop.first) < distance) {
+                    distance = std::abs(fill.along(x, y) - stop.first);
+                    nearest = QPoint(x, y);
+                }
+        ASSERT_LT(distance, 0.05);
+        const QColor painted = fill.image.pixelColor(nearest);
+        const std::string where = (direction == Qt::RightToLeft ? "right to left, " : "left to right, ")
+                                  + painted.name().toStdString();
+        EXPECT_GE(contrast(Qt::white, painted), 4.5) << where;
+        EXPECT_NEAR(painted.hsvHueF(), stop.second.hsvHueF(), 12.0 / 360) << where;
+        EXPECT_LE(luminance(painted), luminance(stop.second) + 0.01) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, BrandButtonStop,
+                         ::testing::Combine(::testing::Range(0, int(Theme::brandGradient().stops.size())),
+                                            ::testing::Values(ColorScheme::light, ColorScheme::dark)),
+                         [](const auto& info) {
+                             return "Stop" + std::to_string(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) == ColorScheme::dark ? "Dark" : "Light");
+                         });
+
+// Between the stops too: no blend of two stops that each carry white is paler than both.
+TEST(ControlContrast, WhiteReadsAcrossTheWholeBrandFill)
+{
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            const BrandFill fill = brandFill(scheme, direction);
+            double weakest = 21;
+            QColor palest;
+            for (int y = 0; y < fill.image.height(); ++y)
+                for (int x = 0; x < fill.image.width(); ++x)
+                    if (fill.isFill(x, y) && contrast(Qt::white, fill.image.pixelColor(x, y)) < weakest) {
+                        weakest = contrast(Qt::white, fill.image.pixelColor(x, y));
+                        palest = fill.image.pixelColor(x, y);
+                    }
+            EXPECT_GE(weakest, 4.5) << qPrintable(palest.name());
+        }
+    Appearance::shared().setMode(AppearanceMode::light);
+}
+
 // A tool button that opens a menu shows its chevron beside its text, within the text's line,
 // rather than small in the button's lower corner below the baseline.
 TEST(ControlContrast, AMenuToolButtonsChevronSitsOnItsTextsLine)
