@@ -143,7 +143,7 @@ MenuBarPanelTile MenuBarPanel::tile(MenuBarMetric metric, const MenuBarMonitorSn
         else if (!b.isPresent)
             t.value = localized(QStringLiteral("menubar.batteryAC"));
         else
-            t.value = QString::number(b.percentage) + u'%';
+            t.value = formatPercent(double(b.percentage) / 100.0, 0);
         if (sampled && b.isPresent)
             t.bar = double(b.percentage) / 100.0;
         break;

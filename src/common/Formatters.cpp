@@ -14,6 +14,7 @@
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -369,6 +370,27 @@ QString formatInteger(double value)
     // A value that rounds to zero from below would read "-0".
     const double rounded = std::round(value);
     return current().locale.toString(rounded == 0 ? 0.0 : rounded, 'f', 0);
+}
+
+QString formatCount(qint64 count)
+{
+    return current().ungroupedLocale.toString(count);
+}
+
+NumberAndUnit formatPercentParts(double fraction)
+{
+    const QString whole = formatPercent(fraction, 0);
+    // The digits are one run: whatever stands around them is the sign, less the spaces and the
+    // direction marks the locale set beside it, which the card's own layout replaces.
+    const qsizetype from = std::find_if(whole.cbegin(), whole.cend(), [](QChar c) { return c.isDigit(); }) - whole.cbegin();
+    qsizetype to = from;
+    while (to < whole.size() && whole[to].isDigit())
+        ++to;
+    if (from == to)
+        return {whole, QString()};
+    QString sign = whole.left(from) + whole.mid(to);
+    sign.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; });
+    return {whole.mid(from, to - from), sign};
 }
 
 QString formatCelsius(double celsius)

@@ -1,12 +1,12 @@
 #include "ui/LiveChart.h"
 
+#include "common/Formatters.h"
 #include "ui/Appearance.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -22,12 +22,6 @@ constexpr qreal kLineWidth = 2;
 QFont labelFont()
 {
     return Theme::fontCaption();
-}
-
-QString markText(int value)
-{
-    // Plain digits, as every count and scale of the monitors.
-    return QString::number(value);
 }
 
 double onScale(double value)
@@ -143,8 +137,11 @@ void LiveChart::measureLabels()
 {
     const QFontMetricsF metrics(labelFont());
     qreal width = 0;
-    for (const int value : kMarks)
-        width = std::max(width, metrics.horizontalAdvance(markText(value)));
+    m_markLabels.clear();
+    for (const int value : kMarks) {
+        m_markLabels.push_back(formatCount(value));
+        width = std::max(width, metrics.horizontalAdvance(m_markLabels.back()));
+    }
     m_labelSize = QSizeF(std::ceil(width), std::ceil(metrics.height()));
 }
 
@@ -188,7 +185,9 @@ void LiveChart::paintEvent(QPaintEvent*)
         p.setPen(QPen(grid, 1));
         p.drawLine(QPointF(m_geometry.plot.left(), mark.y), QPointF(m_geometry.plot.right(), mark.y));
         p.setPen(labelColor);
-        p.drawText(mark.label, Qt::AlignVCenter | Qt::AlignLeading, markText(mark.value));
+        const auto at = std::find(std::begin(kMarks), std::end(kMarks), mark.value) - std::begin(kMarks);
+        if (at < m_markLabels.size())
+            p.drawText(mark.label, Qt::AlignVCenter | Qt::AlignLeading, m_markLabels[at]);
     }
     if (m_geometry.line.isEmpty())
         return;

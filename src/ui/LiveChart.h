@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QStringList>
 #include <QWidget>
 
 #include <span>
@@ -70,6 +71,8 @@ public:
     qreal slide() const { return m_slide; }
     // The geometry painted now.
     const LiveChartGeometry& geometry() const { return m_geometry; }
+    // The texts of the marks at 0, 50 and 100, in the language's digits.
+    const QStringList& markLabels() const { return m_markLabels; }
 
     QSize sizeHint() const override { return QSize(400, 180); }
     QSize minimumSizeHint() const override { return QSize(120, 80); }
@@ -88,6 +91,7 @@ private:
     std::vector<LiveChartPoint> m_leaving;   // dropped by the last change, drawn while sliding
     qreal m_slide = 0;
     QSizeF m_labelSize;   // the widest mark label, measured when the font changes
+    QStringList m_markLabels;   // made with the size: the screen is built again for another language
     LiveChartGeometry m_geometry;
     QVariantAnimation* m_animation = nullptr;
 };

@@ -1,9 +1,13 @@
 #include "app/MenuBarPanel.h"
 
+#include "app/MenuBarStatusText.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "ui/Theme.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,22 @@ INSTANTIATE_TEST_SUITE_P(Tray, PanelTiles, ::testing::Values(
              },
              "externaldrive", Theme::textSecondary(), "384 GB", 0.62}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The charge reads as the status line writes it: the language's digits and percent sign.
+TEST(MenuBarPanel, BatteryChargeFollowsTheLanguage)
+{
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    const auto snapshot = sampledWith(battery(82, false));
+    for (const auto& [lang, shown] : {std::pair{Lang::en, u"82%"}, std::pair{Lang::de, u"82\u00a0%"},
+                                      std::pair{Lang::ar, u"\u0668\u0662\u066a\u061c"}}) {
+        LanguageState::shared().setValue(lang);
+        const QString value = MenuBarPanel::tile(M::battery, snapshot, settings).value;
+        EXPECT_EQ(value, QString::fromUtf16(shown)) << rawValue(lang).toStdString();
+        EXPECT_EQ(value, menuBarMetricValue(M::battery, snapshot, settings)) << rawValue(lang).toStdString();
+    }
+}
 
 TEST(MenuBarPanel, DiskTitleNamesStorageInPercentMode)
 {

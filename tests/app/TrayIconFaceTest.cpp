@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayFaceTable, ::testing::Values(
     FaceCase{"NegativePower",              u"-3.2 W",      24, u"-3.2", u""},
     FaceCase{"ArabicDigits",               u"\u0664\u0667\u00A0\u00B0C", 22, u"\u0664\u0667", u"°"},
     FaceCase{"DirectionMarksIgnored",      u"\u200F24\u066A", 24, u"24", nullptr},
+    // As the Arabic status line writes a percentage and a size: the letter mark dropped, the
+    // decimal rounded in the figure's own digits.
+    FaceCase{"ArabicPercent",              u"\u0668\u0662\u066A\u061C", 22, u"\u0668\u0662", nullptr},
+    FaceCase{"ArabicDecimalIsRounded",     u"\u0661\u0669\u066B\u0667 \u063A.\u0628", 16, u"\u0662\u0660", u""},
     FaceCase{"NotReadYetShowsTheIcon",     u"—",           22, u"",    u""},
     FaceCase{"NoBatteryShowsTheIcon",      u"AC",          22, u"",    u""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -191,6 +191,28 @@ INSTANTIATE_TEST_SUITE_P(Battery, BatteryCharge, ::testing::Values(
     ChargeCase{"AboveFull",          104, false, true,  "100%", 1.04, "dash.battery.pluggedIn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The cycle count and the capacity ratio in the digits and percent sign of the language, as the
+// charge above them; the count ungrouped.
+TEST(BatteryInspectorText, CyclesAndCapacityFollowTheLanguage)
+{
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    const struct {
+        Lang lang;
+        const char* cycles;
+        const char* ratio;
+    } cases[] = {{Lang::en, "1234", "90 %"}, {Lang::de, "1234", "90 %"}, {Lang::ar, "١٢٣٤", "٩٠ ٪"}};
+    for (const auto& c : cases) {
+        LanguageState::shared().setValue(c.lang);
+        const BatteryInspectorText t = batteryInspectorText(present([](BatterySnapshot& b) {
+            b.cycleCount = 1234;
+            b.electrical.maximumCapacity = 4510;
+            b.electrical.designCapacity = 5000;
+        }));
+        EXPECT_EQ(at(t, kCycles), QString::fromUtf8(c.cycles)) << rawValue(c.lang).toStdString();
+        EXPECT_EQ(at(t, kRatio), QString::fromUtf8(c.ratio)) << rawValue(c.lang).toStdString();
+    }
+}
+
 TEST(BatteryInspector, SwitchesBetweenTheEmptyStateAndTheTablesAndUpdatesInPlace)
 {
     BatterySnapshot none;

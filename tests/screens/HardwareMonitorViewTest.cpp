@@ -2,6 +2,7 @@
 #include "MonitorTestSupport.h"
 
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "screens/monitors/BatteryInspector.h"
 #include "screens/monitors/HardwareMonitorView.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QLineSeries>
+#include <QScopeGuard>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,15 @@ TEST_F(HardwareScreen, WithoutRefreshShowsTheStartingValuesAtOnce)
         EXPECT_TRUE(view->statCards().empty());
         EXPECT_TRUE(view->telemetryCards().empty());
     }
+}
+
+// The sensor count in the digits of the temperatures beside it.
+TEST_F(HardwareScreen, TheSensorCountFollowsTheLanguage)
+{
+    LanguageState::shared().setValue(Lang::ar);
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    auto view = screen(DashboardMetric::temperature, false);
+    EXPECT_EQ(shown(view->statCards()[1]), QStringLiteral("٠"));
 }
 
 TEST_F(HardwareScreen, ShowsTheLoadingCardUntilTheFirstSample)

@@ -2,6 +2,7 @@
 #include "MonitorTestSupport.h"
 #include "support/ReturnStrokes.h"
 
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "screens/monitors/CPUMonitorView.h"
 #include "screens/monitors/CPUMonitorViewModel.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -114,6 +116,30 @@ TEST_F(CPUMonitorScreen, OnlyTheTableInTheDangerZoneOffersToEndTheUsersOwnProces
     EXPECT_TRUE(offersTerminate(inside, 0));
     EXPECT_FALSE(offersTerminate(inside, 1));
     EXPECT_FALSE(offersTerminate(inside, 2));
+}
+
+// The core count and the chart's scale in the digits of the percentages beside them.
+TEST(CPUMonitorDigits, CountsAndScaleFollowTheLanguage)
+{
+    Appearance::setReduceMotion(true);
+    const auto restore = qScopeGuard([] {
+        LanguageState::shared().setValue(Lang::en);
+        Appearance::setReduceMotion(false);
+    });
+    const struct {
+        Lang lang;
+        const char* cores;
+        QStringList marks;
+    } cases[] = {{Lang::en, "8", {"0", "50", "100"}}, {Lang::ar, "٨", {"٠", "٥٠", "١٠٠"}}};
+    for (const auto& c : cases) {
+        LanguageState::shared().setValue(c.lang);
+        FakeServices fake;
+        fake.monitor->cpu = {eightCores()};
+        CPUMonitorView view(*fake.services, false);
+        runUntilDone([&](std::function<void()> done) { view.viewModel()->refresh(std::move(done)); });
+        EXPECT_EQ(view.statCards()[3]->valueLabel()->text(), QString::fromUtf8(c.cores)) << rawValue(c.lang).toStdString();
+        EXPECT_EQ(view.chart()->markLabels(), c.marks) << rawValue(c.lang).toStdString();
+    }
 }
 
 TEST_F(CPUMonitorScreen, ChoosingAProcessAsksFirstAndCancellingSendsNothing)

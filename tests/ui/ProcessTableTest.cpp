@@ -1,4 +1,5 @@
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "ui/LanguageFonts.h"
 #include "ui/ProcessRow.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QEnterEvent>
@@ -80,6 +82,15 @@ TEST(ProcessTable, CellTextsAndTheProcessorThreshold)
     EXPECT_EQ(ProcessTableModel::threadsText(0), QStringLiteral("—"));
     EXPECT_EQ(ProcessTableModel::threadsText(-3), QStringLiteral("—"));
     EXPECT_EQ(ProcessTableModel::threadsText(12), QStringLiteral("12"));
+    EXPECT_EQ(ProcessTableModel::threadsText(1500), QStringLiteral("1500"));
+    {
+        // In the digits of the processor and memory figures beside it; the process id stays as
+        // the system writes it.
+        LanguageState::shared().setValue(Lang::ar);
+        const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+        EXPECT_EQ(ProcessTableModel::threadsText(12), QStringLiteral("١٢"));
+        EXPECT_EQ(ProcessTableModel::detailLine(process(7, true, 1.0, "a")), QStringLiteral("PID 7"));
+    }
 
     ProcessTableModel model(kOwnPid);
     model.setProcesses({process(7, false, 250.0, "line\nbreak")});

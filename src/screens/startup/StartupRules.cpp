@@ -1,5 +1,7 @@
 #include "screens/startup/StartupRules.h"
 
+#include "common/Formatters.h"
+
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -115,7 +117,7 @@ QString metricText(int count, bool itemsEmpty, bool isLoading)
 {
     if (itemsEmpty && isLoading)
         return QStringLiteral("\u2013");
-    return QString::number(count);
+    return formatCount(count);
 }
 
 bool showsAdminNote(const std::vector<std::optional<StartupToggleError>>& refusals)

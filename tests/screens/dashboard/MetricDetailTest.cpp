@@ -1,7 +1,10 @@
 #include "screens/dashboard/MetricDetail.h"
 
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -73,13 +76,24 @@ TEST(MemoryDetail, PressureColoursTheValueAsTheGauge)
     }
 }
 
-TEST(ProcessorDetail, TheCoreCountIsInPlainDigits)
+// The count in the digits of the percentages above it, ungrouped.
+TEST(ProcessorDetail, TheCoreCountIsInTheLanguagesDigits)
 {
-    MetricDetailValues values;
-    values.cpu = CPUSnapshot::empty();
-    EXPECT_EQ(rowTitled(metricDetailRows(DashboardMetric::cpu, values), "cpu.cores").value, QStringLiteral("0"));
-    values.cpu.coreCount = 12;
-    EXPECT_EQ(rowTitled(metricDetailRows(DashboardMetric::cpu, values), "cpu.cores").value, QStringLiteral("12"));
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    const struct {
+        Lang lang;
+        qint64 cores;
+        const char* shown;
+    } cases[] = {{Lang::en, 0, "0"}, {Lang::en, 12, "12"}, {Lang::en, 1024, "1024"}, {Lang::ar, 12, "١٢"},
+                 {Lang::zhHans, 12, "12"}};
+    for (const auto& c : cases) {
+        LanguageState::shared().setValue(c.lang);
+        MetricDetailValues values;
+        values.cpu = CPUSnapshot::empty();
+        values.cpu.coreCount = c.cores;
+        EXPECT_EQ(rowTitled(metricDetailRows(DashboardMetric::cpu, values), "cpu.cores").value, QString::fromUtf8(c.shown))
+            << rawValue(c.lang).toStdString() << " " << c.cores;
+    }
 }
 
 TEST(NetworkDetail, ANonFiniteRateShowsADashWithoutUnit)

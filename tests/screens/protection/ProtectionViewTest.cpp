@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "screens/protection/ProtectionView.h"
 #include "screens/protection/ScoreDial.h"
@@ -14,6 +15,7 @@
 #include "ui/ThemedLabel.h"
 
 #include <QAbstractButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -67,6 +69,19 @@ bool spinnerColumnShown(const ProtectionView& view)
             label->text() == localized(QStringLiteral("protect.checking")))
             return true;
     return false;
+}
+
+// The score shows and reads aloud in the digits of the language.
+TEST(ScoreDial, TheScoreFollowsTheLanguage)
+{
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    for (const auto& [lang, shown] : {std::pair{Lang::en, "75"}, std::pair{Lang::ar, "٧٥"}, std::pair{Lang::zhHans, "75"}}) {
+        LanguageState::shared().setValue(lang);
+        ScoreDial dial;
+        dial.setScore(75);
+        EXPECT_EQ(ScoreDial::centreText(75), QString::fromUtf8(shown)) << rawValue(lang).toStdString();
+        EXPECT_EQ(dial.accessibleDescription(), QString::fromUtf8(shown)) << rawValue(lang).toStdString();
+    }
 }
 
 TEST(ProtectionView, FirstRunThenARecheckThatKeepsTheOldReport)

@@ -1,7 +1,10 @@
 // The startup-items screen's rules: a row's look, the metrics, the admin note and the folder path.
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "screens/startup/StartupRules.h"
 #include "ui/Symbols.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,11 @@ TEST(StartupRules, MetricsShowADashOnlyWhileTheFirstListingRuns)
     EXPECT_EQ(R::metricText(0, true, false), QStringLiteral("0"));
     EXPECT_EQ(R::metricText(3, false, true), QStringLiteral("3"));   // a refresh keeps the old figure
     EXPECT_EQ(R::metricText(12, false, false), QStringLiteral("12"));
+
+    // In the digits of the language, as the sizes beside them.
+    LanguageState::shared().setValue(Lang::ar);
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    EXPECT_EQ(R::metricText(12, false, false), QStringLiteral("١٢"));
 }
 
 TEST(StartupRules, AdminNoteWhenSomeItemIsNotTheUsersOwn)
