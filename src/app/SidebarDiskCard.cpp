@@ -5,6 +5,7 @@
 #include "models/UsedShare.h"
 #include "services/StorageAnalyzing.h"
 
+#include "ui/FixedWidthText.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
@@ -103,13 +104,13 @@ void SidebarDiskCard::paintEvent(QPaintEvent*)
     const QString usage = sidebar::diskUsageText(m_disk);
     const qreal usageWidth = std::max<qreal>(0, header.width() - titleWidth - 8);
     QFont usageFont = Theme::monospaceFont(10);
-    const qreal natural = QFontMetricsF(usageFont).horizontalAdvance(usage);
+    const qreal natural = FixedWidthText::advance(usageFont, usage);
     if (natural > usageWidth && natural > 0)
         usageFont.setPixelSize(std::max(1, int(10 * std::max(0.7, usageWidth / natural))));
     p.setFont(usageFont);
     p.setPen(Theme::textSecondary().resolve(scheme));
-    p.drawText(place(QRectF(header.right() - usageWidth, header.top(), usageWidth, header.height())),
-               trailing | Qt::AlignVCenter, QFontMetricsF(usageFont).elidedText(usage, Qt::ElideRight, usageWidth));
+    FixedWidthText::draw(p, place(QRectF(header.right() - usageWidth, header.top(), usageWidth, header.height())),
+                         trailing | Qt::AlignVCenter, FixedWidthText::elided(usageFont, usage, Qt::ElideRight, usageWidth));
 
     const QRectF track(inner.left(), header.bottom() + kSpacing, inner.width(), kBarHeight);
     p.setPen(Qt::NoPen);

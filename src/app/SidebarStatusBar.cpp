@@ -3,6 +3,7 @@
 #include "app/SidebarStatusViewModel.h"
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "ui/FixedWidthText.h"
 #include "ui/LetterSpacing.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -177,7 +178,7 @@ void SidebarStatusBar::paintEvent(QPaintEvent* event)
                                             : Theme::textSecondary().resolve(scheme);
         const qreal spacing = column.fraction ? 4 : 3;
         const qreal valueWidth =
-            std::max<qreal>(0, std::min(valueMetrics.horizontalAdvance(column.value), box.width() - glyph - spacing));
+            std::max<qreal>(0, std::min(FixedWidthText::advance(value, column.value), box.width() - glyph - spacing));
         const qreal start = box.center().x() - (glyph + spacing + valueWidth) / 2;
         QRectF symbolBox(start, box.top(), glyph, valueMetrics.height());
         QRectF valueBox(start + glyph + spacing, box.top(), valueWidth, valueMetrics.height());
@@ -190,8 +191,8 @@ void SidebarStatusBar::paintEvent(QPaintEvent* event)
             Symbols::draw(p, symbolBox, column.symbol, tint, glyph, layoutDirection());
             p.setFont(value);
             p.setPen(tint);
-            p.drawText(valueBox, Qt::AlignCenter,
-                       valueMetrics.elidedText(column.value, Qt::ElideRight, valueBox.width()));
+            FixedWidthText::draw(p, valueBox, Qt::AlignCenter,
+                                 FixedWidthText::elided(value, column.value, Qt::ElideRight, valueBox.width()));
         }
 
         // The label under the bar; the temperature's may shrink to 60 % to stay on one line.

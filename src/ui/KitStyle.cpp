@@ -1,6 +1,7 @@
 #include "ui/KitStyle.h"
 
 #include "ui/CheckBox.h"
+#include "ui/FixedWidthText.h"
 #include "ui/Theme.h"
 
 #include <QAbstractSpinBox>
@@ -477,4 +478,18 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+}
+
+void KitStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                            const QString& text, QPalette::ColorRole textRole) const
+{
+    if (!FixedWidthText::joinsLetters(painter->font(), text)) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    const QPen pen = painter->pen();
+    if (textRole != QPalette::NoRole)
+        painter->setPen(QPen(palette.brush(textRole), pen.widthF()));
+    FixedWidthText::draw(*painter, rect, flags, text);
+    painter->setPen(pen);
 }

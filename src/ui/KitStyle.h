@@ -24,6 +24,9 @@ public:
     QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    // Labels and buttons in the fixed-width face join the letters of Arabic words (FixedWidthText).
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 
     // Corner radius of fields, spin and combo boxes and push buttons.
     static constexpr qreal kFieldRadius = 7;

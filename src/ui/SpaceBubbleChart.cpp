@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 #include "ui/DisplayText.h"
 #include "ui/FitLabel.h"
+#include "ui/FixedWidthText.h"
 #include "ui/IconTile.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/SoftShadow.h"
@@ -732,6 +733,17 @@ void SpaceBubbleChart::paintBody(QPainter& p, const Layout& layout, qreal hover,
     p.setOpacity(opacity);
 
     const QColor accent = Theme::accent().resolve(scheme);
+    // A size with an Arabic unit word is laid out afresh, its letters joined (static text keeps
+    // to one face); centred where its static text would be.
+    const auto drawSize = [&] {
+        if (!FixedWidthText::joinsLetters(layout.sizeFont, layout.size)) {
+            p.drawStaticText(layout.sizePosition, layout.sizeText);
+            return;
+        }
+        const QRectF box(layout.sizePosition, QSizeF(layout.sizeText.size().width(), QFontMetricsF(layout.sizeFont).height()));
+        const int direction = layout.size.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+        FixedWidthText::draw(p, box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip | direction, layout.size);
+    };
     switch (layout.content) {
     case Content::full:
         IconTile::paint(p, layout.tile, layout.style.symbol, accent, layout.style.colors, direction);
@@ -740,13 +752,13 @@ void SpaceBubbleChart::paintBody(QPainter& p, const Layout& layout, qreal hover,
         p.drawStaticText(layout.namePosition, layout.nameText);
         p.setFont(layout.sizeFont);
         p.setPen(Theme::textSecondary().resolve(scheme));
-        p.drawStaticText(layout.sizePosition, layout.sizeText);
+        drawSize();
         break;
     case Content::tileAndSize:
         IconTile::paint(p, layout.tile, layout.style.symbol, accent, layout.style.colors, direction);
         p.setFont(layout.sizeFont);
         p.setPen(Theme::textSecondary().resolve(scheme));
-        p.drawStaticText(layout.sizePosition, layout.sizeText);
+        drawSize();
         break;
     case Content::tile:
         IconTile::paint(p, layout.tile, layout.style.symbol, accent, layout.style.colors, direction);

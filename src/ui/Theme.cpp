@@ -123,16 +123,22 @@ QFont fontCaptionBold() { return uiFont(11, QFont::DemiBold); }
 
 QFont font(int pixelSize, QFont::Weight weight) { return uiFont(pixelSize, weight); }
 
-QFont monospaceFont(int pixelSize, QFont::Weight weight)
+QString monospaceFamily()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     // The desktop names its fixed-width font by an alias ("monospace") that only fontconfig
     // resolves. Leading a list of families, an alias is skipped for the first real face, which
     // is the language's (a proportional Arabic or CJK face): so the list starts with the face
     // the alias stands for.
-    static const QString fixedFamily = QFontInfo(font).family();
+    static const QString family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    return family;
+}
+
+QFont monospaceFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     // Letters the fixed-width face lacks come from the language's faces, not the system's guess.
-    QStringList families{fixedFamily};
+    // Arabic letters it has but cannot join: FixedWidthText draws those.
+    QStringList families{monospaceFamily()};
     for (const QString& family : QGuiApplication::font().families())
         if (!families.contains(family))
             families << family;

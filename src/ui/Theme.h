@@ -76,8 +76,11 @@ QFont fontCaption();       // 11 medium
 QFont fontCaptionBold();   // 11 semibold
 // The UI font at any pixel size and weight, for the few components with a size of their own.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
-// The desktop's fixed-width font at a pixel size and weight.
+// The desktop's fixed-width font at a pixel size and weight. Text drawn in it that may hold
+// Arabic words goes through FixedWidthText, so their letters join.
 QFont monospaceFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+// The real face monospaceFont() leads with.
+QString monospaceFamily();
 
 // ---- group tints ----
 // `storage` is the accent itself; the other two are adaptive pairs of their own.

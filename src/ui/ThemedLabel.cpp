@@ -1,8 +1,13 @@
 #include "ui/ThemedLabel.h"
 
+#include "ui/FixedWidthText.h"
 #include "ui/Theme.h"
 
+#include <QFontMetricsF>
+
 #include <QEvent>
+
+#include <cmath>
 
 ThemedLabel::ThemedLabel(const QString& text, QWidget* parent)
     : ThemedLabel(text, Theme::fontCallout(), Theme::textPrimary(), parent)
@@ -64,4 +69,28 @@ void ThemedLabel::applyColor()
     p.setColor(QPalette::Text, m_color.resolve(schemeOf(*this)));
     setPalette(p);
     m_applying = false;
+}
+
+QSize ThemedLabel::sizeHint() const
+{
+    return withJoinedLetters(QLabel::sizeHint());
+}
+
+QSize ThemedLabel::minimumSizeHint() const
+{
+    return withJoinedLetters(QLabel::minimumSizeHint());
+}
+
+QSize ThemedLabel::withJoinedLetters(QSize size) const
+{
+    // The label measures its text in the fixed-width face alone, where every Arabic letter takes a
+    // cell; the style draws those letters joined, in the Arabic face, narrower or wider.
+    if (wordWrap() || textFormat() == Qt::RichText || text().contains(QLatin1Char('\n'))
+        || !FixedWidthText::joinsLetters(font(), text()))
+        return size;
+    const QFontMetricsF metrics(font());
+    const int apart = int(std::ceil(metrics.horizontalAdvance(text())));
+    const int joined = int(std::ceil(FixedWidthText::advance(font(), text())));
+    size.rwidth() += joined - apart;
+    return size;
 }

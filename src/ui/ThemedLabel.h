@@ -20,6 +20,10 @@ public:
     // layout it would stray to the wrong side.
     void setEdgeAlignment(Qt::Alignment alignment);
 
+    // In the fixed-width face, the room Arabic words take with their letters joined.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -27,6 +31,7 @@ private:
     void applyColor();
 
     void applyEdgeAlignment();
+    QSize withJoinedLetters(QSize size) const;
 
     ThemeColor m_color;
     bool m_applying = false;

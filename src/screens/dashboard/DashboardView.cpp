@@ -18,6 +18,7 @@
 #include "ui/Divider.h"
 #include "ui/FitLabel.h"
 #include "ui/FirstPaint.h"
+#include "ui/FixedWidthText.h"
 #include "ui/GlanceTile.h"
 #include "ui/MetricCard.h"
 #include "ui/PrimaryGradientButton.h"
@@ -254,7 +255,7 @@ public:
     QSize sizeHint() const override
     {
         const qreal label = std::max(QFontMetricsF(font()).horizontalAdvance(text()),
-                                     QFontMetricsF(sizeFont()).horizontalAdvance(m_size));
+                                     FixedWidthText::advance(sizeFont(), m_size));
         const qreal height = QFontMetricsF(font()).height() + QFontMetricsF(sizeFont()).height();
         return QSize(int(std::ceil(18 + 14 + 10 + label + 20)), int(std::ceil(height + 14)));
     }
@@ -278,7 +279,7 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QFontMetricsF titleMetrics(font());
         const QFontMetricsF sizeMetrics(sizeFont());
-        const qreal label = std::max(titleMetrics.horizontalAdvance(text()), sizeMetrics.horizontalAdvance(m_size));
+        const qreal label = std::max(titleMetrics.horizontalAdvance(text()), FixedWidthText::advance(sizeFont(), m_size));
         const qreal total = 14 + 10 + label;
         const qreal start = bounds.center().x() - total / 2;
         const QRectF glyph(rtl ? start + total - 14 : start, bounds.center().y() - 7, 14, 14);
@@ -291,8 +292,8 @@ protected:
         p.drawText(QRectF(textX, top, label, titleMetrics.height()), edge | Qt::AlignVCenter, text());
         p.setFont(sizeFont());
         p.setPen(withOpacity(Qt::white, 0.85));
-        p.drawText(QRectF(textX, top + titleMetrics.height(), label, sizeMetrics.height()), edge | Qt::AlignVCenter,
-                   m_size);
+        FixedWidthText::draw(p, QRectF(textX, top + titleMetrics.height(), label, sizeMetrics.height()),
+                             edge | Qt::AlignVCenter, m_size);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/Divider.h"
 #include "ui/DisplayText.h"
+#include "ui/FixedWidthText.h"
 #include "ui/IconTile.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/SafetyBadge.h"
@@ -212,7 +213,7 @@ void SmartEntryRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setLayoutDirection(direction);
     painter->setFont(sizeFont());
     painter->setPen(Theme::textSecondary().resolve(scheme));
-    painter->drawText(g.size, trailing | Qt::AlignVCenter, formatBytes(entry->sizeBytes));
+    FixedWidthText::draw(*painter, g.size, trailing | Qt::AlignVCenter, formatBytes(entry->sizeBytes));
     SafetyBadge::paint(*painter, g.badge, entry->safety, true, scheme, direction);
     painter->restore();
 }

@@ -10,6 +10,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/CountingFigure.h"
 #include "ui/EmptyStateView.h"
+#include "ui/FixedWidthText.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ScreenPage.h"
 #include "ui/Sheet.h"
@@ -172,7 +173,7 @@ QString SmartGroupChip::text() const
 QSize SmartGroupChip::sizeHint() const
 {
     const qreal title = QFontMetricsF(Theme::font(11, QFont::Medium)).horizontalAdvance(m_title);
-    const qreal size = QFontMetricsF(Theme::monospaceFont(10)).horizontalAdvance(m_size);
+    const qreal size = FixedWidthText::advance(Theme::monospaceFont(10), m_size);
     return QSize(int(std::ceil(10 + 12 + 6 + title + 6 + size + 10)), 6 + 16 + 6);
 }
 
@@ -203,7 +204,7 @@ void SmartGroupChip::paintEvent(QPaintEvent*)
     const QFont sizeFont = Theme::monospaceFont(10);
     p.setFont(sizeFont);
     p.setPen(Theme::textSecondary().resolve(scheme));
-    p.drawText(place(QFontMetricsF(sizeFont).horizontalAdvance(m_size)), Qt::AlignCenter, m_size);
+    FixedWidthText::draw(p, place(FixedWidthText::advance(sizeFont, m_size)), Qt::AlignCenter, m_size);
 }
 
 // ---- the screen ----
