@@ -196,6 +196,12 @@ void FitLabel::setTextDirection(Qt::LayoutDirection direction)
     update();
 }
 
+void FitLabel::setReadsInLayoutDirection(bool follows)
+{
+    m_readsInLayoutDirection = follows;
+    update();
+}
+
 QFont FitLabel::drawnFont() const
 {
     // What the caller did not set (the theme's fonts set only size and weight) comes from the
@@ -278,7 +284,7 @@ void FitLabel::paintEvent(QPaintEvent*)
         p.setPen(m_color.resolve(schemeOf(*this), m_opacity));
     // The caller's text reads in its own direction (its ellipsis stays at its end); only its
     // place follows the layout.
-    p.setLayoutDirection(m_textDirection);
+    p.setLayoutDirection(m_readsInLayoutDirection ? layoutDirection() : m_textDirection);
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_alignment) & Qt::AlignHorizontal_Mask;
     if (m_maxLines == 1) {
         if (m_roll < 1) {

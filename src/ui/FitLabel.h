@@ -55,6 +55,9 @@ public:
     // The text's own reading direction: detected from its letters unless set (paths are
     // always left to right).
     void setTextDirection(Qt::LayoutDirection direction);
+    // A unit beside a figure reads in the layout's direction whatever its letters: "/ 100" has
+    // none to tell, and in a right-to-left layout its slash must stay beside the figure.
+    void setReadsInLayoutDirection(bool follows);
     // A new text rolls in from below while the old one leaves upwards (0.3 s), for figures
     // that change in place. Off by default, never while motion is reduced, and only in the
     // active window: one the user is not working in takes its new figures without motion.
@@ -90,6 +93,7 @@ private:
     bool m_shrinksForWords = false;
     Qt::Alignment m_alignment = Qt::AlignLeading | Qt::AlignVCenter;
     Qt::LayoutDirection m_textDirection = Qt::LayoutDirectionAuto;
+    bool m_readsInLayoutDirection = false;
     bool m_animates = false;
     QString m_previous;                 // the text rolling out
     qreal m_roll = 1;                   // 0 just changed … 1 settled

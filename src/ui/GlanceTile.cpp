@@ -64,6 +64,7 @@ GlanceTile::GlanceTile(const QString& title, const QString& icon, std::vector<QC
         auto* unitLabel = new FitLabel(*unit, Theme::font(13, QFont::DemiBold), white);
         unitLabel->setColor(white, 0.85);
         unitLabel->setMinimumScale(1);
+        unitLabel->setReadsInLayoutDirection(true);
         unitLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         // The unit rides on the figure's baseline: both boxes end at the same bottom, and the
         // unit's text sits higher by the difference of the two descents.

@@ -91,6 +91,7 @@ MetricCard::MetricCard(Fields fields, QWidget* parent)
     valueRow->addWidget(m_value, 0, Qt::AlignBottom);
     m_unit = new FitLabel(QString(), Theme::fontBodyMedium(), Theme::textSecondary());
     m_unit->setMinimumScale(1);
+    m_unit->setReadsInLayoutDirection(true);
     m_unit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_unit->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     valueRow->addWidget(m_unit, 0, Qt::AlignBottom);

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
@@ -344,6 +345,86 @@ TEST(Cards, StatCardPartsAreOptional)
     EXPECT_TRUE(full.hasSymbol());
     EXPECT_TRUE(full.hasSubtitle());
 }
+
+// The unit drawn beside a figure reads in the layout's direction: "/ ١٠٠" beside "٧٥" in a
+// right-to-left tile has its slash next to the score, as the same text laid out right to left
+// does; left to right nothing changes.
+struct UnitCase {
+    const char* name;
+    bool tile;   // the dashboard's glance tile, else a metric card
+    Qt::LayoutDirection direction;
+    const char* value;
+    const char* unit;
+};
+
+class UnitDirection : public ::testing::TestWithParam<UnitCase> {};
+
+// The letters alone, without the background behind them.
+QImage inkOf(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+TEST_P(UnitDirection, UnitReadsInTheLayoutsDirection)
+{
+    const UnitCase& c = GetParam();
+    const QString value = QString::fromUtf8(c.value);
+    const QString unit = QString::fromUtf8(c.unit);
+    QWidget window;
+    window.setLayoutDirection(c.direction);
+    auto* layout = new QVBoxLayout(&window);
+    if (c.tile) {
+        layout->addWidget(new GlanceTile(QStringLiteral("Protection"), QStringLiteral("checkmark.shield.fill"),
+                                         {Qt::blue, Qt::darkBlue}, value, unit, QStringLiteral("Score"),
+                                         QStringLiteral("Go"), {}));
+    } else {
+        MetricCard::Fields fields;
+        fields.title = QStringLiteral("Battery");
+        fields.tint = Theme::accent();
+        fields.value = value;
+        fields.unit = unit;
+        layout->addWidget(new MetricCard(fields));
+    }
+    window.resize(320, 260);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    FitLabel* shown = nullptr;
+    for (FitLabel* label : window.findChildren<FitLabel*>())
+        if (label->text() == unit)
+            shown = label;
+    ASSERT_NE(shown, nullptr);
+
+    const auto laidOut = [&](Qt::LayoutDirection reading) {
+        FitLabel reference(unit, shown->font(), Theme::textPrimary());
+        // The unit's own colour: the tile's is white, a little faded.
+        if (c.tile)
+            reference.setColor(ThemeColor(QColor(Qt::white)), 0.85);
+        else
+            reference.setColor(Theme::textSecondary());
+        reference.setMinimumScale(1);
+        reference.setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        reference.setLayoutDirection(c.direction);
+        reference.setTextDirection(reading);
+        reference.resize(shown->size());
+        return inkOf(reference);
+    };
+    const QImage drawn = inkOf(*shown);
+    EXPECT_EQ(drawn, laidOut(c.direction));
+    if (c.direction == Qt::RightToLeft && !unit.isRightToLeft()) {
+        EXPECT_NE(drawn, laidOut(Qt::LeftToRight)) << "the sample must tell the directions apart";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, UnitDirection, ::testing::Values(
+    UnitCase{"TileRightToLeft",     true,  Qt::RightToLeft, "٧٥", "/ ١٠٠"},
+    UnitCase{"TileLeftToRight",     true,  Qt::LeftToRight, "75", "/ 100"},
+    UnitCase{"CardRightToLeft",     false, Qt::RightToLeft, "٧٥", "/ ١٠٠"},
+    UnitCase{"CardArabicWord",      false, Qt::RightToLeft, "١٤٣", "غ.ب"},
+    UnitCase{"CardLeftToRight",     false, Qt::LeftToRight, "143", "GB"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace cardstest
