@@ -3,6 +3,7 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
 #include "ui/DisclosureButton.h"
+#include "ui/FixedWidthText.h"
 #include "ui/InfoBanner.h"
 #include "ui/Theme.h"
 
@@ -52,8 +53,9 @@ public:
         painter->setLayoutDirection(Qt::LeftToRight);
         painter->setFont(pathFont());
         painter->setPen(Theme::textPrimary().resolve(scheme));
-        const QString path = pathMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, area.width());
-        painter->drawText(area, align, path);
+        const QString path = FixedWidthText::elided(pathFont(), index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle,
+                                                    area.width());
+        FixedWidthText::draw(*painter, area, align, path);
         const QFontMetricsF reasonMetrics(Theme::fontCallout());
         painter->setLayoutDirection(option.direction);
         painter->setFont(Theme::fontCallout());

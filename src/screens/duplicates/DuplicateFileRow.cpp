@@ -6,6 +6,7 @@
 #include "ui/CheckBox.h"
 #include "ui/ColorScheme.h"
 #include "ui/DisplayText.h"
+#include "ui/FixedWidthText.h"
 #include "ui/RevealService.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -176,8 +177,8 @@ void DuplicateFileRow::paintEvent(QPaintEvent*)
         p.setFont(pathFont());
         p.setPen(Theme::textPrimary().resolve(scheme));
         p.setLayoutDirection(Qt::LeftToRight);
-        p.drawText(g.path, leading,
-                   QFontMetricsF(pathFont()).elidedText(pathText(), Qt::ElideMiddle, g.path.width()));
+        FixedWidthText::draw(p, g.path, leading,
+                             FixedWidthText::elided(pathFont(), pathText(), Qt::ElideMiddle, g.path.width()));
     }
     p.setFont(dateFont());
     p.setPen(Theme::textSecondary().resolve(scheme));
