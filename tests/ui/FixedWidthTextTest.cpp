@@ -1,10 +1,12 @@
 #include "ui/FixedWidthText.h"
+#include "ui/KitStyle.h"
 #include "ui/LanguageFonts.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
 #include <QApplication>
 #include <QGlyphRun>
+#include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -103,6 +105,32 @@ TEST(FixedWidthText, LabelAsksForTheJoinedWidth)
         ASSERT_GT(std::abs(joined - metrics.horizontalAdvance(text)), 4) << "the sample must tell the widths apart";
         EXPECT_NEAR(label.sizeHint().width(), joined + padding, 2) << text.toStdString();
     }
+}
+
+// The style draws a label's Arabic words joined: the inked width is the joined one, well short
+// of the loose letters' width.
+TEST(FixedWidthText, LabelsDrawTheirWordsJoined)
+{
+    KitStyle style;
+    const QFont font = Theme::monospaceFont(12);
+    const QString text = QStringLiteral("٣ ميغابايت");
+    ThemedLabel label(text, font, Theme::textPrimary());
+    label.setStyle(&style);
+    label.resize(label.sizeHint() + QSize(40, 0));
+    QImage drawn(label.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    label.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    int left = drawn.width(), right = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left) << "nothing drawn";
+    const qreal joined = FixedWidthText::advance(font, text);
+    ASSERT_GT(QFontMetricsF(font).horizontalAdvance(text) - joined, 8) << "the sample must tell the widths apart";
+    EXPECT_NEAR(right - left + 1, joined, 3);
 }
 
 } // namespace
