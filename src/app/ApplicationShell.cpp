@@ -10,7 +10,6 @@
 #include "services/RemovalQueue.h"
 #include "ui/Appearance.h"
 #include "ui/LanguageFonts.h"
-#include "ui/Symbols.h"
 
 #include <QApplication>
 
@@ -22,10 +21,6 @@ ApplicationShell::ApplicationShell(AppServices& services, LocalizationManager& l
     , m_navigation(std::make_unique<NavigationModel>())
     , m_trayHostAvailable(&SystemTrayBackend::systemTrayAvailable)
 {
-    // The bundled icon font joins the font database before any text is measured: adding a face
-    // empties the toolkit's cache of loaded faces, and each one measured until then would be set
-    // up again for the first frame.
-    Symbols::familyName();
     applyLanguage();
     // Light, dark or the desktop's choice, from the appearance setting, before the first paint.
     Appearance::shared().follow(*m_services.settings);

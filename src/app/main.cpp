@@ -14,14 +14,12 @@
 #include "ui/AppIdentity.h"
 #include "ui/Appearance.h"
 #include "ui/FirstPaint.h"
-#include "ui/Symbols.h"
 
 #include <QApplication>
 
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
-#include <future>
 #include <optional>
 #include <thread>
 
@@ -31,17 +29,11 @@ int main(int argc, char** argv)
     // Before the toolkit starts: its tray, menu and accessibility code ask for the session bus
     // on their own, and without one that would autolaunch a bus daemon outliving the program.
     platform::keepAbsentSessionBusAway();
-    // Setting up the fonts (reading the font configuration and its caches, then, once the toolkit
-    // is up, its font database and the bundled icon font) is a good share of the way to the first
+    // Reading the font configuration and its caches is a good share of the way to the first
     // frame, and nothing needs it before the first text is measured: it runs on a thread of its
     // own while the toolkit, the services and the string tables start, and the window finds it
-    // done. A second launch, which only hands over to the first, declines the second half.
-    std::promise<bool> toolkitStarted;
-    std::jthread fonts([started = toolkitStarted.get_future()]() mutable {
-        FcInit();
-        if (started.get())
-            Symbols::familyName();
-    });
+    // done.
+    std::jthread fonts([] { FcInit(); });
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fernsby"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fernsby"));
@@ -55,18 +47,13 @@ int main(int argc, char** argv)
     SingleInstance instance(instanceName.value_or(QString()));
     bool guarded = false;
     if (instanceName) {
-        const auto handedOver = [&] {
-            toolkitStarted.set_value(false);
-            return 0;
-        };
         if (instance.activateRunningInstance())
-            return handedOver();
+            return 0;
         // Losing the race to a launch of the same moment makes this the second one after all.
         guarded = instance.listen();
         if (!guarded && instance.activateRunningInstance())
-            return handedOver();
+            return 0;
     }
-    toolkitStarted.set_value(true);
 
     // Built here, on the main thread, before any worker could reach for it.
     AppServices& services = AppServices::shared();

@@ -1,12 +1,14 @@
 #include "ui/Symbols.h"
 
-#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QResource>
 
 #include <algorithm>
-#include <array>
-#include <mutex>
+#include <cmath>
+#include <map>
 
 // Resources of a static library are registered by hand; the name is the .qrc file's.
 static void registerFontResources()
@@ -150,6 +152,46 @@ bool sortedByName()
     });
 }
 
+// The bundled icon font at a whole pixel size. The glyphs come from the bundled file itself, never
+// from whatever the system installs under the same family name, so they are the ones the table
+// above was made for. One face is read from the file; each size is a copy that shares it, so a
+// new size needs neither a font lookup nor a face of its own.
+const QRawFont& bundledFont(int pixelSize)
+{
+    // Kept for the process and never destroyed: at exit the font engines they refer to may
+    // already be gone. Used from the main thread only, as every painter of a pixmap is.
+    static auto* const sizes = new std::map<int, QRawFont>;
+    static const QRawFont* const face = [] {
+        registerFontResources();
+        // Read where it lies in the executable (stored uncompressed for this): the face keeps
+        // no copy of the whole file on the heap.
+        const QResource resource(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
+            : resource.uncompressedData();
+        return new QRawFont(data, 24, QFont::PreferNoHinting);
+    }();
+    auto it = sizes->find(pixelSize);
+    if (it == sizes->end()) {
+        QRawFont sized = *face;
+        sized.setPixelSize(pixelSize);
+        it = sizes->emplace(pixelSize, std::move(sized)).first;
+    }
+    return it->second;
+}
+
+// Symbols are drawn at whole pixel sizes, as text of that size would be.
+int pixelSizeOf(qreal glyphPixelSize)
+{
+    return std::max(1, qRound(glyphPixelSize));
+}
+
+quint32 glyphIndex(const QRawFont& font, QStringView name)
+{
+    const char32_t code = glyph(name);
+    return font.glyphIndexesForString(QString::fromUcs4(&code, 1)).value(0);
+}
+
 } // namespace
 
 std::span<const Entry> table()
@@ -185,33 +227,6 @@ bool mirrorsInRightToLeft(QStringView name)
                        [name](const char16_t* mirrored) { return QStringView(mirrored) == name; });
 }
 
-QString familyName()
-{
-    static const QString family = [] {
-        registerFontResources();
-        // Handed over where it lies in the executable (stored uncompressed for this): given
-        // the resource's name, the font database and the font engine would each keep a copy
-        // of the whole file on the heap.
-        const QResource resource(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-        const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
-            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
-            : resource.uncompressedData();
-        const int id = QFontDatabase::addApplicationFontFromData(data);
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
-    }();
-    return family;
-}
-
-QFont font(qreal glyphPixelSize)
-{
-    QFont font(familyName());
-    font.setPixelSize(std::max(1, qRound(glyphPixelSize)));
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
 qreal glyphSizeForText(qreal textPixelSize)
 {
     // The icon font's glyphs leave a sixth of their box empty; this lines their ink up with
@@ -219,13 +234,29 @@ qreal glyphSizeForText(qreal textPixelSize)
     return textPixelSize * 1.2;
 }
 
+QPainterPath outline(QStringView name, qreal glyphPixelSize)
+{
+    const QRawFont& font = bundledFont(pixelSizeOf(glyphPixelSize));
+    return font.pathForGlyph(glyphIndex(font, name));
+}
+
 void draw(QPainter& painter, const QRectF& rect, QStringView name, const QColor& color,
           qreal glyphPixelSize, Qt::LayoutDirection direction)
 {
-    const char32_t code = glyph(name);
-    const QString text = QString::fromUcs4(&code, 1);
+    const QRawFont& font = bundledFont(pixelSizeOf(glyphPixelSize));
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({glyphIndex(font, name)});
+    run.setPositions({QPointF()});
+    // Centred as a line of text would be: the glyph's advance across, the font's ascent and
+    // descent down, the baseline at the ascent. Text layout cuts a line's place down to 64ths of
+    // a pixel, and so does this: a symbol lands on the same sub-pixel step as text placed there.
+    const qreal advance = font.advancesForGlyphIndexes(run.glyphIndexes()).value(0).x();
+    const auto toLayoutStep = [](qreal v) { return std::trunc(v * 64) / 64; };
+    const QPointF baseline(
+        toLayoutStep(rect.x() + (rect.width() - advance) / 2),
+        toLayoutStep(rect.y() + (rect.height() - font.ascent() - font.descent()) / 2 + font.ascent()));
     painter.save();
-    painter.setFont(font(glyphPixelSize));
     painter.setPen(color);
     if (direction == Qt::RightToLeft && mirrorsInRightToLeft(name)) {
         const QPointF centre = rect.center();
@@ -233,7 +264,7 @@ void draw(QPainter& painter, const QRectF& rect, QStringView name, const QColor&
         painter.scale(-1, 1);
         painter.translate(-centre);
     }
-    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.drawGlyphRun(baseline, run);
     painter.restore();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QIcon>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
@@ -43,12 +43,15 @@ char32_t fallbackGlyph();
 // layouts, so "forward" points to the reading direction.
 bool mirrorsInRightToLeft(QStringView name);
 
-// The bundled icon font (loaded from the application's resources on first use) at the pixel
-// size of the glyph box. `textPixelSize` variants size a symbol to stand beside text of that
-// size.
-QFont font(qreal glyphPixelSize);
+// The size of the glyph box for a symbol that stands beside text of `textPixelSize`.
 qreal glyphSizeForText(qreal textPixelSize);
-QString familyName();
+
+// Glyphs come from the icon font bundled in the executable, at the glyph box's pixel size
+// rounded to a whole pixel, and are drawn only on the main thread.
+
+// The glyph's outline, unmirrored, its baseline starting at the origin: for a fill that a pen
+// cannot give, such as a gradient.
+QPainterPath outline(QStringView name, qreal glyphPixelSize);
 
 // Draws the glyph centred in `rect`, in `color`, mirrored where the name asks for it.
 void draw(QPainter& painter, const QRectF& rect, QStringView name, const QColor& color,

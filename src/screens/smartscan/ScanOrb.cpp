@@ -26,13 +26,10 @@ constexpr qreal kMinimumSweep = 0.02;     // a dot at 0 %
 constexpr int kSpinMs = 6000;
 constexpr int kProgressMs = 300;
 
-// Fills `text` in `font`, centred on `centre`, with the brand gradient.
-void fillText(QPainter& p, const QString& text, const QFont& font, QPointF centre, Qt::LayoutDirection direction)
+// Fills `path` centred on `centre` with the brand gradient.
+void fillCentred(QPainter& p, QPainterPath path, QPointF centre, Qt::LayoutDirection direction)
 {
-    QPainterPath path;
-    path.addText(0, 0, font, text);
-    const QRectF bounds = path.boundingRect();
-    path.translate(centre - bounds.center());
+    path.translate(centre - path.boundingRect().center());
     p.fillPath(path, Theme::brandGradient().in(path.boundingRect(), direction));
 }
 
@@ -215,9 +212,10 @@ void ScanOrb::paintEvent(QPaintEvent*)
     if (m_fraction) {
         QFont font = Theme::font(34, QFont::Black);
         font.setStyleHint(QFont::SansSerif);
-        fillText(p, formatPercent(*m_fraction, 0), font, centre, direction);
+        QPainterPath percent;
+        percent.addText(0, 0, font, formatPercent(*m_fraction, 0));
+        fillCentred(p, std::move(percent), centre, direction);
     } else {
-        const QString glyph = QString::fromUcs4(std::u32string(1, Symbols::glyph(u"sparkles"_sym)).data(), 1);
-        fillText(p, glyph, Symbols::font(34), centre, direction);
+        fillCentred(p, Symbols::outline(u"sparkles"_sym, 34), centre, direction);
     }
 }
