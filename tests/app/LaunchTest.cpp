@@ -189,9 +189,9 @@ TEST(Launch, TheDashboardsLiveCardsAreBuiltAfterTheFirstPaint)
 }
 
 // A face joining the font database empties the toolkit's cache of loaded faces, and every face
-// the window had measured would be set up again for its first frame: the bundled icon font joins
-// before the window's first widget exists. Run in a fresh copy of this program, where no earlier
-// test has loaded that font yet.
+// the window had measured would be set up again for its first frame: none joins while the window
+// is built (the bundled icon font is drawn from its own data and never joins). Run in a fresh copy
+// of this program, where no earlier test has drawn a symbol yet.
 TEST(Launch, NoFontJoinsTheDatabaseOnceTheWindowIsBeingBuilt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
