@@ -22,21 +22,6 @@ bool partOfWord(QChar c)
     return c.joiningType() != QChar::Joining_None;
 }
 
-bool isJoiningLetter(QChar c)
-{
-    switch (c.joiningType()) {
-    case QChar::Joining_Dual:
-    case QChar::Joining_Right:
-    case QChar::Joining_Left:
-        return true;
-    case QChar::Joining_None:
-    case QChar::Joining_Causing:
-    case QChar::Joining_Transparent:
-        return false;
-    }
-    return false;
-}
-
 // No line is wider than this: lines break only where the text does.
 constexpr qreal kUnbounded = 1e6;
 

@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QString>
 
+// A letter that joins its neighbours on one side or both (not a mark, joiner or tatweel).
+bool isJoiningLetter(QChar c);
+
 // True when `text` holds letters that join their neighbours (Arabic, Syriac, N'Ko, Mongolian…):
 // such text takes no extra letter spacing and no fixed-width face, both of which would pull its
 // letters apart. Marks and joiners alone do not count.
