@@ -6,6 +6,7 @@
 #include "ui/DisplayText.h"
 #include "ui/IconTile.h"
 #include "ui/InfoBanner.h"
+#include "ui/LetterSpacing.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Symbols.h"
@@ -45,7 +46,13 @@ constexpr int kMarker = 12;
 constexpr int kGap = 6;
 constexpr int kPathInset = 2;    // around the path's text, inside its field
 
-QFont pathFont() { return Theme::monospaceFont(11); }
+// The fixed-width face, except for a path with Arabic (or another joining script's) letters in it:
+// the field is a text editor laying the path out in one face, and fixed-width faces cannot join
+// those letters.
+QFont pathFont(const QString& path)
+{
+    return usesJoiningScript(path) ? Theme::font(11) : Theme::monospaceFont(11);
+}
 
 // One line of the list: the kept copy heading a block, or a copy that goes.
 struct Line {
@@ -129,7 +136,7 @@ QTextOption pathTextOption(Qt::LayoutDirection side = Qt::LeftToRight)
 // The height the whole path takes at `width`, laid out as its text field lays it out.
 int pathHeight(const QString& text, qreal width)
 {
-    QTextLayout layout(text, pathFont());
+    QTextLayout layout(text, pathFont(text));
     layout.setTextOption(pathTextOption());
     layout.setCacheEnabled(false);
     qreal height = 0;
@@ -192,8 +199,8 @@ public:
         setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
         setLayoutDirection(Qt::LeftToRight);
-        setFont(pathFont());
-        document()->setDefaultFont(pathFont());
+        setFont(pathFont(path));
+        document()->setDefaultFont(pathFont(path));
         document()->setDocumentMargin(kPathInset);
         document()->setDefaultTextOption(pathTextOption(side));
         setPlainText(path);
@@ -331,7 +338,8 @@ public:
         // A line out of view has no field yet: its path is drawn the way the field will show it.
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         if (!view || !view->indexWidget(index)) {
-            QTextLayout layout(safeDisplayPath(line->path), pathFont());
+            const QString shown = safeDisplayPath(line->path);
+            QTextLayout layout(shown, pathFont(shown));
             layout.setTextOption(pathTextOption(direction));
             qreal y = 0;
             layout.beginLayout();

@@ -30,7 +30,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -600,6 +603,45 @@ TEST(DuplicatesReviewPaths, KeysInAPathFieldStillAnswerTheSheet)
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(confirmed, 0);
     EXPECT_EQ(field->toPlainText(), QStringLiteral("/h/x1")) << "read only";
+}
+
+TEST(DuplicatesReviewPaths, ArabicFileNamesAreNotSetInTheFixedWidthFace)
+{
+    // The fixed-width face has Arabic glyphs but cannot join them; the field lays a path out in
+    // one face, so a path with Arabic letters takes the interface face and any other keeps the
+    // fixed-width one.
+    const QString fixedFamily = QFontInfo(Theme::monospaceFont(11)).family();
+    const struct {
+        const char* path;
+        bool fixedWidth;
+    } cases[] = {
+        {"/h/Documents/report-2024.pdf", true},
+        {"/h/Documents/\u062a\u0642\u0631\u064a\u0631.pdf", false},
+    };
+    for (const auto& c : cases) {
+        const fs::path going = c.path;
+        const std::vector<DuplicateGroup> groups{groupOf("x", 10, {"/h/kept.pdf", going})};
+        DuplicatesReviewSheet sheet({fileAt(going, 10)}, groups,
+                                    [](const DuplicateGroup& group) { return group.files.front().url; }, [] {}, [] {});
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        settle();
+        const QString wanted = QString::fromStdString(going.native());
+        const QList<QTextEdit*> fields = pathFields(sheet);
+        const auto field = std::find_if(fields.begin(), fields.end(),
+                                        [&](QTextEdit* f) { return f->toPlainText() == wanted; });
+        ASSERT_NE(field, fields.end()) << c.path;
+        // Laid out in the face the field sets its text in.
+        QTextLayout layout(wanted, (*field)->document()->defaultFont());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        std::set<QString> faces;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            faces.insert(run.rawFont().familyName());
+        EXPECT_EQ(faces.count(fixedFamily) == 1, c.fixedWidth)
+            << c.path << " set in " << QStringList(faces.begin(), faces.end()).join(u',').toStdString();
+    }
 }
 
 TEST(DuplicatesReviewPaths, ThousandsOfCopiesBuildOnlyTheFieldsInView)
