@@ -22,7 +22,9 @@ inline QString operator""_sym(const char16_t* name, std::size_t length)
 }
 
 // The symbols of the interface: each name maps to one glyph of the bundled icon font, drawn
-// in any colour at any size. A name that is not in the table draws a neutral circle.
+// in any colour at any size. A name that is not in the table draws a neutral circle. Glyphs
+// come from the font bundled in the executable, at the glyph box's pixel size rounded to a whole
+// pixel, and are drawn on the main thread only.
 namespace Symbols {
 
 struct Entry {
@@ -45,9 +47,6 @@ bool mirrorsInRightToLeft(QStringView name);
 
 // The size of the glyph box for a symbol that stands beside text of `textPixelSize`.
 qreal glyphSizeForText(qreal textPixelSize);
-
-// Glyphs come from the icon font bundled in the executable, at the glyph box's pixel size
-// rounded to a whole pixel, and are drawn only on the main thread.
 
 // The glyph's outline, unmirrored, its baseline starting at the origin: for a fill that a pen
 // cannot give, such as a gradient.

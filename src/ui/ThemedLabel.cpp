@@ -3,9 +3,8 @@
 #include "ui/FixedWidthText.h"
 #include "ui/Theme.h"
 
-#include <QFontMetricsF>
-
 #include <QEvent>
+#include <QFontMetricsF>
 
 #include <cmath>
 
