@@ -294,6 +294,21 @@ TEST_F(SmartScanModelTest, NothingFoundPublishesNoGroups)
     EXPECT_FALSE(model->wasInterrupted());
 }
 
+// The merge keeps every group; a group it emptied is left out only when the scan publishes.
+TEST_F(SmartScanModelTest, AGroupWhoseEntriesWereAllClaimedElsewhereIsLeftOut)
+{
+    system = {resultOf(CleanCategoryID::userCache, {itemAt("/h/.cache/google-chrome", 50)})};
+    developer = {resultOf(CleanCategoryID::gradleCache, {itemAt("/h/.config/google-chrome/Default/Cookies", 9)})};
+    QSignalSpy published(model.get(), &SmartScanViewModel::groupsChanged);
+    scanToTheEnd();
+    QStringList ids;
+    for (const SmartGroup& group : model->groups())
+        ids << group.id;
+    EXPECT_EQ(ids, (QStringList{SmartScanViewModel::kLarge, SmartScanViewModel::kBrowser}));
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(model->totalBytes(), 12'000'000 + 40 + 30);
+}
+
 TEST_F(SmartScanModelTest, StoppingInTheDeveloperPhaseLeavesAnInterruptedEmptyScan)
 {
     model->startScan(false);
@@ -499,6 +514,37 @@ TEST_F(SmartScanModelTest, WhenEveryChoiceIsRefusedTheEngineIsNotCalledAndTheRes
     EXPECT_EQ(fake.scanner->calls.size(), scans + 1);
     // A scan asked while cleaning changes nothing; after it, the model is free again.
     EXPECT_FALSE(model->isCleaning());
+}
+
+// While a clean runs, asking again (another tick, the clean button, a second confirmation)
+// opens nothing and sends nothing: only the first clean's batches reach the engine.
+TEST_F(SmartScanModelTest, ACleanAskedWhileOneRunsDoesNothing)
+{
+    scanToTheEnd();
+    model->requestClean();
+    model->performClean();
+    ASSERT_TRUE(model->isCleaning());
+    const std::size_t sent = fake.engine.batches.size();
+    ASSERT_EQ(sent, 2u);
+
+    QSignalSpy sheet(model.get(), &CleaningViewModel::showConfirmChanged);
+    QSignalSpy pending(model.get(), &CleaningViewModel::pendingItemsChanged);
+    const QString large = SmartScanViewModel::kLarge;
+    model->setEntrySelected(large, model->group(large)->entries[0].id, true);
+    model->requestClean();
+    EXPECT_FALSE(model->showConfirm());
+    model->performClean();
+    EXPECT_EQ(sheet.count(), 0);
+    EXPECT_EQ(pending.count(), 0);
+    EXPECT_EQ(fake.engine.batches.size(), sent);
+
+    fake.engine.finishAll();
+    settle();
+    EXPECT_EQ(fake.engine.batches.size(), sent) << "the second ask left nothing waiting either";
+    ASSERT_TRUE(model->lastOutcome());
+    EXPECT_EQ(model->lastOutcome()->removedCount, 3);
+    EXPECT_EQ(model->lastOutcome()->processedBytes, 300 + 700 + 40);
+    EXPECT_FALSE(model->showConfirm());
 }
 
 TEST_F(SmartScanModelTest, AScanAskedWhileCleaningIsRefused)
