@@ -1,14 +1,25 @@
-// The browser-data screen's selection bar: the chosen amount in counting tabular digits and the
-// Clean button as the large control.
+// The browser-data screen: the empty state after a first load that finds nothing, the
+// selection bar (the chosen amount in counting tabular digits, the Clean button as the large
+// control), and the confirm sheet's cancel and confirm with the outcome they leave.
 #include "screens/browser/BrowserView.h"
 
 #include "common/Formatters.h"
+#include "common/Localized.h"
 #include "models/BrowserDataKind.h"
+#include "screens/common/CleaningPresenter.h"
 #include "support/DeferredServices.h"
 #include "ui/Appearance.h"
+#include "ui/CapsuleButton.h"
+#include "ui/Card.h"
+#include "ui/CleanOutcomeBanner.h"
+#include "ui/ConfirmCleanSheet.h"
 #include "ui/CountingFigure.h"
+#include "ui/EmptyStateView.h"
+#include "ui/InfoBanner.h"
 #include "ui/PrimaryGradientButton.h"
+#include "ui/SoftCapsuleButton.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,6 +79,108 @@ TEST(BrowserViewSelection, TheAmountCountsUpBesideTheLargeCleanButton)
     EXPECT_GT(view.cleanButton()->sizeHint().height(), regular.sizeHint().height());
     EXPECT_GT(view.cleanButton()->font().pixelSize(), regular.font().pixelSize());
     Appearance::setReduceMotion(reduced);
+}
+
+// A shown screen over deferred fakes, whose first load the test answers.
+class BrowserScreen : public ::testing::Test {
+protected:
+    BrowserScreen()
+    {
+        auto owned = std::make_unique<BrowserViewModel>(fake.services.get());
+        owned->setEngine(fake.engine.engine());
+        owned->setRunningApplications(fake.running);
+        model = owned.get();
+        view = std::make_unique<BrowserView>(std::move(owned));
+        view->resize(860, 700);
+        view->show();
+        if (fake.browser->installedCalls.empty())
+            model->refresh();
+    }
+
+    // Answers the latest load: Firefox is installed and has `items`.
+    void answerLoad(std::vector<BrowserDataItem> items)
+    {
+        fake.browser->installedCalls.back().reply.resolve(std::vector<BrowserKind>{BrowserKind::firefox});
+        settle();
+        fake.browser->dataCalls.back().reply.resolve(std::move(items));
+        settle();
+    }
+
+    support::DeferredServices fake;
+    BrowserViewModel* model = nullptr;
+    std::unique_ptr<BrowserView> view;
+};
+
+// Login data is left out while risky items are hidden, so a browser that has only that gets no
+// card: the screen shows its empty state, not an empty card.
+TEST_F(BrowserScreen, AFirstLoadThatFindsNothingShowsProgressThenTheEmptyState)
+{
+    EXPECT_EQ(view->contentState(), BrowserView::ContentState::loading);
+    EXPECT_TRUE(view->emptyState()->isHidden());
+    answerLoad({dataOf(BrowserDataKind::loginData, "/h/.mozilla/firefox/p/logins.json", 4000, false)});
+
+    EXPECT_EQ(view->contentState(), BrowserView::ContentState::empty);
+    EXPECT_TRUE(view->emptyState()->isVisible());
+    EXPECT_EQ(view->emptyState()->title(), localized(QStringLiteral("browser.empty.title")));
+    EXPECT_EQ(view->emptyState()->message(), localized(QStringLiteral("browser.empty.message")));
+    EXPECT_TRUE(view->cards().empty());
+    EXPECT_TRUE(view->rows().empty());
+    EXPECT_TRUE(view->selectionBar()->isHidden());
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
+}
+
+// Cancel forgets what the sheet held; Confirm closes it at once, holds the buttons while the
+// removal runs, then reports above the cards, which show the list as it is now.
+TEST_F(BrowserScreen, CancelForgetsTheRequestAndAConfirmedCleanReportsAboveTheCards)
+{
+    const char* cache = "/h/.cache/mozilla/firefox/p/cache2";
+    answerLoad({dataOf(BrowserDataKind::cache, cache, 700'000, true),
+                dataOf(BrowserDataKind::cookies, "/h/.mozilla/firefox/p/cookies.sqlite", 300'000, false)});
+    ASSERT_EQ(view->contentState(), BrowserView::ContentState::cards);
+    EXPECT_EQ(view->outcomeBanner(), nullptr);
+
+    view->cleanButton()->click();
+    QPointer<ConfirmCleanSheet> sheet = view->presenter().confirmSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(model->pendingBrowsers(), QSet<BrowserKind>{BrowserKind::firefox});
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(model->showConfirm());
+    EXPECT_TRUE(model->pendingItems().empty());
+    EXPECT_TRUE(model->pendingBrowsers().empty());
+    settle();
+    EXPECT_FALSE(sheet);
+    EXPECT_TRUE(fake.engine.batches.empty());
+    EXPECT_EQ(model->selectedItems().size(), 1u) << "the ticks stay";
+
+    view->cleanButton()->click();
+    sheet = view->presenter().confirmSheet();
+    ASSERT_TRUE(sheet);
+    sheet->confirmButton()->click();
+    EXPECT_FALSE(model->showConfirm());
+    settle();
+    EXPECT_FALSE(sheet);
+    ASSERT_EQ(fake.engine.batches.size(), 1u);
+    EXPECT_EQ(fake.engine.batches[0].batch.items.at(0).url, std::filesystem::path(cache));
+    EXPECT_FALSE(view->cleanButton()->isEnabled());
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+    EXPECT_EQ(view->outcomeBanner(), nullptr);
+
+    fake.engine.finishAll();
+    settle();
+    ASSERT_NE(view->outcomeBanner(), nullptr);
+    EXPECT_EQ(view->outcomeBanner()->banner()->message(),
+              localizedFormat(QStringLiteral("stor.outcomeSuccess"), {formatBytes(700'000), qint64(1)}));
+    // The refresh that follows keeps the cards until its list arrives.
+    EXPECT_EQ(view->contentState(), BrowserView::ContentState::cards);
+    answerLoad({dataOf(BrowserDataKind::cookies, "/h/.mozilla/firefox/p/cookies.sqlite", 300'000, false)});
+    ASSERT_EQ(view->rows().size(), 1u);
+    ASSERT_EQ(view->cards().size(), 1u);
+    ASSERT_NE(view->outcomeBanner(), nullptr);
+    QCoreApplication::processEvents();
+    const int bannerBottom = view->outcomeBanner()->mapTo(view.get(), QPoint(0, view->outcomeBanner()->height())).y();
+    EXPECT_LE(bannerBottom, view->cards()[0].second->mapTo(view.get(), QPoint(0, 0)).y());
+    EXPECT_TRUE(view->selectionBar()->isHidden());
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
 }
 
 } // namespace
