@@ -7,6 +7,7 @@
 #include "models/CleanCategoryID.h"
 #include "screens/ToneColor.h"
 #include "screens/dashboard/DashboardView.h"
+#include "screens/monitors/SensorInspector.h"
 #include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanOutcomeBanner.h"
@@ -16,6 +17,7 @@
 #include "ui/MetricCard.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ProcessRow.h"
+#include "ui/RingGauge.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/SpaceBubbleChart.h"
 #include "ui/StatusEyebrow.h"
@@ -240,6 +242,67 @@ TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)
     navigation.setSelection(NavItem::dashboard);
     view->chart()->activate(0);
     EXPECT_EQ(navigation.selection(), NavItem::spaceMap);
+}
+
+// The sheet keeps nothing of its own: while it is open each sample redraws it in place.
+TEST_F(DashboardScreen, AnOpenDetailFollowsTheNewSamples)
+{
+    view->metricCards()[2]->fields().action();
+    QPointer<MetricDetailSheet> sheet = view->detailSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_NE(sheet->gauge(), nullptr);
+    EXPECT_DOUBLE_EQ(sheet->gauge()->fraction(), 0.0);
+    model().sampleLive();
+    ASSERT_TRUE(finishSample(fakes, model()));
+    ASSERT_EQ(view->detailSheet(), sheet.data()) << "the same sheet, redrawn";
+    EXPECT_DOUBLE_EQ(sheet->gauge()->fraction(), 0.93);
+    EXPECT_EQ(sheet->shownRows().at(0).title, text("cpu.user"));
+    EXPECT_EQ(sheet->shownRows().at(0).value, formatPercent(0.5, 0));
+
+    // The temperatures come with the sample's later reads.
+    view->metricCards()[5]->fields().action();
+    sheet = view->detailSheet();
+    ASSERT_TRUE(sheet && sheet->sensorInspector());
+    EXPECT_TRUE(sheet->sensorInspector()->rowTexts().empty());
+    TemperatureSnapshot temperatures;
+    temperatures.cpu = 52;
+    temperatures.readings = {TemperatureReading{QStringLiteral("Package id 0"), 52, QStringLiteral("coretemp:temp1"), std::nullopt}};
+    fakes.temperature->set(temperatures);
+    model().sampleLive();
+    ASSERT_TRUE(finishSample(fakes, model()));
+    ASSERT_EQ(view->detailSheet(), sheet.data());
+    ASSERT_EQ(sheet->sensorInspector()->rowTexts().size(), 1u);
+    EXPECT_EQ(sheet->sensorInspector()->rowTexts()[0].label, QStringLiteral("Package id 0"));
+    view->closeDetail();
+}
+
+// A change of the temperature source in the settings shows on the card at once, from the
+// readings already taken: no sample runs for it.
+TEST_F(DashboardScreen, TheTemperatureCardFollowsAChangeOfItsSource)
+{
+    TemperatureSnapshot temperatures;
+    temperatures.cpu = 45;
+    temperatures.average = 63;
+    fakes.temperature->set(temperatures);
+    SettingsStore& settings = *fakes.services->settings;
+    settings.setTemperatureSource(TemperatureSource::cpu);
+    view->show();
+    model().sampleLive();
+    ASSERT_TRUE(finishSample(fakes, model()));
+    const auto card = [&] { return view->metricCards()[5]->fields(); };
+    EXPECT_EQ(card().value, QStringLiteral("45"));
+    EXPECT_EQ(card().caption, text("temp.src.cpu"));
+    const int reads = fakes.monitor->cpuCalls;
+
+    settings.setTemperatureSource(TemperatureSource::average);
+    EXPECT_EQ(card().value, QStringLiteral("63"));
+    EXPECT_EQ(card().caption, text("temp.src.average"));
+    // A source without a reading says so; it never falls back to another.
+    settings.setTemperatureSource(TemperatureSource::gpu);
+    EXPECT_EQ(card().value, text("dash.temp.unavailable"));
+    EXPECT_EQ(card().caption, text("sensor.sourceUnavailable"));
+    EXPECT_EQ(fakes.monitor->cpuCalls, reads);
+    view->hide();
 }
 
 TEST_F(DashboardScreen, TheBusiestProcessesShowWithoutAnEndButton)
