@@ -290,6 +290,71 @@ TEST_F(SpaceMapScreen, TheBreadcrumbsShowThePathAtOnceAfterEveryDescent)
     }
 }
 
+// The crumb buttons shown, in order along the strip.
+std::vector<QAbstractButton*> crumbButtons(const SpaceMapView& view)
+{
+    std::vector<QAbstractButton*> crumbs;
+    for (QAbstractButton* crumb : view.crumbStrip()->widget()->findChildren<QAbstractButton*>())
+        if (crumb->isVisible())
+            crumbs.push_back(crumb);
+    std::sort(crumbs.begin(), crumbs.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+    return crumbs;
+}
+
+// Three levels down, every crumb but the current one takes the path back to its folder, which
+// shows its listing from the cache; the current crumb is no button.
+TEST_F(SpaceMapScreen, ACrumbGoesBackToItsFolder)
+{
+    const fs::path a = kRoot / "a";
+    const fs::path b = a / "b";
+    const fs::path c = b / "c";
+    showAndMeasure(listingOf({spaceNode(a, 900)}));
+    const std::vector<std::pair<fs::path, SpaceListing>> levels{{a, listingOf({spaceNode(b, 800)})},
+                                                                {b, listingOf({spaceNode(c, 700)})},
+                                                                {c, listingOf({spaceNode(c / "d.txt", 5, false)})}};
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        view->openNode(view->rows().at(0)->node());
+        ASSERT_TRUE(service->waitForCalls(int(i) + 2));
+        ASSERT_EQ(service->call(int(i) + 1).folder, levels[i].first);
+        service->finish(int(i) + 1, levels[i].second);
+        ASSERT_TRUE(waitUntil([&] { return !view->model().isLoading(); }));
+    }
+    QCoreApplication::processEvents();
+
+    const QString home = localized(QStringLiteral("spacemap.home"));
+    std::vector<QAbstractButton*> crumbs = crumbButtons(*view);
+    ASSERT_EQ(crumbs.size(), 4u);
+    QStringList titles;
+    for (QAbstractButton* crumb : crumbs)
+        titles << crumb->text();
+    EXPECT_EQ(titles, (QStringList{home, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    for (std::size_t i = 0; i < crumbs.size(); ++i)
+        EXPECT_EQ(crumbs[i]->isEnabled(), i < 3) << i;
+    crumbs[3]->click();
+    EXPECT_EQ(view->model().path().size(), 4u);
+
+    crumbs[1]->click();
+    EXPECT_EQ(view->model().path(), (std::vector<fs::path>{kRoot, a}));
+    ASSERT_EQ(view->rows().size(), 1u);
+    EXPECT_EQ(view->rows()[0]->node().url, b);
+    QCoreApplication::processEvents();
+    crumbs = crumbButtons(*view);
+    ASSERT_EQ(crumbs.size(), 2u);
+    EXPECT_TRUE(crumbs[0]->isEnabled());
+    EXPECT_FALSE(crumbs[1]->isEnabled());
+
+    crumbs[0]->click();
+    EXPECT_EQ(view->model().path(), std::vector<fs::path>{kRoot});
+    ASSERT_EQ(view->rows().size(), 1u);
+    EXPECT_EQ(view->rows()[0]->node().url, a);
+    EXPECT_FALSE(view->upButton()->isEnabled());
+    QCoreApplication::processEvents();
+    crumbs = crumbButtons(*view);
+    ASSERT_EQ(crumbs.size(), 1u);
+    EXPECT_FALSE(crumbs[0]->isEnabled());
+    EXPECT_EQ(service->callCount(), 4) << "each folder came back from the cache";
+}
+
 // A crumb's name is drawn in its own reading direction: ".local" keeps its dot in front in a
 // right-to-left strip, so the crumb looks the same in both directions.
 TEST_F(SpaceMapScreen, ACrumbsNameReadsInItsOwnDirection)
