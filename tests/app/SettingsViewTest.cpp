@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <future>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
 namespace settingsviewtest {
@@ -187,20 +189,33 @@ TEST_F(PreferencesFixture, PreviewShowsADashWithoutSensors)
     EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP 47 °C"));
 }
 
+// Two sections read the sensors at once and one goes before the answers come: the one that
+// stays shows them; the gone one's answer is dropped with it (its watcher dies with it, so
+// nothing is called into freed memory, which the sanitizer build would catch).
 TEST_F(PreferencesFixture, LoadArrivingAfterTheSectionIsGoneIsDropped)
 {
-    auto gate = std::make_shared<std::atomic<bool>>(false);
-    prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), true, [gate] {
-        while (!*gate)
-            QThread::msleep(5);
+    std::promise<void> open;
+    const std::shared_future<void> gate = open.get_future().share();
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    const auto reader = [gate, finished] {
+        gate.wait();
+        ++*finished;
         return readings();
-    });
+    };
+    MenuBarPreferences kept(fakes.settings(), true, reader);
+    prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), true, reader);
+    QSignalSpy keptLoaded(&kept, &MenuBarPreferences::sensorsLoaded);
+    QSignalSpy goneLoaded(prefs.get(), &MenuBarPreferences::sensorsLoaded);
+    kept.loadSensors();
     prefs->loadSensors();
     prefs.reset();
-    *gate = true;
+    open.set_value();
     WorkPools::waitForDone();
-    QCoreApplication::processEvents();   // nothing left to call into the gone section
-    SUCCEED();
+    ASSERT_EQ(*finished, 2) << "both reads ran to their end";
+    ASSERT_TRUE(processUntil([&] { return keptLoaded.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(goneLoaded.count(), 0);
+    EXPECT_EQ(kept.sensors().size(), readings().size());
 }
 
 TEST_F(PreferencesFixture, NoTrayHostIsSaidAndNothingIsDisabled)
