@@ -4,6 +4,9 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QRawFont>
+
+#include <algorithm>
 
 QLinearGradient ThemeGradient::in(const QRectF& rect, Qt::LayoutDirection direction) const
 {
@@ -123,13 +126,50 @@ QFont fontCaptionBold() { return uiFont(11, QFont::DemiBold); }
 
 QFont font(int pixelSize, QFont::Weight weight) { return uiFont(pixelSize, weight); }
 
+namespace {
+
+// Every character the interface writes figures with, in any of its languages: Western and
+// Arabic-Indic digits, the Arabic decimal and group separators and percent sign, the Latin ones.
+constexpr QStringView kFigureCharacters = u"0123456789\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669\u066B\u066C\u066A.,%";
+
+// Whether `family` is installed and has a glyph of one advance for each figure character. A face
+// that lacks some would hand them to the next face in line (the language's, proportional and
+// taller), so a figure would change width as it changes and its line would grow.
+bool setsFiguresInOneWidth(const QString& family)
+{
+    QFont font(family);
+    font.setPixelSize(48);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid() || raw.familyName().compare(family, Qt::CaseInsensitive) != 0)
+        return false;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(kFigureCharacters.toString());
+    if (glyphs.size() != kFigureCharacters.size() || glyphs.contains(0u))
+        return false;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    return std::all_of(advances.cbegin(), advances.cend(),
+                       [&](QPointF advance) { return qFuzzyCompare(advance.x(), advances.first().x()); });
+}
+
+} // namespace
+
+QString fixedWidthFamily(const QString& desktopFamily)
+{
+    // fonts-dejavu-core, which setup installs and every Debian desktop has.
+    const QString dependable = QStringLiteral("DejaVu Sans Mono");
+    for (const QString& family : {desktopFamily, dependable})
+        if (!family.isEmpty() && setsFiguresInOneWidth(family))
+            return family;
+    return desktopFamily.isEmpty() ? dependable : desktopFamily;
+}
+
 QString monospaceFamily()
 {
     // The desktop names its fixed-width font by an alias ("monospace") that only fontconfig
     // resolves. Leading a list of families, an alias is skipped for the first real face, which
     // is the language's (a proportional Arabic or CJK face): so the list starts with the face
-    // the alias stands for.
-    static const QString family = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    // the alias stands for, or the one standing in for it.
+    static const QString family =
+        fixedWidthFamily(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
     return family;
 }
 

@@ -79,8 +79,13 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 // The desktop's fixed-width font at a pixel size and weight. Text drawn in it that may hold
 // Arabic words goes through FixedWidthText, so their letters join.
 QFont monospaceFont(int pixelSize, QFont::Weight weight = QFont::Normal);
-// The real face monospaceFont() leads with.
+// The real face monospaceFont() leads with: fixedWidthFamily() of the desktop's fixed-width face.
 QString monospaceFamily();
+// The face to set figures and paths in when the desktop names `desktopFamily` as its fixed-width
+// face: that face when it draws every figure of every language in one width (both sets of
+// digits, their separators and signs), whether or not fontconfig marks it fixed-pitch; else
+// DejaVu Sans Mono, which does; else the desktop's face as it is.
+QString fixedWidthFamily(const QString& desktopFamily);
 
 // ---- group tints ----
 // `storage` is the accent itself; the other two are adaptive pairs of their own.

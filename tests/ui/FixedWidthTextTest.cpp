@@ -68,8 +68,9 @@ TEST_P(FixedWidthFaces, ArabicLettersJoinWhileFiguresStayFixedWidth)
             const std::string what = QString(c).toStdString() + " in " + text.toStdString();
             if (isArabicLetter(c))
                 EXPECT_EQ(faces[i], QStringLiteral("Noto Sans Arabic")) << what;
-            else if (c.script() == QChar::Script_Han)
-                EXPECT_TRUE(faces[i].startsWith(QStringLiteral("Noto Sans CJK"))) << what << ": " << faces[i].toStdString();
+            else if (c.script() == QChar::Script_Han)   // the language's CJK face, or the desktop's fixed-width one
+                EXPECT_TRUE(faces[i].startsWith(QStringLiteral("Noto Sans CJK")) || faces[i].startsWith(QStringLiteral("Noto Sans Mono CJK")))
+                    << what << ": " << faces[i].toStdString();
             else
                 EXPECT_EQ(faces[i], fixed) << what;
         }

@@ -87,5 +87,32 @@ TEST(LanguageFonts, MonospaceStaysFixedWidthInEveryLanguage)
     QCoreApplication::processEvents();
 }
 
+// The face figures are set in. A desktop may name as its fixed-width face one whose figures other
+// faces would have to fill in: Noto Sans Mono CJK SC lacks the Arabic-Indic digits (and fontconfig
+// does not mark it fixed-pitch), a proportional face sets its signs narrower than its digits. Such
+// a face gives way to one that sets every figure of every language in one width.
+struct FamilyCase {
+    const char* name;
+    const char* desktop;
+    const char* chosen;
+};
+
+class FixedWidthFamilyTable : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(FixedWidthFamilyTable, IsTheDesktopsFaceOnlyWhenItSetsEveryFigureInOneWidth)
+{
+    const FamilyCase& c = GetParam();
+    EXPECT_EQ(Theme::fixedWidthFamily(QString::fromUtf8(c.desktop)), QString::fromUtf8(c.chosen));
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedWidthFamily, FixedWidthFamilyTable, ::testing::Values(
+    FamilyCase{"EveryFigureInOneWidth", "DejaVu Sans Mono", "DejaVu Sans Mono"},
+    FamilyCase{"LacksTheArabicIndicDigits", "Noto Sans Mono CJK SC", "DejaVu Sans Mono"},
+    FamilyCase{"ProportionalSigns", "DejaVu Sans", "DejaVu Sans Mono"},
+    FamilyCase{"ProportionalArabicFace", "Noto Sans Arabic", "DejaVu Sans Mono"},
+    FamilyCase{"NotInstalled", "No Such Face", "DejaVu Sans Mono"},
+    FamilyCase{"NoneNamed", "", "DejaVu Sans Mono"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace languagefontstest
