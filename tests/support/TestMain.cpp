@@ -1,9 +1,11 @@
 // Entry point of every test executable. Before anything runs, the home and XDG folders are
-// pointed at a fresh temporary folder, so no test can read or write the real home folder.
+// pointed at a fresh temporary folder, so no test can read or write the real home folder, and the
+// fonts are the ones the project installs.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 #ifdef FERNSBY_GUI_TESTS
@@ -32,6 +34,15 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     setenv("LANGUAGE", "en", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
+    // Run by hand as under CTest: only the fonts scripts/setup installs, through the build's own
+    // fontconfig configuration (tests/TestFonts.cmake), unless the caller names one.
+    if (!getenv("FONTCONFIG_FILE")) {
+        std::error_code error;
+        const std::filesystem::path conf =
+            std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "test-fonts/fonts.conf";
+        if (!error && std::filesystem::is_regular_file(conf, error))
+            setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    }
 
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
