@@ -11,7 +11,7 @@
 namespace {
 
 // Ends a sheet that may be the sender of the click being handled: hidden now, deleted later.
-void dismiss(QDialog* sheet)
+void dismissSheet(QDialog* sheet)
 {
     if (!sheet)
         return;
@@ -67,7 +67,7 @@ bool CleaningPresenter::eventFilter(QObject* watched, QEvent* event)
 void CleaningPresenter::syncConfirm()
 {
     if (!m_model.showConfirm()) {
-        dismiss(m_confirmSheet);
+        dismissSheet(m_confirmSheet);
         m_confirmSheet = nullptr;
         return;
     }
@@ -125,7 +125,7 @@ void CleaningPresenter::syncReview()
 
 void CleaningPresenter::closeReview()
 {
-    dismiss(m_reviewSheet);
+    dismissSheet(m_reviewSheet);
     m_reviewSheet = nullptr;
     m_reviewCopy.reset();
     m_sentTicks.clear();
