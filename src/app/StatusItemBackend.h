@@ -25,13 +25,14 @@ public:
     virtual void hide() = 0;
 
     // The status text, the font size (points) it is drawn in and whether the gauge symbol leads
-    // it. Hosts that allow wide icons get the text drawn into the icon; others show the symbol.
+    // it. Trays that draw a label beside the item show the text there; none gives the item room
+    // for it in the picture.
     virtual void setTitle(const QString& title) = 0;
     virtual void setFontSize(double points) = 0;
     virtual void setShowsIcon(bool shows) = 0;
     virtual void setToolTip(const QString& text) = 0;
-    // The first metric's value ("24%") and its short label ("CPU"): what a host that gives the
-    // item one square cell shows in it, since the whole text cannot fit there.
+    // The first metric's value ("24%") and its short label ("CPU"): what the item's square
+    // picture shows, since the whole text cannot fit there.
     virtual void setCellValue(const QString& value, const QString& label)
     {
         (void)value;

@@ -1,44 +1,28 @@
 #include "app/SystemTrayBackend.h"
 
+#include "app/StatusNotifierItem.h"
 #include "app/TrayIconFace.h"
 #include "common/Localized.h"
 #include "platform/SessionBus.h"
-#include "ui/AppIdentity.h"
 #include "ui/Appearance.h"
-#include "ui/Symbols.h"
-#include "ui/Theme.h"
 
 #include <QAction>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QFontMetricsF>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-constexpr int kIconHeight = 22;
 // The cell of an embedding tray before it has said how large it is.
 constexpr int kDefaultCell = 22;
-
-// StatusNotifier hosts receive the icon's pixels at their own size and fit them to the panel's
-// height, so a wide picture stays wide; the older embedding trays squeeze it into a square.
-bool hostTakesWideIcons()
-{
-    if (!platform::hasSessionBus())
-        return false;
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
-}
+// The sizes StatusNotifier hosts choose from: panels of 16 to 32 pixels, at one or two device
+// pixels to the pixel. Each is drawn at its own size, since a picture scaled down blurs the digits.
+constexpr int kItemPictureSizes[] = {16, 22, 24, 32, 48, 64};
 
 } // namespace
 
@@ -46,6 +30,13 @@ SystemTrayBackend::SystemTrayBackend(QObject* parent)
     : QObject(parent)
 {
     connect(&Appearance::shared(), &Appearance::desktopSchemeChanged, this, &SystemTrayBackend::updateIcon);
+}
+
+SystemTrayBackend::SystemTrayBackend(const QDBusConnection& bus, QObject* parent)
+    : SystemTrayBackend(parent)
+{
+    m_bus = bus;
+    m_busChosen = true;
 }
 
 SystemTrayBackend::~SystemTrayBackend() = default;
@@ -60,36 +51,105 @@ bool SystemTrayBackend::isHostAvailable() const
     return systemTrayAvailable();
 }
 
+QList<QImage> SystemTrayBackend::itemPictures(const QString& value, const QString& label, ColorScheme panel)
+{
+    QList<QImage> pictures;
+    for (int size : kItemPictureSizes)
+        pictures.append(renderTrayCell(trayCellFace(value, size, panel, label), size, 1).toImage());
+    return pictures;
+}
+
+bool SystemTrayBackend::onBus() const
+{
+    return m_item && m_item->isPublished();
+}
+
+void SystemTrayBackend::makeMenu()
+{
+    if (m_menu)
+        return;
+    m_menu = std::make_unique<QMenu>();
+    m_open = m_menu->addAction(QString());
+    m_quit = m_menu->addAction(QString());
+    connect(m_open, &QAction::triggered, this, [this] {
+        if (m_actions.open)
+            m_actions.open();
+    });
+    connect(m_quit, &QAction::triggered, this, [this] {
+        if (m_actions.quit)
+            m_actions.quit();
+    });
+}
+
 void SystemTrayBackend::show(Actions actions)
 {
     m_actions = std::move(actions);
+    m_shown = true;
+    makeMenu();
+    if (!m_busChosen) {
+        // Without a session bus, asking for one would start a bus daemon that outlives us.
+        if (platform::hasSessionBus())
+            m_bus = QDBusConnection::sessionBus();
+        m_busChosen = true;
+    }
+    if (m_bus && StatusNotifierItem::watcherIsPresent(*m_bus))
+        showOnBus();
+    if (!onBus())
+        showEmbedded();
+    // A panel started after the program (at login, or restarted) takes the item over from the
+    // embedding tray.
+    if (m_bus && m_bus->isConnected() && !m_watcherStarts) {
+        m_watcherStarts = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"), *m_bus,
+                                                  QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_watcherStarts, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            if (m_shown && !onBus())
+                showOnBus();
+        });
+    }
+}
+
+void SystemTrayBackend::showOnBus()
+{
+    if (!m_item) {
+        m_item = std::make_unique<StatusNotifierItem>(
+            *m_bus, StatusNotifierItem::Handlers{[this](QPoint at) {
+                                                     m_clickedAt = at;
+                                                     if (m_actions.activated)
+                                                         m_actions.activated();
+                                                 },
+                                                 [this](QPoint at) { m_menu->popup(at); }});
+    }
+    retranslate();
+    m_item->setLabel(m_title.trimmed());
+    m_item->setToolTip(m_toolTip);
+    updateIcon();
+    if (!m_item->publish())
+        return;
+    if (m_tray)
+        m_tray->hide();
+}
+
+void SystemTrayBackend::showEmbedded()
+{
     if (!m_tray) {
         m_tray = std::make_unique<QSystemTrayIcon>();
-        m_menu = std::make_unique<QMenu>();
-        m_open = m_menu->addAction(QString());
-        m_quit = m_menu->addAction(QString());
-        connect(m_open, &QAction::triggered, this, [this] {
-            if (m_actions.open)
-                m_actions.open();
-        });
-        connect(m_quit, &QAction::triggered, this, [this] {
-            if (m_actions.quit)
-                m_actions.quit();
-        });
         connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick) && m_actions.activated)
                 m_actions.activated();
         });
         m_tray->setContextMenu(m_menu.get());
     }
-    m_wideIcons = hostTakesWideIcons();
     retranslate();
+    m_tray->setToolTip(m_toolTip);
     updateIcon();
     m_tray->show();
 }
 
 void SystemTrayBackend::hide()
 {
+    m_shown = false;
+    if (m_item)
+        m_item->withdraw();
     if (m_tray)
         m_tray->hide();
 }
@@ -99,19 +159,18 @@ void SystemTrayBackend::setTitle(const QString& title)
     if (title == m_title)
         return;
     m_title = title;
-    if (m_wideIcons)
-        updateIcon();
+    if (m_item)
+        m_item->setLabel(title.trimmed());
 }
 
 void SystemTrayBackend::setCellValue(const QString& value, const QString& label)
 {
-    // Sampled every tick: the cell's size is looked at again too, since the tray may resize it.
-    if (value == m_cellValue && label == m_cellLabel && (m_wideIcons || cellSize() == m_drawnCell))
+    // Sampled every tick: an embedding tray's cell is measured again too, since it may resize it.
+    if (value == m_cellValue && label == m_cellLabel && (onBus() || cellSize() == m_drawnCell))
         return;
     m_cellValue = value;
     m_cellLabel = label;
-    if (!m_wideIcons)
-        updateIcon();
+    updateIcon();
 }
 
 int SystemTrayBackend::cellSize() const
@@ -122,84 +181,65 @@ int SystemTrayBackend::cellSize() const
 
 void SystemTrayBackend::setFontSize(double points)
 {
-    if (points == m_fontPoints)
-        return;
-    m_fontPoints = points;
-    if (m_wideIcons)
-        updateIcon();
+    // The label is drawn by the host in the panel's font, and the picture's figure fills its square.
+    (void)points;
 }
 
 void SystemTrayBackend::setShowsIcon(bool shows)
 {
-    if (shows == m_showsIcon)
-        return;
-    m_showsIcon = shows;
-    updateIcon();
+    // The picture is the first metric's value whatever the switch: a symbol would leave the
+    // square hosts without a reading, and the label without anything to click.
+    (void)shows;
 }
 
 void SystemTrayBackend::setToolTip(const QString& text)
 {
+    m_toolTip = text;
+    if (m_item)
+        m_item->setToolTip(text);
     if (m_tray && m_tray->toolTip() != text)
         m_tray->setToolTip(text);
 }
 
 void SystemTrayBackend::retranslate()
 {
+    const QString open = localized(QStringLiteral("menubar.open"));
+    const QString quit = localized(QStringLiteral("menubar.quit"));
     if (m_open)
-        m_open->setText(localized(QStringLiteral("menubar.open")));
+        m_open->setText(open);
     if (m_quit)
-        m_quit->setText(localized(QStringLiteral("menubar.quit")));
+        m_quit->setText(quit);
+    if (m_item) {
+        m_item->setMenu({{open,
+                          [this] {
+                              if (m_actions.open)
+                                  m_actions.open();
+                          }},
+                         {quit, [this] {
+                              if (m_actions.quit)
+                                  m_actions.quit();
+                          }}});
+    }
 }
 
 QRect SystemTrayBackend::geometry() const
 {
+    if (onBus()) {
+        // Hosts pass where the click was; some pass nothing (0, 0), and the pointer is used.
+        return m_clickedAt.isNull() ? QRect() : QRect(m_clickedAt, QSize(1, 1));
+    }
     return m_tray ? m_tray->geometry() : QRect();
 }
 
 void SystemTrayBackend::updateIcon()
 {
-    if (!m_tray)
-        return;
     // The panel behind the tray is the desktop's: its ink follows the desktop's scheme.
     const ColorScheme panel = Appearance::shared().desktopScheme();
-    const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
-    if (!m_wideIcons) {
+    if (m_item)
+        m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel));
+    if (m_tray && !onBus()) {
+        const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
         m_drawnCell = cellSize();
         m_tray->setIcon(QIcon(renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel, m_cellLabel), m_drawnCell, ratio)));
-        return;
     }
-    m_tray->setIcon(QIcon(renderIcon(m_title, m_fontPoints, m_showsIcon, m_wideIcons, trayInk(panel), kIconHeight, ratio)));
-}
-
-QPixmap SystemTrayBackend::renderIcon(const QString& title, double fontPoints, bool showsIcon, bool wide,
-                                      const QColor& color, int height, qreal devicePixelRatio)
-{
-    const QString text = wide ? title.trimmed() : QString();
-    // Without text the symbol is the whole icon, whatever the icon switch says: an empty
-    // picture would leave nothing to click.
-    const bool symbol = showsIcon || text.isEmpty();
-    const qreal glyph = height * 0.8;
-    const QFont font = Theme::font(int(std::lround(fontPoints)), QFont::Medium);
-    const qreal textWidth = text.isEmpty() ? 0 : std::ceil(QFontMetricsF(font).horizontalAdvance(text));
-    const qreal gap = symbol && !text.isEmpty() ? 4 : 0;
-    const int width = std::max(height, int(std::ceil((symbol ? glyph : 0) + gap + textWidth)) + (text.isEmpty() ? 0 : 2));
-
-    QPixmap image(QSize(width, height) * devicePixelRatio);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    qreal x = text.isEmpty() ? (width - glyph) / 2 : 0;
-    if (symbol) {
-        Symbols::draw(painter, QRectF(x, (height - glyph) / 2, glyph, glyph),
-                      u"gauge.with.dots.needle.bottom.50percent"_sym, color, glyph, Qt::LeftToRight);
-        x += glyph + gap;
-    }
-    if (!text.isEmpty()) {
-        painter.setFont(font);
-        painter.setPen(color);
-        painter.drawText(QRectF(x, 0, textWidth + 2, height), Qt::AlignLeft | Qt::AlignVCenter, text);
-    }
-    return image;
 }

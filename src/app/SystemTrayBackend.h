@@ -1,26 +1,39 @@
 #pragma once
 
 #include "app/StatusItemBackend.h"
+#include "ui/ColorScheme.h"
 
+#include <QDBusConnection>
+#include <QImage>
+#include <QList>
 #include <QObject>
+#include <QPoint>
 
 #include <memory>
+#include <optional>
 
 class QAction;
+class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
+class StatusNotifierItem;
 
-// The status item as a system-tray icon. A tray icon cannot show text beside its symbol, so
-// where the host takes icons of any width (the StatusNotifier hosts of the session bus) the
-// status text is drawn into the icon itself; where it gives one square cell (the embedding trays)
-// the cell shows the first metric's value, and the application's icon until there is one. The
-// whole text is always the tool tip. The ink follows the desktop's scheme (the panel's), not the
-// one the appearance setting forces on the window, and is redrawn when it changes. The context
-// menu gives Open and Quit on hosts that deliver no clicks. Main thread.
+// The status item in the desktop's tray. Where a StatusNotifier watcher runs on the session bus
+// (KDE's panel, GNOME's indicator extension and most other panels) the program publishes the
+// item itself: the hosts draw its picture as a square of the panel's size, so the picture is the
+// first metric's value filling that square, and the whole status text is the item's label, which
+// the hosts that draw labels show beside it. Elsewhere the item is an embedding tray's icon, whose
+// square cell shows the same value, and the application's icon until there is one. The whole text
+// is always the tool tip. The ink follows the desktop's scheme (the panel's), not the one the
+// appearance setting forces on the window, and is redrawn when it changes. The context menu gives
+// Open and Quit on hosts that deliver no clicks. Main thread.
 class SystemTrayBackend final : public QObject, public StatusItemBackend {
     Q_OBJECT
 public:
+    // Publishes on the session bus when this session has one.
     explicit SystemTrayBackend(QObject* parent = nullptr);
+    // Publishes on `bus`.
+    explicit SystemTrayBackend(const QDBusConnection& bus, QObject* parent = nullptr);
     ~SystemTrayBackend() override;
 
     // Whether the desktop has a tray at all right now.
@@ -37,25 +50,31 @@ public:
     void retranslate() override;
     QRect geometry() const override;
 
-    // The icon's picture: the gauge symbol and, when `wide`, the text after it, in `color`, at the
-    // given height in device-independent pixels.
-    static QPixmap renderIcon(const QString& title, double fontPoints, bool showsIcon, bool wide, const QColor& color,
-                              int height, qreal devicePixelRatio);
+    // The item's pictures for the bus: the cell's face at each size the hosts pick from.
+    static QList<QImage> itemPictures(const QString& value, const QString& label, ColorScheme panel);
 
 private:
+    bool onBus() const;
+    void showOnBus();
+    void showEmbedded();
+    void makeMenu();
     void updateIcon();
     int cellSize() const;
 
+    std::optional<QDBusConnection> m_bus;
+    bool m_busChosen = false;
+    std::unique_ptr<StatusNotifierItem> m_item;
+    QDBusServiceWatcher* m_watcherStarts = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_open = nullptr;
     QAction* m_quit = nullptr;
     Actions m_actions;
-    bool m_wideIcons = false;
+    bool m_shown = false;
+    QPoint m_clickedAt;
     QString m_title;
+    QString m_toolTip;
     QString m_cellValue;
     QString m_cellLabel;
     int m_drawnCell = 0;
-    double m_fontPoints = 12;
-    bool m_showsIcon = true;
 };

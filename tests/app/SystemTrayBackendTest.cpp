@@ -1,37 +1,378 @@
+#include "app/StatusNotifierItem.h"
 #include "app/SystemTrayBackend.h"
+#include "app/TrayIconFace.h"
+#include "app/TrayTestSupport.h"
+#include "common/Localized.h"
+#include "support/TempDir.h"
+#include "ui/Appearance.h"
 
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVirtualObject>
 #include <QImage>
-#include <QPixmap>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
 namespace systemtraybackendtest {
 namespace {
 
-bool hasInk(const QPixmap& pixmap)
+using traytest::processUntil;
+
+const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString kItemPath = QStringLiteral("/StatusNotifierItem");
+
+// A message bus of the test's own: a bus daemon listening in a temporary folder, which any
+// number of connections of this process join by name.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        const auto config = m_dir.writeText(
+            "bus.conf",
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:dir=" + m_dir.path().string() + "</listen>"
+            "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+            "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+        m_daemon.start(daemon, {QStringLiteral("--config-file=") + QString::fromStdString(config.string()),
+                                QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                                QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForStarted(10'000)) {
+            while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10'000)) {
+            }
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus()
+    {
+        for (const QString& name : std::as_const(m_names))
+            QDBusConnection::disconnectFromBus(name);
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5'000))
+            m_daemon.kill();
+        m_daemon.waitForFinished(5'000);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool isRunning() const { return !m_address.isEmpty(); }
+
+    QDBusConnection join()
+    {
+        static int joined = 0;
+        const QString name = QStringLiteral("fernsby-test-bus-%1").arg(++joined);
+        m_names << name;
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+private:
+    TempDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_names;
+};
+
+// Stands in for the panel's watcher: takes the watcher's name and notes which items ask to be
+// shown. The bus may deliver on its own thread.
+class StandInWatcher final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral("<interface name=\"org.kde.StatusNotifierWatcher\">"
+                              "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
+                              "</interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("RegisterStatusNotifierItem"))
+            return false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_items << message.arguments().value(0).toString();
+        }
+        connection.send(message.createReply());
+        return true;
+    }
+    QStringList items() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_items;
+    }
+
+    bool start(QDBusConnection& bus)
+    {
+        return bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this)
+               && bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_items;
+};
+
+// A call answered by this very thread's event loop, so it is never waited for blocking.
+QDBusMessage call(QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
+                  const QString& member, const QVariantList& arguments = {})
 {
-    const QImage image = pixmap.toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                return true;
-    return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, member);
+    message.setArguments(arguments);
+    const QDBusPendingCall pending = bus.asyncCall(message, 5'000);
+    processUntil([&] { return pending.isFinished(); });
+    return pending.reply();
 }
 
-TEST(SystemTrayBackend, TextWidensTheIconOnlyWhereWideIconsAreTaken)
+QVariant property(QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
+                  const QString& name)
 {
-    const QString title = QStringLiteral(" CPU 24%  RAM 58%");
-    const QPixmap wide = SystemTrayBackend::renderIcon(title, 12, true, true, Qt::white, 22, 1);
-    const QPixmap narrow = SystemTrayBackend::renderIcon(title, 12, true, false, Qt::white, 22, 1);
-    const QPixmap textOnly = SystemTrayBackend::renderIcon(title, 12, false, true, Qt::white, 22, 1);
-    EXPECT_GT(wide.width(), 4 * wide.height());
-    EXPECT_EQ(narrow.size(), QSize(22, 22));
-    EXPECT_LT(textOnly.width(), wide.width());   // no symbol in front
-    // Nothing to show would leave nothing to click: the symbol stays.
-    const QPixmap empty = SystemTrayBackend::renderIcon(QString(), 12, false, true, Qt::white, 22, 1);
-    EXPECT_EQ(empty.size(), QSize(22, 22));
-    EXPECT_TRUE(hasInk(empty));
+    const QDBusMessage reply = call(bus, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {interface, name});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << name.toStdString() << ": " << reply.errorMessage().toStdString();
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+// The pictures as a host reads them: width, height and bytes of alpha, red, green and blue.
+QList<QImage> picturesOf(const QVariant& value)
+{
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    EXPECT_EQ(argument.currentSignature(), QStringLiteral("a(iiay)"));
+    QList<QImage> pictures;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray bytes;
+        argument.beginStructure();
+        argument >> width >> height >> bytes;
+        argument.endStructure();
+        EXPECT_EQ(bytes.size(), qsizetype(width) * height * 4);
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int i = 0; i + 3 < bytes.size() && i / 4 < width * height; i += 4) {
+            const auto byte = [&](int k) { return int(uchar(bytes[i + k])); };
+            image.setPixel(i / 4 % width, i / 4 / width, qRgba(byte(1), byte(2), byte(3), byte(0)));
+        }
+        pictures << image;
+    }
+    argument.endArray();
+    return pictures;
+}
+
+// The inked rows and columns of a picture (alpha over half), and the colour of its most opaque pixel.
+struct InkSpread {
+    int rows = 0;
+    int columns = 0;
+    QColor ink;
+};
+
+InkSpread inkSpread(const QImage& image)
+{
+    int top = image.height(), bottom = -1, left = image.width(), right = -1, strongest = 0;
+    InkSpread spread;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) > 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            if (qAlpha(pixel) > strongest) {
+                strongest = qAlpha(pixel);
+                spread.ink = QColor::fromRgba(pixel);
+            }
+        }
+    spread.rows = bottom < top ? 0 : bottom - top + 1;
+    spread.columns = right < left ? 0 : right - left + 1;
+    return spread;
+}
+
+// The item's readers: the watcher's own connection, as a panel reads it.
+class PublishedItem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            GTEST_SKIP() << "no dbus-daemon on this machine (scripts/setup installs it)";
+        ASSERT_TRUE(bus.isRunning());
+        panelBus = bus.join();
+        itemBus = bus.join();
+        ASSERT_TRUE(panelBus.isConnected());
+        ASSERT_TRUE(itemBus.isConnected());
+    }
+
+    // Shows the tray with the default metrics' text and waits for the watcher to hear of it.
+    QString showWithWatcher(SystemTrayBackend& tray)
+    {
+        EXPECT_TRUE(watcher.start(panelBus));
+        tray.show(actions());
+        tray.setTitle(QStringLiteral(" CPU 11%  RAM 3%  TEMP \u2014"));
+        tray.setToolTip(QStringLiteral("Fernsby \u00B7 CPU 11%  RAM 3%  TEMP \u2014"));
+        tray.setCellValue(QStringLiteral("11%"), QStringLiteral("CPU"));
+        EXPECT_TRUE(processUntil([&] { return !watcher.items().isEmpty(); }));
+        return watcher.items().value(0);
+    }
+
+    QVariant itemProperty(const QString& service, const QString& name)
+    {
+        return property(panelBus, service, kItemPath, kItemInterface, name);
+    }
+
+    StatusItemBackend::Actions actions()
+    {
+        return {[this] { ++activated; }, [this] { ++opened; }, [this] { ++quit; }};
+    }
+
+    PrivateBus bus;
+    QDBusConnection panelBus{QString()};
+    QDBusConnection itemBus{QString()};
+    StandInWatcher watcher;
+    int activated = 0;
+    int opened = 0;
+    int quit = 0;
+};
+
+// Hosts draw the item's picture as a square of the panel's size; the strip of the whole text
+// squeezed into that square left ink in three rows of 64.
+TEST_F(PublishedItem, ShowsTheFirstValueFillingEachSquareAndTheWholeTextAsItsLabel)
+{
+    SystemTrayBackend tray(itemBus);
+    const QString service = showWithWatcher(tray);
+    ASSERT_TRUE(service.startsWith(QStringLiteral("org.kde.StatusNotifierItem-"))) << service.toStdString();
+
+    const QList<QImage> pictures = picturesOf(itemProperty(service, QStringLiteral("IconPixmap")));
+    const QColor ink = trayInk(Appearance::shared().desktopScheme());
+    QList<int> sizes;
+    for (const QImage& picture : pictures) {
+        sizes << picture.width();
+        EXPECT_EQ(picture.width(), picture.height());
+        const InkSpread spread = inkSpread(picture);
+        EXPECT_GE(spread.rows, picture.height() / 2) << picture.width() << " px";
+        EXPECT_GE(spread.columns, picture.width() / 2) << picture.width() << " px";
+        EXPECT_EQ(spread.ink.rgb(), ink.rgb()) << picture.width() << " px";
+    }
+    EXPECT_TRUE(sizes.contains(22));
+    EXPECT_TRUE(sizes.contains(64));
+
+    EXPECT_EQ(itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("CPU 11%  RAM 3%  TEMP \u2014"));
+    const QDBusArgument tip = itemProperty(service, QStringLiteral("ToolTip")).value<QDBusArgument>();
+    EXPECT_EQ(tip.currentSignature(), QStringLiteral("(sa(iiay)ss)"));
+    const auto toolTip = qdbus_cast<statusnotifier::ToolTip>(tip);
+    EXPECT_EQ(toolTip.title + toolTip.text, QStringLiteral("Fernsby \u00B7 CPU 11%  RAM 3%  TEMP \u2014"));
+
+    EXPECT_EQ(itemProperty(service, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+    EXPECT_FALSE(itemProperty(service, QStringLiteral("Id")).toString().isEmpty());
+    EXPECT_EQ(itemProperty(service, QStringLiteral("Title")).toString(), QStringLiteral("Fernsby"));
+    EXPECT_FALSE(itemProperty(service, QStringLiteral("ItemIsMenu")).toBool());
+
+    // Every picture at once, as a panel asks when the item appears.
+    const QDBusMessage all = call(panelBus, service, kItemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                  QStringLiteral("GetAll"), {kItemInterface});
+    ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
+    const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().value(0));
+    for (const char* name : {"Category", "Id", "Title", "Status", "IconPixmap", "ToolTip", "Menu", "ItemIsMenu",
+                             "XAyatanaLabel"})
+        EXPECT_TRUE(properties.contains(QLatin1String(name))) << name;
+}
+
+// The panel opens from a click on the item and its menu's entries run Open and Quit, after the
+// host has had its answer.
+TEST_F(PublishedItem, ClicksAndMenuChoicesReachTheActions)
+{
+    SystemTrayBackend tray(itemBus);
+    const QString service = showWithWatcher(tray);
+
+    call(panelBus, service, kItemPath, kItemInterface, QStringLiteral("Activate"), {40, 12});
+    EXPECT_TRUE(processUntil([&] { return activated == 1; }));
+    EXPECT_EQ(tray.geometry().topLeft(), QPoint(40, 12));
+
+    const QString menuPath = itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    ASSERT_FALSE(menuPath.isEmpty());
+    const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+    const QDBusMessage layoutReply = call(panelBus, service, menuPath, menuInterface, QStringLiteral("GetLayout"),
+                                          {0, -1, QStringList()});
+    ASSERT_EQ(layoutReply.type(), QDBusMessage::ReplyMessage) << layoutReply.errorMessage().toStdString();
+    ASSERT_EQ(layoutReply.signature(), QStringLiteral("u(ia{sv}av)"));
+    const auto layout = qdbus_cast<statusnotifier::MenuLayout>(layoutReply.arguments().value(1));
+    QStringList labels;
+    for (const statusnotifier::MenuLayout& entry : layout.children)
+        labels << entry.properties.value(QStringLiteral("label")).toString();
+    ASSERT_EQ(labels, QStringList({localized(QStringLiteral("menubar.open")), localized(QStringLiteral("menubar.quit"))}));
+
+    const auto choose = [&](int index) {
+        call(panelBus, service, menuPath, menuInterface, QStringLiteral("Event"),
+             {layout.children[index].id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    };
+    choose(0);
+    EXPECT_TRUE(processUntil([&] { return opened == 1; }));
+    choose(1);
+    EXPECT_TRUE(processUntil([&] { return quit == 1; }));
+    EXPECT_EQ(activated, 1);
+}
+
+// A panel redraws the item only when told: every new value, text and tool tip is announced.
+TEST_F(PublishedItem, AnnouncesEachChangeWithTheSignalHostsListenFor)
+{
+    SystemTrayBackend tray(itemBus);
+    const QString service = showWithWatcher(tray);
+    QAction newIcon, newLabel, newToolTip;
+    const auto listen = [&](const char* signal, QAction& heard) {
+        EXPECT_TRUE(panelBus.connect(service, kItemPath, kItemInterface, QLatin1String(signal), &heard, SLOT(trigger())))
+            << signal;
+        return std::make_unique<QSignalSpy>(&heard, &QAction::triggered);
+    };
+    const auto icons = listen("NewIcon", newIcon);
+    const auto labels = listen("XAyatanaNewLabel", newLabel);
+    const auto toolTips = listen("NewToolTip", newToolTip);
+
+    tray.setCellValue(QStringLiteral("87%"), QStringLiteral("CPU"));
+    tray.setTitle(QStringLiteral(" CPU 87%  RAM 3%  TEMP 47 \u00B0C"));
+    tray.setToolTip(QStringLiteral("Fernsby \u00B7 CPU 87%  RAM 3%  TEMP 47 \u00B0C"));
+    EXPECT_TRUE(processUntil([&] { return icons->count() >= 1 && labels->count() >= 1 && toolTips->count() >= 1; }))
+        << icons->count() << " " << labels->count() << " " << toolTips->count();
+    EXPECT_EQ(itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(),
+              QStringLiteral("CPU 87%  RAM 3%  TEMP 47 \u00B0C"));
+}
+
+bool hasItemOnBus(QDBusConnection& bus)
+{
+    const QStringList names = bus.interface()->registeredServiceNames().value();
+    return std::any_of(names.begin(), names.end(),
+                       [](const QString& name) { return name.startsWith(QStringLiteral("org.kde.StatusNotifierItem-")); });
+}
+
+// Without a watcher the item goes to the embedding tray; a panel that starts later gets it on
+// the bus, and hiding it takes it off.
+TEST_F(PublishedItem, IsPublishedOnceAWatcherRunsAndWithdrawnWhenHidden)
+{
+    SystemTrayBackend tray(itemBus);
+    tray.show(actions());
+    tray.setCellValue(QStringLiteral("24%"), QStringLiteral("CPU"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hasItemOnBus(panelBus));
+
+    ASSERT_TRUE(watcher.start(panelBus));
+    ASSERT_TRUE(processUntil([&] { return !watcher.items().isEmpty(); }));
+    EXPECT_TRUE(hasItemOnBus(panelBus));
+    const QList<QImage> pictures = picturesOf(itemProperty(watcher.items().value(0), QStringLiteral("IconPixmap")));
+    ASSERT_FALSE(pictures.isEmpty());
+    EXPECT_GE(inkSpread(pictures.last()).rows, pictures.last().height() / 2);
+
+    tray.hide();
+    EXPECT_TRUE(processUntil([&] { return !hasItemOnBus(panelBus); }));
 }
 
 } // namespace

@@ -86,15 +86,16 @@ QWidget* settingsScreen(bool advanced, bool trayHost)
     return holder;
 }
 
-// The tray's square cell at the sizes trays give (16, 22 and 24 px) on a light and a dark panel:
-// each value at its real size, and four times as large beside it to judge the pixels.
+// The tray's square picture at the sizes trays give (16, 22 and 24 px, and the 32 and 64 px that
+// panels of twice the pixel density pick) on a light and a dark panel: each value at its real
+// size, and the small ones four times as large beside it to judge the pixels.
 class TrayCells : public QWidget {
 public:
     TrayCells() { setFixedSize(kWidth, 2 * kPanelHeight); }
 
 protected:
     static constexpr int kWidth = 900;
-    static constexpr int kPanelHeight = 3 * 112 + 16;
+    static constexpr int kPanelHeight = 5 * 112 + 16;
     static constexpr int kMagnify = 4;
 
     void paintEvent(QPaintEvent*) override
@@ -109,7 +110,7 @@ protected:
             p.fillRect(QRect(0, top, kWidth, kPanelHeight),
                        panel == ColorScheme::dark ? QColor(0x2B, 0x2A, 0x33) : QColor(0xEC, 0xEB, 0xF0));
             int y = top + 16;
-            for (int cell : {16, 22, 24}) {
+            for (int cell : {16, 22, 24, 32, 64}) {
                 int x = 12;
                 p.setPen(trayInk(panel));
                 p.setFont(QFont());
@@ -120,7 +121,7 @@ protected:
                     x += cell + 6;
                 }
                 x += 12;
-                for (qsizetype i = 0; i < values.size(); ++i) {
+                for (qsizetype i = 0; i < values.size() && cell < 32; ++i) {
                     const QImage big = renderTrayCell(trayCellFace(values[i], cell, panel, labels[i]), cell, 1)
                                            .toImage()
                                            .scaled(cell * kMagnify, cell * kMagnify);
