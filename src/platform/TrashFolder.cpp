@@ -1,8 +1,13 @@
 #include "platform/TrashFolder.h"
 
 #include "platform/DesktopLocations.h"
+#include "platform/FileSystemPaths.h"
+#include "platform/HomeFolder.h"
 
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -26,6 +31,30 @@ std::filesystem::path trashInfoFile(const std::filesystem::path& home, const std
     std::string file = name.native();
     file += ".trashinfo";
     return trashInfoDirectory(home) / file;
+}
+
+bool liesInTrash(const std::filesystem::path& realPath, const std::filesystem::path& home)
+{
+    const std::filesystem::path path = standardized(realPath);
+    const std::filesystem::path homeTrash = standardized(dataHomeDirectory(home) / "Trash");
+    if (isSameOrInside(path, homeTrash))
+        return true;
+    if (const std::optional<std::filesystem::path> resolved = resolvedPath(homeTrash);
+        resolved && isSameOrInside(path, *resolved))
+        return true;
+    // Another file system's Trash, by the two names the Trash move gives it.
+    const std::string uid = std::to_string(::getuid());
+    const std::string own = ".Trash-" + uid;
+    std::vector<std::string> names;
+    for (const std::filesystem::path& component : path.relative_path())
+        names.push_back(component.native());
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        if (names[i] == own)
+            return true;
+        if (names[i] == ".Trash" && i + 2 < names.size() && names[i + 1] == uid)
+            return true;
+    }
+    return false;
 }
 
 } // namespace platform

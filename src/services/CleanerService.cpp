@@ -202,6 +202,12 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             fail(item, std::move(*refusal));
             return;
         }
+        // Trashed once already: a second move would only rename it inside the Trash and lose the
+        // description that lets it be restored. Judged by the real path, however it is spelled.
+        if (mode == RemovalMode::trash && platform::liesInTrash(pinned->path(), policy.home())) {
+            fail(item, localized(QStringLiteral("removal.alreadyInTrash")));
+            return;
+        }
         // Read through the open folder, as the removal will act: a file saved or renamed over
         // the one the person looked at stays where it is.
         if (item.scannedAs) {

@@ -25,8 +25,10 @@
 // and duplicates, skips items that are no longer there, tests each item against the safety
 // policy before and after measuring it, refuses data of a running browser, opens the folder that
 // holds the item and tests the item once more on that folder's real path, then deletes the item
-// or moves it to the Trash relative to that open folder (platform/PinnedItem.h). Every item ends removed, skipped as already gone, or with a
-// failure record saying why; the outcome counts what was removed and the bytes it held.
+// or moves it to the Trash relative to that open folder (platform/PinnedItem.h). An item already
+// in the Trash is never moved to the Trash again. Every item ends removed, skipped as already
+// gone, or with a failure record saying why; the outcome counts what was removed and the bytes
+// it held.
 //
 // All batches of the process, from every instance, run one after another on the removal queue
 // (RemovalQueue), in submission order and always to their end: a confirmed batch is not

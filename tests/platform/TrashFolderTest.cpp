@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 TEST(TrashFolder, AnotherHomeKeepsItsTrashInsideItself)
@@ -34,4 +36,34 @@ TEST(TrashFolder, TheUsersOwnHomeFollowsTheDataHomeVariable)
         ScopedEnv env("XDG_DATA_HOME", "relative/ignored");
         EXPECT_EQ(platform::trashFilesDirectory(home), platform::standardized(home / ".local/share/Trash/files"));
     }
+}
+
+// What is already in a Trash: the home Trash by its written and its real path, and the Trash
+// folders another file system's moves use; a folder merely named like one is not.
+TEST(TrashFolder, TellsWhatIsAlreadyInATrash)
+{
+    TempDir tmp;
+    fs::create_directories(tmp / "real-home/.local/share/Trash/files/t1");
+    fs::create_symlink(tmp / "real-home", tmp / "home");
+    const fs::path home = tmp / "home";
+    const std::string uid = std::to_string(::getuid());
+    const struct {
+        fs::path path;
+        bool inTrash;
+    } cases[] = {
+        {home / ".local/share/Trash/files/t1", true},
+        {home / ".local/share/Trash/files/t1/inside.txt", true},
+        {tmp / "real-home/.local/share/Trash/files/t1", true},
+        {tmp / "real-home/.local/share/Trash/info/t1.trashinfo", true},
+        {tmp / "real-home/.local/share/Trash", true},
+        {"/mnt/disk/.Trash-" + uid + "/files/t1", true},
+        {"/mnt/disk/.Trash/" + uid + "/files/t1", true},
+        {tmp / "real-home/.local/share/Trashcan/t1", false},
+        {tmp / "real-home/.cache/Trash/files/t1", false},
+        {"/mnt/disk/.Trash-" + uid, false},
+        {"/mnt/disk/.Trash/" + uid + "0/files/t1", false},
+        {"/mnt/disk/Trash-" + uid + "/files/t1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::liesInTrash(c.path, home), c.inTrash) << c.path;
 }

@@ -529,6 +529,37 @@ TEST_F(CleanerTest, EmptyingTheTrashAlsoForgetsTheDescriptions)
     EXPECT_TRUE(present(platform::trashInfoFile(home.path(), "other")));
 }
 
+// Sent to the Trash again, a trashed entry would only be renamed inside it (t1 to t1.2) and lose
+// its description; the batch refuses it and goes on with the rest.
+TEST_F(CleanerTest, AnItemAlreadyInTheTrashIsNotTrashedAgain)
+{
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    home.writeFile(files.lexically_relative(home.path()) / "t1", 8192);
+    home.writeFile(files.lexically_relative(home.path()) / "folder/inside.txt", 8192);
+    fs::create_directories(platform::trashInfoDirectory(home.path()));
+    std::ofstream(platform::trashInfoFile(home.path(), "t1")) << "[Trash Info]\nPath=/somewhere/t1\n";
+    home.writeText(".cache/fresh", "x");
+    const qint64 freshBytes = FileScanner::allocatedSizeUncancellable(caches() / "fresh");
+
+    const CleanOutcome outcome = run({itemAt(files / "t1"), itemAt(files / "folder/inside.txt"), itemAt(caches() / "fresh")},
+                                     RemovalMode::trash);
+
+    EXPECT_EQ(trashed, std::vector<fs::path>{caches() / "fresh"});
+    EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_EQ(outcome.processedBytes, freshBytes) << "nothing counted for the trashed entries";
+    ASSERT_EQ(outcome.failures.size(), 2u);
+    for (const CleanFailure& failure : outcome.failures)
+        EXPECT_EQ(failure.reason, localized("removal.alreadyInTrash"));
+    EXPECT_TRUE(present(files / "t1"));
+    EXPECT_TRUE(present(files / "folder/inside.txt"));
+    EXPECT_TRUE(present(platform::trashInfoFile(home.path(), "t1")));
+
+    // Emptying it is still what deletes it.
+    const CleanOutcome emptied = run({itemAt(files / "t1")}, RemovalMode::permanentDelete);
+    EXPECT_EQ(emptied.removedCount, 1);
+    EXPECT_FALSE(present(files / "t1"));
+}
+
 // The default action puts the item in the Trash of the test's temporary home, where a file
 // manager would offer to restore it.
 TEST_F(CleanerTest, TheDefaultTrashActionMovesIntoTheHomeTrash)
