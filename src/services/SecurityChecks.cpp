@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -466,21 +467,21 @@ QString lockSchema(Desktop desktop)
     return {};
 }
 
-std::optional<State> parseXfconfLockEnabled(const ToolResult& result)
+QString idleDelaySchema(Desktop desktop)
 {
-    return parseGsettingsLockEnabled(result);   // the same "true" or "false", and nothing else
-}
-
-std::optional<State> parseLightLocker(const ToolResult& result)
-{
-    if (!answered(result) || result->status != 0)
-        return std::nullopt;
-    QString value = result->output.trimmed();
-    if (value.startsWith(QLatin1String("uint32 ")))
-        value.remove(0, 7);
-    if (!isDecimal(value.toStdString()))
-        return std::nullopt;
-    return State::on;
+    switch (desktop) {
+    case Desktop::gnome:
+        return QStringLiteral("org.gnome.desktop.session");
+    case Desktop::cinnamon:
+        return QStringLiteral("org.cinnamon.desktop.session");
+    case Desktop::mate:
+        return QStringLiteral("org.mate.session");
+    case Desktop::xfce:
+    case Desktop::kde:
+    case Desktop::unknown:
+        return {};
+    }
+    return {};
 }
 
 std::optional<State> parseGsettingsLockEnabled(const ToolResult& result)
@@ -495,6 +496,126 @@ std::optional<State> parseGsettingsLockEnabled(const ToolResult& result)
     return std::nullopt;
 }
 
+std::optional<qint64> parseGsettingsNumber(const ToolResult& result)
+{
+    if (!answered(result) || result->status != 0)
+        return std::nullopt;
+    QString value = result->output.trimmed();
+    // GVariant text of the unsigned types carries its type ahead of the value.
+    for (const char* type : {"uint32 ", "uint64 ", "int64 ", "uint16 ", "int16 ", "byte "})
+        if (value.startsWith(QLatin1String(type)))
+            value.remove(0, static_cast<qsizetype>(std::strlen(type)));
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<State> idleLockState(std::optional<bool> locksWhenBlanked, std::optional<bool> blanksWhenIdle)
+{
+    if (locksWhenBlanked == false || blanksWhenIdle == false)
+        return State::off;
+    if (locksWhenBlanked && blanksWhenIdle)
+        return State::on;
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<bool> isOn(std::optional<State> state)
+{
+    if (!state)
+        return std::nullopt;
+    return *state == State::on;
+}
+
+std::optional<bool> xfconfBool(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    const QString text = value->toLower();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+// A delay in minutes or seconds: whether it ends at all (more than 0).
+std::optional<bool> finiteDelay(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = value->toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number > 0;
+}
+
+std::optional<bool> both(std::optional<bool> a, std::optional<bool> b)
+{
+    if (a == false || b == false)
+        return false;
+    if (a && b)
+        return true;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<State> gsettingsLockState(const ToolResult& lockEnabled, const ToolResult& idleDelay,
+                                        const ToolResult& idleActivation)
+{
+    std::optional<bool> blanks;
+    if (const std::optional<qint64> delay = parseGsettingsNumber(idleDelay))
+        blanks = *delay > 0;
+    // Switched off, the screen saver never starts by itself, whatever the delay says.
+    if (isOn(parseGsettingsLockEnabled(idleActivation)) == false)
+        blanks = false;
+    return idleLockState(isOn(parseGsettingsLockEnabled(lockEnabled)), blanks);
+}
+
+std::optional<QString> parseXfconfValue(const ToolResult& result, const QString& fallback)
+{
+    if (!answered(result))
+        return std::nullopt;
+    if (result->status == 0)
+        return result->output.trimmed();
+    if (result->output.contains(QLatin1String("does not exist")))
+        return fallback;
+    return std::nullopt;
+}
+
+std::optional<State> xfceScreensaverLockState(const XfceScreensaverSettings& settings)
+{
+    const std::optional<bool> blanks =
+        both(both(xfconfBool(settings.saverEnabled), xfconfBool(settings.idleActivationEnabled)),
+             finiteDelay(settings.idleActivationDelay));
+    const std::optional<bool> locks = both(xfconfBool(settings.lockEnabled), xfconfBool(settings.lockWithSaver));
+    return idleLockState(locks, blanks);
+}
+
+std::optional<State> parseLightLocker(const ToolResult& result)
+{
+    if (!answered(result) || result->status != 0)
+        return std::nullopt;
+    QString value = result->output.trimmed();
+    if (value.startsWith(QLatin1String("uint32 ")))
+        value.remove(0, 7);
+    if (!isDecimal(value.toStdString()))
+        return std::nullopt;
+    return State::on;
+}
+
+std::optional<State> lightLockerLockState(const ToolResult& lightLocker, const std::optional<QString>& blankOnAc)
+{
+    if (!parseLightLocker(lightLocker))
+        return std::nullopt;
+    return idleLockState(true, finiteDelay(blankOnAc));
+}
+
 std::optional<State> parseKdeScreenLocker(const std::optional<std::string>& fileBytes)
 {
     if (!fileBytes)
@@ -504,8 +625,10 @@ std::optional<State> parseKdeScreenLocker(const std::optional<std::string>& file
         return std::nullopt;
     const QString daemon = QStringLiteral("Daemon");
     const bool afterIdle = file->boolean(daemon, QStringLiteral("Autolock")).value_or(true);
-    const bool afterSleep = file->boolean(daemon, QStringLiteral("LockOnResume")).value_or(true);
-    return afterIdle || afterSleep ? State::on : State::off;
+    std::optional<bool> finite = true;   // five minutes when unset
+    if (const std::optional<QString> timeout = file->string(daemon, QStringLiteral("Timeout")))
+        finite = finiteDelay(timeout->trimmed());
+    return idleLockState(afterIdle, finite);
 }
 
 // ---- malware signatures ----
@@ -649,14 +772,30 @@ ProtectionReport collect(const Sources& sources)
                                                                     QStringLiteral("org.gnome.software")});
     // Only the current desktop's own lock tools run.
     const Desktop desktop = currentDesktop(sources.currentDesktops);
+    const auto gsettingsGet = [&](const QString& schema, const char* key) {
+        return tool("/usr/bin/gsettings", {QStringLiteral("get"), schema, QString::fromLatin1(key)});
+    };
+    const auto xfconfGet = [&](const char* channel, const char* property) {
+        return tool("/usr/bin/xfconf-query", {QStringLiteral("-c"), QString::fromLatin1(channel), QStringLiteral("-p"),
+                                              QString::fromLatin1(property)});
+    };
+    // The Xfce session locks through xfce4-screensaver where it is installed, which writes none
+    // of its settings until they are changed, so an untouched one is known by its program.
+    const bool xfceScreensaver =
+        desktop == Desktop::xfce && ::access(under(sources.toolRoot, "/usr/bin/xfce4-screensaver").c_str(), X_OK) == 0;
     std::vector<QFuture<ToolResult>> lockTools;
-    if (!lockSchema(desktop).isEmpty())
-        lockTools.push_back(tool("/usr/bin/gsettings", {QStringLiteral("get"), lockSchema(desktop), QStringLiteral("lock-enabled")}));
-    if (desktop == Desktop::xfce) {
-        lockTools.push_back(tool("/usr/bin/xfconf-query", {QStringLiteral("-c"), QStringLiteral("xfce4-screensaver"),
-                                                          QStringLiteral("-p"), QStringLiteral("/lock/enabled")}));
-        lockTools.push_back(tool("/usr/bin/gsettings", {QStringLiteral("get"), QStringLiteral("apps.light-locker"),
-                                                       QStringLiteral("lock-after-screensaver")}));
+    if (!lockSchema(desktop).isEmpty()) {
+        lockTools.push_back(gsettingsGet(lockSchema(desktop), "lock-enabled"));
+        lockTools.push_back(gsettingsGet(idleDelaySchema(desktop), "idle-delay"));
+        if (desktop != Desktop::gnome)
+            lockTools.push_back(gsettingsGet(lockSchema(desktop), "idle-activation-enabled"));
+    } else if (xfceScreensaver) {
+        for (const char* property : {"/saver/enabled", "/saver/idle-activation/enabled", "/saver/idle-activation/delay",
+                                     "/lock/enabled", "/lock/saver-activation/enabled"})
+            lockTools.push_back(xfconfGet("xfce4-screensaver", property));
+    } else if (desktop == Desktop::xfce) {
+        lockTools.push_back(gsettingsGet(QStringLiteral("apps.light-locker"), "lock-after-screensaver"));
+        lockTools.push_back(xfconfGet("xfce4-power-manager", "/xfce4-power-manager/blank-on-ac"));
     }
 
     ProtectionReport report;
@@ -708,14 +847,24 @@ ProtectionReport collect(const Sources& sources)
     std::optional<State> screenLock;
     switch (desktop) {
     case Desktop::gnome:
+        screenLock = gsettingsLockState(lockAnswers[0], lockAnswers[1]);
+        break;
     case Desktop::cinnamon:
     case Desktop::mate:
-        screenLock = parseGsettingsLockEnabled(lockAnswers[0]);
+        screenLock = gsettingsLockState(lockAnswers[0], lockAnswers[1], lockAnswers[2]);
         break;
     case Desktop::xfce:
-        screenLock = parseXfconfLockEnabled(lockAnswers[0]);
-        if (!screenLock)
-            screenLock = parseLightLocker(lockAnswers[1]);
+        if (xfceScreensaver) {
+            // Defaults of xfce4-screensaver for what was never set.
+            screenLock = xfceScreensaverLockState({parseXfconfValue(lockAnswers[0], QStringLiteral("true")),
+                                                   parseXfconfValue(lockAnswers[1], QStringLiteral("true")),
+                                                   parseXfconfValue(lockAnswers[2], QStringLiteral("5")),
+                                                   parseXfconfValue(lockAnswers[3], QStringLiteral("true")),
+                                                   parseXfconfValue(lockAnswers[4], QStringLiteral("true"))});
+        } else {
+            // The power manager blanks after ten minutes unless told otherwise.
+            screenLock = lightLockerLockState(lockAnswers[0], parseXfconfValue(lockAnswers[1], QStringLiteral("10")));
+        }
         break;
     case Desktop::kde: {
         platform::SmallFileRead file = platform::readSmallFile(sources.configHome / "kscreenlockerrc", kMaxSettingsBytes);

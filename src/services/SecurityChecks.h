@@ -20,8 +20,8 @@
 //   sip        Secure Boot (the EFI variable)
 //   updates    unattended upgrades (APT's periodic settings), the dnf-automatic timers, GNOME
 //              Software's automatic downloads, or Discover's unattended offline updates
-//   screenlock the lock setting of the desktop $XDG_CURRENT_DESKTOP names (GNOME and its
-//              derivatives, Cinnamon, MATE through gsettings; Xfce through xfconf-query, else
+//   screenlock the lock and idle settings of the desktop $XDG_CURRENT_DESKTOP names (GNOME and
+//              its derivatives, Cinnamon, MATE through gsettings; Xfce through xfconf-query, else
 //              light-locker; KDE's screen-locker file); unknown on any other desktop
 //   xprotect   the ClamAV signature database version, for information only
 // Each parser below is a pure function of a tool's answer or a file's bytes.
@@ -115,20 +115,64 @@ State updatesState(std::optional<bool> aptUnattended, bool automaticTimerEnabled
 // GNOME's derivatives (Unity, Budgie, GNOME Classic and Flashback) keep GNOME's setting.
 enum class Desktop { unknown, gnome, cinnamon, mate, xfce, kde };
 Desktop currentDesktop(const QStringList& currentDesktops);
-// The settings schema holding a desktop's "lock-enabled" (GNOME, Cinnamon, MATE); empty for others.
+// The lock counts as on only when the session both blanks the screen after a finite idle time
+// and locks it when it does: a lock that is switched on but never set off by idleness leaves the
+// machine open. Each desktop's settings:
+//   GNOME     org.gnome.desktop.screensaver lock-enabled, org.gnome.desktop.session idle-delay
+//             (seconds, 0 never)
+//   Cinnamon  org.cinnamon.desktop.screensaver lock-enabled and idle-activation-enabled,
+//             org.cinnamon.desktop.session idle-delay (seconds, 0 never)
+//   MATE      org.mate.screensaver lock-enabled and idle-activation-enabled, org.mate.session
+//             idle-delay (minutes, 0 never)
+//   Xfce      xfce4-screensaver's channel where that locker is installed; else light-locker with
+//             the power manager's blanking
+//   KDE       kscreenlockerrc
+// The settings schema holding a desktop's "lock-enabled" and "idle-activation-enabled"
+// (GNOME, Cinnamon, MATE); empty for others.
 QString lockSchema(Desktop desktop);
-// "gsettings get <schema> lock-enabled": "true" on, "false" off; anything else, a failed run or
-// a time-out leaves the check out.
+// The schema holding the desktop's "idle-delay", after which the session counts as idle and the
+// screen saver starts (GNOME, Cinnamon, MATE); empty for others.
+QString idleDelaySchema(Desktop desktop);
+// "gsettings get <schema> <key>" of a boolean: "true" on, "false" off; anything else, a failed
+// run or a time-out gives nothing.
 std::optional<State> parseGsettingsLockEnabled(const ToolResult& result);
-// "xfconf-query -c xfce4-screensaver -p /lock/enabled": "true" on, "false" off; nothing when the
-// property is not set or the tool did not answer.
-std::optional<State> parseXfconfLockEnabled(const ToolResult& result);
+// "gsettings get <schema> <key>" of a number ("uint32 300", "5"); nothing otherwise.
+std::optional<qint64> parseGsettingsNumber(const ToolResult& result);
+// The lock from what a desktop says: whether the screen saver locks when it starts, and
+// whether it starts after a finite idle time. on when both hold, off when either is known not
+// to, else nothing (the check is left out).
+std::optional<State> idleLockState(std::optional<bool> locksWhenBlanked, std::optional<bool> blanksWhenIdle);
+// GNOME, Cinnamon and MATE: lock-enabled, idle-delay, and idle-activation-enabled (not asked on
+// GNOME, whose shell does not read it: pass nothing). An idle-activation-enabled that cannot be
+// read stops nothing; an idle delay of 0 means never.
+std::optional<State> gsettingsLockState(const ToolResult& lockEnabled, const ToolResult& idleDelay,
+                                        const ToolResult& idleActivation = std::nullopt);
+// "xfconf-query -c <channel> -p <property>": the value printed; `fallback`, the program's own
+// default, when the property was never set (the tool says it does not exist); nothing when the
+// tool did not answer.
+std::optional<QString> parseXfconfValue(const ToolResult& result, const QString& fallback);
+// xfce4-screensaver's properties, each as parseXfconfValue gives it: /saver/enabled,
+// /saver/idle-activation/enabled, /saver/idle-activation/delay (minutes), /lock/enabled,
+// /lock/saver-activation/enabled.
+struct XfceScreensaverSettings {
+    std::optional<QString> saverEnabled;
+    std::optional<QString> idleActivationEnabled;
+    std::optional<QString> idleActivationDelay;
+    std::optional<QString> lockEnabled;
+    std::optional<QString> lockWithSaver;
+};
+std::optional<State> xfceScreensaverLockState(const XfceScreensaverSettings& settings);
 // "gsettings get apps.light-locker lock-after-screensaver": a number of seconds means
 // light-locker is set up, and it locks every time the screen saver starts (on); nothing without
 // its schema.
 std::optional<State> parseLightLocker(const ToolResult& result);
-// KDE's kscreenlockerrc ([Daemon] Autolock, LockOnResume; both true when absent); no file
-// means the defaults (on); a file that is not a key file leaves the check out.
+// light-locker locks when the screen blanks, which the power manager sets
+// (/xfce4-power-manager/blank-on-ac of the xfce4-power-manager channel, in minutes, 0 never;
+// as parseXfconfValue gives it).
+std::optional<State> lightLockerLockState(const ToolResult& lightLocker, const std::optional<QString>& blankOnAc);
+// KDE's kscreenlockerrc: [Daemon] Autolock (true when absent) with Timeout (minutes, 5 when
+// absent, 0 never); locking on resume alone does not lock an idle machine. No file means the
+// defaults (on); a file that is not a key file leaves the check out.
 std::optional<State> parseKdeScreenLocker(const std::optional<std::string>& fileBytes);
 
 // ---- settings pages ----

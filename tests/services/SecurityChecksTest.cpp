@@ -44,7 +44,13 @@ const auto nft = [](const ToolResult& r) { return name(SecurityChecks::parseNftR
 const auto apt = [](const ToolResult& r) { return name(SecurityChecks::parseAptUnattendedUpgrade(r)); };
 const auto timers = [](const ToolResult& r) { return name(std::optional<bool>(SecurityChecks::parseTimersEnabled(r))); };
 const auto gsettings = [](const ToolResult& r) { return name(SecurityChecks::parseGsettingsLockEnabled(r)); };
-const auto xfconf = [](const ToolResult& r) { return name(SecurityChecks::parseXfconfLockEnabled(r)); };
+const auto xfconf = [](const ToolResult& r) {
+    return SecurityChecks::parseXfconfValue(r, QStringLiteral("default")).value_or(QStringLiteral("none"));
+};
+const auto number = [](const ToolResult& r) {
+    const std::optional<qint64> value = SecurityChecks::parseGsettingsNumber(r);
+    return value ? QString::number(*value) : QStringLiteral("none");
+};
 const auto lightLocker = [](const ToolResult& r) { return name(SecurityChecks::parseLightLocker(r)); };
 const auto software = [](const ToolResult& r) { return name(SecurityChecks::parseGnomeSoftwareUpdates(r)); };
 
@@ -86,8 +92,15 @@ INSTANTIATE_TEST_SUITE_P(SecurityChecks, ToolAnswers, ::testing::Values(
     ToolCase{"LockGarbage",             gsettings, ran(0, "@mb nothing\n"), "none"},
     ToolCase{"LockTimedOut",            gsettings, timedOut("true"), "none"},
     ToolCase{"LockMissingTool",         gsettings, notStarted, "none"},
-    ToolCase{"XfconfLocks",             xfconf, ran(0, "true\n"), "on"},
-    ToolCase{"XfconfPropertyMissing",   xfconf, ran(1, "Property \"/lock/enabled\" does not exist on channel \"xfce4-screensaver\".\n"), "none"},
+    ToolCase{"IdleDelaySeconds",        number, ran(0, "uint32 300\n"), "300"},
+    ToolCase{"IdleDelayNever",          number, ran(0, "uint32 0\n"), "0"},
+    ToolCase{"IdleDelayMinutes",        number, ran(0, "5\n"), "5"},
+    ToolCase{"IdleDelayNoSuchKey",      number, ran(1, "No such key \u201cidle-delay\u201d\n"), "none"},
+    ToolCase{"IdleDelayNotANumber",     number, ran(0, "true\n"), "none"},
+    ToolCase{"XfconfValue",             xfconf, ran(0, "false\n"), "false"},
+    ToolCase{"XfconfPropertyNeverSet",  xfconf, ran(1, "Property \"/lock/enabled\" does not exist on channel \"xfce4-screensaver\".\n"), "default"},
+    ToolCase{"XfconfNoDaemon",          xfconf, ran(1, "Failed to init libxfconf: Cannot autolaunch D-Bus\n"), "none"},
+    ToolCase{"XfconfMissingTool",       xfconf, notStarted, "none"},
     ToolCase{"LightLockerSetUp",        lightLocker, ran(0, "uint32 5\n"), "on"},
     ToolCase{"LightLockerNoSchema",     lightLocker, ran(1, "No such schema \u201capps.light-locker\u201d\n"), "none"},
     ToolCase{"SoftwareDownloads",       software, ran(0, "org.gnome.software allow-updates true\norg.gnome.software download-updates true\n"), "true"},
@@ -142,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(SecurityChecks, FileAnswers, ::testing::Values(
     FileCase{"ClamVersionNotNumber",  clam, "ClamAV-VDB:date:abc:1", "none"},
     FileCase{"KdeDefaults",           kde, "[Greeter]\nTheme=x\n", "on"},
     FileCase{"KdeNeverLocks",         kde, "[Daemon]\nAutolock=false\nLockOnResume=false\n", "off"},
-    FileCase{"KdeLocksOnResumeOnly",  kde, "[Daemon]\nAutolock=false\n", "on"},
+    FileCase{"KdeLocksOnResumeOnly",  kde, "[Daemon]\nAutolock=false\n", "off"},
+    FileCase{"KdeLocksAfterTimeout",  kde, "[Daemon]\nAutolock=true\nTimeout=10\n", "on"},
+    FileCase{"KdeTimeoutNever",       kde, "[Daemon]\nAutolock=true\nTimeout=0\n", "off"},
     FileCase{"KdeBrokenFile",         kde, std::string("\0\1", 2), "none"},
     FileCase{"NftDropsInput",         nftConf, "#!/usr/sbin/nft -f\nflush ruleset\ntable inet filter {\n\tchain input {\n"
                                                "\t\ttype filter hook input priority filter; policy drop;\n"
@@ -380,48 +395,83 @@ std::string stateOf(const ProtectionReport& report, const char* id)
     return "left out";
 }
 
+// The desktops' settings as their tools print them, one "<schema or channel> <key> <value>" a
+// line; a key not listed answers as the tool does for a key never set.
 struct LockCase {
     const char* name;
     const char* desktops;   // $XDG_CURRENT_DESKTOP
-    bool xfconfAnswers;
-    bool lightLocker;
+    const char* settings;
+    bool xfceScreensaver;   // xfce4-screensaver installed
+    const char* kscreenlockerrc;   // nullptr: no file
     const char* expected;
 };
 
 class ScreenLockByDesktop : public Collection, public ::testing::WithParamInterface<LockCase> {};
 
-TEST_P(ScreenLockByDesktop, ReadsTheCurrentDesktopsOwnSetting)
+TEST_P(ScreenLockByDesktop, LocksOnlyWhenTheSessionBlanksAfterAFiniteIdleTimeAndLocksThen)
 {
     const LockCase& c = GetParam();
-    // Each desktop's setting answers differently, so a wrong source shows.
-    tool("/usr/bin/gsettings", std::string("case \"$2\" in\n"
-                                           "  org.gnome.desktop.screensaver) echo true ;;\n"
-                                           "  org.cinnamon.desktop.screensaver) echo false ;;\n"
-                                           "  org.mate.screensaver) echo true ;;\n")
-             + (c.lightLocker ? "  apps.light-locker) echo 'uint32 5' ;;\n" : "")
-             + "  *) echo \"No such schema '$2'\" >&2; exit 1 ;;\nesac");
-    if (c.xfconfAnswers)
-        tool("/usr/bin/xfconf-query", "[ \"$2 $4\" = 'xfce4-screensaver /lock/enabled' ] && echo false");
-    else
-        tool("/usr/bin/xfconf-query", "echo 'Property \"/lock/enabled\" does not exist on channel \"xfce4-screensaver\".'; exit 1");
-    text("config/kscreenlockerrc", "[Daemon]\nAutolock=false\nLockOnResume=false\n");
+    const fs::path settings = m_dir.writeText("settings.txt", c.settings);
+    const std::string look = "line=$(grep -F -- \"$KEY \" '" + settings.native() + "' | head -n 1)\n";
+    tool("/usr/bin/gsettings", "KEY=\"$2 $3\"\n" + look
+                               + "[ -n \"$line\" ] || { echo \"No such key \\\"$3\\\"\" >&2; exit 1; }\n"
+                                 "printf '%s\\n' \"${line#\"$KEY \"}\"");
+    tool("/usr/bin/xfconf-query", "KEY=\"$2 $4\"\n" + look
+                                  + "[ -n \"$line\" ] || { echo \"Property \\\"$4\\\" does not exist on channel \\\"$2\\\".\"; exit 1; }\n"
+                                    "printf '%s\\n' \"${line#\"$KEY \"}\"");
+    if (c.xfceScreensaver)
+        tool("/usr/bin/xfce4-screensaver", "exit 0");
+    if (c.kscreenlockerrc)
+        text("config/kscreenlockerrc", c.kscreenlockerrc);
     const QStringList desktops = QString::fromUtf8(c.desktops).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     EXPECT_EQ(stateOf(SecurityChecks::collect(sources(desktops)), "screenlock"), c.expected);
 }
 
+// GNOME's own settings say the screen locks, so a desktop that read them instead of its own shows.
+#define GNOME_LOCKS "org.gnome.desktop.screensaver lock-enabled true\norg.gnome.desktop.session idle-delay uint32 300\n"
+
 INSTANTIATE_TEST_SUITE_P(SecurityChecks, ScreenLockByDesktop, ::testing::Values(
-    LockCase{"Gnome",             "GNOME", false, false, "on"},
-    LockCase{"Ubuntu",            "ubuntu:GNOME", false, false, "on"},
-    LockCase{"Budgie",            "Budgie:GNOME", false, false, "on"},
-    LockCase{"Cinnamon",          "X-Cinnamon", false, false, "off"},
-    LockCase{"Mate",              "MATE", false, false, "on"},
-    LockCase{"XfceScreensaver",   "XFCE", true, true, "off"},
-    LockCase{"XfceLightLocker",   "XFCE", false, true, "on"},
-    LockCase{"XfceNothingToRead", "XFCE", false, false, "left out"},
-    LockCase{"Kde",               "KDE", false, false, "off"},
-    LockCase{"NoDesktop",         "", false, false, "unknown"},
-    LockCase{"OtherDesktop",      "sway", false, false, "unknown"}),
+    LockCase{"Gnome",                     "GNOME", GNOME_LOCKS, false, nullptr, "on"},
+    LockCase{"GnomeNeverIdle",            "GNOME", "org.gnome.desktop.screensaver lock-enabled true\n"
+                                                   "org.gnome.desktop.session idle-delay uint32 0\n", false, nullptr, "off"},
+    LockCase{"GnomeLockOff",              "GNOME", "org.gnome.desktop.screensaver lock-enabled false\n"
+                                                   "org.gnome.desktop.session idle-delay uint32 300\n", false, nullptr, "off"},
+    LockCase{"GnomeIdleDelayUnreadable",  "GNOME", "org.gnome.desktop.screensaver lock-enabled true\n", false, nullptr, "left out"},
+    LockCase{"UbuntuNeverIdle",           "ubuntu:GNOME", "org.gnome.desktop.screensaver lock-enabled true\n"
+                                                          "org.gnome.desktop.session idle-delay uint32 0\n", false, nullptr, "off"},
+    LockCase{"Budgie",                    "Budgie:GNOME", GNOME_LOCKS, false, nullptr, "on"},
+    LockCase{"Cinnamon",                  "X-Cinnamon", "org.cinnamon.desktop.screensaver lock-enabled true\n"
+                                                        "org.cinnamon.desktop.session idle-delay uint32 900\n", false, nullptr, "on"},
+    LockCase{"CinnamonNeverIdle",         "X-Cinnamon", GNOME_LOCKS "org.cinnamon.desktop.screensaver lock-enabled true\n"
+                                                        "org.cinnamon.desktop.session idle-delay uint32 0\n", false, nullptr, "off"},
+    LockCase{"CinnamonNoIdleActivation",  "X-Cinnamon", "org.cinnamon.desktop.screensaver lock-enabled true\n"
+                                                        "org.cinnamon.desktop.screensaver idle-activation-enabled false\n"
+                                                        "org.cinnamon.desktop.session idle-delay uint32 900\n", false, nullptr, "off"},
+    LockCase{"Mate",                      "MATE", "org.mate.screensaver lock-enabled true\n"
+                                                  "org.mate.screensaver idle-activation-enabled true\n"
+                                                  "org.mate.session idle-delay 5\n", false, nullptr, "on"},
+    LockCase{"MateNeverIdle",             "MATE", GNOME_LOCKS "org.mate.screensaver lock-enabled true\n"
+                                                  "org.mate.session idle-delay 0\n", false, nullptr, "off"},
+    LockCase{"MateNoIdleActivation",      "MATE", "org.mate.screensaver lock-enabled true\n"
+                                                  "org.mate.screensaver idle-activation-enabled false\n"
+                                                  "org.mate.session idle-delay 5\n", false, nullptr, "off"},
+    LockCase{"XfceScreensaverUntouched",  "XFCE", "", true, nullptr, "on"},
+    LockCase{"XfceScreensaverLockOff",    "XFCE", "xfce4-screensaver /lock/enabled false\n", true, nullptr, "off"},
+    LockCase{"XfceScreensaverNeverIdle",  "XFCE", "xfce4-screensaver /saver/idle-activation/enabled false\n", true, nullptr, "off"},
+    LockCase{"XfceScreensaverNoDelay",    "XFCE", "xfce4-screensaver /saver/idle-activation/delay 0\n", true, nullptr, "off"},
+    LockCase{"XfceSaverLocksNot",         "XFCE", "xfce4-screensaver /lock/saver-activation/enabled false\n", true, nullptr, "off"},
+    LockCase{"XfceLightLocker",           "XFCE", "apps.light-locker lock-after-screensaver uint32 5\n", false, nullptr, "on"},
+    LockCase{"XfceLightLockerNeverBlank", "XFCE", "apps.light-locker lock-after-screensaver uint32 5\n"
+                                                  "xfce4-power-manager /xfce4-power-manager/blank-on-ac 0\n", false, nullptr, "off"},
+    LockCase{"XfceNothingToRead",         "XFCE", "", false, nullptr, "left out"},
+    LockCase{"KdeDefaults",               "KDE", GNOME_LOCKS, false, nullptr, "on"},
+    LockCase{"KdeNeverTimesOut",          "KDE", GNOME_LOCKS, false, "[Daemon]\nAutolock=true\nTimeout=0\n", "off"},
+    LockCase{"KdeOnlyOnResume",           "KDE", GNOME_LOCKS, false, "[Daemon]\nAutolock=false\nLockOnResume=true\n", "off"},
+    LockCase{"NoDesktop",                 "", GNOME_LOCKS, false, nullptr, "unknown"},
+    LockCase{"OtherDesktop",              "sway", GNOME_LOCKS, false, nullptr, "unknown"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#undef GNOME_LOCKS
 
 TEST_F(Collection, CountsDesktopUpdatesAndAFirewallLoadedAtStart)
 {
@@ -517,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(SecurityChecks, SettingsPageByDesktop, ::testing::Value
 
 TEST_F(Collection, ChecksCarryTheCurrentDesktopsSettingsPage)
 {
-    tool("/usr/bin/gsettings", "echo true");
+    tool("/usr/bin/gsettings", "[ \"$3\" = idle-delay ] && echo 'uint32 300' || echo true");
     tool("/usr/bin/gnome-control-center", "exit 0");
     m_tools.writeText("usr/share/applications/gnome-screen-panel.desktop", "[Desktop Entry]\n");
     const ProtectionReport report = SecurityChecks::collect(sources({"ubuntu", "GNOME"}));

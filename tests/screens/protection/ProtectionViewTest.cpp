@@ -215,7 +215,7 @@ TEST(ProtectionView, ReadsAFixtureMachineThroughTheRealChecks)
         ::chmod(file.c_str(), 0755);
     };
     tool("usr/bin/apt-config", "printf 'APT::Periodic::Unattended-Upgrade \"1\";\\n'");
-    tool("usr/bin/gsettings", "echo true");
+    tool("usr/bin/gsettings", "[ \"$3\" = idle-delay ] && echo 'uint32 300' || echo true");
     tool("usr/bin/systemctl", "exit 1");
     tool("usr/sbin/nft", "echo 'Operation not permitted' >&2; exit 1");
     tool("usr/bin/gnome-control-center", "exit 0");
