@@ -35,8 +35,9 @@ struct StartupItem {
     // A user unit enabled for every user (its links lie outside the user's folder): switching it
     // off for one user takes an administrator.
     bool isEnabledForAllUsers = false;
-    // userAgent autostart entries only: the program the entry starts lies in the home folder and
-    // is gone (an AppImage moved to the Trash). The entry can still be switched off.
+    // Autostart entries only: the program the entry starts is not there (an AppImage moved to the
+    // Trash, an uninstalled tool), or its TryExec program is not, so the session never starts it.
+    // The entry can still be switched.
     bool isProgramMissing = false;
 
     // The scope's raw value, ":" and the file's path.

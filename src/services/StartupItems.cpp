@@ -361,8 +361,17 @@ Sources Sources::forThisMachine()
     if (const char* desktops = std::getenv("XDG_CURRENT_DESKTOP"))
         sources.currentDesktops = QString::fromUtf8(desktops).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     sources.user = ::getuid();
-    sources.home = platform::homeDirectory();
+    sources.programFolders = standardProgramFolders(platform::homeDirectory());
     return sources;
+}
+
+std::vector<fs::path> Sources::standardProgramFolders(const fs::path& home)
+{
+    std::vector<fs::path> folders{"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin",
+                                  "/usr/local/games", "/usr/games", "/snap/bin", "/var/lib/flatpak/exports/bin"};
+    if (home.is_absolute())
+        folders.push_back(platform::standardized(home / ".local/bin"));
+    return folders;
 }
 
 // ---- pure steps ----
@@ -593,20 +602,32 @@ bool isCommandHelper(const QString& program)
     return commandHelpers().contains(fileName(program));
 }
 
-bool isProgramMissing(const QStringList& programs, const fs::path& home)
+bool isProgramAbsent(const QString& program, const std::vector<fs::path>& programFolders)
 {
-    if (home.empty() || !home.is_absolute() || platform::standardized(home) == fs::path("/"))
-        return false;
-    const auto own = std::find_if(programs.begin(), programs.end(), [](const QString& p) { return !isCommandHelper(p); });
-    if (own == programs.end() || !own->startsWith(QLatin1Char('/')))
-        return false;
-    const fs::path program = platform::standardized(own->toStdString());
-    if (!platform::liesInside(program, platform::standardized(home)))
-        return false;
-    std::error_code error;
-    const fs::file_status status = fs::status(program, error);
     // Only a clear "not there" counts; a folder that cannot be read says nothing.
-    return status.type() == fs::file_type::not_found;
+    const auto notThere = [](const fs::path& path) {
+        std::error_code error;
+        return fs::status(path, error).type() == fs::file_type::not_found;
+    };
+    if (program.isEmpty())
+        return false;
+    if (program.startsWith(QLatin1Char('/')))
+        return notThere(platform::standardized(program.toStdString()));
+    // A relative path depends on where the session starts it.
+    if (program.contains(QLatin1Char('/')) || programFolders.empty())
+        return false;
+    const std::string name = program.toStdString();
+    return std::all_of(programFolders.begin(), programFolders.end(), [&](const fs::path& folder) {
+        std::error_code error;
+        const fs::file_status status = fs::status(folder / name, error);
+        return status.type() == fs::file_type::not_found || status.type() == fs::file_type::directory;
+    });
+}
+
+bool isProgramMissing(const QStringList& programs, const std::vector<fs::path>& programFolders)
+{
+    const auto own = std::find_if(programs.begin(), programs.end(), [](const QString& p) { return !isCommandHelper(p); });
+    return own != programs.end() && isProgramAbsent(*own, programFolders);
 }
 
 // ---- reading the folders ----
@@ -624,6 +645,8 @@ std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const 
     // Hidden=true is the autostart rules' way of deleting an entry; GNOME's own switch also counts.
     read.isSwitchedOff = entry.boolean(kEntryGroup, QStringLiteral("Hidden")) == true
         || entry.boolean(kEntryGroup, QStringLiteral("X-GNOME-Autostart-enabled")) == false;
+    if (const auto tryExec = entry.string(kEntryGroup, QStringLiteral("TryExec")); tryExec && !tryExec->trimmed().isEmpty())
+        read.tryExec = tryExec->trimmed();
     if (const auto exec = entry.string(kEntryGroup, QStringLiteral("Exec"))) {
         if (const std::optional<QStringList> arguments = platform::execArguments(*exec))
             read.programs = commandPrograms(*arguments);
@@ -633,6 +656,18 @@ std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const 
         read.name = *name;
     return read;
 }
+
+namespace {
+
+// The session skips an entry whose TryExec program is not installed, and one whose program is
+// gone fails to start.
+bool entryProgramMissing(const AutostartEntry& entry, const Sources& sources)
+{
+    return isProgramMissing(entry.programs, sources.programFolders)
+        || (entry.tryExec && isProgramAbsent(*entry.tryExec, sources.programFolders));
+}
+
+} // namespace
 
 std::optional<StartupItem> parseAutostartEntry(const fs::path& file, const fs::path& recorded, const QString& id,
                                                StartupItem::Scope scope, const Sources& sources,
@@ -658,7 +693,7 @@ std::optional<StartupItem> parseAutostartEntry(const fs::path& file, const fs::p
     item.displayName = entry->name.value_or(appName(id, item.programPath));
     item.vendor = vendorName(id, item.programPath);
     item.isRunning = isAnyProgramRunning(entry->programs, running);
-    item.isProgramMissing = scope == StartupItem::Scope::userAgent && isProgramMissing(entry->programs, sources.home);
+    item.isProgramMissing = entryProgramMissing(*entry, sources);
     return item;
 }
 
@@ -825,6 +860,7 @@ std::vector<StartupItem> scanSystemAutostart(const Sources& sources, const std::
         item.displayName = shown.name.value_or(system->name.value_or(appName(entry.id, item.programPath)));
         item.vendor = vendorName(entry.id, item.programPath);
         item.isRunning = isAnyProgramRunning(shown.programs, running);
+        item.isProgramMissing = !item.isBroken && entryProgramMissing(shown, sources);
         items.push_back(std::move(item));
     }
     sortIfAsked(items, sources);

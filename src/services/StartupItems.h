@@ -38,9 +38,9 @@ struct Sources {
     std::filesystem::path toolRoot = "/";     // systemctl runs from below it, never through PATH
     QStringList currentDesktops;              // $XDG_CURRENT_DESKTOP, split at ':'
     QString locale;                           // for names; empty: the program's current language
-    // The user's home folder: a user's entry whose program should lie in it and does not is
-    // marked as missing its program. Empty: never marked.
-    std::filesystem::path home;
+    // Where a program named without a folder (Exec=tray, TryExec=tray) is looked for: fixed
+    // folders, never the user's PATH. Empty: such a name is never marked missing.
+    std::vector<std::filesystem::path> programFolders;
     uid_t user = 0;
     double toolTimeout = 5.0;
     // Runs systemctl; empty: CommandRunner::run, both lists at once.
@@ -53,6 +53,8 @@ struct Sources {
     std::filesystem::path directory(StartupItem::Scope scope) const;
 
     static Sources forThisMachine();
+    // The system's program folders, and the user's own ~/.local/bin that the session adds.
+    static std::vector<std::filesystem::path> standardProgramFolders(const std::filesystem::path& home);
 };
 
 // Entry files at or above this size are never read.
@@ -110,9 +112,12 @@ std::optional<bool> isProgramRunning(const std::optional<QString>& program, cons
 std::optional<bool> isAnyProgramRunning(const QStringList& programs, const std::optional<QSet<QString>>& running);
 // Whether `program` is one of those helpers, by file name.
 bool isCommandHelper(const QString& program);
-// Whether the first of `programs` that is not a helper is an absolute path inside `home` that
-// is not there (a link to nothing counts as not there).
-bool isProgramMissing(const QStringList& programs, const std::filesystem::path& home);
+// Whether `program` is not there: an absolute path that does not exist (a link to nothing
+// counts as not there), or a plain name that none of `programFolders` holds. A relative path,
+// and anything a folder that cannot be read leaves open, counts as there.
+bool isProgramAbsent(const QString& program, const std::vector<std::filesystem::path>& programFolders);
+// Whether the first of `programs` that is not a helper is absent (isProgramAbsent).
+bool isProgramMissing(const QStringList& programs, const std::vector<std::filesystem::path>& programFolders);
 
 // ---- reading the folders ----
 
@@ -123,6 +128,7 @@ struct AutostartEntry {
     bool forThisDesktop = true;    // OnlyShowIn and NotShowIn allow the current desktop
     bool isSwitchedOff = false;    // Hidden=true, or X-GNOME-Autostart-enabled=false
     QStringList programs;          // commandPrograms of Exec; empty without a usable Exec
+    std::optional<QString> tryExec;   // the program that must be installed for the entry to start
     std::optional<QString> name;   // Name in the wanted language, when not blank
 
     // An application that names a program: it starts when switched on.

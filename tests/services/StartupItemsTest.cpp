@@ -255,31 +255,68 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, RunningByOwnPrograms, ::testing::Values(
     RunningCase{"PlainProgram", "/usr/bin/tray --quiet", {"tray"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An entry of the user's whose program in the home folder is gone says so, and stays
-// switchable; a program outside the home folder is not looked for.
-TEST_F(StartupFolders, AUsersEntryWhoseProgramIsGoneIsMarkedAndCanBeSwitchedOff)
+// An entry whose program, or whose TryExec program, is not there is marked wherever the program
+// was meant to lie; a plain name is looked for in the fixed program folders alone. The entry
+// keeps its switch, and the switch still works.
+TEST_F(StartupFolders, AnEntryWhoseProgramIsNotThereIsMarkedAndCanStillBeSwitched)
 {
-    m_sources.home = m_dir / "home";
+    m_dir.writeText("bin/tray", "x");
+    m_sources.programFolders = {m_dir / "no-such-folder", m_dir / "bin"};
     const fs::path kept = m_dir.writeText("home/Applications/Kept.AppImage", "x");
     const fs::path gone = m_dir / "home/Applications/KeePassXC-2.7.7-x86_64.AppImage";
-    user("org.keepassxc.KeePassXC.desktop", entry("Name=KeePassXC\nExec=\"" + gone.native() + "\" --minimized\n"));
-    user("kept.desktop", entry("Name=Kept\nExec=" + kept.native() + "\n"));
-    user("wrapped.desktop", entry("Name=Wrapped\nExec=sh -c \"sleep 5 && " + gone.native() + "\"\n"));
-    user("system-tool.desktop", entry("Name=System tool\nExec=/usr/bin/no-such-tool-here\n"));
     fs::create_symlink(m_dir / "home/Applications/nothing", m_dir / "home/Applications/dangling");
-    user("dangling.desktop", entry("Name=Dangling\nExec=" + (m_dir / "home/Applications/dangling").native() + "\n"));
+    const std::string ghost = "/opt/ghost-updater/bin/ghost-updater";
+    const struct {
+        const char* label;
+        std::string lines;
+        bool missing;
+    } cases[] = {
+        {"appimage-gone", "Exec=\"" + gone.native() + "\" --minimized\n", true},
+        {"wrapped", "Exec=sh -c \"sleep 5 && " + gone.native() + "\"\n", true},
+        {"dangling", "Exec=" + (m_dir / "home/Applications/dangling").native() + "\n", true},
+        {"ghost-updater", "Exec=" + ghost + " --daemon\n", true},
+        {"bare-gone", "Exec=ghost-tray --quiet\n", true},
+        {"try-exec-gone", "TryExec=" + ghost + "\nExec=tray\n", true},
+        {"try-exec-bare-gone", "TryExec=ghost-tray\nExec=" + kept.native() + "\n", true},
+        {"kept", "Exec=" + kept.native() + "\n", false},
+        {"bare-found", "Exec=tray --quiet\n", false},
+        {"try-exec-found", "TryExec=tray\nExec=tray --quiet\n", false},
+        {"relative", "Exec=./run-me\n", false},   // depends on where the session starts it
+    };
+    for (const auto& c : cases)
+        user(std::string(c.label) + ".desktop", entry(std::string("Name=") + c.label + "\n" + c.lines));
+    system("ghost-system.desktop", entry("Name=Ghost\nExec=" + ghost + "\n"));
 
-    const std::vector<StartupItem> items = StartupItems::scan(m_sources);
-    const auto missing = [&](const char* label) { return find(items, label, Scope::userAgent)->isProgramMissing; };
-    EXPECT_TRUE(missing("org.keepassxc.KeePassXC"));
-    EXPECT_TRUE(missing("wrapped"));
-    EXPECT_TRUE(missing("dangling"));
-    EXPECT_FALSE(missing("kept"));
-    EXPECT_FALSE(missing("system-tool"));
+    std::vector<StartupItem> items = StartupItems::scan(m_sources);
+    for (const auto& c : cases) {
+        const StartupItem* item = find(items, c.label, Scope::userAgent);
+        ASSERT_NE(item, nullptr) << c.label;
+        EXPECT_EQ(item->isProgramMissing, c.missing) << c.label;
+        EXPECT_TRUE(item->isEnabled) << c.label;
+        EXPECT_FALSE(item->isBroken) << c.label;   // a broken entry could not be switched
+    }
+    const StartupItem* system = find(items, "ghost-system", Scope::globalAgent);
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->isProgramMissing);
 
-    const StartupItem& keepass = *find(items, "org.keepassxc.KeePassXC", Scope::userAgent);
-    EXPECT_TRUE(keepass.isEnabled);
-    EXPECT_FALSE(keepass.isBroken);   // a broken entry could not be switched
+    const StartupItem updater = *find(items, "ghost-updater", Scope::userAgent);
+    EXPECT_EQ(validateStartupToggle(updater, m_sources), std::nullopt);
+    EXPECT_EQ(performStartupToggle(false, updater, m_sources), std::nullopt);
+    items = StartupItems::scan(m_sources);
+    EXPECT_FALSE(find(items, "ghost-updater", Scope::userAgent)->isEnabled);
+    EXPECT_TRUE(find(items, "ghost-updater", Scope::userAgent)->isProgramMissing);
+}
+
+// Without program folders a plain name is never judged, so nothing is marked on a guess; a
+// folder that happens to carry the name is not the program.
+TEST(StartupItems, APlainNameIsJudgedOnlyInTheGivenFolders)
+{
+    TempDir dir;
+    dir.makeDir("bin/ghost-tray");
+    EXPECT_FALSE(StartupItems::isProgramAbsent(QStringLiteral("ghost-tray"), {}));
+    EXPECT_TRUE(StartupItems::isProgramAbsent(QStringLiteral("ghost-tray"), {dir / "bin"}));
+    dir.writeText("sbin/ghost-tray", "x");
+    EXPECT_FALSE(StartupItems::isProgramAbsent(QStringLiteral("ghost-tray"), {dir / "bin", dir / "sbin"}));
 }
 
 TEST_F(StartupFolders, RunningStateIsUnknownWithoutAProcessList)

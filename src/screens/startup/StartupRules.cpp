@@ -97,7 +97,9 @@ RowLook rowLook(const StartupItem& item, const std::optional<StartupToggleError>
     RowLook look;
     look.symbol = scopeIcon(item.scope);
     const bool switchable = !refusal;
-    look.tile = !switchable ? Tile::locked : item.isEnabled ? Tile::enabled : Tile::disabled;
+    // An entry whose program is not there never starts, whatever its switch says.
+    const bool starts = item.isEnabled && !item.isProgramMissing;
+    look.tile = !switchable ? Tile::locked : starts ? Tile::enabled : Tile::disabled;
     look.switchOn = item.isEnabled;
     look.switchEnabled = switchable && !busy;
     look.switchInert = switchable && busy;

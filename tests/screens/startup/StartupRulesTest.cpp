@@ -97,6 +97,9 @@ TEST(StartupRules, AnEntryWhoseProgramIsGoneSaysSoAndStaysSwitchable)
     EXPECT_EQ(look.tags[0].key, QStringLiteral("speed.tag.programMissing"));
     EXPECT_EQ(look.tags[0].tone, Tone::warning);
     EXPECT_TRUE(look.switchEnabled);
+    // Switched on, yet never started: the switch says on, the tile says it does not start.
+    EXPECT_TRUE(look.switchOn);
+    EXPECT_EQ(look.tile, R::Tile::disabled);
 }
 
 // Each section names where its items live: the user's units are never shown under the
