@@ -871,7 +871,7 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
     if (!text)
         return rootFailed(ENOENT);
     DescriptorBudget::shared().refresh();
-    const int rootFd = ::open(text->c_str(), kOpenFolderFlags);
+    const int rootFd = ::open(text->c_str(), options.followRootLink ? kOpenFolderFlags & ~O_NOFOLLOW : kOpenFolderFlags);
     const int openError = errno;
     if (rootFd < 0)
         return rootFailed(openError);
@@ -901,12 +901,13 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
     return result;
 }
 
-std::optional<std::vector<DirectoryEntry>> listDirectory(const std::filesystem::path& folder, bool skipHidden)
+std::optional<std::vector<DirectoryEntry>> listDirectory(const std::filesystem::path& folder, bool skipHidden,
+                                                         bool followLink)
 {
     const std::optional<std::string> text = rootText(folder);
     if (!text)
         return std::nullopt;
-    const int fd = ::open(text->c_str(), kOpenFolderFlags);
+    const int fd = ::open(text->c_str(), followLink ? kOpenFolderFlags & ~O_NOFOLLOW : kOpenFolderFlags);
     if (fd < 0)
         return std::nullopt;
     DIR* stream = ::fdopendir(fd);

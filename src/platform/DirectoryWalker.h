@@ -17,7 +17,8 @@ class CancellationToken;
 // folder renamed or swapped for a symbolic link during the walk cannot send it elsewhere.
 // Promises:
 // - a symbolic link is reported as a link and never followed, the root included (a root that
-//   is a link fails to open); links in the components above the root are the kernel's to follow;
+//   is a link fails to open, unless the caller asks for it to be followed); links in the
+//   components above the root are the kernel's to follow;
 // - entries come depth first, each folder's entries in the order the file system lists them,
 //   a folder before its contents; the root itself is not reported;
 // - every reported entry carries its metadata, read without following links;
@@ -34,6 +35,10 @@ class CancellationToken;
 namespace platform {
 
 struct WalkOptions {
+    // The root may itself be a symbolic link to a folder, which is then followed, once, as it is
+    // opened: a folder the session names (a home folder reached through a link, /home/ann ->
+    // /data/ann). Links below the root are never followed.
+    bool followRootLink = false;
     // Names beginning with "." are neither reported nor entered.
     bool skipHidden = false;
     // Packages are reported but not entered.
@@ -160,9 +165,11 @@ struct DirectoryEntry {
     std::optional<FileMetadata> metadata;
 };
 
-// The direct children of `folder` in listing order, hidden ones left out when `skipHidden`.
-// Nothing when the folder cannot be opened (including when it is a symbolic link).
+// The direct children of `folder` in listing order, hidden ones left out when `skipHidden`,
+// each spelled on `folder` as given. Nothing when the folder cannot be opened, including when it
+// is a symbolic link, unless `followLink` asks for a link to a folder to be followed (as
+// WalkOptions::followRootLink); the children are never followed.
 std::optional<std::vector<DirectoryEntry>> listDirectory(const std::filesystem::path& folder,
-                                                         bool skipHidden = false);
+                                                         bool skipHidden = false, bool followLink = false);
 
 } // namespace platform

@@ -324,8 +324,12 @@ SpaceListing SpaceMapService::listing(const fs::path& folder, int limit, qint64 
 
     SpaceListing unreadable;
     unreadable.isPartial = true;
-    const std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(folder);
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The folder handed in may itself be a link to a folder (a home folder reached through one,
+    // /home/ann -> /data/ann): it is followed, and its children are spelled on it as given. Links
+    // among the children are left out below.
+    const std::optional<std::vector<platform::DirectoryEntry>> children =
+        platform::listDirectory(folder, /*skipHidden=*/false, /*followLink=*/true);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!children || folderFd < 0) {
         if (folderFd >= 0)
             ::close(folderFd);

@@ -17,8 +17,9 @@ struct DirectoryEntry;
 struct FileMetadata;
 } // namespace platform
 
-// Measures how much space each entry of one folder takes, for the space map. Symbolic links,
-// mount points and entries that cannot be read are left out; folders and packages are walked
+// Measures how much space each entry of one folder takes, for the space map. The folder itself
+// may be a symbolic link to a folder, and is followed; symbolic links among its entries, mount
+// points and entries that cannot be read are left out; folders and packages are walked
 // whole, hidden entries and package contents included, never following a link and never
 // entering another mounted file system. At most four children are walked at once and all their
 // walks share one entry budget, which the plain files among the children are charged to as

@@ -201,6 +201,39 @@ TEST_F(WalkerTree, RootThatCannotBeOpenedIsReportedNotWalked)
                      .rootOpened());
 }
 
+// Asked to, the walk and the listing follow a root that is itself a link to a folder, and only
+// it: the entries are those of the folder it leads to, spelled on the link, and the links below
+// stay links. A link to a file is still no folder.
+TEST_F(WalkerTree, ARootThatIsALinkToAFolderIsFollowedOnlyWhenAsked)
+{
+    const fs::path link = dir / "link-to-tree";
+    fs::create_directory_symlink(root(), link);
+    fs::create_symlink(root() / "a/one.txt", dir / "link-to-one");
+    WalkOptions follow;
+    follow.followRootLink = true;
+    const auto proceed = [](const WalkEntry&) { return WalkAction::proceed; };
+
+    std::set<std::string> seen;
+    const WalkResult result = platform::walkDirectory(link, follow, [&](const WalkEntry& entry) {
+        EXPECT_TRUE(platform::liesInside(entry.path(), link)) << entry.path();
+        seen.insert(entry.path().lexically_relative(link).native());
+        return WalkAction::proceed;
+    });
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(seen, asSet(walk(WalkOptions{})));
+    EXPECT_FALSE(seen.contains("link-to-outside/big.bin")) << "a link below the root is not followed";
+    EXPECT_FALSE(platform::walkDirectory(link, WalkOptions{}, proceed).rootOpened());
+    EXPECT_FALSE(platform::walkDirectory(dir / "link-to-one", follow, proceed).rootOpened());
+
+    const auto listed = platform::listDirectory(link, false, true);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->size(), platform::listDirectory(root())->size());
+    for (const platform::DirectoryEntry& entry : *listed)
+        EXPECT_EQ(entry.path.parent_path(), link);
+    EXPECT_FALSE(platform::listDirectory(link).has_value());
+    EXPECT_FALSE(platform::listDirectory(dir / "link-to-one", false, true).has_value());
+}
+
 TEST_F(WalkerTree, UnreadableFolderIsCountedAndTheWalkGoesOnUnlessAskedToStop)
 {
     runUnprivileged({dir.path()}, [&] {

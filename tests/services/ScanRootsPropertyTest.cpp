@@ -9,10 +9,16 @@
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
+#include "models/CleanCategory.h"
+#include "services/AppInventoryService.h"
+#include "services/BrowserCleanerService.h"
 #include "services/CategoryListing.h"
+#include "services/CleanerService.h"
 #include "services/DeveloperCleanerService.h"
+#include "services/DuplicateFinder.h"
 #include "services/LargeFileService.h"
 #include "services/ScanService.h"
+#include "services/SpaceMapService.h"
 #include "services/StorageAnalyzerService.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -199,6 +205,104 @@ INSTANTIATE_TEST_SUITE_P(
                         "XDG_VIDEOS_DIR=\"/proc/self/cwd\"\n"},
         EnvironmentCase{"HostileConfigHome", {{"XDG_CONFIG_HOME", "/etc"}, {"XDG_CACHE_HOME", "~"}}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A home folder reached through a link (HOME=/home/ann, /home/ann -> /data/ann): each scan finds
+// what the folder it leads to holds, spelled on the home as given; the policy allows it there;
+// and the removal engine, which judges the real path of the folder it opens, removes it.
+TEST(LinkedHome, IsScannedMeasuredAndCleanedAsTheFolderItLeadsTo)
+{
+    TempDir tmp;
+    const fs::path real = tmp / "data/ann";
+    const fs::path home = tmp / "ann";
+    tmp.writeFile("data/ann/.cache/thumbnails/a.png", 20000);
+    tmp.writeFile("data/ann/Downloads/disc.iso", 2'000'000);
+    tmp.writeFile("data/ann/Documents/disc-copy.iso", 2'000'000);   // the same bytes
+    tmp.writeFile("data/ann/.gradle/caches/modules-2/lib.jar", 30000);
+    tmp.writeFile("data/ann/.config/google-chrome/Default/Cookies", 5000);
+    const fs::path appImage = tmp.writeFile("data/ann/Applications/Tool.AppImage", 40000);
+    tmp.writeText("data/ann/.local/share/applications/tool.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Tool\nExec=" + (home / "Applications/Tool.AppImage").native() + "\n");
+    fs::create_directory_symlink(real, home);
+    const SafetyGuard guard(home, [] { return std::optional<fs::path>(); });
+    const CancellationToken& never = CancellationToken::never();
+    const auto allowed = [&](const fs::path& path, RemovalScope scope) {
+        const auto refusal = guard.refusal(path, scope);
+        EXPECT_FALSE(refusal.has_value()) << path << " " << refusal->key.toStdString();
+    };
+
+    // The space map and the dashboard's folder map.
+    const SpaceListing map = SpaceMapService({}, nullptr).listing(home, 12, SpaceMapService::standardBudget, never);
+    EXPECT_FALSE(map.isPartial);
+    EXPECT_EQ(map.nodes.size(), 7u);
+    for (const SpaceNode& node : map.nodes)
+        EXPECT_EQ(node.url.parent_path(), home) << node.url;
+
+    // The category scan and the estimate the Clean button shows.
+    const std::vector<CleanableItem> caches = listCategoryItems(guard, CleanCategory::lookup(ID::userCache), 0, never);
+    ASSERT_EQ(caches.size(), 1u);
+    EXPECT_EQ(caches[0].url, home / ".cache/thumbnails");
+    EXPECT_GT(caches[0].sizeBytes, 0);
+    qint64 estimated = -1;
+    for (const FolderEstimate& estimate : StorageAnalyzerService(home).estimateByFolderSync(never))
+        if (estimate.category == ID::userCache)
+            estimated = estimate.bytes;
+    EXPECT_EQ(estimated, caches[0].sizeBytes);
+
+    // Developer caches.
+    const std::vector<ID> gradle{ID::gradleCache};
+    const std::vector<CategoryScanResult> developer = DeveloperCleanerService(home, guard).scanSync(gradle, never);
+    ASSERT_EQ(developer.size(), 1u);
+    ASSERT_EQ(developer[0].items.size(), 1u);
+    allowed(developer[0].items[0].url, RemovalScope::cleaning);
+
+    // Large files and duplicates in the user folders.
+    const std::vector<CleanableItem> large = LargeFileService(home).scanSync(std::nullopt, 1'000'000, never);
+    ASSERT_EQ(large.size(), 2u);
+    for (const CleanableItem& item : large)
+        allowed(item.url, RemovalScope::userFiles);
+    const DuplicateScanResult duplicates = DuplicateFinder::findDuplicates(
+        DuplicateFinder::defaultRoots(home), DuplicateFinder::placesFor(home), 1'000'000, 1000, never);
+    ASSERT_EQ(duplicates.groups.size(), 1u);
+    EXPECT_EQ(duplicates.groups[0].files.size(), 2u);
+
+    // Browser data.
+    const std::vector<BrowserKind> chrome{BrowserKind::chrome};
+    bool cookies = false;
+    for (const BrowserDataItem& item : BrowserCleanerService::collectItems(chrome, home, never)) {
+        cookies = cookies || item.kind == BrowserDataKind::cookies;
+        for (const fs::path& path : item.paths)
+            allowed(path, RemovalScope::browserData);
+    }
+    EXPECT_TRUE(cookies);
+
+    // The application inventory, from the user's own folders alone.
+    const platform::DesktopLocations table = guard.locations();
+    AppInventorySources sources;
+    sources.entryFolders = {table.userDesktopEntries()};
+    sources.userEntries = table.userDesktopEntries();
+    sources.userApplications = table.userApplications();
+    sources.flatpakUser = table.dataHome() / "flatpak";
+    for (fs::path* system : {&sources.flatpakSystem, &sources.snapRoot, &sources.snapEntries, &sources.packageDatabase})
+        *system = tmp / "no-system";
+    sources.programFolders = {tmp / "no-system"};
+    sources.relatedFolders = table.applicationDataFolders();
+    sources.configHome = table.configHome();
+    sources.autostart = table.userAutostart();
+    const std::vector<InstalledApp> apps = AppInventoryService(sources, guard).installedApps(nullptr).result();
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].bundleURL, home / "Applications/Tool.AppImage");
+    EXPECT_TRUE(apps[0].isUserRemovable);
+    allowed(apps[0].bundleURL, RemovalScope::application);
+
+    // Removal, judged by the real path of the folder it opens.
+    const CleanOutcome outcome = CleanerService(guard, CleanerService::defaultMoveToTrash)
+                                     .clean({caches[0]}, RemovalMode::permanentDelete, RemovalScope::cleaning)
+                                     .result();
+    EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_FALSE(fs::exists(real / ".cache/thumbnails"));
+    EXPECT_TRUE(fs::exists(appImage));
+}
 
 } // namespace
 } // namespace scanrootspropertytest

@@ -143,6 +143,31 @@ TEST_F(SpaceMapListing, MeasuresEachChildAndLeavesLinksOut)
     EXPECT_EQ(reports.back().partial.nodes, listing.nodes);
 }
 
+// A home folder reached through a link (HOME=/home/ann, /home/ann -> /data/ann) is measured as
+// the folder it leads to, its children spelled on the home as given, so the reclaimable folders
+// spelled on that home are found; a link among the children is still left out. A link to a file
+// is no folder (below).
+TEST_F(SpaceMapListing, AFolderThatIsALinkIsMeasuredWhereItLeads)
+{
+    const fs::path real = m_dir / "data/ann";
+    m_dir.writeFile("data/ann/Videos/film.mkv", 300000);
+    m_dir.writeFile("data/ann/notes.txt", 10000);
+    m_dir.writeFile("data/ann/.cache/thumbs/a.png", 20000);
+    fs::create_directory_symlink(real / "Videos", real / "VideosLink");
+    fs::create_directory_symlink(real, home());
+
+    const SpaceListing linked = service().listing(home(), 12, SpaceMapService::standardBudget, CancellationToken::never());
+    EXPECT_FALSE(linked.isPartial);
+    const std::map<QString, SpaceNode> nodes = byName(linked);
+    ASSERT_EQ(nodes.size(), 3u) << "Videos, notes.txt and .cache; the link among them is left out";
+    EXPECT_EQ(nodes.at("Videos").url, home() / "Videos");
+    EXPECT_EQ(nodes.at("Videos").bytes, filesBelow(real / "Videos"));
+    EXPECT_TRUE(nodes.at("Videos").isDirectory);
+    EXPECT_EQ(nodes.at(".cache").reclaimableBytes, nodes.at(".cache").bytes);
+    const SpaceListing direct = service().listing(real, 12, SpaceMapService::standardBudget, CancellationToken::never());
+    EXPECT_EQ(linked.totalBytes, direct.totalBytes);
+}
+
 TEST_F(SpaceMapListing, MarksOnlyTheTrashAndTheCacheFolderReclaimable)
 {
     m_dir.writeFile("home/.local/share/Trash/files/old.iso", 40000);
@@ -248,8 +273,9 @@ TEST(SpaceMapOrder, TheRunningListingEqualsMakeListingAfterEveryNode)
 TEST_F(SpaceMapListing, AFolderThatCannotBeListedGivesAnEmptyPartialListingWithoutProgress)
 {
     m_dir.writeText("home/plain-file", "x");
-    fs::create_directory_symlink(m_dir / "home", m_dir / "home-link");
-    for (const fs::path& folder : {m_dir / "missing", m_dir / "home/plain-file", m_dir / "home-link"}) {
+    fs::create_symlink(m_dir / "home/plain-file", m_dir / "file-link");
+    fs::create_directory_symlink(m_dir / "gone", m_dir / "dangling-link");
+    for (const fs::path& folder : {m_dir / "missing", m_dir / "home/plain-file", m_dir / "file-link", m_dir / "dangling-link"}) {
         int reports = 0;
         const SpaceListing listing = service().listing(folder, 12, 1000, CancellationToken::never(),
                                                        [&](const SpaceMapProgress&) { ++reports; });
