@@ -24,7 +24,7 @@ class ThemedLabel;
 // The last step before a removal: what will go, how (Trash or permanent deletion), a warning
 // for caution or risky items, and an acknowledgement before anything is deleted for good.
 // It removes nothing and never closes itself: every way out (Escape, the window's close
-// button, Cancel) only calls `onCancel`, and Confirm (or a clean Return, see ReturnKeyGuard)
+// button, Cancel) only calls `onCancel`, and Confirm (or a clean Return or Space, see ActivationKeyGuard)
 // only calls `onConfirm`; the caller ends the sheet with done() or by deleting it. The mode is the caller's: the sheet corrects it to
 // the allowed one when it comes on screen and reports every change through `modeChanged`.
 class ConfirmCleanSheet : public Sheet {

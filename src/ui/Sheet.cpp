@@ -5,39 +5,60 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 
-ReturnKeyGuard::ReturnKeyGuard(QWidget* window, QAbstractButton* defaultButton)
+#include <utility>
+
+namespace {
+
+bool isSpaceKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Select;
+}
+
+bool isButtonKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || isSpaceKey(key);
+}
+
+} // namespace
+
+ActivationKeyGuard::ActivationKeyGuard(QWidget* window, QAbstractButton* defaultButton)
     : QObject(window)
     , m_window(window)
     , m_default(defaultButton)
+    , m_settle(new QTimer(this))
 {
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kSettleMs);
+    connect(m_settle, &QTimer::timeout, this, &ActivationKeyGuard::settle);
     // On the application, so the key is seen before the focused widget's own handling (a push
-    // button clicks on any Return press, repeats included).
+    // button clicks on any Return press, repeats included, and on any Space release).
     qApp->installEventFilter(this);
 }
 
-ReturnKeyGuard::~ReturnKeyGuard()
+ActivationKeyGuard::~ActivationKeyGuard()
 {
     qApp->removeEventFilter(this);
 }
 
-bool ReturnKeyGuard::eventFilter(QObject* watched, QEvent* event)
+bool ActivationKeyGuard::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_window && (type == QEvent::WindowDeactivate || type == QEvent::Hide)) {
-        // A press seen before the window lost the keyboard does not carry over.
+        // A press seen before the window lost the keyboard does not carry over, nor a release
+        // still waiting to act.
         m_armedKey = 0;
+        m_pending = {};
+        m_settle->stop();
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    if (!isButtonKey(key->key()))
         return false;
-    // A window system that misses its own repeat marks (an X server's release and press pair
-    // of a held key share one timestamp, and Qt does not always see them as a pair) still
-    // gives the repeat away: a press no human could make so soon after the release. Every
-    // release in the program counts, so a key held on the screen behind is known here too.
+    // Every release in the program counts, so a key held on the screen behind is known here too.
     const bool repeat = key->isAutoRepeat() ||
                         (type == QEvent::KeyPress && key->key() == m_lastReleasedKey && key->timestamp() != 0 &&
                          key->timestamp() >= m_lastReleaseTime && key->timestamp() - m_lastReleaseTime <= kRepeatGapMs);
@@ -45,8 +66,24 @@ bool ReturnKeyGuard::eventFilter(QObject* watched, QEvent* event)
         m_lastReleasedKey = key->key();
         m_lastReleaseTime = key->timestamp();
     }
+    const QPointer<QObject> receiverAlive(watched);
+    if (type == QEvent::KeyPress && key->key() == m_pending.key) {
+        // The same key down again, wherever it lands: a repeat makes the waiting release part of
+        // a held key; a press of its own means the release was a person's, so it acts now.
+        const Pending settled = std::exchange(m_pending, {});
+        m_settle->stop();
+        if (!repeat) {
+            const QPointer<ActivationKeyGuard> self(this);
+            act(settled.key, settled.receiver);
+            if (!self || !receiverAlive)
+                return true;
+        }
+    }
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (!receiver || (receiver != m_window && !m_window->isAncestorOf(receiver)))
+        return false;
+    // Space and Select are a button's keys; any other control keeps them as its own.
+    if (isSpaceKey(key->key()) && !qobject_cast<QAbstractButton*>(receiver))
         return false;
 
     const Qt::KeyboardModifiers modifiers = key->modifiers();
@@ -58,18 +95,38 @@ bool ReturnKeyGuard::eventFilter(QObject* watched, QEvent* event)
     } else if (!repeat) {
         const bool clean = plain && m_armedKey == key->key();
         m_armedKey = 0;
-        if (clean)
-            activate(receiver);
+        if (clean) {
+            m_pending = {key->key(), receiver, ++m_serial};
+            m_settle->start();
+        }
     }
-    // Every Return and Enter in the window is answered here, so no widget acts on one alone.
+    // Every such key in the window is answered here, so no widget acts on one alone.
     return true;
 }
 
-void ReturnKeyGuard::activate(QWidget* receiver)
+void ActivationKeyGuard::settle()
 {
-    QAbstractButton* target = m_default;
-    if (auto* button = qobject_cast<QAbstractButton*>(receiver); button && !button->isCheckable())
+    const quint64 serial = m_pending.serial;
+    if (!m_pending.key)
+        return;
+    // What the window system has already sent comes first: on a busy machine the press that
+    // makes the release a repeat may be waiting there still.
+    const QPointer<ActivationKeyGuard> self(this);
+    QCoreApplication::processEvents();
+    if (!self || !m_pending.key || m_pending.serial != serial)
+        return;
+    const Pending settled = std::exchange(m_pending, {});
+    act(settled.key, settled.receiver);
+}
+
+void ActivationKeyGuard::act(int key, QWidget* receiver)
+{
+    auto* button = qobject_cast<QAbstractButton*>(receiver);
+    QAbstractButton* target = nullptr;
+    if (isSpaceKey(key))
         target = button;
+    else
+        target = button && !button->isCheckable() ? button : m_default.data();
     if (target && target->isEnabled() && target->isVisible())
         target->click();
 }
@@ -215,7 +272,7 @@ void deleteChildWidgets(QWidget* parent)
 Sheet::Sheet(std::function<void()> onClose, QWidget* parent)
     : QDialog(nullptr)
     , m_onClose(std::move(onClose))
-    , m_keys(new ReturnKeyGuard(this))
+    , m_keys(new ActivationKeyGuard(this))
 {
     seatOnWindow(this, parent);
     setWindowModality(Qt::WindowModal);

@@ -6,37 +6,61 @@
 
 #include <functional>
 
-// Return and Enter in a window that confirms a removal, a termination or a switch. The key acts
-// only once the window has seen it go down and come up again: the repeats of a held key, and the
-// release of the press that opened the window, do nothing, so a key held on the screen behind can
-// never answer the question. A clean press and release clicks the focused button when the focus is
-// on one (Return on Cancel cancels), else the window's default button. Check boxes and switches
-// are not clicked by Return: on them it stands for the default, as in any dialog.
-class ReturnKeyGuard : public QObject {
+class QTimer;
+
+// The keys that press a button (Return, Enter, the keypad's Enter, Space and Select) in a window
+// that confirms a removal, a termination or a switch. A key acts only once the window has seen it
+// go down and come up again: the repeats of a held key, and the release of a press that reached
+// another window (the one that opened this), do nothing, so a key held on the screen behind can
+// never answer the question. A repeat is known by its mark and by its timing, since an X server's
+// repeats may reach the program unmarked: a release and a press of the same key stamped with one
+// time, or a press a few milliseconds after the release, are one key held down. So a release is
+// acted on only a moment later, once the press that would make it a repeat has had its time to
+// arrive. A clean Return or Enter clicks the focused button when the focus is on one (Return on
+// Cancel cancels), else the window's default button; check boxes and switches are not clicked by
+// Return: on them it stands for the default, as in any dialog. A clean Space or Select clicks the
+// focused button, check boxes too; elsewhere the focused control keeps those keys.
+class ActivationKeyGuard : public QObject {
     Q_OBJECT
 public:
     // Watches `window` and everything inside it for as long as the guard lives; the guard is
     // the window's child.
-    explicit ReturnKeyGuard(QWidget* window, QAbstractButton* defaultButton = nullptr);
-    ~ReturnKeyGuard() override;
+    explicit ActivationKeyGuard(QWidget* window, QAbstractButton* defaultButton = nullptr);
+    ~ActivationKeyGuard() override;
 
     void setDefaultButton(QAbstractButton* button) { m_default = button; }
     QAbstractButton* defaultButton() const { return m_default; }
+    // A clean release is waiting to see whether its key comes down again at once.
+    bool deciding() const { return m_pending.key != 0; }
+
+    // A press this soon after the same key's release is the key's own repeat.
+    static constexpr quint64 kRepeatGapMs = 15;
+    // How long a release waits for the press of a repeat before it acts: an X server sends the
+    // pair together, so the press is seldom more than a moment behind, even on a busy machine.
+    static constexpr int kSettleMs = 40;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void activate(QWidget* receiver);
+    struct Pending {
+        int key = 0;
+        QPointer<QWidget> receiver;
+        quint64 serial = 0;
+    };
+
+    void settle();
+    void act(int key, QWidget* receiver);
 
     QWidget* m_window;
     QPointer<QAbstractButton> m_default;
-    // A press this soon after the same key's release is the key's own repeat.
-    static constexpr quint64 kRepeatGapMs = 15;
+    QTimer* m_settle;
 
     int m_armedKey = 0;   // the key seen going down cleanly, awaiting its release
     int m_lastReleasedKey = 0;
     quint64 m_lastReleaseTime = 0;
+    Pending m_pending;    // the clean release awaiting its decision
+    quint64 m_serial = 0;
 };
 
 // Seats a dialog on the window that holds `anchor` (a screen, a control, the window itself): that
@@ -61,8 +85,8 @@ void deleteChildWidgets(QWidget* parent);
 // The kit's sheet: window-modal over its screen's window (see seatOnWindow) and ended only by its
 // owner. Escape, the
 // window's close button and reject() call `onClose`; the owner ends it with done() or by
-// deleting it (its own close() is accepted). Return and Enter follow ReturnKeyGuard with the
-// default button the sheet names.
+// deleting it (its own close() is accepted). The keys that press buttons follow
+// ActivationKeyGuard with the default button the sheet names.
 class Sheet : public QDialog {
     Q_OBJECT
 public:
@@ -82,5 +106,5 @@ protected:
 
 private:
     std::function<void()> m_onClose;
-    ReturnKeyGuard* m_keys = nullptr;
+    ActivationKeyGuard* m_keys = nullptr;
 };

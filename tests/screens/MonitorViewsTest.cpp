@@ -1,6 +1,6 @@
 #include "KeyboardDriving.h"
 #include "MonitorTestSupport.h"
-#include "support/ReturnStrokes.h"
+#include "support/KeyStrokes.h"
 
 #include "common/LanguageState.h"
 #include "common/Localized.h"
@@ -212,7 +212,7 @@ TEST_F(CPUMonitorScreen, ClosingTheAlertAnyOtherWayClearsTheTarget)
     EXPECT_TRUE(fake.terminator->asked.empty());
 }
 
-class TerminateAlertReturn : public CPUMonitorScreen, public ::testing::WithParamInterface<support::ReturnStroke> {
+class TerminateAlertReturn : public CPUMonitorScreen, public ::testing::WithParamInterface<support::KeyStroke> {
 protected:
     QMessageBox* openAlert()
     {
@@ -244,7 +244,7 @@ TEST_P(TerminateAlertReturn, OnTheConfirmButtonOnlyACleanReturnEnds)
     EXPECT_EQ(fake.terminator->asked.size(), GetParam().answers ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(CPUMonitorScreen, TerminateAlertReturn, ::testing::ValuesIn(support::returnStrokes()),
+INSTANTIATE_TEST_SUITE_P(CPUMonitorScreen, TerminateAlertReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
                          support::strokeName);
 
 // ---------------------------------------------------------------------------------------------
@@ -316,16 +316,16 @@ TEST_F(MemoryMonitorScreen, TheSuggestionShowsOnlyWithAProcessThatMayBeEnded)
 // The suggestion's button is reached by Tab and pressed by Return as by Space: once, on the
 // release of a press it saw (so a key held down on it clicks once, as Space does), never by
 // repeats alone, marked or not, a lone release or Shift+Return. It only opens the confirmation.
-std::vector<support::ReturnStroke> screenButtonStrokes()
+std::vector<support::KeyStroke> screenButtonStrokes()
 {
-    std::vector<support::ReturnStroke> strokes = support::returnStrokes();
-    for (support::ReturnStroke& stroke : strokes)
-        if (std::string(stroke.name) == "HeldInTheSheet")
+    std::vector<support::KeyStroke> strokes = support::returnKeyStrokes();
+    for (support::KeyStroke& stroke : strokes)
+        if (stroke.name.find("HeldInTheSheet") != std::string::npos)
             stroke.answers = true;
     return strokes;
 }
 
-class MemorySuggestionReturn : public MemoryMonitorScreen, public ::testing::WithParamInterface<support::ReturnStroke> {};
+class MemorySuggestionReturn : public MemoryMonitorScreen, public ::testing::WithParamInterface<support::KeyStroke> {};
 
 TEST_P(MemorySuggestionReturn, ACleanOrHeldStrokeOnTheFocusedButtonAsksOnce)
 {

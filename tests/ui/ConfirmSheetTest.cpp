@@ -5,7 +5,7 @@
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/InfoBanner.h"
 #include "ui/SegmentedControl.h"
-#include "support/ReturnStrokes.h"
+#include "support/KeyStrokes.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -145,16 +145,18 @@ TEST_F(ConfirmSheetWindow, ReturnConfirmsOnlyWhileConfirmIsEnabled)
     auto empty = sheet({}, Mode::trash, false, false);
     EXPECT_FALSE(empty->confirmButton()->isEnabled());
     QTest::keyClick(empty.get(), Qt::Key_Return);
+    support::settleKeys();
     EXPECT_EQ(confirmed, 0);
     EXPECT_EQ(empty->summary().count, 0);
 
     auto s = sheet({item(10)}, Mode::trash, false, false);
     QTest::keyClick(s.get(), Qt::Key_Return);
+    support::settleKeys();
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(cancelled, 0);
 }
 
-class ConfirmSheetReturn : public ConfirmSheetWindow, public ::testing::WithParamInterface<support::ReturnStroke> {};
+class ConfirmSheetReturn : public ConfirmSheetWindow, public ::testing::WithParamInterface<support::KeyStroke> {};
 
 TEST_P(ConfirmSheetReturn, ConfirmsOnlyOnACleanPressAndRelease)
 {
@@ -174,7 +176,7 @@ TEST_P(ConfirmSheetReturn, OnCancelOnlyCancels)
     EXPECT_EQ(cancelled, GetParam().answers ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ConfirmSheet, ConfirmSheetReturn, ::testing::ValuesIn(support::returnStrokes()),
+INSTANTIATE_TEST_SUITE_P(ConfirmSheet, ConfirmSheetReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
                          support::strokeName);
 
 TEST_F(ConfirmSheetWindow, ForcedPermanentCorrectsTheModeAndWaitsForTheAcknowledgement)
@@ -188,10 +190,12 @@ TEST_F(ConfirmSheetWindow, ForcedPermanentCorrectsTheModeAndWaitsForTheAcknowled
     ASSERT_TRUE(s->acknowledgement()->isVisible());
     EXPECT_FALSE(s->confirmButton()->isEnabled());
     QTest::keyClick(s.get(), Qt::Key_Return);
+    support::settleKeys();
     EXPECT_EQ(confirmed, 0);
     s->acknowledgement()->setChecked(true);
     EXPECT_TRUE(s->confirmButton()->isEnabled());
     QTest::keyClick(s.get(), Qt::Key_Return);
+    support::settleKeys();
     EXPECT_EQ(confirmed, 1);
 }
 

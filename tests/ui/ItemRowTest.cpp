@@ -8,6 +8,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/RevealService.h"
 
+#include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
 
 #include <QAbstractButton>
@@ -241,8 +242,35 @@ TEST_F(ReviewSheet, SelectAllSetsEveryItemAndTheCountsFollow)
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(sheet->isVisible());
     QTest::keyClick(sheet.get(), Qt::Key_Return);   // Clean has no shortcut
+    support::settleKeys();
     EXPECT_EQ(cleaned, 1);
 }
+
+class ReviewSheetKeys : public ReviewSheet, public ::testing::WithParamInterface<support::KeyStroke> {};
+
+// Clean, Close and the select-all each answer only a clean stroke; Return on the select-all
+// stands for the default, and the review has none.
+TEST_P(ReviewSheetKeys, OnlyACleanStrokePressesTheFocusedButton)
+{
+    CategoryScanResult result;
+    result.category = CleanCategory::lookup(CleanCategoryID::userCache);
+    result.items = {item("/c/a", 100, true), item("/c/b", 20)};
+    auto sheet = open(result);
+    const support::KeyStroke& stroke = GetParam();
+    sheet->cleanButton()->setFocus();
+    support::sendStroke(sheet.get(), stroke);
+    EXPECT_EQ(cleaned, stroke.answers ? 1 : 0);
+    sheet->closeButton()->setFocus();
+    support::sendStroke(sheet.get(), stroke);
+    EXPECT_EQ(closed, stroke.answers ? 1 : 0);
+    sheet->selectAll()->setFocus();
+    support::sendStroke(sheet.get(), stroke);
+    EXPECT_EQ(result.allSelected(), stroke.answers && stroke.key != Qt::Key_Return && stroke.key != Qt::Key_Enter);
+    EXPECT_EQ(cleaned, stroke.answers ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReviewSheet, ReviewSheetKeys, ::testing::ValuesIn(support::buttonKeyStrokes()),
+                         support::strokeName);
 
 TEST_F(ReviewSheet, TicksRepaintTheRowsWithoutLayingTheListOutAgain)
 {

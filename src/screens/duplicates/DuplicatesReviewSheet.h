@@ -17,7 +17,7 @@ class ThemedLabel;
 // The last step before duplicates go to the Trash: group by group, the copy that stays and the
 // copies that go, with their total. It moves nothing and never closes itself: Cancel, Escape and
 // the window's close button call `onCancel`, the move button and a clean Return (see
-// ReturnKeyGuard) call `onConfirm`; the screen ends the sheet.
+// ActivationKeyGuard) call `onConfirm`; the screen ends the sheet.
 class DuplicatesReviewSheet : public Sheet {
     Q_OBJECT
 public:

@@ -31,9 +31,9 @@ QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent)
     QPushButton* cancel = alert->addButton(localized(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
-    // A held Return (the one that chose the process, say) answers nothing; a clean one answers
-    // with the focused button, Cancel unless the person moved to the other.
-    new ReturnKeyGuard(alert, cancel);
+    // A held Return or Space (the one that chose the process, say) answers nothing; a clean one
+    // answers with the focused button, Cancel unless the person moved to the other.
+    new ActivationKeyGuard(alert, cancel);
     alert->setProperty(kConfirmProperty, QVariant::fromValue<QObject*>(confirm));
     return alert;
 }

@@ -24,7 +24,7 @@ struct TerminateAlertText {
 QString isolatedName(const QString& name);
 
 // The confirmation box: the message, a destructive confirm button and Cancel (the default, so
-// Return does no harm); Return and Enter follow ReturnKeyGuard. Not yet shown.
+// Return does no harm); the keys that press buttons follow ActivationKeyGuard. Not yet shown.
 QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent);
 // The confirm button of a box made by makeTerminateAlert.
 QPushButton* confirmButton(QMessageBox* alert);

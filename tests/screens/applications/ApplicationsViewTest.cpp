@@ -17,7 +17,7 @@
 #include "screens/common/CleaningPresenter.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
-#include "support/ReturnStrokes.h"
+#include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/CapsuleButton.h"
@@ -189,7 +189,7 @@ TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSea
     EXPECT_EQ(confirm->modePicker()->titles().size(), 1) << "the Trash only";
 }
 
-class RelatedFilesReturn : public ApplicationsViewTest, public ::testing::WithParamInterface<support::ReturnStroke> {
+class RelatedFilesReturn : public ApplicationsViewTest, public ::testing::WithParamInterface<support::KeyStroke> {
 protected:
     // The review of an app with one related file found, ready to move.
     RelatedFilesSheet* openReview()
@@ -235,7 +235,7 @@ TEST_P(RelatedFilesReturn, OnCloseOnlyCloses)
     EXPECT_EQ(view->model().reviewing().has_value(), !GetParam().answers);
 }
 
-INSTANTIATE_TEST_SUITE_P(ApplicationsViewTest, RelatedFilesReturn, ::testing::ValuesIn(support::returnStrokes()),
+INSTANTIATE_TEST_SUITE_P(ApplicationsViewTest, RelatedFilesReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
                          support::strokeName);
 
 // The related files scroll in a faint rounded box of their own, a hairline between two rows
@@ -374,6 +374,7 @@ TEST_F(ApplicationsViewTest, TheKeyboardAloneReachesEachRowsButtonAndTheConfirmS
     settle();
     ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->trashButton()));
     QTest::keyClick(sheet->trashButton(), Qt::Key_Space);
+    support::settleKeys();
     settle();
     ASSERT_NE(view->presenter().confirmSheet(), nullptr);
     EXPECT_FALSE(view->model().isCleaning()) << "nothing goes before the confirm sheet is answered";

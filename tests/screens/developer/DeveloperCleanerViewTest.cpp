@@ -8,6 +8,7 @@
 #include "screens/common/ScanTotalCard.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
+#include "support/KeyStrokes.h"
 #include "ui/CategoryReviewSheet.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -182,8 +183,10 @@ TEST_F(DeveloperViewTest, TheKeyboardAloneReviewsACacheAndReachesTheConfirmSheet
     ASSERT_NE(all, nullptr);
     ASSERT_TRUE(keyboard::tabTo(*sheet, all));
     QTest::keyClick(all, Qt::Key_Space);
+    support::settleKeys();
     ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cleanButton()));
     QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+    support::settleKeys();
     settle();
     EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
     ASSERT_NE(view->presenter().confirmSheet(), nullptr);

@@ -10,7 +10,7 @@
 #include "screens/duplicates/DuplicatesReviewSheet.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
-#include "support/ReturnStrokes.h"
+#include "support/KeyStrokes.h"
 #include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
 #include "ui/EmptyStateView.h"
@@ -382,6 +382,7 @@ TEST_F(DuplicatesViewTest, ReviewOpensTheSheetAndItsKeysAnswer)
     view->reviewButton()->click();
     ASSERT_NE(view->reviewSheet(), nullptr);
     QTest::keyClick(view->reviewSheet(), Qt::Key_Return);
+    support::settleKeys();
     settle();
     EXPECT_EQ(view->reviewSheet(), nullptr);
     ASSERT_EQ(finder->trashes.size(), 1u);
@@ -682,7 +683,7 @@ TEST(DuplicatesReviewPaths, ThousandsOfCopiesBuildOnlyTheFieldsInView)
               QStringLiteral("/home/sam/Downloads/scan_2999.pdf"));
 }
 
-class DuplicatesReviewReturn : public ::testing::TestWithParam<support::ReturnStroke> {};
+class DuplicatesReviewReturn : public ::testing::TestWithParam<support::KeyStroke> {};
 
 TEST_P(DuplicatesReviewReturn, MovesOnlyOnACleanPressAndReleaseAndOnCancelOnlyCancels)
 {
@@ -701,7 +702,7 @@ TEST_P(DuplicatesReviewReturn, MovesOnlyOnACleanPressAndReleaseAndOnCancelOnlyCa
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Review, DuplicatesReviewReturn, ::testing::ValuesIn(support::returnStrokes()),
+INSTANTIATE_TEST_SUITE_P(Review, DuplicatesReviewReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
                          support::strokeName);
 
 TEST_F(DuplicatesViewTest, TheKeyboardAloneReachesEveryPartOfARowAndTheReview)

@@ -13,6 +13,7 @@
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/FixtureHome.h"
+#include "support/KeyStrokes.h"
 #include "support/Ink.h"
 #include "support/TempDir.h"
 #include "ui/CleanableItemModel.h"
@@ -480,11 +481,14 @@ TEST_F(StorageViewTest, TheKeyboardAloneReviewsACategoryAndReachesTheConfirmShee
     // then Clean.
     ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->selectAll()));
     QTest::keyClick(sheet->selectAll(), Qt::Key_Space);
+    support::settleKeys();
     EXPECT_FALSE(sheet->cleanButton()->isEnabled());
     QTest::keyClick(sheet->selectAll(), Qt::Key_Space);
+    support::settleKeys();
     ASSERT_TRUE(sheet->cleanButton()->isEnabled());
     ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cleanButton()));
     QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+    support::settleKeys();
     settle();
     EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
     ConfirmCleanSheet* confirm = view->presenter().confirmSheet();

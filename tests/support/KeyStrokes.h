@@ -1,0 +1,139 @@
+#pragma once
+
+// The keys that press a button (Return, Enter, Space, Select) as the window system delivers
+// them, for the sheets and alerts that confirm a removal, a termination or a switch: each stroke
+// is a row of a table, with whether it may answer the sheet.
+
+#include "ui/Sheet.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct KeyStroke {
+    std::string name;
+    struct Key {
+        QEvent::Type type;
+        int key;
+        bool autoRepeat;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;   // milliseconds as the window system stamps them; 0: unstamped
+    };
+    int key;   // the key the stroke is made of
+    std::vector<Key> keys;
+    bool answers;   // a clean press and release: the focused button (or the default) acts
+};
+
+// Waits until no sheet has a released key still waiting to act.
+inline void settleKeys()
+{
+    const auto deciding = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (const ActivationKeyGuard* guard : top->findChildren<ActivationKeyGuard*>())
+                if (guard->deciding())
+                    return true;
+        return false;
+    };
+    const QDeadlineTimer deadline(10000);
+    while (deciding() && !deadline.hasExpired())
+        QTest::qWait(5);
+    EXPECT_FALSE(deciding()) << "a released key never acted";
+}
+
+inline void sendKey(QWidget* receiver, const KeyStroke::Key& key)
+{
+    QKeyEvent event(key.type, key.key, key.modifiers, QString(), key.autoRepeat);
+    event.setTimestamp(key.timestamp);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(receiver, &event);
+}
+
+// Delivered where the window system sends keys: the window's focused widget, else the window;
+// then whatever the stroke sets off has happened.
+inline void sendStroke(QWidget* window, const KeyStroke& stroke)
+{
+    QWidget* receiver = window->focusWidget() ? window->focusWidget() : window;
+    for (const KeyStroke::Key& key : stroke.keys)
+        sendKey(receiver, key);
+    settleKeys();
+}
+
+// Every way each key reaches a sheet, held or pressed.
+inline std::vector<KeyStroke> buttonKeyStrokes()
+{
+    constexpr auto press = QEvent::KeyPress;
+    constexpr auto release = QEvent::KeyRelease;
+    struct Named {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Named keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                          {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+                          {"Space", Qt::Key_Space, Qt::NoModifier},
+                          {"Select", Qt::Key_Select, Qt::NoModifier}};
+    std::vector<KeyStroke> strokes;
+    for (const Named& named : keys) {
+        const int k = named.key;
+        const Qt::KeyboardModifiers m = named.modifiers;
+        const auto add = [&](const char* pattern, std::vector<KeyStroke::Key> sequence, bool answers) {
+            strokes.push_back({std::string(named.name) + pattern, k, std::move(sequence), answers});
+        };
+        // Held down on the screen, which opened the sheet: the sheet sees only the repeats (as
+        // pairs without detectable repeat, as presses with it) and the final release.
+        add("HeldFromTheScreen", {{release, k, true, m}, {press, k, true, m}, {press, k, true, m}, {release, k, false, m}},
+            false);
+        // Pressed inside the sheet and held until it repeats.
+        add("HeldInTheSheet", {{press, k, false, m}, {press, k, true, m}, {release, k, false, m}}, false);
+        // The same, from an X server whose repeats reach the program unmarked: each repeat is a
+        // release and a press stamped with one time.
+        add("HeldFromTheScreenUnmarked",
+            {{release, k, false, m, 1707}, {press, k, false, m, 1707}, {release, k, false, m, 1747},
+             {press, k, false, m, 1747}, {release, k, false, m, 2400}},
+            false);
+        // Pressed in the sheet, and only the first repeat arrives unmarked: its release must not
+        // act while the key is still down.
+        add("HeldInTheSheetFirstRepeatUnmarked",
+            {{press, k, false, m, 1000}, {release, k, false, m, 1660}, {press, k, false, m, 1660},
+             {press, k, true, m, 1701}, {release, k, false, m, 2400}},
+            false);
+        // The repeat's press stamped a few milliseconds after its release.
+        add("HeldInTheSheetRepeatAFewMsBehind",
+            {{press, k, false, m, 1000}, {release, k, false, m, 1660}, {press, k, false, m, 1668},
+             {release, k, false, m, 1708}, {press, k, false, m, 1712}, {release, k, false, m, 2400}},
+            false);
+        add("ReleaseAlone", {{release, k, false, m}}, false);
+        add("WithShift", {{press, k, false, m | Qt::ShiftModifier}, {release, k, false, m | Qt::ShiftModifier}}, false);
+        add("PressedAndReleased", {{press, k, false, m}, {release, k, false, m}}, true);
+        // A stray release, then a person's own press a moment later.
+        add("PressedAfterAStrayRelease",
+            {{release, k, false, m, 5000}, {press, k, false, m, 5180}, {release, k, false, m, 5260}}, true);
+    }
+    return strokes;
+}
+
+// Return and Enter alone, for the buttons of a screen.
+inline std::vector<KeyStroke> returnKeyStrokes()
+{
+    std::vector<KeyStroke> strokes;
+    for (KeyStroke& stroke : buttonKeyStrokes())
+        if (stroke.key == Qt::Key_Return || stroke.key == Qt::Key_Enter)
+            strokes.push_back(std::move(stroke));
+    return strokes;
+}
+
+inline std::string strokeName(const ::testing::TestParamInfo<KeyStroke>& info)
+{
+    return info.param.name;
+}
+
+} // namespace support
