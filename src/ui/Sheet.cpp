@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -143,8 +145,12 @@ namespace {
 // Keeps a dialog on its anchor's window: see seatOnWindow. A child of the dialog.
 class WindowSeat : public QObject {
 public:
-    WindowSeat(QDialog* dialog, QWidget* anchor) : QObject(dialog), m_dialog(dialog), m_anchor(anchor)
+    WindowSeat(QDialog* dialog, QWidget* anchor)
+        : QObject(dialog), m_dialog(dialog), m_anchor(anchor), m_claim(new QTimer(this))
     {
+        m_claim->setInterval(kClaimIntervalMs);
+        connect(m_claim, &QTimer::timeout, this, &WindowSeat::claimKeyboard);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &WindowSeat::claimKeyboard);
         dialog->installEventFilter(this);
         if (anchor)
             anchor->installEventFilter(this);
@@ -169,13 +175,18 @@ protected:
         const QEvent::Type type = event->type();
         if (watched == m_dialog) {
             // Before the dialog's own show handling, so it appears in place rather than jumps.
-            if (type == QEvent::Show && !event->spontaneous())
+            if (type == QEvent::Show && !event->spontaneous()) {
                 centre();
+                // The window is mapped after this: the first look comes with the timer.
+                m_claim->start();
+            }
             // A sheet whose content grows or shrinks while up (a search that ends) stays centred;
             // one the person can widen is left where their hand puts it.
             else if (type == QEvent::Resize && m_dialog->isVisible() &&
                      m_dialog->minimumWidth() == m_dialog->maximumWidth())
                 centre();
+            else if (type == QEvent::Hide && !event->spontaneous())
+                m_claim->stop();
         } else if (watched == m_window && m_window != m_anchor.data()) {
             if ((type == QEvent::Move || type == QEvent::Resize) && m_dialog->isVisible())
                 centre();
@@ -189,6 +200,26 @@ protected:
     }
 
 private:
+    // A modal dialog takes the keyboard from the window system once it is mapped, and takes it
+    // back whenever the window it blocks holds it while it is up: a window manager may leave
+    // the keyboard on the window a key was released in, after the dialog that key opened has
+    // mapped, and then Escape and Tab would go nowhere. The keyboard is never taken from
+    // another program, nor from a window this dialog does not block.
+    void claimKeyboard()
+    {
+        QWindow* own = m_dialog->windowHandle();
+        if (!m_dialog->isVisible() || !own || m_dialog->windowModality() == Qt::NonModal)
+            return;
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus || focus == own || QGuiApplication::modalWindow() != own)
+            return;
+        bool blocked = false;
+        for (QWindow* behind = own->transientParent(); behind && !blocked; behind = behind->transientParent())
+            blocked = behind == focus;
+        if (blocked)
+            own->requestActivate();
+    }
+
     void reseat()
     {
         QWidget* window = m_anchor ? m_anchor->window() : nullptr;
@@ -235,9 +266,13 @@ private:
         m_dialog->move(place.topLeft() - offset);
     }
 
+    // How often the dialog looks whether the window behind it holds the keyboard.
+    static constexpr int kClaimIntervalMs = 100;
+
     QDialog* m_dialog;
     QPointer<QWidget> m_anchor;
     QPointer<QWidget> m_window;
+    QTimer* m_claim;
 };
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -96,6 +98,47 @@ TEST_P(SheetSeat, OpenedBeforeItsScreenJoinsTheWindowItMovesThereWithIt)
     SheetHost host;
     host.hold(&screen);
     expectSeatedOn(dialog, host.window());
+    delete dialog.data();
+}
+
+// A window manager may leave the keyboard on the window a key was released in after the dialog
+// that key opened has mapped, or hand it back there while the dialog is up; the dialog takes it
+// back, but never from a window it does not block.
+TEST_P(SheetSeat, TakesTheKeyboardFromTheWindowItBlocksAndOnlyFromThatOne)
+{
+    QWidget screen;
+    SheetHost host(&screen);
+    QPointer<QDialog> dialog = GetParam().make(&screen);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // Each activation is delivered in its turn: wait until the window has had it.
+    QSignalSpy focus(qApp, &QGuiApplication::focusWindowChanged);
+    const auto focusReached = [&](QWidget& window) {
+        return QTest::qWaitFor([&] {
+            return std::any_of(focus.begin(), focus.end(), [&](const QList<QVariant>& change) {
+                return change.at(0).value<QWindow*>() == window.windowHandle();
+            });
+        }, 5'000);
+    };
+    host.window().activateWindow();
+    ASSERT_TRUE(focusReached(host.window()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 5'000));
+
+    QWidget other;
+    other.setGeometry(800, 30, 200, 100);
+    other.show();
+    focus.clear();
+    other.activateWindow();
+    ASSERT_TRUE(focusReached(other));
+    QTest::qWait(500);
+    EXPECT_TRUE(other.isActiveWindow()) << "a window it does not block keeps the keyboard";
+
+    dialog->close();
+    focus.clear();
+    host.window().activateWindow();
+    ASSERT_TRUE(focusReached(host.window()));
+    QTest::qWait(500);
+    EXPECT_TRUE(host.window().isActiveWindow()) << "once it is closed";
     delete dialog.data();
 }
 
