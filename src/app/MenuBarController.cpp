@@ -105,7 +105,7 @@ void MenuBarController::refreshTitle()
 {
     if (!m_installed)
         return;
-    const QString text = menuBarDisplayText(menuBarStatusText(m_vm.snapshot(), m_settings));
+    const QString text = menuBarDisplayText(m_vm.snapshot(), m_settings);
     m_backend->setTitle(m_settings.menuBarShowIcon() ? u' ' + text : text);
     m_backend->setToolTip(QStringLiteral("Fernsby \u00B7 ") + text);
     const QList<MenuBarMetric> metrics = m_settings.menuBarMetrics();

@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString kDash = QStringLiteral("\u2014");
-
 std::optional<double> batteryWatts(const BatteryElectrical& electrical)
 {
     if (!electrical.voltage || !electrical.current)
@@ -101,11 +99,12 @@ MenuBarPanelTile MenuBarPanel::tile(MenuBarMetric metric, const MenuBarMonitorSn
     MenuBarPanelTile t;
     t.symbolColor = Theme::textSecondary();
     t.title = title(metric);
-    const bool sampled = snapshot.isSampled(metric);
+    // The processor, the rates and the battery show the snapshot as it stands from the start (0 %,
+    // 0 B/s, on mains power); the others ask the status text, which shows "—" until read.
     switch (metric) {
     case MenuBarMetric::cpu:
         t.symbol = u"cpu"_sym;
-        t.value = sampled ? formatPercent(snapshot.cpu, 0) : kDash;
+        t.value = formatPercent(snapshot.cpu, 0);
         t.bar = snapshot.cpu;
         break;
     case MenuBarMetric::memory:
@@ -127,25 +126,24 @@ MenuBarPanelTile MenuBarPanel::tile(MenuBarMetric metric, const MenuBarMonitorSn
     case MenuBarMetric::networkDown:
         t.symbol = u"arrow.down.circle"_sym;
         t.symbolColor = Theme::accent();
-        t.value = sampled ? formatRate(snapshot.network.downBytesPerSec) : kDash;
+        t.value = formatRate(snapshot.network.downBytesPerSec);
         break;
     case MenuBarMetric::networkUp:
         t.symbol = u"arrow.up.circle"_sym;
         t.symbolColor = Theme::success();
-        t.value = sampled ? formatRate(snapshot.network.upBytesPerSec) : kDash;
+        t.value = formatRate(snapshot.network.upBytesPerSec);
         break;
     case MenuBarMetric::battery: {
         const BatterySnapshot& b = snapshot.battery;
         t.symbol = b.isCharging ? u"battery.100.bolt"_sym : u"battery.75"_sym;
         t.symbolColor = b.isPresent && b.percentage <= 19 ? Theme::danger() : Theme::success();
-        if (!sampled)
-            t.value = kDash;
-        else if (!b.isPresent)
+        if (!b.isPresent) {
             t.value = localized(QStringLiteral("menubar.batteryAC"));
-        else
-            t.value = formatPercent(double(b.percentage) / 100.0, 0);
-        if (sampled && b.isPresent)
+        } else {
+            // Plain digits, as every count and charge on a tile, whatever the language.
+            t.value = QString::number(b.percentage) + u'%';
             t.bar = double(b.percentage) / 100.0;
+        }
         break;
     }
     case MenuBarMetric::batteryPower:

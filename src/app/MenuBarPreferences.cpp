@@ -293,7 +293,7 @@ MenuBarPreferences::MenuBarPreferences(SettingsStore& settings, bool trayHostAva
 
 MenuBarPreferences::~MenuBarPreferences() = default;
 
-MenuBarMonitorSnapshot MenuBarPreferences::previewSample(bool hasTemperature)
+MenuBarMonitorSnapshot MenuBarPreferences::previewSample()
 {
     MenuBarMonitorSnapshot s;
     s.cpu = 0.24;
@@ -301,8 +301,7 @@ MenuBarMonitorSnapshot MenuBarPreferences::previewSample(bool hasTemperature)
     s.memUsedBytes = 18'560'000'000;
     s.diskFree = 384'000'000'000;
     s.diskUsedFraction = 0.62;
-    if (hasTemperature)
-        s.temperature = 47;
+    s.temperature = 47;
     s.battery.isPresent = true;
     s.battery.percentage = 80;
     s.battery.isPluggedIn = true;
@@ -361,9 +360,7 @@ void MenuBarPreferences::loadSensors()
     whenReady(QtConcurrent::run(WorkPools::readings(),
                                 m_readSensors), this, [this](const std::vector<TemperatureReading>& readings) {
         m_sensors = readings;
-        m_sensorsRead = true;
         rebuildSensorPicker();
-        refreshPreview();
         emit sensorsLoaded();
     });
 }
@@ -372,9 +369,7 @@ void MenuBarPreferences::refreshPreview()
 {
     QFont font = Theme::monospaceFont(qRound(m_settings.menuBarFontSize()), QFont::Medium);
     m_preview->setFont(font);
-    // Until the sensors are read nothing says the machine has none.
-    const bool hasTemperature = !m_sensorsRead || !m_sensors.empty();
-    m_preview->setText(menuBarDisplayText(menuBarStatusText(previewSample(hasTemperature), m_settings)));
+    m_preview->setText(menuBarDisplayText(previewSample(), m_settings));
     // As tall as its one line and padding: a scroll area would otherwise claim its own default.
     m_previewBox->setFixedHeight(m_preview->sizeHint().height());
 }

@@ -42,9 +42,9 @@ public:
                        QWidget* parent = nullptr);
     ~MenuBarPreferences() override;
 
-    // The fixed sample the preview renders; without a temperature on a machine that reports no
-    // sensor, so the preview shows "—" there as the tray will.
-    static MenuBarMonitorSnapshot previewSample(bool hasTemperature = true);
+    // The fixed sample the preview renders, the same on every machine: it shows what the
+    // formats look like, not a reading.
+    static MenuBarMonitorSnapshot previewSample();
     // The sensor picker's rows: the default, every reading but those named for one run of the
     // program only, and the stored choice when no reading has it.
     static std::vector<SensorRow> sensorRows(const std::vector<TemperatureReading>& sensors, const QString& stored);
@@ -74,7 +74,6 @@ private:
     SensorReader m_readSensors;
     std::vector<TemperatureReading> m_sensors;
     bool m_loadedOnShow = false;
-    bool m_sensorsRead = false;
     QLabel* m_preview = nullptr;
     QWidget* m_previewBox = nullptr;
     QComboBox* m_sensorPicker = nullptr;

@@ -1,13 +1,13 @@
 #include "app/MenuBarStatusText.h"
 
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/SettingsStore.h"
 
+#include <QLocale>
 #include <QStringList>
 
-#include <algorithm>
-
-#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -99,25 +99,58 @@ QString menuBarMetricLabel(MenuBarMetric metric, MenuBarDisplayStyle style, bool
     return {};
 }
 
-QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
+namespace {
+
+struct StatusItem {
+    QString label;   // empty when the style shows the value alone
+    QString value;
+};
+
+QList<StatusItem> statusItems(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
 {
-    QStringList items;
-    for (MenuBarMetric metric : settings.menuBarMetrics()) {
-        const QString value = menuBarMetricValue(metric, snapshot, settings);
-        const QString label = menuBarMetricLabel(metric, settings.menuBarDisplayStyle(), settings.menuBarDiskPercent());
-        items << (label.isEmpty() ? value : label + u' ' + value);
-    }
-    return items.join(settings.menuBarSeparators() ? QStringLiteral("  |  ") : QStringLiteral("  "));
+    QList<StatusItem> items;
+    for (MenuBarMetric metric : settings.menuBarMetrics())
+        items.push_back({menuBarMetricLabel(metric, settings.menuBarDisplayStyle(), settings.menuBarDiskPercent()),
+                         menuBarMetricValue(metric, snapshot, settings)});
+    return items;
 }
 
-QString menuBarDisplayText(const QString& statusText)
+QString joined(const QList<StatusItem>& items, const SettingsStore& settings,
+               const std::function<QString(const QString&)>& figure)
 {
-    const bool mixed = std::any_of(statusText.begin(), statusText.end(), [](QChar c) {
-        const QChar::Direction d = c.direction();
-        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN;
+    QStringList texts;
+    for (const StatusItem& item : items)
+        texts << (item.label.isEmpty() ? figure(item.value) : item.label + u' ' + figure(item.value));
+    return texts.join(settings.menuBarSeparators() ? QStringLiteral("  |  ") : QStringLiteral("  "));
+}
+
+constexpr char16_t kLeftToRightIsolate = 0x2066;
+constexpr char16_t kPopIsolate = 0x2069;
+
+QString leftToRightIsolated(const QString& text)
+{
+    return QChar(kLeftToRightIsolate) + text + QChar(kPopIsolate);
+}
+
+} // namespace
+
+QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
+{
+    return joined(statusItems(snapshot, settings), settings, [](const QString& value) { return value; });
+}
+
+QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
+{
+    const QList<StatusItem> items = statusItems(snapshot, settings);
+    if (QLocale(rawValue(LanguageState::shared().value())).textDirection() != Qt::RightToLeft)
+        return joined(items, settings, [](const QString& value) { return value; });
+    const QString line = joined(items, settings, [](QString value) {
+        // The letter mark Arabic writes after its percent sign would set the sign before the
+        // digits; the figure reads as it is written, digits first.
+        value.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        return leftToRightIsolated(value);
     });
-    // Left-to-right override … pop: every character keeps its written order.
-    return mixed ? QChar(0x202D) + statusText + QChar(0x202C) : statusText;
+    return items.isEmpty() ? line : leftToRightIsolated(line);
 }
 
 std::optional<double> menuBarTemperature(const TemperatureSnapshot& snapshot, const SettingsStore& settings)

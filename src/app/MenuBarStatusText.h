@@ -24,9 +24,11 @@ QString menuBarMetricLabel(MenuBarMetric metric, MenuBarDisplayStyle style, bool
 // separators on); empty for an empty list.
 QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);
 
-// The status text laid out left to right as the tray shows it, whatever the surrounding
-// direction: in Arabic the digits and signs would otherwise be reordered among the Latin labels.
-QString menuBarDisplayText(const QString& statusText);
+// The status text as the tray and the preview show it. In a right-to-left language the line
+// sits in right-to-left text, where its Latin labels and its figures would be reordered: the
+// line and each figure with its unit are left-to-right isolates, so it reads as written. In a
+// left-to-right language it is the status text itself.
+QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);
 
 // The temperature the monitor shows: the chosen sensor's reading when a sensor is chosen (absent
 // when it is no longer reported), else the summary the temperature source names.

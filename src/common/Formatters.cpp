@@ -44,9 +44,7 @@ struct LangFormatters {
     QLocale ungroupedLocale;
     icu::Locale icuLocale;
     std::array<number::LocalizedNumberFormatter, 4> percent;   // by fraction digits 0…3
-    std::array<number::LocalizedNumberFormatter, 4> bytes;     // kB, MB, GB, TB
-    // The same four units for rates and decimal sizes: shown number as given, no grouping.
-    std::array<number::LocalizedNumberFormatter, 4> decimalBytes;
+    std::array<number::LocalizedNumberFormatter, 4> bytes;     // the numbers of KB, MB, GB, TB
     std::mutex dateLock;
 
     explicit LangFormatters(Lang lang);
@@ -82,21 +80,11 @@ LangFormatters::LangFormatters(Lang lang)
     for (int digits = 0; digits < 4; ++digits)
         percent[digits] = percentBase.precision(number::Precision::fixedFraction(digits));
 
-    // The file style's digits: whole kilobytes, one digit for megabytes, two beyond.
-    const std::array<icu::MeasureUnit, 4> units{icu::MeasureUnit::getKilobyte(), icu::MeasureUnit::getMegabyte(),
-                                                icu::MeasureUnit::getGigabyte(), icu::MeasureUnit::getTerabyte()};
+    // The file style's digits: whole kilobytes, one digit for megabytes, two beyond. The number
+    // alone: the unit is spelled the same in every language.
     constexpr std::array<int, 4> digits{0, 1, 2, 2};
-    for (std::size_t i = 0; i < units.size(); ++i)
-        bytes[i] = number::NumberFormatter::withLocale(icuLocale)
-                       .unit(units[i])
-                       .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-                       .precision(number::Precision::maxFraction(digits[i]));
-    for (std::size_t i = 0; i < units.size(); ++i)
-        decimalBytes[i] = number::NumberFormatter::withLocale(icuLocale)
-                              .unit(units[i])
-                              .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-                              .grouping(UNUM_GROUPING_OFF)
-                              .precision(number::Precision::maxFraction(1));
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        bytes[i] = number::NumberFormatter::withLocale(icuLocale).precision(number::Precision::maxFraction(digits[i]));
 }
 
 const icu::RelativeDateTimeFormatter* LangFormatters::relative()
@@ -231,6 +219,11 @@ QString formatUDate(icu::DateFormat* format, std::mutex& lock, const QDateTime& 
     return timeOnly ? fallback.toString(local.time(), type) : fallback.toString(local.date(), type);
 }
 
+// One spelling of the units in every language and for sizes and rates alike; the digits and
+// the decimal separator stay the language's. The space is a plain one: the dashboard splits a
+// size there into its figure and its unit.
+const std::array<const char*, 7> kByteUnits{"B", "KB", "MB", "GB", "TB", "PB", "EB"};
+
 } // namespace
 
 QString formatBytes(qint64 bytes)
@@ -243,7 +236,7 @@ QString formatBytes(qint64 bytes)
         value /= 1000;
         ++unit;
     }
-    // 999,999 bytes read as 1 MB, not 1,000 kB.
+    // 999,999 bytes read as 1 MB, not 1,000 KB.
     if (unit + 1 < f.bytes.size()) {
         const double scale = std::pow(10.0, digits[unit]);
         if (std::round(value * scale) >= 1000 * scale) {
@@ -251,15 +244,13 @@ QString formatBytes(qint64 bytes)
             ++unit;
         }
     }
-    if (auto text = format(f.bytes[unit], value))
-        return *text;
-    static const std::array<const char*, 4> names{"kB", "MB", "GB", "TB"};
-    return f.locale.toString(value, 'f', digits[unit]) + u' ' + QLatin1String(names[unit]);
+    const QString number = format(f.bytes[unit], value).value_or(f.locale.toString(value, 'f', digits[unit]));
+    return number + u' ' + QLatin1String(kByteUnits[unit + 1]);
 }
 
 namespace {
 
-// A decimal size scaled to its unit (0 bytes, 1 kB … 6 EB) with the number as it is shown.
+// A decimal size scaled to its unit (0 bytes, 1 KB … 6 EB) with the number as it is shown.
 struct ScaledBytes {
     std::size_t unit = 0;
     double shown = 0;   // rounded to the digits it is shown with
@@ -278,7 +269,7 @@ ScaledBytes scaleDecimal(double bytes)
             x /= 1000;
             ++unit;
         }
-        // 999,950 bytes read as 1 MB, not 1000 kB.
+        // 999,950 bytes read as 1 MB, not 1000 KB.
         if (unit < kLast && std::round(10 * x) >= 10000) {
             x /= 1000;
             ++unit;
@@ -292,8 +283,6 @@ ScaledBytes scaleDecimal(double bytes)
     return {unit, whole ? std::round(x) : rounded.toDouble(), whole ? 0 : 1};
 }
 
-const std::array<const char*, 7> kDecimalUnits{"B", "kB", "MB", "GB", "TB", "PB", "EB"};
-
 QString decimalNumber(const ScaledBytes& scaled)
 {
     return current().ungroupedLocale.toString(scaled.shown, 'f', scaled.digits);
@@ -306,42 +295,22 @@ QString formatDecimalBytes(double bytes)
     if (!std::isfinite(bytes))
         return kDash;
     const ScaledBytes scaled = scaleDecimal(bytes);
-    LangFormatters& f = current();
-    // Kilobytes to terabytes are spelled as the file-style sizes spell them, so a rate and a
-    // size side by side name their unit alike ("kB" in English, "ko" in French …).
-    if (scaled.unit >= 1 && scaled.unit <= f.decimalBytes.size()) {
-        if (auto text = format(f.decimalBytes[scaled.unit - 1], scaled.shown))
-            return *text;
-    }
-    // Bytes are spelled by the language's own table: a Latin "B" beside another script's
-    // kilobytes reads as two languages.
-    if (scaled.unit == 0)
-        return decimalNumber(scaled) + u' ' + localized(QStringLiteral("unit.byte"));
-    return decimalNumber(scaled) + u' ' + QLatin1String(kDecimalUnits[scaled.unit]);
+    return decimalNumber(scaled) + u' ' + QLatin1String(kByteUnits[scaled.unit]);
 }
 
 QString formatRate(double bytesPerSecond)
 {
     if (!std::isfinite(bytesPerSecond))
         return kDash;
-    // The size's unit and the language's own "per second", so the rate reads as one run in
-    // one script.
-    return formatDecimalBytes(bytesPerSecond) + localized(QStringLiteral("unit.perSecond"));
+    return formatDecimalBytes(bytesPerSecond) + QStringLiteral("/s");
 }
 
 NumberAndUnit formatRateParts(double bytesPerSecond)
 {
     if (!std::isfinite(bytesPerSecond))
         return {kDash, QString()};
-    const QString whole = formatRate(bytesPerSecond);
-    const QString number = decimalNumber(scaleDecimal(bytesPerSecond));
-    const qsizetype at = whole.indexOf(number);
-    if (number.isEmpty() || at < 0)
-        return {whole, QString()};
-    QString unit = whole.left(at) + whole.mid(at + number.size());
-    // The space between them and the marks the locale set around the number go with the split.
-    unit.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; });
-    return {number, unit};
+    const ScaledBytes scaled = scaleDecimal(bytesPerSecond);
+    return {decimalNumber(scaled), QLatin1String(kByteUnits[scaled.unit]) + QStringLiteral("/s")};
 }
 
 QString formatPercent(double fraction, int fractionDigits)

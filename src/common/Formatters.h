@@ -9,7 +9,10 @@
 // operating system's), so digits, separators and month names match the surrounding texts.
 // "—" stands for a value that is missing or not finite where noted. Safe on any thread.
 
-// A size on the file style's 1000-byte scale, kB up to TB (a negative count shows as 0).
+// Sizes and rates spell their units "B", "KB", "MB", "GB", "TB", "PB", "EB" in every language,
+// after the language's own digits and decimal separator and one plain space.
+
+// A size on the file style's 1000-byte scale, KB up to TB (a negative count shows as 0).
 QString formatBytes(qint64 bytes);
 // "<number> <unit>" with B, KB … EB (1000 each), no digit grouping, at most one fraction digit
 // once scaled. Non-finite → "—".

@@ -95,6 +95,9 @@ public:
             const QFont font = tabular(Theme::font(13));
             painter->setFont(font);
             painter->setPen(color.resolve(scheme));
+            // A figure reads in its own direction: "1.84 GB" stays one left-to-right run in an
+            // Arabic table, as it does in every other label.
+            painter->setLayoutDirection(Qt::LayoutDirectionAuto);
             painter->drawText(cell, trailing | Qt::AlignVCenter,
                               QFontMetricsF(font).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
             break;

@@ -1,6 +1,7 @@
 #include "app/MenuBarPanel.h"
 
 #include "app/MenuBarStatusText.h"
+#include "common/Formatters.h"
 #include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
@@ -66,9 +67,14 @@ INSTANTIATE_TEST_SUITE_P(Tray, PanelTiles, ::testing::Values(
     TileCase{"ChargingBattery", M::battery, battery(80, true), "battery.100.bolt", Theme::success(), "80%", 0.80},
     TileCase{"NoBattery", M::battery, [](MenuBarMonitorSnapshot& s) { s.battery = MenuBarMonitorSnapshot::noBattery(); },
              "battery.75", Theme::success(), "menubar.batteryAC", std::nullopt},
-    // Before any sample nothing pretends to be a reading.
-    TileCase{"BatteryBeforeSample", M::battery, {}, "battery.75", Theme::success(), "—", std::nullopt},
-    TileCase{"CpuBeforeSample", M::cpu, {}, "cpu", Theme::textSecondary(), "—", 0.0},
+    // Before the first sample the processor, the rates and the battery show the empty snapshot
+    // as it stands; the metrics the status text words show "—".
+    TileCase{"BatteryBeforeSample", M::battery, {}, "battery.75", Theme::success(), "menubar.batteryAC", std::nullopt},
+    TileCase{"CpuBeforeSample", M::cpu, {}, "cpu", Theme::textSecondary(), "0%", 0.0},
+    TileCase{"DownRateBeforeSample", M::networkDown, {}, "arrow.down.circle", Theme::accent(), "0 B/s", std::nullopt},
+    TileCase{"UpRateBeforeSample", M::networkUp, {}, "arrow.up.circle", Theme::success(), "0 B/s", std::nullopt},
+    TileCase{"MemoryBeforeSample", M::memory, {}, "memorychip", Theme::textSecondary(), "—", 0.0},
+    TileCase{"TemperatureBeforeSample", M::temperature, {}, "thermometer.medium", Theme::textSecondary(), "—", std::nullopt},
     TileCase{"DownRate", M::networkDown, [](MenuBarMonitorSnapshot& s) { s.network.downBytesPerSec = 2'500'000; },
              "arrow.down.circle", Theme::accent(), "2.5 MB/s", std::nullopt},
     TileCase{"UpRateNotFinite", M::networkUp, [](MenuBarMonitorSnapshot& s) { s.network.upBytesPerSec = qInf(); },
@@ -81,20 +87,19 @@ INSTANTIATE_TEST_SUITE_P(Tray, PanelTiles, ::testing::Values(
              "externaldrive", Theme::textSecondary(), "384 GB", 0.62}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The charge reads as the status line writes it: the language's digits and percent sign.
-TEST(MenuBarPanel, BatteryChargeFollowsTheLanguage)
+// The charge on its tile is a plain number in every language; the status line beside the icon
+// keeps the language's percent format.
+TEST(MenuBarPanel, BatteryChargeIsPlainDigitsInEveryLanguage)
 {
     const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
     platform::MemoryUserDefaults defaults;
     SettingsStore settings(defaults);
     const auto snapshot = sampledWith(battery(82, false));
-    for (const auto& [lang, shown] : {std::pair{Lang::en, u"82%"}, std::pair{Lang::de, u"82\u00a0%"},
-                                      std::pair{Lang::ar, u"\u0668\u0662\u066a\u061c"}}) {
+    for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar}) {
         LanguageState::shared().setValue(lang);
-        const QString value = MenuBarPanel::tile(M::battery, snapshot, settings).value;
-        EXPECT_EQ(value, QString::fromUtf16(shown)) << rawValue(lang).toStdString();
-        EXPECT_EQ(value, menuBarMetricValue(M::battery, snapshot, settings)) << rawValue(lang).toStdString();
+        EXPECT_EQ(MenuBarPanel::tile(M::battery, snapshot, settings).value, QStringLiteral("82%")) << rawValue(lang).toStdString();
     }
+    EXPECT_EQ(menuBarMetricValue(M::battery, snapshot, settings), formatPercent(0.82, 0));
 }
 
 TEST(MenuBarPanel, DiskTitleNamesStorageInPercentMode)

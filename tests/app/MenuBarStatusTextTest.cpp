@@ -1,11 +1,18 @@
 #include "app/MenuBarStatusText.h"
 
+#include "common/LanguageState.h"
 #include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QGlyphRun>
+#include <QScopeGuard>
+#include <QTextLayout>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
 namespace menubarstatustexttest {
@@ -103,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Tray, StatusTextTable, ::testing::Values(
                "B⚡ -18.0 W"},
     StatusCase{"UpRateAndNonFiniteRate", {M::networkUp, M::networkDown},
                [](SettingsStore&, MenuBarMonitorSnapshot& s) { s.network.downBytesPerSec = qQNaN(); },
-               "↑ 34 kB/s  ↓ —"},
+               "↑ 34 KB/s  ↓ —"},
     // A metric added after the last sample has never been read: a dash, not a zero.
     StatusCase{"MetricNotYetRead", {M::cpu, M::networkDown},
                [](SettingsStore&, MenuBarMonitorSnapshot& s) {
@@ -155,11 +162,100 @@ INSTANTIATE_TEST_SUITE_P(Tray, TemperatureChoice, ::testing::Values(
 
 namespace {
 
-TEST(MenuBarDisplayText, ArabicDigitsKeepTheirWrittenOrderAmongLatinLabels)
+// The characters of a one-line text in the order they stand on screen from left to right, as
+// the toolkit lays the line out in a paragraph of the given direction. Characters drawn with no
+// glyph (isolates, direction marks) are left out.
+QString visualOrder(const QString& text, Qt::LayoutDirection paragraph)
 {
-    EXPECT_EQ(menuBarDisplayText(QStringLiteral("CPU 24%  RAM 58%")), QStringLiteral("CPU 24%  RAM 58%"));
-    const QString arabic = QStringLiteral("CPU ٢٤٪  RAM ٥٨٪");
-    EXPECT_EQ(menuBarDisplayText(arabic), QChar(0x202D) + arabic + QChar(0x202C));
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(paragraph);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100'000);
+    layout.endLayout();
+    std::vector<std::pair<qreal, QChar>> placed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QList<QGlyphRun> runs = line.glyphRuns(int(i), 1);
+        if (runs.isEmpty() || runs.first().positions().isEmpty() || text[i].category() == QChar::Other_Format)
+            continue;
+        placed.emplace_back(runs.first().positions().first().x(), text[i]);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString shown;
+    for (const auto& entry : placed)
+        shown += entry.second;
+    return shown;
+}
+
+struct ArabicCase {
+    const char* name;
+    QList<MenuBarMetric> metrics;
+    Configure configure;
+    const char* seen;   // left to right, as it stands on screen
+};
+
+class ArabicStatusLine : public ::testing::TestWithParam<ArabicCase> {};
+
+// Latin labels, the language's digits, fixed units: read left to right as the labels are, each
+// figure with its unit in its written order, in a right-to-left panel or tooltip as in a
+// left-to-right one.
+TEST_P(ArabicStatusLine, ReadsAsWrittenInEitherDirection)
+{
+    const ArabicCase& c = GetParam();
+    LanguageState::shared().setValue(Lang::ar);
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    settings.setMenuBarMetrics(c.metrics);
+    MenuBarMonitorSnapshot snapshot = sampled();
+    if (c.configure)
+        c.configure(settings, snapshot);
+    const QString shown = menuBarDisplayText(snapshot, settings);
+    EXPECT_EQ(visualOrder(shown, Qt::RightToLeft).toStdString(), std::string(c.seen));
+    EXPECT_EQ(visualOrder(shown, Qt::LeftToRight).toStdString(), std::string(c.seen));
+    EXPECT_FALSE(std::any_of(shown.cbegin(), shown.cend(), [](QChar ch) { return ch.script() == QChar::Script_Arabic && ch.isLetter(); }))
+        << "labels and units are the same in every language";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, ArabicStatusLine, ::testing::Values(
+    ArabicCase{"Default", {M::cpu, M::memory, M::temperature}, {}, "CPU ٢٤٪  RAM ٥٨٪  TEMP ٤٧ °C"},
+    ArabicCase{"BeforeFirstSample", {M::cpu, M::memory, M::temperature},
+               [](SettingsStore&, MenuBarMonitorSnapshot& s) { s = MenuBarMonitorSnapshot::empty(); },
+               "CPU —  RAM —  TEMP —"},
+    // Two figures with nothing strong between them: without their isolates they would trade places.
+    ArabicCase{"ValuesOnlyRate", {M::cpu, M::networkDown},
+               [](SettingsStore& st, MenuBarMonitorSnapshot&) { st.setMenuBarDisplayStyle(MenuBarDisplayStyle::valuesOnly); },
+               "٢٤٪  ↓ ١٫٢ MB/s"},
+    ArabicCase{"RatesAndBytesWithSeparators", {M::networkUp, M::memory},
+               [](SettingsStore& st, MenuBarMonitorSnapshot&) {
+                   st.setMenuBarSeparators(true);
+                   st.setMenuBarMemoryBytes(true);
+               },
+               "↑ ٣٤ KB/s  |  RAM ١٨٫٥٦ GB"},
+    ArabicCase{"NegativePowerLast", {M::battery, M::batteryPower},
+               [](SettingsStore&, MenuBarMonitorSnapshot& s) {
+                   s.battery.electrical.voltage = 12.0;
+                   s.battery.electrical.current = -1.5;
+               },
+               "BAT ٨٠٪  BAT⚡ -١٨٫٠ W"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a left-to-right language the line is the status text itself, with nothing added.
+TEST(MenuBarDisplayText, LeftToRightLanguagesShowTheStatusText)
+{
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    for (Lang lang : {Lang::en, Lang::de, Lang::fr}) {
+        LanguageState::shared().setValue(lang);
+        EXPECT_EQ(menuBarDisplayText(sampled(), settings), menuBarStatusText(sampled(), settings)) << rawValue(lang).toStdString();
+    }
+    LanguageState::shared().setValue(Lang::de);
+    settings.setMenuBarMetrics({M::networkDown, M::memory});
+    settings.setMenuBarMemoryBytes(true);
+    EXPECT_EQ(menuBarDisplayText(sampled(), settings), QStringLiteral("↓ 1,2 MB/s  RAM 18,56 GB"));
 }
 
 } // namespace

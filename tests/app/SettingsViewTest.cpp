@@ -172,21 +172,21 @@ TEST_F(PreferencesFixture, SensorsLoadWhenShownAndTheDefaultRowStoresEmpty)
     EXPECT_EQ(fakes.settings().menuBarSensorID(), QString());
 }
 
-// The preview's sample temperature stands for a sensor the machine has; without any, the
-// preview shows the dash the tray will show.
-TEST_F(PreferencesFixture, PreviewShowsADashWithoutSensors)
+// The preview shows a fixed sample, not a reading: its 47 °C whether the machine has sensors or
+// none, before and after they are read.
+TEST_F(PreferencesFixture, PreviewShowsTheSampleWithOrWithoutSensors)
 {
-    prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), true, [] { return std::vector<TemperatureReading>{}; });
-    QSignalSpy loaded(prefs.get(), &MenuBarPreferences::sensorsLoaded);
-    prefs->loadSensors();
-    ASSERT_TRUE(processUntil([&] { return loaded.count() == 1; }));
-    EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP \u2014"));
-
-    make();
-    QSignalSpy found(prefs.get(), &MenuBarPreferences::sensorsLoaded);
-    prefs->loadSensors();
-    ASSERT_TRUE(processUntil([&] { return found.count() == 1; }));
-    EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP 47 °C"));
+    for (const bool sensors : {false, true}) {
+        prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), true, [sensors] {
+            return sensors ? readings() : std::vector<TemperatureReading>{};
+        });
+        EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP 47 °C")) << sensors;
+        QSignalSpy loaded(prefs.get(), &MenuBarPreferences::sensorsLoaded);
+        prefs->loadSensors();
+        ASSERT_TRUE(processUntil([&] { return loaded.count() == 1; }));
+        settle();
+        EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP 47 °C")) << sensors;
+    }
 }
 
 // Two sections read the sensors at once and one goes before the answers come: the one that

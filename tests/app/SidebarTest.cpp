@@ -30,7 +30,7 @@ TEST(SidebarDisk, UsageAndFreeTexts)
     // Unreadable volume: a dash and a zero free size.
     const DiskSnapshot unknown{QStringLiteral("Disk"), 0, 0};
     EXPECT_EQ(sidebar::diskUsageText(unknown), QStringLiteral("—"));
-    EXPECT_EQ(sidebar::diskFreeText(unknown), QStringLiteral("0 kB free"));
+    EXPECT_EQ(sidebar::diskFreeText(unknown), QStringLiteral("0 KB free"));
 }
 
 TEST(SidebarDisk, BarFillKeepsASliverAndNeverOverflows)

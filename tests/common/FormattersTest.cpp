@@ -31,16 +31,20 @@ struct Row {
     const char* en;
     const char* de;
     const char* ar;
+    const char* fr = nullptr;   // checked where given
 };
 
-// Each row is formatted in English, German and Arabic: other separators, other digits, and a
-// percent sign placed differently.
+// Each row is formatted in English, German and Arabic (and French where given): other
+// separators, other digits, and a percent sign placed differently.
 void checkRows(const std::vector<Row>& rows)
 {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        const std::pair<Lang, const char*> expectations[] = {{Lang::en, row.en}, {Lang::de, row.de}, {Lang::ar, row.ar}};
+        const std::pair<Lang, const char*> expectations[] = {{Lang::en, row.en}, {Lang::de, row.de}, {Lang::ar, row.ar},
+                                                             {Lang::fr, row.fr}};
         for (const auto& [lang, expected] : expectations) {
+            if (!expected)
+                continue;
             LanguageScope scope(lang);
             EXPECT_EQ(row.format().toStdString(), std::string(expected)) << "row " << i << " in " << rawValue(lang).toStdString();
         }
@@ -49,48 +53,64 @@ void checkRows(const std::vector<Row>& rows)
 
 } // namespace
 
+// Sizes and rates name their units alike in every language; the digits and the decimal
+// separator are the language's. The space before the unit is a plain one.
 TEST(Formatters, ByteCounts)
 {
     checkRows({
-        {[] { return formatBytes(0); }, "0 kB", "0 kB", "٠ كيلوبايت"},
-        {[] { return formatBytes(-5); }, "0 kB", "0 kB", "٠ كيلوبايت"},
-        {[] { return formatBytes(999); }, "1 kB", "1 kB", "١ كيلوبايت"},
-        {[] { return formatBytes(532'000); }, "532 kB", "532 kB", "٥٣٢ كيلوبايت"},
-        {[] { return formatBytes(999'999); }, "1 MB", "1 MB", "١ م.ب"},
-        {[] { return formatBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ م.ب"},
-        {[] { return formatBytes(1'234'567'890); }, "1.23 GB", "1,23\u00a0GB", "١٫٢٣ غ.ب"},
-        {[] { return formatBytes(2'000'000'000'000); }, "2 TB", "2 TB", "٢ تيرابايت"},
-        {[] { return formatBytes(5'000'000'000'000'000); }, "5,000 TB", "5.000 TB", "٥٬٠٠٠ تيرابايت"},
+        {[] { return formatBytes(0); }, "0 KB", "0 KB", "٠ KB", "0 KB"},
+        {[] { return formatBytes(-5); }, "0 KB", "0 KB", "٠ KB", "0 KB"},
+        {[] { return formatBytes(999); }, "1 KB", "1 KB", "١ KB", "1 KB"},
+        {[] { return formatBytes(532'000); }, "532 KB", "532 KB", "٥٣٢ KB", "532 KB"},
+        {[] { return formatBytes(999'999); }, "1 MB", "1 MB", "١ MB", "1 MB"},
+        {[] { return formatBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ MB", "1,5 MB"},
+        {[] { return formatBytes(1'234'567'890); }, "1.23 GB", "1,23 GB", "١٫٢٣ GB", "1,23 GB"},
+        {[] { return formatBytes(2'000'000'000'000); }, "2 TB", "2 TB", "٢ TB", "2 TB"},
+        {[] { return formatBytes(5'000'000'000'000'000); }, "5,000 TB", "5.000 TB", "٥٬٠٠٠ TB", "5\u202f000 TB"},
     });
 }
 
 TEST(Formatters, DecimalBytesAndRates)
 {
     checkRows({
-        {[] { return formatDecimalBytes(0); }, "0 B", "0 B", "٠ بايت"},
-        {[] { return formatDecimalBytes(-12); }, "0 B", "0 B", "٠ بايت"},
-        {[] { return formatDecimalBytes(999); }, "999 B", "999 B", "٩٩٩ بايت"},
-        {[] { return formatDecimalBytes(999.96); }, "1000 B", "1000 B", "١٠٠٠ بايت"},
-        {[] { return formatDecimalBytes(1000); }, "1 kB", "1 kB", "١ كيلوبايت"},
-        {[] { return formatDecimalBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ م.ب"},
-        {[] { return formatDecimalBytes(999'950); }, "1 MB", "1 MB", "١ م.ب"},
-        {[] { return formatDecimalBytes(999'949); }, "999.9 kB", "999,9 kB", "٩٩٩٫٩ كيلوبايت"},
-        {[] { return formatDecimalBytes(2.5e18); }, "2.5 EB", "2,5 EB", "٢٫٥ EB"},
-        {[] { return formatDecimalBytes(1e30); }, "1000000000000 EB", "1000000000000 EB", "١٠٠٠٠٠٠٠٠٠٠٠٠ EB"},
-        {[] { return formatDecimalBytes(kNaN); }, "—", "—", "—"},
-        {[] { return formatDecimalBytes(-kInf); }, "—", "—", "—"},
-        {[] { return formatRate(1'500); }, "1.5 kB/s", "1,5 kB/s", "١٫٥ كيلوبايت/ث"},
-        {[] { return formatRate(kInf); }, "—", "—", "—"},
+        {[] { return formatDecimalBytes(0); }, "0 B", "0 B", "٠ B", "0 B"},
+        {[] { return formatDecimalBytes(-12); }, "0 B", "0 B", "٠ B", "0 B"},
+        {[] { return formatDecimalBytes(999); }, "999 B", "999 B", "٩٩٩ B", "999 B"},
+        {[] { return formatDecimalBytes(999.96); }, "1000 B", "1000 B", "١٠٠٠ B", "1000 B"},
+        {[] { return formatDecimalBytes(1000); }, "1 KB", "1 KB", "١ KB", "1 KB"},
+        {[] { return formatDecimalBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ MB", "1,5 MB"},
+        {[] { return formatDecimalBytes(999'950); }, "1 MB", "1 MB", "١ MB", "1 MB"},
+        {[] { return formatDecimalBytes(999'949); }, "999.9 KB", "999,9 KB", "٩٩٩٫٩ KB", "999,9 KB"},
+        {[] { return formatDecimalBytes(4.2e9); }, "4.2 GB", "4,2 GB", "٤٫٢ GB", "4,2 GB"},
+        {[] { return formatDecimalBytes(7e15); }, "7 PB", "7 PB", "٧ PB", "7 PB"},
+        {[] { return formatDecimalBytes(2.5e18); }, "2.5 EB", "2,5 EB", "٢٫٥ EB", "2,5 EB"},
+        {[] { return formatDecimalBytes(1e30); }, "1000000000000 EB", "1000000000000 EB", "١٠٠٠٠٠٠٠٠٠٠٠٠ EB",
+         "1000000000000 EB"},
+        {[] { return formatDecimalBytes(kNaN); }, "—", "—", "—", "—"},
+        {[] { return formatDecimalBytes(-kInf); }, "—", "—", "—", "—"},
+        {[] { return formatRate(0); }, "0 B/s", "0 B/s", "٠ B/s", "0 B/s"},
+        {[] { return formatRate(1'500); }, "1.5 KB/s", "1,5 KB/s", "١٫٥ KB/s", "1,5 KB/s"},
+        {[] { return formatRate(kInf); }, "—", "—", "—", "—"},
     });
 }
 
-// A size and a rate side by side name their unit alike, in every language.
-TEST(Formatters, SizesAndRatesSpellTheirUnitsAlike)
+// Whatever the language, a size and a rate end in the same Latin unit, so the one spelling
+// shows on every screen and in the tray.
+TEST(Formatters, EveryLanguageSpellsTheUnitsAlike)
 {
+    const struct {
+        qint64 bytes;
+        const char* unit;
+    } cases[] = {{288'000, "KB"}, {1'500'000, "MB"}, {2'000'000'000, "GB"}, {3'000'000'000'000, "TB"}};
     for (Lang lang : allLangs()) {
         LanguageScope scope(lang);
-        for (qint64 bytes : {qint64(288'000), qint64(1'500'000), qint64(2'000'000'000)})
-            EXPECT_EQ(formatDecimalBytes(double(bytes)), formatBytes(bytes)) << rawValue(lang).toStdString() << " " << bytes;
+        for (const auto& c : cases) {
+            const QString unit = u' ' + QLatin1String(c.unit);
+            EXPECT_TRUE(formatBytes(c.bytes).endsWith(unit)) << formatBytes(c.bytes).toStdString();
+            EXPECT_EQ(formatDecimalBytes(double(c.bytes)), formatBytes(c.bytes)) << rawValue(lang).toStdString();
+            EXPECT_TRUE(formatRate(double(c.bytes)).endsWith(unit + QStringLiteral("/s"))) << formatRate(double(c.bytes)).toStdString();
+        }
+        EXPECT_TRUE(formatRate(12).endsWith(QStringLiteral(" B/s"))) << rawValue(lang).toStdString();
     }
 }
 
@@ -103,7 +123,7 @@ TEST(Formatters, RateParts)
     } cases[] = {
         {2'300'000, "2.3", "MB/s"},
         {0, "0", "B/s"},
-        {1'500, "1.5", "kB/s"},
+        {1'500, "1.5", "KB/s"},
         {kNaN, "—", ""},
     };
     for (const auto& c : cases) {
@@ -114,20 +134,7 @@ TEST(Formatters, RateParts)
     LanguageScope arabic(Lang::ar);
     const NumberAndUnit parts = formatRateParts(2'300'000);
     EXPECT_EQ(parts.number, QStringLiteral("٢٫٣"));
-    EXPECT_EQ(parts.unit, QStringLiteral("م.ب/ث"));
-}
-
-// A rate reads as one run in one script: the size's unit and "per second" both from the
-// language's own spelling, from bytes to terabytes a second.
-TEST(Formatters, ArabicRatesHoldNoLatinLetters)
-{
-    LanguageScope arabic(Lang::ar);
-    for (double rate : {0.0, 999.0, 1'500.0, 2'300'000.0, 4.2e9, 1.5e12}) {
-        const QString text = formatRate(rate);
-        EXPECT_FALSE(std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; }))
-            << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral("/ث"))) << text.toStdString();
-    }
+    EXPECT_EQ(parts.unit, QStringLiteral("MB/s"));
 }
 
 TEST(Formatters, Percentages)

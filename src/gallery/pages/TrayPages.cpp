@@ -54,13 +54,13 @@ MenuBarMonitorSnapshot sample(bool lowBattery)
     return s;
 }
 
-QWidget* panel(const QList<MenuBarMetric>& metrics, bool lowBattery, const QString& sensor)
+QWidget* panel(const QList<MenuBarMetric>& metrics, const MenuBarMonitorSnapshot& snapshot, const QString& sensor)
 {
     static GalleryServices fixed;
     SettingsStore& settings = *fixed.services->settings;
     settings.setMenuBarMetrics(metrics);
     settings.setMenuBarSensorID(sensor);
-    auto* vm = new MenuBarMonitorViewModel(fixed.services.get(), sample(lowBattery));
+    auto* vm = new MenuBarMonitorViewModel(fixed.services.get(), snapshot);
     auto* localization = pictureLanguage(vm);
     auto* shown = new MenuBarPanel(*vm, settings, *localization, false);
     // A plain widget rather than a pop-up, so the gallery can frame it; the sampler goes with it.
@@ -138,9 +138,12 @@ protected:
 const bool registered = registerGalleryPages({
     {QStringLiteral("tray-icon"), [] { return new TrayCells; }},
     {QStringLiteral("tray-panel"),
-     [] { return panel({MenuBarMetric::cpu, MenuBarMetric::memory, MenuBarMetric::temperature, MenuBarMetric::networkDown}, false, {}); }},
+     [] { return panel({MenuBarMetric::cpu, MenuBarMetric::memory, MenuBarMetric::temperature, MenuBarMetric::networkDown}, sample(false), {}); }},
     {QStringLiteral("tray-panel-power"),
-     [] { return panel({MenuBarMetric::battery, MenuBarMetric::diskFree, MenuBarMetric::temperature, MenuBarMetric::batteryPower}, true, QStringLiteral("coretemp:temp1")); }},
+     [] { return panel({MenuBarMetric::battery, MenuBarMetric::diskFree, MenuBarMetric::temperature, MenuBarMetric::batteryPower}, sample(true), QStringLiteral("coretemp:temp1")); }},
+    // Opened before the first sample.
+    {QStringLiteral("tray-panel-first"),
+     [] { return panel({MenuBarMetric::cpu, MenuBarMetric::networkDown, MenuBarMetric::battery, MenuBarMetric::memory}, MenuBarMonitorSnapshot::empty(), {}); }},
     {QStringLiteral("settings-screen"), [] { return settingsScreen(false, true); }, 760, 1900},
     {QStringLiteral("settings-screen-advanced"), [] { return settingsScreen(true, false); }, 760, 1900},
 });
