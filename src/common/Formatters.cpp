@@ -341,27 +341,6 @@ QString formatInteger(double value)
     return current().locale.toString(rounded == 0 ? 0.0 : rounded, 'f', 0);
 }
 
-QString formatCount(qint64 count)
-{
-    return current().ungroupedLocale.toString(count);
-}
-
-NumberAndUnit formatPercentParts(double fraction)
-{
-    const QString whole = formatPercent(fraction, 0);
-    // The digits are one run: whatever stands around them is the sign, less the spaces and the
-    // direction marks the locale set beside it, which the card's own layout replaces.
-    const qsizetype from = std::find_if(whole.cbegin(), whole.cend(), [](QChar c) { return c.isDigit(); }) - whole.cbegin();
-    qsizetype to = from;
-    while (to < whole.size() && whole[to].isDigit())
-        ++to;
-    if (from == to)
-        return {whole, QString()};
-    QString sign = whole.left(from) + whole.mid(to);
-    sign.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; });
-    return {whole.mid(from, to - from), sign};
-}
-
 QString formatCelsius(double celsius)
 {
     if (!std::isfinite(celsius))

@@ -26,9 +26,6 @@ QString formatPercent(double fraction, int fractionDigits = 0);
 QString formatPercentTenths(double percentage);
 // The value rounded to a whole number, with the locale's digits and grouping; non-finite → "—".
 QString formatInteger(double value);
-// A count or score in the locale's digits without grouping, as the counts inside localized
-// sentences print, so a tile's "1234" and its caption's "1234" read alike.
-QString formatCount(qint64 count);
 // Whole degrees followed by "°C"; non-finite → "—".
 QString formatCelsius(double celsius);
 // The number with exactly `fractionDigits` digits, a space and the unit, without the locale's

@@ -11,8 +11,3 @@ struct NumberAndUnit {
 // `formatRate`'s text as its number and its whole unit ("2.3" and "MB/s"), so a right-to-left
 // layout cannot set the "MB" apart from its "/s"; non-finite → "—" and no unit.
 NumberAndUnit formatRateParts(double bytesPerSecond);
-
-// `formatPercent`'s whole-number text as its number and its sign ("82" and "%", "٨٢" and "٪"),
-// for a card that draws the sign as a unit beside a large figure; the fraction is limited to
-// 0…1 as there.
-NumberAndUnit formatPercentParts(double fraction);

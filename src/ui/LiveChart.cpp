@@ -139,7 +139,7 @@ void LiveChart::measureLabels()
     qreal width = 0;
     m_markLabels.clear();
     for (const int value : kMarks) {
-        m_markLabels.push_back(formatCount(value));
+        m_markLabels.push_back(formatInteger(value));
         width = std::max(width, metrics.horizontalAdvance(m_markLabels.back()));
     }
     m_labelSize = QSizeF(std::ceil(width), std::ceil(metrics.height()));

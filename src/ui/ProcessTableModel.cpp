@@ -110,7 +110,7 @@ QString ProcessTableModel::detailLine(const ProcessSample& process)
 
 QString ProcessTableModel::threadsText(qint64 threadCount)
 {
-    return threadCount < 1 ? QStringLiteral("—") : formatCount(threadCount);
+    return threadCount < 1 ? QStringLiteral("—") : QString::number(threadCount);
 }
 
 int ProcessTableModel::rowCount(const QModelIndex& parent) const

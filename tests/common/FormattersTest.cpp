@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -172,35 +171,6 @@ TEST(Formatters, TemperaturesAndMeasurements)
         {[] { return formatMeasurement(std::nullopt, QStringLiteral("W"), 1); }, "—", "—", "—"},
         {[] { return formatMeasurement(kInf, QStringLiteral("W"), 1); }, "—", "—", "—"},
     });
-}
-
-// Counts read as the counts inside localized sentences: the language's digits, no grouping.
-// A percentage's parts carry the language's own sign apart from its digits.
-TEST(Formatters, CountsAndPercentParts)
-{
-    const auto parts = [](double fraction) {
-        const NumberAndUnit p = formatPercentParts(fraction);
-        return p.number + u'|' + p.unit;
-    };
-    checkRows({
-        {[] { return formatCount(0); }, "0", "0", "٠"},
-        {[] { return formatCount(12345); }, "12345", "12345", "١٢٣٤٥"},
-        {[&] { return parts(0.82); }, "82|%", "82|%", "٨٢|٪"},
-        {[&] { return parts(0.006); }, "1|%", "1|%", "١|٪"},
-        {[&] { return parts(1.7); }, "100|%", "100|%", "١٠٠|٪"},
-        {[&] { return parts(kNaN); }, "0|%", "0|%", "٠|٪"},
-    });
-    // In every language the parts are the whole percentage, less its spaces and marks.
-    for (Lang lang : allLangs()) {
-        LanguageScope scope(lang);
-        const NumberAndUnit p = formatPercentParts(0.47);
-        QString whole = formatPercent(0.47, 0);
-        whole.removeIf([](QChar c) { return c.isSpace() || c.category() == QChar::Other_Format; });
-        EXPECT_EQ(p.number + p.unit, whole) << rawValue(lang).toStdString();
-        EXPECT_TRUE(std::all_of(p.number.cbegin(), p.number.cend(), [](QChar c) { return c.isDigit(); }))
-            << rawValue(lang).toStdString();
-        EXPECT_FALSE(p.unit.isEmpty()) << rawValue(lang).toStdString();
-    }
 }
 
 TEST(Formatters, RelativeDates)

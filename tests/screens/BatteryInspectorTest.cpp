@@ -191,16 +191,16 @@ INSTANTIATE_TEST_SUITE_P(Battery, BatteryCharge, ::testing::Values(
     ChargeCase{"AboveFull",          104, false, true,  "100%", 1.04, "dash.battery.pluggedIn"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The cycle count and the capacity ratio in the digits and percent sign of the language, as the
-// charge above them; the count ungrouped.
-TEST(BatteryInspectorText, CyclesAndCapacityFollowTheLanguage)
+// The cycle count is a count: plain digits, ungrouped, in every language. The capacity ratio is a
+// measurement: the language's digits before a "%" that is the same everywhere.
+TEST(BatteryInspectorText, CyclesArePlainDigitsAndTheRatioAMeasurement)
 {
     const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
     const struct {
         Lang lang;
         const char* cycles;
         const char* ratio;
-    } cases[] = {{Lang::en, "1234", "90 %"}, {Lang::de, "1234", "90 %"}, {Lang::ar, "١٢٣٤", "٩٠ ٪"}};
+    } cases[] = {{Lang::en, "1234", "90 %"}, {Lang::de, "1234", "90 %"}, {Lang::ar, "1234", "٩٠ %"}};
     for (const auto& c : cases) {
         LanguageState::shared().setValue(c.lang);
         const BatteryInspectorText t = batteryInspectorText(present([](BatterySnapshot& b) {

@@ -141,13 +141,13 @@ TEST_F(HardwareScreen, WithoutRefreshShowsTheStartingValuesAtOnce)
     }
 }
 
-// The sensor count in the digits of the temperatures beside it.
-TEST_F(HardwareScreen, TheSensorCountFollowsTheLanguage)
+// The sensor count is a count: plain digits in every language.
+TEST_F(HardwareScreen, TheSensorCountIsPlainDigitsInArabic)
 {
     LanguageState::shared().setValue(Lang::ar);
     const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
     auto view = screen(DashboardMetric::temperature, false);
-    EXPECT_EQ(shown(view->statCards()[1]), QStringLiteral("٠"));
+    EXPECT_EQ(shown(view->statCards()[1]), QStringLiteral("0"));
 }
 
 TEST_F(HardwareScreen, ShowsTheLoadingCardUntilTheFirstSample)

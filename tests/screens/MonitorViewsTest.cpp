@@ -118,8 +118,9 @@ TEST_F(CPUMonitorScreen, OnlyTheTableInTheDangerZoneOffersToEndTheUsersOwnProces
     EXPECT_FALSE(offersTerminate(inside, 2));
 }
 
-// The core count and the chart's scale in the digits of the percentages beside them.
-TEST(CPUMonitorDigits, CountsAndScaleFollowTheLanguage)
+// The core count is a count: plain digits in every language. The chart's scale is formatted, in
+// the digits of the percentages beside it.
+TEST(CPUMonitorDigits, CountsArePlainAndTheScaleFollowsTheLanguage)
 {
     Appearance::setReduceMotion(true);
     const auto restore = qScopeGuard([] {
@@ -130,7 +131,7 @@ TEST(CPUMonitorDigits, CountsAndScaleFollowTheLanguage)
         Lang lang;
         const char* cores;
         QStringList marks;
-    } cases[] = {{Lang::en, "8", {"0", "50", "100"}}, {Lang::ar, "٨", {"٠", "٥٠", "١٠٠"}}};
+    } cases[] = {{Lang::en, "8", {"0", "50", "100"}}, {Lang::ar, "8", {"٠", "٥٠", "١٠٠"}}};
     for (const auto& c : cases) {
         LanguageState::shared().setValue(c.lang);
         FakeServices fake;

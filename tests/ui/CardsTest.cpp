@@ -346,7 +346,7 @@ TEST(Cards, StatCardPartsAreOptional)
     EXPECT_TRUE(full.hasSubtitle());
 }
 
-// The unit drawn beside a figure reads in the layout's direction: "/ ١٠٠" beside "٧٥" in a
+// The unit drawn beside a figure reads in the layout's direction: "/ 100" beside "75" in a
 // right-to-left tile has its slash next to the score, as the same text laid out right to left
 // does; left to right nothing changes.
 struct UnitCase {
@@ -419,7 +419,7 @@ TEST_P(UnitDirection, UnitReadsInTheLayoutsDirection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, UnitDirection, ::testing::Values(
-    UnitCase{"TileRightToLeft",     true,  Qt::RightToLeft, "٧٥", "/ ١٠٠"},
+    UnitCase{"TileRightToLeft",     true,  Qt::RightToLeft, "75", "/ 100"},
     UnitCase{"TileLeftToRight",     true,  Qt::LeftToRight, "75", "/ 100"},
     UnitCase{"CardRightToLeft",     false, Qt::RightToLeft, "٧٥", "/ ١٠٠"},
     UnitCase{"CardArabicWord",      false, Qt::RightToLeft, "١٤٣", "غ.ب"},

@@ -84,11 +84,10 @@ TEST(ProcessTable, CellTextsAndTheProcessorThreshold)
     EXPECT_EQ(ProcessTableModel::threadsText(12), QStringLiteral("12"));
     EXPECT_EQ(ProcessTableModel::threadsText(1500), QStringLiteral("1500"));
     {
-        // In the digits of the processor and memory figures beside it; the process id stays as
-        // the system writes it.
+        // A count, and the process id as the system writes it: plain digits in every language.
         LanguageState::shared().setValue(Lang::ar);
         const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
-        EXPECT_EQ(ProcessTableModel::threadsText(12), QStringLiteral("١٢"));
+        EXPECT_EQ(ProcessTableModel::threadsText(12), QStringLiteral("12"));
         EXPECT_EQ(ProcessTableModel::detailLine(process(7, true, 1.0, "a")), QStringLiteral("PID 7"));
     }
 

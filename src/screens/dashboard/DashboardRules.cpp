@@ -2,7 +2,6 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
-#include "common/NumberAndUnit.h"
 
 #include <cmath>
 
@@ -131,9 +130,8 @@ CardLook batteryCard(const BatterySnapshot& battery)
     }
     look.icon = battery.isCharging ? QStringLiteral("battery.100.bolt") : QStringLiteral("battery.75");
     look.tint = Tint::green;
-    const NumberAndUnit charge = formatPercentParts(double(battery.percentage) / 100.0);
-    look.value = charge.number;
-    look.unit = charge.unit;
+    look.value = QString::number(battery.percentage);
+    look.unit = QStringLiteral("%");
     look.progress = double(battery.percentage) / 100.0;
     look.statusText = localized(battery.isCharging     ? QStringLiteral("dash.battery.charging")
                                 : battery.isPluggedIn ? QStringLiteral("dash.battery.pluggedIn")
@@ -172,12 +170,7 @@ TileFigure cleanupTile(const std::optional<QDateTime>& lastScan, qint64 reclaima
 
 TileFigure countTile(std::optional<qint64> count, const QString& unit)
 {
-    return {count ? formatCount(*count) : kDash, unit};
-}
-
-TileFigure scoreTile(std::optional<qint64> score)
-{
-    return countTile(score, QStringLiteral("/ ") + formatCount(100));
+    return {count ? QString::number(*count) : kDash, unit};
 }
 
 } // namespace DashboardRules

@@ -13,7 +13,8 @@
 
 // What the dashboard draws from its model's fields: every choice of state, text, colour and
 // enabled button as a pure function, so the view only lays them out and tests read them
-// without a widget. Texts come localized; figures in the language's digits, counts ungrouped.
+// without a widget. Texts come localized; sizes and temperatures in the language's digits;
+// counts, scores and the battery's charge in plain digits in every language.
 namespace DashboardRules {
 
 // The colour of a card's tint or icon: a hue of the desktop, or a tone of meaning.
@@ -77,8 +78,8 @@ struct CardLook {
     std::optional<Tone> statusTone;
     friend bool operator==(const CardLook&, const CardLook&) = default;
 };
-// A present battery: its charge with the language's percent sign as the unit, the charging or
-// plug state, success from 20 % up. No battery: "AC" on mains power, in grey.
+// A present battery: its charge in plain digits and "%", the charging or plug state, success
+// from 20 % up. No battery: "AC" on mains power, in grey.
 CardLook batteryCard(const BatterySnapshot& battery);
 // The reading the source names, never another: success below 60 °C, warning below 80, else
 // danger. Without it, why: no sensors at all, or none for this source.
@@ -93,9 +94,7 @@ struct TileFigure {
 };
 // "—" and no unit until a scan completed, whatever the estimate holds.
 TileFigure cleanupTile(const std::optional<QDateTime>& lastScan, qint64 reclaimable);
-// A count in the language's digits, or "—" until known; the unit always.
+// A count or score in plain digits, as in every language, or "—" until known; the unit always.
 TileFigure countTile(std::optional<qint64> count, const QString& unit);
-// The protection score as a count out of 100, the 100 in the same digits as the score.
-TileFigure scoreTile(std::optional<qint64> score);
 
 } // namespace DashboardRules

@@ -766,7 +766,7 @@ void DashboardView::syncTiles()
     std::vector<DashboardRules::TileFigure> figures{
         DashboardRules::cleanupTile(vm.lastScan(), vm.reclaimable()),
         DashboardRules::countTile(vm.startupCount(), localized(QStringLiteral("tile.speed.unit"))),
-        DashboardRules::scoreTile(vm.protectionScore()),
+        DashboardRules::countTile(vm.protectionScore(), QStringLiteral("/ 100")),
         DashboardRules::countTile(vm.appCount(), localized(QStringLiteral("tile.apps.unit"))),
     };
     // The kit's tile is drawn from fixed texts: a changed figure makes a new one.

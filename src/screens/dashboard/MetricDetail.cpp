@@ -67,7 +67,7 @@ std::vector<MetricDetailRow> metricDetailRows(DashboardMetric metric, const Metr
             row("cpu.user", formatPercent(cpu.userUsage, 0)),
             row("cpu.system", formatPercent(cpu.systemUsage, 0)),
             row("cpu.idle", formatPercent(cpu.idle, 0)),
-            row("cpu.cores", formatCount(cpu.coreCount)),
+            row("cpu.cores", QString::number(cpu.coreCount)),
         };
     }
     case DashboardMetric::network: {

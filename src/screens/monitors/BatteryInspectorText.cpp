@@ -2,7 +2,6 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
-#include "common/NumberAndUnit.h"
 
 namespace {
 
@@ -91,9 +90,8 @@ BatteryInspectorText batteryInspectorText(const BatterySnapshot& battery)
                              line("power.remaining", milliampereHours(e.currentCapacity)),
                              line("power.maximum", milliampereHours(e.maximumCapacity)),
                              line("power.design", milliampereHours(e.designCapacity)),
-                             // The language's own percent sign, as every other percentage beside it.
-                             line("power.ratio", formatMeasurement(capacityRatio(e), formatPercentParts(1).unit, 0)),
-                             line("detail.cycles", battery.cycleCount ? formatCount(*battery.cycleCount) : kDash),
+                             line("power.ratio", formatMeasurement(capacityRatio(e), QStringLiteral("%"), 0)),
+                             line("detail.cycles", battery.cycleCount ? QString::number(*battery.cycleCount) : kDash),
                              line("detail.condition", health.value_or(kDash)),
                          }},
         TelemetrySection{localized(QStringLiteral("power.adapter")),

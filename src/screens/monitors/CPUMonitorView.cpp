@@ -228,7 +228,7 @@ void CPUMonitorView::showLoad()
     m_stats[0]->setValue(percent(cpu.userUsage));
     m_stats[1]->setValue(percent(cpu.systemUsage));
     m_stats[2]->setValue(percent(cpu.idle));
-    m_stats[3]->setValue(formatCount(cpu.coreCount));
+    m_stats[3]->setValue(QString::number(cpu.coreCount));
 
     m_coreRows->setLoads(cpu.coreUsages);
     m_identity->reload();

@@ -452,7 +452,7 @@ void HardwareMonitorView::showValues()
     case DashboardMetric::temperature: {
         const TemperatureSnapshot& temperature = m_model->temperature();
         m_stats[0]->setValue(celsius(temperature.average));
-        m_stats[1]->setValue(formatCount(temperature.sensorCount));
+        m_stats[1]->setValue(QString::number(temperature.sensorCount));
         m_stats[2]->setValue(celsius(temperature.maxValue));
         m_sensors->setSnapshot(temperature);
         m_sensors->setRanges(m_model->ranges());

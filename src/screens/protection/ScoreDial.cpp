@@ -1,6 +1,5 @@
 #include "screens/protection/ScoreDial.h"
 
-#include "common/Formatters.h"
 #include "common/Localized.h"
 #include "ui/Appearance.h"
 #include "ui/Spinner.h"
@@ -55,7 +54,7 @@ double ScoreDial::fraction(std::optional<int> score)
 
 QString ScoreDial::centreText(std::optional<int> score)
 {
-    return score ? formatCount(*score) : QStringLiteral("\u2013");
+    return score ? QString::number(*score) : QStringLiteral("\u2013");
 }
 
 QConicalGradient ScoreDial::arcGradient(const QPointF& centre)
@@ -145,7 +144,7 @@ void ScoreDial::announce()
 {
     m_caption = localized(QStringLiteral("protect.score.label"));
     setAccessibleName(m_caption);
-    setAccessibleDescription(m_score ? formatCount(*m_score) : localized(QStringLiteral("protect.state.unknown")));
+    setAccessibleDescription(m_score ? QString::number(*m_score) : localized(QStringLiteral("protect.state.unknown")));
 }
 
 void ScoreDial::resizeEvent(QResizeEvent*)

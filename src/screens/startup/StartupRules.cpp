@@ -1,7 +1,5 @@
 #include "screens/startup/StartupRules.h"
 
-#include "common/Formatters.h"
-
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -119,7 +117,7 @@ QString metricText(int count, bool itemsEmpty, bool isLoading)
 {
     if (itemsEmpty && isLoading)
         return QStringLiteral("\u2013");
-    return formatCount(count);
+    return QString::number(count);
 }
 
 bool showsAdminNote(const std::vector<std::optional<StartupToggleError>>& refusals)

@@ -100,52 +100,47 @@ TEST(DashboardRules, TilesShowADashUntilKnownAndKeepTheirUnits)
     EXPECT_EQ(cleanupTile(kScanned, 5'000'000), (TileFigure{*parts.number, parts.unit}));
     const QString unit = text("tile.speed.unit");
     EXPECT_EQ(countTile(std::nullopt, unit), (TileFigure{kDash, unit}));
-    EXPECT_EQ(scoreTile(std::nullopt), (TileFigure{kDash, QStringLiteral("/ 100")}));
+    EXPECT_EQ(countTile(std::nullopt, QStringLiteral("/ 100")), (TileFigure{kDash, QStringLiteral("/ 100")}));
 }
 
-// The tiles' and cards' figures in the digits and percent sign of the language, as the sizes and
-// temperatures beside them; counts ungrouped, as in the captions' sentences.
+// Counts, scores and the battery's charge are plain digits, ungrouped, in every language; the
+// temperature beside them is formatted in the language's digits.
 struct FigureCase {
     const char* name;
     Lang lang;
-    const char* count;    // of 12345
-    const char* score;    // of 75, and its unit
-    const char* outOf;
-    const char* charge;   // of an 82 % battery, and its unit
-    const char* sign;
     const char* degrees;  // of 63.2 °C
 };
 
 class DashboardFigures : public ::testing::TestWithParam<FigureCase> {};
 
-TEST_P(DashboardFigures, FollowTheLanguage)
+TEST_P(DashboardFigures, CountsArePlainDigitsAndReadingsFollowTheLanguage)
 {
     const FigureCase& c = GetParam();
     LanguageState::shared().setValue(c.lang);
     const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
-    const auto utf8 = [](const char* text) { return QString::fromUtf8(text); };
 
     const QString unit = QStringLiteral("items");
-    EXPECT_EQ(countTile(12345, unit), (TileFigure{utf8(c.count), unit}));
-    EXPECT_EQ(scoreTile(75), (TileFigure{utf8(c.score), utf8(c.outOf)}));
+    EXPECT_EQ(countTile(12345, unit), (TileFigure{QStringLiteral("12345"), unit}));
+    EXPECT_EQ(countTile(75, QStringLiteral("/ 100")), (TileFigure{QStringLiteral("75"), QStringLiteral("/ 100")}));
 
     BatterySnapshot battery;
     battery.isPresent = true;
     battery.percentage = 82;
     const CardLook charge = batteryCard(battery);
-    EXPECT_EQ(charge.value, utf8(c.charge));
-    EXPECT_EQ(charge.unit, utf8(c.sign));
+    EXPECT_EQ(charge.value, QStringLiteral("82"));
+    EXPECT_EQ(charge.unit, QStringLiteral("%"));
 
     TemperatureSnapshot temperature;
     temperature.cpu = 63.2;
-    EXPECT_EQ(temperatureCard(temperature, TemperatureSource::cpu).value, utf8(c.degrees));
+    EXPECT_EQ(temperatureCard(temperature, TemperatureSource::cpu).value, QString::fromUtf8(c.degrees));
 }
 
 INSTANTIATE_TEST_SUITE_P(DashboardRules, DashboardFigures, ::testing::Values(
-    FigureCase{"English",  Lang::en,     "12345", "75", "/ 100", "82", "%", "63"},
-    FigureCase{"German",   Lang::de,     "12345", "75", "/ 100", "82", "%", "63"},
-    FigureCase{"Chinese",  Lang::zhHans, "12345", "75", "/ 100", "82", "%", "63"},
-    FigureCase{"Arabic",   Lang::ar,     "١٢٣٤٥", "٧٥", "/ ١٠٠", "٨٢", "٪", "٦٣"}),
+    FigureCase{"English",  Lang::en,     "63"},
+    FigureCase{"German",   Lang::de,     "63"},
+    FigureCase{"French",   Lang::fr,     "63"},
+    FigureCase{"Chinese",  Lang::zhHans, "63"},
+    FigureCase{"Arabic",   Lang::ar,     "٦٣"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DashboardRules, BatteryCard)

@@ -76,15 +76,15 @@ TEST(MemoryDetail, PressureColoursTheValueAsTheGauge)
     }
 }
 
-// The count in the digits of the percentages above it, ungrouped.
-TEST(ProcessorDetail, TheCoreCountIsInTheLanguagesDigits)
+// A count: plain digits, ungrouped, in every language.
+TEST(ProcessorDetail, TheCoreCountIsInPlainDigits)
 {
     const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
     const struct {
         Lang lang;
         qint64 cores;
         const char* shown;
-    } cases[] = {{Lang::en, 0, "0"}, {Lang::en, 12, "12"}, {Lang::en, 1024, "1024"}, {Lang::ar, 12, "١٢"},
+    } cases[] = {{Lang::en, 0, "0"}, {Lang::en, 12, "12"}, {Lang::en, 1024, "1024"}, {Lang::ar, 12, "12"},
                  {Lang::zhHans, 12, "12"}};
     for (const auto& c : cases) {
         LanguageState::shared().setValue(c.lang);

@@ -71,11 +71,11 @@ bool spinnerColumnShown(const ProtectionView& view)
     return false;
 }
 
-// The score shows and reads aloud in the digits of the language.
-TEST(ScoreDial, TheScoreFollowsTheLanguage)
+// The score shows and reads aloud as plain digits in every language.
+TEST(ScoreDial, TheScoreIsPlainDigitsInEveryLanguage)
 {
     const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
-    for (const auto& [lang, shown] : {std::pair{Lang::en, "75"}, std::pair{Lang::ar, "٧٥"}, std::pair{Lang::zhHans, "75"}}) {
+    for (const auto& [lang, shown] : {std::pair{Lang::en, "75"}, std::pair{Lang::ar, "75"}, std::pair{Lang::zhHans, "75"}}) {
         LanguageState::shared().setValue(lang);
         ScoreDial dial;
         dial.setScore(75);

@@ -150,10 +150,10 @@ TEST(StartupRules, MetricsShowADashOnlyWhileTheFirstListingRuns)
     EXPECT_EQ(R::metricText(3, false, true), QStringLiteral("3"));   // a refresh keeps the old figure
     EXPECT_EQ(R::metricText(12, false, false), QStringLiteral("12"));
 
-    // In the digits of the language, as the sizes beside them.
+    // Plain digits in every language.
     LanguageState::shared().setValue(Lang::ar);
     const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
-    EXPECT_EQ(R::metricText(12, false, false), QStringLiteral("١٢"));
+    EXPECT_EQ(R::metricText(12, false, false), QStringLiteral("12"));
 }
 
 TEST(StartupRules, AdminNoteWhenSomeItemIsNotTheUsersOwn)
