@@ -345,6 +345,17 @@ TEST_F(PublishedItem, AnnouncesEachChangeWithTheSignalHostsListenFor)
         << icons->count() << " " << labels->count() << " " << toolTips->count();
     EXPECT_EQ(itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(),
               QStringLiteral("CPU 87%  RAM 3%  TEMP 47 \u00B0C"));
+
+    // The panel follows the desktop's scheme: the other scheme brings the other ink at once.
+    const ColorScheme before = Appearance::shared().desktopScheme();
+    const ColorScheme other = before == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark;
+    const int iconsBefore = icons->count();
+    Appearance::shared().setDesktopPreference(other);
+    EXPECT_TRUE(processUntil([&] { return icons->count() > iconsBefore; }));
+    const QList<QImage> pictures = picturesOf(itemProperty(service, QStringLiteral("IconPixmap")));
+    Appearance::shared().setDesktopPreference(before);
+    ASSERT_FALSE(pictures.isEmpty());
+    EXPECT_EQ(inkSpread(pictures.last()).ink.rgb(), trayInk(other).rgb());
 }
 
 bool hasItemOnBus(QDBusConnection& bus)
