@@ -366,7 +366,7 @@ bool hasItemOnBus(QDBusConnection& bus)
 }
 
 // Without a watcher the item goes to the embedding tray; a panel that starts later gets it on
-// the bus, and hiding it takes it off.
+// the bus, hiding it takes it off and showing it again puts it back.
 TEST_F(PublishedItem, IsPublishedOnceAWatcherRunsAndWithdrawnWhenHidden)
 {
     SystemTrayBackend tray(itemBus);
@@ -384,6 +384,11 @@ TEST_F(PublishedItem, IsPublishedOnceAWatcherRunsAndWithdrawnWhenHidden)
 
     tray.hide();
     EXPECT_TRUE(processUntil([&] { return !hasItemOnBus(panelBus); }));
+
+    // Turned on again, the item comes back and asks to be shown again.
+    tray.show(actions());
+    EXPECT_TRUE(processUntil([&] { return watcher.items().size() == 2; }));
+    EXPECT_TRUE(hasItemOnBus(panelBus));
 }
 
 } // namespace
