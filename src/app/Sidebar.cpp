@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -67,6 +68,7 @@ public:
     {
         m_localMode = text;
         setToolTip(text);
+        updateGeometry();
         update();
     }
     void setCompact(bool compact)
@@ -75,12 +77,20 @@ public:
         updateGeometry();
         update();
     }
-    static int heightFor(bool compact) { return topFor(compact) + 34 + (compact ? 4 : 10); }
+    // The tile's height, or the two lines' where the face is taller (Arabic's is): the lines never
+    // reach into the list below.
+    int contentHeight() const { return std::max(kTile, int(std::ceil(textBlockHeight()))); }
+    int heightFor(bool compact) const { return topFor(compact) + contentHeight() + (compact ? 4 : 10); }
     QSize sizeHint() const override { return {kIdealWidth, heightFor(m_compact)}; }
 
 protected:
     static constexpr int kIdealWidth = 244;
+    static constexpr int kTile = 34;   // the 32-point tile and its shadow's lift
     static int topFor(bool compact) { return compact ? 6 : 14; }
+    qreal textBlockHeight() const
+    {
+        return QFontMetricsF(productFont()).height() + 1 + QFontMetricsF(localModeFont(m_localMode)).height();
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -89,7 +99,7 @@ protected:
         const ColorScheme scheme = schemeOf(*this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const qreal w = width();
-        const qreal centreY = topFor(m_compact) + 17;
+        const qreal centreY = topFor(m_compact) + contentHeight() / 2.0;
 
         const QRectF tile = mirrored(QRectF(18, centreY - 16, 32, 32), w, rtl);
         QColor shadow = colorFromHex(u"6D5DF6");
@@ -225,7 +235,6 @@ Sidebar::Sidebar(AppServices& services, NavigationModel& navigation, QWidget* pa
     // The bar shows only while the list does not fit, which at the window's least height it does.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
     m_listLayout = rows;
     rows->setContentsMargins(10, kRoomy.listTop, 10, kRoomy.listBottom);
@@ -244,6 +253,8 @@ Sidebar::Sidebar(AppServices& services, NavigationModel& navigation, QWidget* pa
     }
     rows->addStretch();
     scroll->setWidget(list);
+    // After setWidget, which turns the fill on: the rows lie on the sidebar's own colour.
+    list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     auto* footer = new SidebarFooter(this);
@@ -291,7 +302,7 @@ void Sidebar::retranslate()
 int Sidebar::naturalHeight(bool compact) const
 {
     const Density& d = compact ? kCompact : kRoomy;
-    int height = SidebarBrand::heightFor(compact) + d.listTop + d.listBottom;
+    int height = m_brand->heightFor(compact) + d.listTop + d.listBottom;
     for (const SidebarSectionHeader* header : m_sectionHeaders)
         height += header->heightFor(compact);
     for (const auto& [item, row] : m_rows)

@@ -21,18 +21,25 @@
 #include "common/Localized.h"
 #include "common/ResultGuard.h"
 #include "ui/AboutDialog.h"
+#include "ui/Appearance.h"
 #include "ui/LanguageFonts.h"
 #include "ui/ScreenHeader.h"
 
 #include "ShellTestSupport.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPromise>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +160,85 @@ TEST_F(MainWindowTest, AtTheLeastHeightEveryRowFitsWithoutScrolling)
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.sidebar()->isCompact());
     EXPECT_FALSE(w.sidebar()->listScrolls());
+}
+
+// The list lies on the sidebar's own colour, as the brand above it and the foot below it do, in
+// either scheme: a scroll area fills what it holds with the window's colour unless told not to.
+TEST_F(MainWindowTest, TheSidebarListLiesOnTheSidebarsColour)
+{
+    MainWindow& w = window();
+    w.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        Appearance::shared().setMode(mode);
+        QCoreApplication::processEvents();
+        Sidebar& bar = *w.sidebar();
+        const QImage picture = bar.grab().toImage();
+        auto* list = bar.findChild<QScrollArea*>();
+        ASSERT_NE(list, nullptr);
+        // Beside the rows (they keep 10 points from the sides), halfway down the list.
+        const int edge = bar.width() - 4;
+        const QPoint inList(edge, list->geometry().center().y());
+        const QRgb sidebarColour = picture.pixel(edge, 2);
+        EXPECT_NE(sidebarColour, bar.palette().color(QPalette::Window).rgb()) << "the two colours must differ to tell";
+        EXPECT_EQ(picture.pixel(inList), sidebarColour) << int(mode);
+        EXPECT_EQ(picture.pixel(edge, bar.height() - 2), sidebarColour) << int(mode);
+    }
+    Appearance::shared().setMode(AppearanceMode::light);
+}
+
+// Rows of the sidebar's picture, top to bottom, that carry ink between x0 and x1 (a clear step from
+// the sidebar's colour, so the brand tile's faint shadow does not count).
+std::vector<bool> inkedRows(const QImage& picture, int x0, int x1, QRgb ground)
+{
+    std::vector<bool> rows(std::size_t(picture.height()), false);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = x0; x < x1 && !rows[std::size_t(y)]; ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const int step = std::max({std::abs(qRed(pixel) - qRed(ground)), std::abs(qGreen(pixel) - qGreen(ground)),
+                                       std::abs(qBlue(pixel) - qBlue(ground))});
+            rows[std::size_t(y)] = step > 48;
+        }
+    return rows;
+}
+
+// At the least height, where the sidebar is tightest, the brand's two lines keep clear of the
+// first row in every face, Arabic's taller one included.
+TEST_F(MainWindowTest, TheBrandKeepsClearOfTheFirstRowAtTheLeastHeight)
+{
+    MainWindow& w = window();
+    for (auto [language, lang] : {std::pair{AppLanguage::english, Lang::en}, std::pair{AppLanguage::japanese, Lang::ja},
+                                  std::pair{AppLanguage::arabic, Lang::ar}}) {
+        localization.setLanguage(language);
+        LanguageFonts::apply(lang);
+        w.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        Sidebar& bar = *w.sidebar();
+        ASSERT_TRUE(bar.isCompact());
+        const QImage picture = bar.grab().toImage();
+        // The text column: clear of the brand tile, which sits 18 points in from the leading side.
+        const bool rtl = bar.layoutDirection() == Qt::RightToLeft;
+        const int x0 = rtl ? 18 : 60;
+        const int x1 = rtl ? bar.width() - 60 : bar.width() - 18;
+        const std::vector<bool> rows = inkedRows(picture, x0, x1, picture.pixel(bar.width() - 4, 2));
+        const int firstRowTop = bar.row(NavItem::dashboard)->mapTo(&bar, QPoint()).y();
+        int brandInk = -1;
+        for (int y = 0; y < firstRowTop; ++y)
+            if (rows[std::size_t(y)])
+                brandInk = y;
+        int rowInk = -1;
+        for (int y = brandInk + 1; y < int(rows.size()) && rowInk < 0; ++y)
+            if (rows[std::size_t(y)])
+                rowInk = y;
+        ASSERT_GE(brandInk, 0);
+        ASSERT_GT(rowInk, brandInk);
+        // Latin faces leave 13 pixels between the two inks; a line that touched the row left 5.
+        EXPECT_GE(rowInk - brandInk - 1, 8) << rawValue(lang).toStdString();
+    }
+    LanguageFonts::apply(Lang::en);
 }
 
 TEST_F(MainWindowTest, ExactlyOneRowIsCheckedForEveryDestination)
