@@ -203,11 +203,16 @@ void ProtectionView::renderChecks()
     auto* card = new Card(12, false);
     auto* rows = new QVBoxLayout(card);
     rows->setSpacing(0);
-    // The settings column is kept only when some check has a page, so the chips line up.
+    // The settings column is kept only when some check has a page, so the chips line up. It is
+    // as wide as the button's words need where a language says more than "Open settings".
     const bool settingsColumn = std::any_of(report->checks.begin(), report->checks.end(),
                                             [](const ProtectionCheck& check) { return check.settingsPage.has_value(); });
+    const int columnWidth =
+        settingsColumn
+            ? std::max(kSettingsColumn, SoftCapsuleButton(localized(QStringLiteral("protect.openSettings"))).sizeHint().width())
+            : 0;
     for (std::size_t i = 0; i < report->checks.size(); ++i) {
-        rows->addWidget(checkRow(report->checks[i], settingsColumn));
+        rows->addWidget(checkRow(report->checks[i], columnWidth));
         if (i + 1 < report->checks.size())
             rows->addWidget(new Divider(1.0, kRowDividerInset));
     }
@@ -216,7 +221,7 @@ void ProtectionView::renderChecks()
     m_checks->show();
 }
 
-QWidget* ProtectionView::checkRow(const ProtectionCheck& check, bool settingsColumn)
+QWidget* ProtectionView::checkRow(const ProtectionCheck& check, int settingsColumn)
 {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("checkRow"));
@@ -250,9 +255,10 @@ QWidget* ProtectionView::checkRow(const ProtectionCheck& check, bool settingsCol
     chip->setObjectName(QStringLiteral("stateChip"));
     line->addWidget(chip, 0, Qt::AlignVCenter);
 
-    if (settingsColumn) {
+    if (settingsColumn > 0) {
         auto* slot = new QWidget;
-        slot->setFixedWidth(kSettingsColumn);
+        slot->setObjectName(QStringLiteral("settingsSlot"));
+        slot->setFixedWidth(settingsColumn);
         auto* slotLine = new QHBoxLayout(slot);
         slotLine->setContentsMargins(0, 0, 0, 0);
         slotLine->addStretch(1);

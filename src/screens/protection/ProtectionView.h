@@ -44,7 +44,8 @@ private:
     void build();
     void render();
     void renderChecks();
-    QWidget* checkRow(const ProtectionCheck& check, bool settingsColumn);
+    // `settingsColumn`: the width of the open-settings slot, 0 when no check has a page.
+    QWidget* checkRow(const ProtectionCheck& check, int settingsColumn);
 
     ProtectionViewModel* m_model = nullptr;
     SettingsOpener m_openSettings;

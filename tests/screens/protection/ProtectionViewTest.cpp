@@ -10,6 +10,7 @@
 #include "services/SecurityChecks.h"
 #include "ui/CapsuleBadge.h"
 #include "ui/CapsuleButton.h"
+#include "ui/LanguageFonts.h"
 #include "ui/StatusEyebrow.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
@@ -18,6 +19,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <sys/stat.h>
 
@@ -198,6 +201,42 @@ TEST(ProtectionView, OpenSettingsOnlyWhereTheDesktopHasAPage)
     ASSERT_EQ(chipEdges.size(), 3u);
     EXPECT_EQ(chipEdges[0], chipEdges[1]);
     EXPECT_EQ(chipEdges[1], chipEdges[2]);
+}
+
+// "Open settings" shows whole in every language: its column grows past its least 120 points where
+// the words need it, and stays one width on every row, so the chips still line up.
+TEST(ProtectionView, OpenSettingsShowsWholeInEveryLanguage)
+{
+    const auto restore = qScopeGuard([] {
+        LanguageState::shared().setValue(Lang::en);
+        LanguageFonts::apply(Lang::en);
+    });
+    ProtectionReport report = sample(State::off);
+    report.checks[1].settingsPage = SettingsPage{QStringLiteral("/usr/bin/gnome-control-center"), {}};
+    for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
+        LanguageState::shared().setValue(lang);
+        LanguageFonts::apply(lang);
+        ProtectionView view([report] { return report; });
+        view.resize(820, 900);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.viewModel().report().has_value(); }, 20'000));
+        QCoreApplication::processEvents();
+        const std::string where = rawValue(lang).toStdString();
+
+        auto* button = view.findChild<QAbstractButton*>(QStringLiteral("openSettings"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << where;
+        EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry())) << where;
+        std::vector<int> slotWidths, chipEdges;
+        for (QWidget* row : view.findChildren<QWidget*>(QStringLiteral("checkRow"))) {
+            slotWidths.push_back(row->findChild<QWidget*>(QStringLiteral("settingsSlot"))->width());
+            chipEdges.push_back(row->findChild<CapsuleBadge*>(QStringLiteral("stateChip"))->geometry().right());
+        }
+        ASSERT_EQ(slotWidths.size(), 3u);
+        EXPECT_GE(slotWidths[0], 120) << where;
+        EXPECT_EQ(std::set<int>(slotWidths.begin(), slotWidths.end()).size(), 1u) << where;
+        EXPECT_EQ(std::set<int>(chipEdges.begin(), chipEdges.end()).size(), 1u) << where;
+    }
 }
 
 // ---- the real checks over a fixture machine ----
