@@ -178,6 +178,19 @@ int ProcessTable::idealWidth(int column)
     return column >= 0 && column < ProcessTableModel::ColumnCount ? widths[column] : 0;
 }
 
+int ProcessTable::titleWidth(int column) const
+{
+    const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (title.isEmpty())
+        return 0;
+    return int(std::ceil(QFontMetricsF(Theme::fontCaptionBold()).horizontalAdvance(title))) + 2 * kCellPadding;
+}
+
+int ProcessTable::leastWidth(int column) const
+{
+    return std::max(minimumWidth(column), titleWidth(column));
+}
+
 ProcessTable::ProcessTable(int height, TerminateAction onTerminate, QWidget* parent)
     : ProcessTable(height, std::move(onTerminate), QCoreApplication::applicationPid(), parent)
 {
@@ -210,7 +223,7 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPi
     header->setMinimumSectionSize(40);
     header->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     for (int column = 0; column < ProcessTableModel::ColumnCount; ++column)
-        header->resizeSection(column, idealWidth(column));
+        header->resizeSection(column, std::max(idealWidth(column), titleWidth(column)));
     // The name column takes whatever width is left; the others keep their ideal width and can
     // be dragged wider, never narrower than their minimum. The button column is fixed.
     header->setSectionResizeMode(ProcessTableModel::Process, QHeaderView::Stretch);
@@ -218,14 +231,14 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPi
         header->setSectionResizeMode(column, QHeaderView::Interactive);
     header->setSectionResizeMode(ProcessTableModel::Terminate, QHeaderView::Fixed);
     header->setStretchLastSection(false);
-    connect(header, &QHeaderView::sectionResized, this, [header](int column, int, int size) {
-        if (size < minimumWidth(column))
-            header->resizeSection(column, minimumWidth(column));
+    connect(header, &QHeaderView::sectionResized, this, [this, header](int column, int, int size) {
+        if (size < leastWidth(column))
+            header->resizeSection(column, leastWidth(column));
     });
-    setMinimumWidth([] {
+    setMinimumWidth([this] {
         int total = 0;
         for (int column = 0; column < ProcessTableModel::ColumnCount; ++column)
-            total += minimumWidth(column);
+            total += leastWidth(column);
         return total;
     }());
     viewport()->setAutoFillBackground(false);

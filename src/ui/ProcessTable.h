@@ -30,6 +30,11 @@ public:
     // Minimum and ideal widths of each column; the last is fixed.
     static int minimumWidth(int column);
     static int idealWidth(int column);
+    // What a column's title needs, padding included. A column is never narrower, so a longer word
+    // in another language ("Arbeitsspeicher") widens its column rather than being cut.
+    int titleWidth(int column) const;
+    // The least a column may be dragged to: its minimum or its title, whichever is wider.
+    int leastWidth(int column) const;
     // Where the terminate button of `row` lies, in viewport coordinates.
     QRect terminateRect(int row) const;
 

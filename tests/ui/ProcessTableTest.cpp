@@ -204,4 +204,35 @@ TEST(ProcessTableRows, HoldTheNameOverItsDetailInEveryLanguagesFace)
     }
     LanguageFonts::apply(Lang::en);
 }
+// Every column title shows whole in every language: a longer word ("Arbeitsspeicher", Arabic's
+// two words for threads) widens its column, which may still be dragged no narrower than it.
+TEST(ProcessTableHeader, EveryTitleFitsItsColumnInEveryLanguage)
+{
+    const auto restore = qScopeGuard([] {
+        LanguageState::shared().setValue(Lang::en);
+        LanguageFonts::apply(Lang::en);
+    });
+    for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
+        LanguageState::shared().setValue(lang);
+        LanguageFonts::apply(lang);
+        ProcessTable table(240, [](const ProcessSample&) {}, kOwnPid);
+        table.resize(table.minimumSize().width(), 240);
+        table.show();
+        QCoreApplication::processEvents();
+        QHeaderView* header = table.horizontalHeader();
+        const QFontMetricsF metrics(Theme::fontCaptionBold());
+        for (int column = 0; column < ProcessTableModel::ColumnCount; ++column) {
+            const QString title = table.model()->headerData(column, Qt::Horizontal).toString();
+            // Eight points of padding on either side of a title.
+            EXPECT_GE(header->sectionSize(column) - 16, metrics.horizontalAdvance(title))
+                << rawValue(lang).toStdString() << " " << title.toStdString();
+            // Dragged narrower, it springs back to what its title needs.
+            if (header->sectionResizeMode(column) == QHeaderView::Interactive) {
+                header->resizeSection(column, 10);
+                EXPECT_GE(header->sectionSize(column) - 16, metrics.horizontalAdvance(title)) << title.toStdString();
+                EXPECT_GE(header->sectionSize(column), ProcessTable::minimumWidth(column));
+            }
+        }
+    }
+}
 } // namespace processtabletest
