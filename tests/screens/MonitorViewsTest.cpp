@@ -14,6 +14,7 @@
 #include "ui/Appearance.h"
 #include "ui/DangerZone.h"
 #include "ui/FitLabel.h"
+#include "ui/LanguageFonts.h"
 #include "ui/LiveChart.h"
 #include "ui/ProcessTable.h"
 #include "ui/ProcessTableModel.h"
@@ -24,12 +25,15 @@
 #include "ui/UsageBar.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +176,53 @@ TEST(TerminateAlert, AProcessNameCanNeitherBreakNorReorderTheSentence)
     // is isolated so a right-to-left name in a left-to-right sentence (or the reverse) stays whole.
     EXPECT_EQ(isolatedName(QStringLiteral("evil\u202Eexe.txt\nx")),
               QStringLiteral("\u2068evil\uFFFDexe.txt\u21B5x\u2069"));
+}
+
+// The alert is as wide as its message on one line, within the window, so the title bar (which adds
+// the program's name) shows the title whole; a window too narrow for that wraps the message
+// rather than cutting it.
+TEST(TerminateAlert, IsAsWideAsItsMessageNeedsWithinTheWindow)
+{
+    const auto restore = qScopeGuard([] {
+        LanguageState::shared().setValue(Lang::en);
+        LanguageFonts::apply(Lang::en);
+    });
+    for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
+        LanguageState::shared().setValue(lang);
+        LanguageFonts::apply(lang);
+        for (int windowWidth : {1080, 480}) {
+            QWidget window;
+            window.resize(windowWidth, 720);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QMessageBox* alert = makeTerminateAlert(
+                TerminateAlertText{localized(QStringLiteral("cpu.terminateTitle")),
+                                   localizedFormat(QStringLiteral("cpu.terminateMessage"),
+                                                   {isolatedName(QStringLiteral("video-encoder")), qint64(4410)}),
+                                   localized(QStringLiteral("cpu.terminate"))},
+                &window);
+            const auto close = qScopeGuard([alert] { delete alert; });
+            alert->open();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+            auto* title = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_TRUE(title && message);
+            const std::string where = rawValue(lang).toStdString() + " in " + std::to_string(windowWidth);
+            EXPECT_LE(widestAlert(*alert), windowWidth - 80) << where;
+            EXPECT_LE(alert->width(), widestAlert(*alert)) << where;
+            EXPECT_GE(title->width(), QFontMetricsF(title->font()).horizontalAdvance(title->text())) << where;
+            // The message on one line, or, where that is wider than the box may be, wrapped in a
+            // box as wide as it may be, every line shown.
+            const qreal oneLine = QFontMetricsF(message->font()).horizontalAdvance(message->text());
+            if (message->width() < oneLine) {
+                EXPECT_GE(alert->width(), widestAlert(*alert) - 1) << where;
+                EXPECT_GE(message->height(), message->heightForWidth(message->width())) << where;
+            }
+            if (windowWidth == 1080 && lang == Lang::en) {
+                EXPECT_GE(message->width(), oneLine) << where;
+            }
+        }
+    }
 }
 
 TEST_F(CPUMonitorScreen, ConfirmingEndsTheProcessBeforeTheAlertCloses)

@@ -207,7 +207,7 @@ QWidget* battery(bool present)
 
 const bool registered = registerGalleryPages({
     {QStringLiteral("cpu-monitor"), [] { return cpuMonitor(true); }, 860, 2080},
-    {QStringLiteral("cpu-monitor-alert"), terminateAlert, 460},
+    {QStringLiteral("cpu-monitor-alert"), terminateAlert},
     {QStringLiteral("memory-monitor-normal"), [] { return memoryMonitor(false, true); }, 860, 1600},
     {QStringLiteral("memory-monitor-critical"), [] { return memoryMonitor(true, false); }, 860, 1500},
     {QStringLiteral("battery-inspector-none"), [] { return battery(false); }, 720, 320},

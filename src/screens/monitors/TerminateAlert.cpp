@@ -4,14 +4,55 @@
 #include "ui/DisplayText.h"
 #include "ui/Sheet.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const char* const kConfirmProperty = "fernsbyConfirmButton";
+// What the box keeps clear of the window's sides.
+constexpr int kWindowMargin = 40;
 
 } // namespace
+
+int widestAlert(const QMessageBox& alert)
+{
+    // Also within the limit the message box keeps to of its own accord (the screen less 480
+    // pixels, at most 1000, or the whole of a small screen), past which it would break the title
+    // at any letter.
+    int widest = QWIDGETSIZE_MAX;
+    if (const QScreen* screen = alert.screen()) {
+        const int room = screen->availableGeometry().width();
+        widest = room <= 1024 ? room : std::min(room - 480, 1000);
+    }
+    if (const QWidget* window = alert.parentWidget() ? alert.parentWidget()->window() : nullptr)
+        widest = std::min(widest, window->width() - 2 * kWindowMargin);
+    return widest;
+}
+
+void fitAlertToText(QMessageBox* alert)
+{
+    auto* message = alert ? alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")) : nullptr;
+    if (!message)
+        return;
+    // Left alone, the box is as narrow as its title and wraps the message over four lines, and the
+    // title bar, which adds the program's name, cuts the title. The message on one line is its
+    // least width, as far as the window allows.
+    const int natural = int(std::ceil(QFontMetricsF(message->font()).horizontalAdvance(message->text()))) + 1;
+    message->setMinimumWidth(natural);
+    QLayout* layout = alert->layout();
+    layout->invalidate();
+    const int excess = layout->totalMinimumSize().width() - widestAlert(*alert);
+    if (excess > 0)
+        message->setMinimumWidth(std::max(0, natural - excess));
+}
 
 QString isolatedName(const QString& name)
 {
@@ -35,6 +76,7 @@ QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent)
     // answers with the focused button, Cancel unless the person moved to the other.
     new ActivationKeyGuard(alert, cancel);
     alert->setProperty(kConfirmProperty, QVariant::fromValue<QObject*>(confirm));
+    fitAlertToText(alert);
     return alert;
 }
 
@@ -77,6 +119,7 @@ void TerminateAlertPresenter::show(const std::optional<ProcessSample>& target)
         // Another process chosen while the box is up: its texts follow.
         const TerminateAlertText text = m_text(*target);
         m_alert->setInformativeText(text.message);
+        fitAlertToText(m_alert);
         return;
     }
     QMessageBox* alert = makeTerminateAlert(m_text(*target), m_screen);

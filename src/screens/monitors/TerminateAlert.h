@@ -26,6 +26,12 @@ QString isolatedName(const QString& name);
 // The confirmation box: the message, a destructive confirm button and Cancel (the default, so
 // Return does no harm); the keys that press buttons follow ActivationKeyGuard. Not yet shown.
 QMessageBox* makeTerminateAlert(const TerminateAlertText& text, QWidget* parent);
+// Widens a box made by makeTerminateAlert to its message on one line, up to widestAlert; again
+// after the message changes.
+void fitAlertToText(QMessageBox* alert);
+// The widest a box may be: 40 points inside its window on either side (the screen's width
+// without a window), and within what the screen allows a message box.
+int widestAlert(const QMessageBox& alert);
 // The confirm button of a box made by makeTerminateAlert.
 QPushButton* confirmButton(QMessageBox* alert);
 
