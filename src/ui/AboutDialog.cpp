@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIconSize = 72;
@@ -46,7 +48,6 @@ AboutDialog::AboutDialog(QWidget* parent)
 {
     setWindowTitle(localized(QStringLiteral("menu.about")));
     setWindowIcon(AppIdentity::icon());
-    setFixedWidth(kWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 22);
@@ -107,4 +108,6 @@ AboutDialog::AboutDialog(QWidget* parent)
     connect(m_close, &QAbstractButton::clicked, this, &QDialog::accept);
     buttons->addWidget(m_close);
     column->addLayout(buttons);
+    // Wider than usual where a name and its licence need it: neither is ever cut.
+    setFixedWidth(std::max(kWidth, column->totalMinimumSize().width()));
 }

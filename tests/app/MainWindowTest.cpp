@@ -22,6 +22,7 @@
 #include "common/ResultGuard.h"
 #include "ui/AboutDialog.h"
 #include "ui/Appearance.h"
+#include "ui/CapsuleButton.h"
 #include "ui/LanguageFonts.h"
 #include "ui/ScreenHeader.h"
 
@@ -54,6 +55,25 @@ void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// What is shown cut in `root`: a one-line label narrower than its text, or a capsule button
+// narrower than its words. Text that a screen shortens on purpose (a path, a long name) is drawn
+// by widgets that elide, never by these.
+QStringList cutTexts(QWidget& root)
+{
+    QStringList cut;
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&root) || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        if (label->width() + 1 < label->minimumSizeHint().width())
+            cut << QStringLiteral("%1 (%2 < %3)").arg(label->text()).arg(label->width()).arg(label->minimumSizeHint().width());
+    }
+    for (CapsuleButton* button : root.findChildren<CapsuleButton*>()) {
+        if (button->isVisibleTo(&root) && button->width() + 1 < button->sizeHint().width())
+            cut << QStringLiteral("%1 (%2 < %3)").arg(button->text()).arg(button->width()).arg(button->sizeHint().width());
+    }
+    return cut;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -123,6 +143,10 @@ TEST_F(MainWindowTest, AboutIsTheKitsWindowInTheAppsLanguage)
         EXPECT_TRUE(shown.contains(library.name)) << library.name.toStdString();
         EXPECT_TRUE(shown.contains(library.licence)) << library.licence.toStdString();
     }
+    // A long licence widens the window rather than being cut.
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(cutTexts(about).join(QStringLiteral(" | ")).toStdString(), "");
     // Asking again brings the same window forward; closing it ends it.
     w.showAbout();
     EXPECT_EQ(w.aboutDialog(), &about);
@@ -237,6 +261,33 @@ TEST_F(MainWindowTest, TheBrandKeepsClearOfTheFirstRowAtTheLeastHeight)
         ASSERT_GT(rowInk, brandInk);
         // Latin faces leave 13 pixels between the two inks; a line that touched the row left 5.
         EXPECT_GE(rowInk - brandInk - 1, 8) << rawValue(lang).toStdString();
+    }
+    LanguageFonts::apply(Lang::en);
+}
+
+// At the window's least size every screen shows its labels and buttons whole in the languages
+// with the longest words and in the tallest faces.
+TEST_F(MainWindowTest, AtTheLeastSizeNoScreenCutsItsLabels)
+{
+    MainWindow& w = window();
+    w.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (auto [language, lang] : {std::pair{AppLanguage::german, Lang::de}, std::pair{AppLanguage::french, Lang::fr},
+                                  std::pair{AppLanguage::arabic, Lang::ar}, std::pair{AppLanguage::japanese, Lang::ja}}) {
+        // The faces first, as the application changes them, then the screen built in them.
+        LanguageFonts::apply(lang);
+        localization.setLanguage(language);
+        for (NavItem item : allNavItems()) {
+            navigation.setSelection(item);
+            settle();
+            // Given the moment a layout takes to follow a text that changed (a measurement that
+            // ended turns Stop into Refresh).
+            QStringList cut;
+            const bool whole = QTest::qWaitFor([&] { return (cut = cutTexts(w)).isEmpty(); }, 1000);
+            EXPECT_TRUE(whole) << rawValue(lang).toStdString() << " " << rawValue(item).toStdString() << ": "
+                               << cut.join(QStringLiteral(" | ")).toStdString();
+        }
     }
     LanguageFonts::apply(Lang::en);
 }

@@ -332,8 +332,12 @@ QWidget* SpaceMapView::buildLargestPanel()
     card->setFixedWidth(300);
     auto* column = new QVBoxLayout(card);
     column->setSpacing(12);
-    column->addWidget(new ThemedLabel(localized(QStringLiteral("spacemap.largest")), Theme::fontHeadline(),
-                                      Theme::textPrimary()));
+    auto* title = new ThemedLabel(localized(QStringLiteral("spacemap.largest")), Theme::fontHeadline(), Theme::textPrimary());
+    title->setObjectName(QStringLiteral("largestTitle"));
+    // The panel is 300 wide: a longer title (French says "Éléments les plus volumineux") takes a
+    // second line rather than being cut.
+    title->setWordWrap(true);
+    column->addWidget(title);
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
