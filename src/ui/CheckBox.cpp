@@ -7,9 +7,57 @@
 #include <QPainterPath>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 CheckBox::CheckBox(const QString& text, QWidget* parent)
     : QCheckBox(text, parent)
 {
+}
+
+void CheckBox::setWordWrap(bool wrap)
+{
+    if (wrap == m_wordWrap)
+        return;
+    m_wordWrap = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wrap);
+    // A fixed height would hold it to one line whatever the width asks for.
+    policy.setVerticalPolicy(wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+int CheckBox::textOffset() const
+{
+    return style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
+           style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
+}
+
+QSize CheckBox::minimumSizeHint() const
+{
+    if (!m_wordWrap)
+        return QCheckBox::minimumSizeHint();
+    // As narrow as the longest word allows; the height follows the width.
+    int widest = 0;
+    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, fontMetrics().horizontalAdvance(word));
+    return {textOffset() + widest + 1, QCheckBox::minimumSizeHint().height()};
+}
+
+bool CheckBox::hasHeightForWidth() const
+{
+    return m_wordWrap || QCheckBox::hasHeightForWidth();
+}
+
+int CheckBox::heightForWidth(int width) const
+{
+    if (!m_wordWrap)
+        return QCheckBox::heightForWidth(width);
+    const int oneLine = QCheckBox::sizeHint().height();
+    const QRect text = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - textOffset()), QWIDGETSIZE_MAX),
+                                                  Qt::TextWordWrap | Qt::TextShowMnemonic, this->text());
+    // The single line's room above and below stays around the lines.
+    return std::max(oneLine, text.height() + oneLine - fontMetrics().height());
 }
 
 void CheckBox::paintIndicator(QPainter& painter, const QRectF& box, bool checked, bool enabled, bool focused,
@@ -55,6 +103,18 @@ void CheckBox::paintIndicator(QPainter& painter, const QRectF& box, Qt::CheckSta
     painter.restore();
 }
 
+void CheckBox::resizeEvent(QResizeEvent* event)
+{
+    QCheckBox::resizeEvent(event);
+    // A box layout shares out its height by what its items asked for before their widths were
+    // known: the lines this width needs are the least height the layout may give.
+    if (m_wordWrap) {
+        const int lines = heightForWidth(width());
+        if (lines != minimumHeight())
+            setMinimumHeight(lines);
+    }
+}
+
 void CheckBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -70,6 +130,7 @@ void CheckBox::paintEvent(QPaintEvent*)
     paintIndicator(p, box, checkState(), isEnabled(), hasFocus(), scheme);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.setFont(font());
-    style()->drawItemText(&p, label, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextShowMnemonic, palette(), isEnabled(),
-                          text(), QPalette::WindowText);
+    const int wrap = m_wordWrap ? int(Qt::TextWordWrap) : 0;
+    style()->drawItemText(&p, label, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextShowMnemonic | wrap, palette(),
+                          isEnabled(), text(), QPalette::WindowText);
 }

@@ -205,8 +205,11 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     listColumn->addWidget(box);
     column->addLayout(listColumn);
 
-    m_acknowledge = new CheckBox(localized(QStringLiteral("comp.confirm.acknowledge")));
-    m_acknowledge->setFont(Theme::fontCallout());
+    auto* acknowledge = new CheckBox(localized(QStringLiteral("comp.confirm.acknowledge")));
+    acknowledge->setFont(Theme::fontCallout());
+    // A whole sentence, longer in some languages than the sheet is wide.
+    acknowledge->setWordWrap(true);
+    m_acknowledge = acknowledge;
     connect(m_acknowledge, &QCheckBox::toggled, this, &ConfirmCleanSheet::setAcknowledged);
     column->addWidget(m_acknowledge);
 

@@ -1,9 +1,11 @@
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "ui/Appearance.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/InfoBanner.h"
+#include "ui/LanguageFonts.h"
 #include "ui/SegmentedControl.h"
 #include "support/KeyStrokes.h"
 
@@ -11,6 +13,8 @@
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <QCloseEvent>
@@ -197,6 +201,34 @@ TEST_F(ConfirmSheetWindow, ForcedPermanentCorrectsTheModeAndWaitsForTheAcknowled
     QTest::keyClick(s.get(), Qt::Key_Return);
     support::settleKeys();
     EXPECT_EQ(confirmed, 1);
+}
+
+// The sentence to agree to wraps inside the sheet in the languages that say it at length, every
+// line shown.
+TEST_F(ConfirmSheetWindow, TheAcknowledgementShowsItsWholeSentenceInEveryLanguage)
+{
+    const auto restore = qScopeGuard([] {
+        LanguageState::shared().setValue(Lang::en);
+        LanguageFonts::apply(Lang::en);
+    });
+    for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
+        LanguageState::shared().setValue(lang);
+        LanguageFonts::apply(lang);
+        auto s = sheet({item(10)}, Mode::trash, false, true);
+        QCoreApplication::processEvents();
+        QCheckBox* box = s->acknowledgement();
+        ASSERT_TRUE(box->isVisible());
+        const std::string where = rawValue(lang).toStdString();
+        const QRect inSheet(box->mapTo(s.get(), QPoint()), box->size());
+        EXPECT_TRUE(s->rect().contains(inSheet)) << where;
+        // Where the text starts: past the box and the space after it.
+        const int textWidth = box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) -
+                              box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        const QRect needed =
+            box->fontMetrics().boundingRect(QRect(0, 0, textWidth, 10'000), Qt::TextWordWrap, box->text());
+        EXPECT_LE(needed.width(), textWidth) << where;
+        EXPECT_GE(box->height(), needed.height()) << where;
+    }
 }
 
 TEST_F(ConfirmSheetWindow, WithoutPermissionThePickerOffersTrashAlone)
