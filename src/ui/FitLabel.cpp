@@ -274,6 +274,19 @@ int FitLabel::heightForWidth(int width) const
     return std::max(int(std::ceil(line * qreal(count))), int(std::ceil(QFontMetricsF(drawnFont()).lineSpacing())));
 }
 
+void FitLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // With more lines allowed, the lines this width needs are the least height: a layout that
+    // shares out its height before the widths are known (a card beside another, aligned to the
+    // top) would otherwise cut the second line.
+    if (m_maxLines > 1) {
+        const int lines = heightForWidth(width());
+        if (lines != minimumHeight())
+            setMinimumHeight(lines);
+    }
+}
+
 void FitLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

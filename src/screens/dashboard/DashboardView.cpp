@@ -584,6 +584,7 @@ QWidget* DashboardView::buildHomeCard()
 
     m_prompt = new FitLabel(localized(QStringLiteral("home.scanPrompt")), Theme::font(46, QFont::Black),
                             Theme::textPrimary());
+    m_prompt->setObjectName(QStringLiteral("scanPrompt"));
     m_prompt->setGradient(Theme::heroGradient());
     m_prompt->setMaximumLines(2);
     m_prompt->setShrinksForWords(true);

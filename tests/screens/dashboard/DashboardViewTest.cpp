@@ -2,6 +2,7 @@
 
 #include "app/NavigationModel.h"
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
 #include "models/CleanCategoryID.h"
@@ -11,9 +12,11 @@
 #include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanOutcomeBanner.h"
+#include "ui/FitLabel.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/GlanceTile.h"
 #include "ui/InfoBanner.h"
+#include "ui/LanguageFonts.h"
 #include "ui/MetricCard.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ProcessRow.h"
@@ -25,6 +28,8 @@
 #include "ui/ThemedLabel.h"
 
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +112,35 @@ TEST_F(DashboardScreen, AFreshScreenInvitesAScanAndShowsTheInitialReadings)
     // Nothing samples until asked.
     support::settle();
     EXPECT_EQ(fakes.monitor->cpuCalls, 0);
+}
+
+// At the least window the scan prompt takes the two lines a longer language needs, both shown
+// whole, above the body text.
+TEST(DashboardPrompt, ShowsItsLinesWholeAtTheLeastWindow)
+{
+    const auto restore = qScopeGuard([] {
+        LanguageState::shared().setValue(Lang::en);
+        LanguageFonts::apply(Lang::en);
+    });
+    for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
+        LanguageState::shared().setValue(lang);
+        LanguageFonts::apply(lang);
+        Fakes fakes;
+        NavigationModel navigation;
+        DashboardView view(*fakes.services, [&](NavItem item) { navigation.setSelection(item); }, false, fakes.model());
+        // The detail column of the least window, beside the sidebar.
+        view.resize(1080 - 244, 660);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        auto* prompt = view.findChild<FitLabel*>(QStringLiteral("scanPrompt"));
+        ASSERT_NE(prompt, nullptr);
+        ASSERT_TRUE(prompt->isVisible());
+        const std::string where = rawValue(lang).toStdString();
+        EXPECT_GE(prompt->height(), prompt->heightForWidth(prompt->width())) << where;
+        view.hide();
+        support::settle();
+    }
 }
 
 TEST_F(DashboardScreen, ScanNowShowsTheFigureThenTheCleanButtonWithoutTheTrash)
