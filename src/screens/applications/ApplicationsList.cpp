@@ -155,7 +155,14 @@ QString AppRowDelegate::dateText(const InstalledApp& app) const
     return localizedFormat(QStringLiteral("apps.lastUsed"), {formatDate(app.lastUsedDate)});
 }
 
-AppRowDelegate::Geometry AppRowDelegate::geometry(const QRectF& row, qreal buttonWidth, Qt::LayoutDirection direction)
+qreal AppRowDelegate::figuresWidth(const InstalledApp& app) const
+{
+    return std::ceil(std::max(QFontMetricsF(Theme::fontBody()).horizontalAdvance(formatBytes(app.sizeBytes)),
+                              QFontMetricsF(Theme::fontCaption()).horizontalAdvance(dateText(app))));
+}
+
+AppRowDelegate::Geometry AppRowDelegate::geometry(const QRectF& row, qreal buttonWidth, Qt::LayoutDirection direction,
+                                                  qreal figuresWidth)
 {
     Geometry g;
     const qreal midY = row.center().y();
@@ -165,7 +172,7 @@ AppRowDelegate::Geometry AppRowDelegate::geometry(const QRectF& row, qreal butto
     left += kIcon + 12;
     g.button = QRectF(right - buttonWidth, midY - kButtonHeight / 2, buttonWidth, kButtonHeight);
     right -= buttonWidth + 12;
-    const qreal trailing = std::min(kTrailingColumn, std::max<qreal>(0, right - left - 8) / 2);
+    const qreal trailing = std::min(std::max(kTrailingColumn, figuresWidth), std::max<qreal>(0, right - left - 8) / 2);
     // Each column's two lines as tall as their fonts, the pair centred on the row.
     const qreal sizeHeight = QFontMetricsF(Theme::fontBody()).height();
     const qreal dateHeight = QFontMetricsF(Theme::fontCaption()).height();
@@ -206,7 +213,7 @@ void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const Qt::LayoutDirection direction = option.direction;
     const bool rtl = direction == Qt::RightToLeft;
     const QRectF row = QRectF(option.rect);
-    const Geometry g = geometry(row, buttonWidth(), direction);
+    const Geometry g = geometry(row, buttonWidth(), direction, figuresWidth(*app));
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -331,7 +338,7 @@ bool AppRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
     const InstalledApp* app = list ? list->app(index.row()) : nullptr;
     if (!app || !event || event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const Geometry g = geometry(QRectF(option.rect), buttonWidth(), option.direction);
+    const Geometry g = geometry(QRectF(option.rect), buttonWidth(), option.direction, figuresWidth(*app));
     QString tip;
     if (g.button.contains(event->pos()) && app->isUserRemovable && m_model.isRunning(*app))
         tip = localized(QStringLiteral("apps.quitBeforeUninstall"));

@@ -61,7 +61,12 @@ public:
         QRectF date;
         QRectF button;
     };
-    static Geometry geometry(const QRectF& row, qreal buttonWidth, Qt::LayoutDirection direction);
+    // `figuresWidth`: what the size and the date of the row need; their column grows past its usual
+    // width for them (a longer language's "last used" line), up to half of what the button leaves.
+    static Geometry geometry(const QRectF& row, qreal buttonWidth, Qt::LayoutDirection direction,
+                             qreal figuresWidth = 0);
+    // What the size and the date of `app` take on one line each, the wider of the two.
+    qreal figuresWidth(const InstalledApp& app) const;
     // The width of the row's button: the wider of its two labels, padded, so every row's button
     // and columns line up.
     static qreal buttonWidth();

@@ -8,6 +8,7 @@
 #include "app/NavigationModel.h"
 #include "app/ScreenFactory.h"
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "models/BrowserDataKind.h"
@@ -24,11 +25,15 @@
 #include "ui/CheckBox.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/InfoBanner.h"
+#include "ui/LanguageFonts.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TextButton.h"
+#include "ui/Theme.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QScopeGuard>
 #include <QImage>
 #include <QTest>
 #include <QLabel>
@@ -131,6 +136,34 @@ TEST_F(ApplicationsViewTest, TheListAreaShowsLoadingThenTheListThenTheEmptyState
     view->filterPicker()->setCurrentIndex(0);
     view->refreshButton()->click();
     EXPECT_EQ(view->listState(), ApplicationsView::ListState::list);
+}
+
+// At the least window a row's "last used" line shows whole in the languages that say it at length:
+// the figures' column grows for it and the name keeps the rest.
+TEST_F(ApplicationsViewTest, ARowsLastUseShowsWholeInEveryLanguage)
+{
+    const auto restore = qScopeGuard([] {
+        LanguageState::shared().setValue(Lang::en);
+        LanguageFonts::apply(Lang::en);
+    });
+    InstalledApp app = appNamed(QStringLiteral("Writer"));
+    app.sizeBytes = 412'000'000;
+    app.lastUsedDate = QDateTime(QDate(2025, 11, 17), QTime(9, 0));
+    view->resize(1080 - 244, 700);
+    showAndList({app});
+    QListView* list = view->appList();
+    auto* rows = qobject_cast<AppRowDelegate*>(list->itemDelegate());
+    ASSERT_NE(rows, nullptr);
+    const QRectF row(list->visualRect(view->listModel()->index(0)));
+    for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
+        LanguageState::shared().setValue(lang);
+        LanguageFonts::apply(lang);
+        const AppRowDelegate::Geometry g =
+            AppRowDelegate::geometry(row, AppRowDelegate::buttonWidth(), list->layoutDirection(), rows->figuresWidth(app));
+        EXPECT_GE(g.date.width(), QFontMetricsF(Theme::fontCaption()).horizontalAdvance(rows->dateText(app)))
+            << rawValue(lang).toStdString();
+        EXPECT_GE(g.name.width(), 200) << rawValue(lang).toStdString();
+    }
 }
 
 TEST_F(ApplicationsViewTest, TheRelatedFilesSheetSitsOnTheScreensWindow)
