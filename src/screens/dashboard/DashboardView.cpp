@@ -603,7 +603,13 @@ QWidget* DashboardView::buildHomeCard()
     auto* body = new ThemedLabel(localized(QStringLiteral("home.quickCleanBody")), Theme::fontBody(), Theme::textSecondary());
     body->setWordWrap(true);
     body->setMaximumWidth(420);
-    column->addWidget(body);
+    // In a row of its own: a column measures a wrapped label's height at the column's full width,
+    // not at the 420 it is held to, and in a wide card (the cards stacked) its last lines were cut.
+    auto* bodyRow = new QHBoxLayout;
+    bodyRow->setContentsMargins(0, 0, 0, 0);
+    bodyRow->addWidget(body, 1);
+    bodyRow->addStretch(0);
+    column->addLayout(bodyRow);
     column->addStretch(1);
 
     m_scanNow = new PrimaryGradientButton(localized(QStringLiteral("home.scanNow")), u"sparkle.magnifyingglass"_sym);

@@ -27,6 +27,7 @@
 #include "ui/Symbols.h"
 #include "ui/ThemedLabel.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -115,7 +116,7 @@ TEST_F(DashboardScreen, AFreshScreenInvitesAScanAndShowsTheInitialReadings)
 }
 
 // At the least window the scan prompt takes the two lines a longer language needs, both shown
-// whole, above the body text.
+// whole, and the body text under it shows all its lines.
 TEST(DashboardPrompt, ShowsItsLinesWholeAtTheLeastWindow)
 {
     const auto restore = qScopeGuard([] {
@@ -138,6 +139,13 @@ TEST(DashboardPrompt, ShowsItsLinesWholeAtTheLeastWindow)
         ASSERT_TRUE(prompt->isVisible());
         const std::string where = rawValue(lang).toStdString();
         EXPECT_GE(prompt->height(), prompt->heightForWidth(prompt->width())) << where;
+        // The body under it too, held to 420 wide in a card that is wider.
+        for (QLabel* label : prompt->parentWidget()->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << where << ": " << label->text().toStdString();
+            }
+        }
         view.hide();
         support::settle();
     }
