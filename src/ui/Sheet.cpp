@@ -204,20 +204,31 @@ private:
     // back whenever the window it blocks holds it while it is up: a window manager may leave
     // the keyboard on the window a key was released in, after the dialog that key opened has
     // mapped, and then Escape and Tab would go nowhere. The keyboard is never taken from
-    // another program, nor from a window this dialog does not block.
+    // another program, nor from a window this dialog does not block. The timer asks again only
+    // while such a window holds it; every other change of the keyboard is signalled.
     void claimKeyboard()
+    {
+        if (windowItBlocksHasTheKeyboard()) {
+            m_dialog->windowHandle()->requestActivate();
+            if (!m_claim->isActive())
+                m_claim->start();
+        } else {
+            m_claim->stop();
+        }
+    }
+
+    bool windowItBlocksHasTheKeyboard() const
     {
         QWindow* own = m_dialog->windowHandle();
         if (!m_dialog->isVisible() || !own || m_dialog->windowModality() == Qt::NonModal)
-            return;
+            return false;
         QWindow* focus = QGuiApplication::focusWindow();
         if (!focus || focus == own || QGuiApplication::modalWindow() != own)
-            return;
-        bool blocked = false;
-        for (QWindow* behind = own->transientParent(); behind && !blocked; behind = behind->transientParent())
-            blocked = behind == focus;
-        if (blocked)
-            own->requestActivate();
+            return false;
+        for (QWindow* behind = own->transientParent(); behind; behind = behind->transientParent())
+            if (behind == focus)
+                return true;
+        return false;
     }
 
     void reseat()
@@ -266,7 +277,7 @@ private:
         m_dialog->move(place.topLeft() - offset);
     }
 
-    // How often the dialog looks whether the window behind it holds the keyboard.
+    // How often the dialog asks for the keyboard while the window behind it holds it.
     static constexpr int kClaimIntervalMs = 100;
 
     QDialog* m_dialog;
