@@ -122,9 +122,10 @@ void SystemTrayBackend::showOnBus()
     retranslate();
     m_item->setLabel(m_title.trimmed());
     m_item->setToolTip(m_toolTip);
-    updateIcon();
     if (!m_item->publish())
         return;
+    // Drawn now that a host may ask for them, which it does only once this turn is over.
+    updateIcon();
     if (m_tray)
         m_tray->hide();
 }
@@ -235,7 +236,8 @@ void SystemTrayBackend::updateIcon()
 {
     // The panel behind the tray is the desktop's: its ink follows the desktop's scheme.
     const ColorScheme panel = Appearance::shared().desktopScheme();
-    if (m_item)
+    // Six sizes for the bus, drawn only while a host can read them.
+    if (onBus())
         m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel));
     if (m_tray && !onBus()) {
         const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
