@@ -484,16 +484,65 @@ QString idleDelaySchema(Desktop desktop)
     return {};
 }
 
-std::optional<State> parseGsettingsLockEnabled(const ToolResult& result)
+namespace {
+
+// "true" or "false" as the settings tools print them; anything else says nothing.
+std::optional<bool> booleanText(const QString& text)
+{
+    const QString value = text.trimmed().toLower();
+    if (value == QLatin1String("true"))
+        return true;
+    if (value == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<bool> gsettingsBool(const ToolResult& result)
 {
     if (!answered(result) || result->status != 0)
         return std::nullopt;
-    const QString value = result->output.trimmed().toLower();
-    if (value == QLatin1String("true"))
-        return State::on;
-    if (value == QLatin1String("false"))
-        return State::off;
+    return booleanText(result->output);
+}
+
+std::optional<bool> xfconfBool(const std::optional<QString>& value)
+{
+    return value ? booleanText(*value) : std::nullopt;
+}
+
+// A delay in minutes or seconds: whether it ends at all (more than 0).
+std::optional<bool> finiteDelay(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = value->toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number > 0;
+}
+
+// Known to hold when both are, known not to when either is not; else unknown.
+std::optional<bool> both(std::optional<bool> a, std::optional<bool> b)
+{
+    if (a == false || b == false)
+        return false;
+    if (a && b)
+        return true;
     return std::nullopt;
+}
+
+std::optional<State> stateOf(std::optional<bool> on)
+{
+    if (!on)
+        return std::nullopt;
+    return *on ? State::on : State::off;
+}
+
+} // namespace
+
+std::optional<State> parseGsettingsLockEnabled(const ToolResult& result)
+{
+    return stateOf(gsettingsBool(result));
 }
 
 std::optional<qint64> parseGsettingsNumber(const ToolResult& result)
@@ -514,56 +563,8 @@ std::optional<qint64> parseGsettingsNumber(const ToolResult& result)
 
 std::optional<State> idleLockState(std::optional<bool> locksWhenBlanked, std::optional<bool> blanksWhenIdle)
 {
-    if (locksWhenBlanked == false || blanksWhenIdle == false)
-        return State::off;
-    if (locksWhenBlanked && blanksWhenIdle)
-        return State::on;
-    return std::nullopt;
+    return stateOf(both(locksWhenBlanked, blanksWhenIdle));
 }
-
-namespace {
-
-std::optional<bool> isOn(std::optional<State> state)
-{
-    if (!state)
-        return std::nullopt;
-    return *state == State::on;
-}
-
-std::optional<bool> xfconfBool(const std::optional<QString>& value)
-{
-    if (!value)
-        return std::nullopt;
-    const QString text = value->toLower();
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
-// A delay in minutes or seconds: whether it ends at all (more than 0).
-std::optional<bool> finiteDelay(const std::optional<QString>& value)
-{
-    if (!value)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = value->toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return number > 0;
-}
-
-std::optional<bool> both(std::optional<bool> a, std::optional<bool> b)
-{
-    if (a == false || b == false)
-        return false;
-    if (a && b)
-        return true;
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<State> gsettingsLockState(const ToolResult& lockEnabled, const ToolResult& idleDelay,
                                         const ToolResult& idleActivation)
@@ -572,9 +573,9 @@ std::optional<State> gsettingsLockState(const ToolResult& lockEnabled, const Too
     if (const std::optional<qint64> delay = parseGsettingsNumber(idleDelay))
         blanks = *delay > 0;
     // Switched off, the screen saver never starts by itself, whatever the delay says.
-    if (isOn(parseGsettingsLockEnabled(idleActivation)) == false)
+    if (gsettingsBool(idleActivation) == false)
         blanks = false;
-    return idleLockState(isOn(parseGsettingsLockEnabled(lockEnabled)), blanks);
+    return idleLockState(gsettingsBool(lockEnabled), blanks);
 }
 
 std::optional<QString> parseXfconfValue(const ToolResult& result, const QString& fallback)
