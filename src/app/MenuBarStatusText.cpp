@@ -141,9 +141,9 @@ QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const Settings
 
 QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
 {
-    const QList<StatusItem> items = statusItems(snapshot, settings);
     if (QLocale(rawValue(LanguageState::shared().value())).textDirection() != Qt::RightToLeft)
-        return joined(items, settings, [](const QString& value) { return value; });
+        return menuBarStatusText(snapshot, settings);
+    const QList<StatusItem> items = statusItems(snapshot, settings);
     const QString line = joined(items, settings, [](QString value) {
         // The letter mark Arabic writes after its percent sign would set the sign before the
         // digits; the figure reads as it is written, digits first.
