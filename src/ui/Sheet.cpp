@@ -123,6 +123,11 @@ void ActivationKeyGuard::settle()
 
 void ActivationKeyGuard::act(int key, QWidget* receiver)
 {
+    // The control the key was released on went while the release waited (the window rebuilt its
+    // content): what the person aimed at is not there, so nothing answers, least of all the
+    // default button.
+    if (!receiver)
+        return;
     auto* button = qobject_cast<QAbstractButton*>(receiver);
     QAbstractButton* target = nullptr;
     if (isSpaceKey(key))

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -178,6 +179,33 @@ TEST_P(ConfirmSheetReturn, OnCancelOnlyCancels)
     support::sendStroke(s.get(), GetParam());
     EXPECT_EQ(confirmed, 0);
     EXPECT_EQ(cancelled, GetParam().answers ? 1 : 0);
+}
+
+// A release waits a moment before it acts; the button it was released on may be gone by then (a
+// sheet that rebuilds its content), and then nothing is pressed, least of all the default.
+TEST(ActivationKeys, AReleaseWhoseButtonGoesBeforeItActsPressesNothing)
+{
+    QDialog dialog;
+    auto* confirm = new QPushButton(QStringLiteral("Move to Trash"), &dialog);
+    int confirmed = 0;
+    QObject::connect(confirm, &QPushButton::clicked, [&] { ++confirmed; });
+    new ActivationKeyGuard(&dialog, confirm);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const support::KeyStroke& stroke : support::buttonKeyStrokes()) {
+        if (!stroke.answers)
+            continue;
+        SCOPED_TRACE(stroke.name);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        cancel->move(0, 40);
+        cancel->show();
+        cancel->setFocus();
+        for (const support::KeyStroke::Key& key : stroke.keys)
+            support::sendKey(cancel, key);
+        delete cancel;
+        support::settleKeys();
+    }
+    EXPECT_EQ(confirmed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfirmSheet, ConfirmSheetReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
