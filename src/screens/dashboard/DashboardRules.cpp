@@ -61,6 +61,12 @@ bool showsHealth(const HealthScore& health)
     return !health.components.empty();
 }
 
+QString healthText(qint64 score)
+{
+    // Given as text, so the language's format places the score without turning its digits.
+    return localizedFormat(QStringLiteral("home.health"), {QString::number(score)});
+}
+
 Tone healthTone(qint64 score)
 {
     if (score >= 80)

@@ -42,9 +42,10 @@ Tone statusTone(const std::optional<QDateTime>& lastScan);
 bool showsHeadline(const std::optional<QDateTime>& lastScan);
 
 // The health capsule: shown once a score was computed from data; 80 and above success, 50 to
-// 79 warning, below danger.
+// 79 warning, below danger. Its text carries the score in plain digits, as the tiles beside it.
 bool showsHealth(const HealthScore& health);
 Tone healthTone(qint64 score);
+QString healthText(qint64 score);
 
 // Scan now until a scan completed (and none runs), else the row of Clean, Review, Scan again.
 bool showsScanNow(const std::optional<QDateTime>& lastScan, bool isEstimating);

@@ -692,7 +692,7 @@ void DashboardView::syncHealth()
 {
     const HealthScore& health = m_model->health();
     m_health->setVisible(DashboardRules::showsHealth(health));
-    static_cast<HealthCapsule*>(m_health)->set(localizedFormat(QStringLiteral("home.health"), {health.score}),
+    static_cast<HealthCapsule*>(m_health)->set(DashboardRules::healthText(health.score),
                                                toneColor(DashboardRules::healthTone(health.score)));
 }
 

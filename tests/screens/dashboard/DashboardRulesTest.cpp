@@ -103,7 +103,7 @@ TEST(DashboardRules, TilesShowADashUntilKnownAndKeepTheirUnits)
     EXPECT_EQ(countTile(std::nullopt, QStringLiteral("/ 100")), (TileFigure{kDash, QStringLiteral("/ 100")}));
 }
 
-// Counts, scores and the battery's charge are plain digits, ungrouped, in every language; the
+// Counts, scores (the tiles' and the health capsule's) and the battery's charge are plain digits, ungrouped, in every language; the
 // temperature beside them is formatted in the language's digits.
 struct FigureCase {
     const char* name;
@@ -122,6 +122,10 @@ TEST_P(DashboardFigures, CountsArePlainDigitsAndReadingsFollowTheLanguage)
     const QString unit = QStringLiteral("items");
     EXPECT_EQ(countTile(12345, unit), (TileFigure{QStringLiteral("12345"), unit}));
     EXPECT_EQ(countTile(75, QStringLiteral("/ 100")), (TileFigure{QStringLiteral("75"), QStringLiteral("/ 100")}));
+    // The home card's health score reads as the protection tile's score below it.
+    const QString health = healthText(75);
+    EXPECT_TRUE(health.contains(QStringLiteral("75"))) << health.toStdString();
+    EXPECT_TRUE(health.startsWith(text("home.health").section(QLatin1Char('%'), 0, 0))) << health.toStdString();
 
     BatterySnapshot battery;
     battery.isPresent = true;

@@ -162,7 +162,7 @@ TEST_F(DashboardScreen, ScanNowShowsTheFigureThenTheCleanButtonWithoutTheTrash)
     EXPECT_EQ(view->cleanButtonSize(), formatBytes(40'000'000));
     EXPECT_TRUE(view->scanNowButton()->parentWidget()->isHidden());
     EXPECT_FALSE(view->healthCapsule()->isHidden());
-    EXPECT_EQ(view->healthText(), localizedFormat(QStringLiteral("home.health"), {model().health().score}));
+    EXPECT_EQ(view->healthText(), DashboardRules::healthText(model().health().score));
     // The forced overview went out.
     EXPECT_EQ(fakes.listing->calls.size(), 1u);
     EXPECT_NE(view->tiles()[0]->accessibleName().indexOf(DashboardRules::splitSize(formatBytes(43'000'000)).number.value()),
