@@ -128,6 +128,31 @@ qreal width(const QFont& font, const QString& text)
     return total;
 }
 
+bool draw(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QString& text)
+{
+    const QFont font = painter.font();
+    const qreal advance = width(font, text);
+    if (advance > rect.width() + 0.5)
+        return false;
+    const QFontMetricsF metrics(font);
+    const Qt::Alignment horizontal = QStyle::visualAlignment(painter.layoutDirection(), alignment) & Qt::AlignHorizontal_Mask;
+    qreal x = rect.left();
+    if (horizontal & Qt::AlignRight)
+        x = rect.right() - advance;
+    else if (horizontal & Qt::AlignHCenter)
+        x = rect.center().x() - advance / 2;
+    qreal top = rect.top();
+    if (alignment & Qt::AlignBottom)
+        top = rect.bottom() - metrics.height();
+    else if (alignment & Qt::AlignVCenter)
+        top = rect.center().y() - metrics.height() / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(outline(font, text).translated(x, top + metrics.ascent()), painter.pen().color());
+    painter.restore();
+    return true;
+}
+
 } // namespace TabularFigures
 
 CountingFigure::CountingFigure(const QFont& font, const ThemeColor& color, Format format, QWidget* parent)

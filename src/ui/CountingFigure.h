@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QVariantAnimation;
 
 // Figures drawn with every digit in a slot of one width (the face's widest digit), so a number
@@ -19,6 +20,10 @@ class QVariantAnimation;
 namespace TabularFigures {
 QPainterPath outline(const QFont& font, const QString& text);
 qreal width(const QFont& font, const QString& text);
+// Draws `text` in the painter's font and pen colour, placed in `rect` as `alignment` says (the
+// horizontal part mirrored in a right-to-left painter, as QPainter::drawText does). False, with
+// nothing drawn, when the text is wider than `rect`: the caller elides it as plain text then.
+bool draw(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const QString& text);
 } // namespace TabularFigures
 
 // A byte count in large tabular digits that counts up (or down) to each new value over half a

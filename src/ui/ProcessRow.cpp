@@ -61,6 +61,7 @@ ProcessRow::ProcessRow(const ProcessSample& process, Metric metric, bool isAbnor
                                cpuFirst ? Theme::textSecondary() : Theme::textPrimary());
     for (ThemedLabel* label : {m_cpu, m_memory}) {
         label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        label->setTabularDigits(true);   // figures that change every sample keep their place
         valueColumn->addWidget(label);
     }
     row->addWidget(values);

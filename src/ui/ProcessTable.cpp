@@ -1,5 +1,6 @@
 #include "ui/ProcessTable.h"
 
+#include "ui/CountingFigure.h"
 #include "ui/ProcessTableModel.h"
 #include "ui/Symbols.h"
 #include "ui/TextBlock.h"
@@ -26,11 +27,6 @@ constexpr int kCellPadding = 8;
 int twoLineRowHeight()
 {
     return TextBlock::rowHeight(TextBlock::height({Theme::font(13), Theme::fontCaption()}, 1), 3, kRowHeight);
-}
-
-QFont tabular(QFont font)
-{
-    return font;
 }
 
 class ProcessCells : public QStyledItemDelegate {
@@ -92,14 +88,17 @@ public:
             const ThemeColor& color = index.column() == ProcessTableModel::Cpu
                 ? (ProcessTableModel::cpuIsHigh(sample.cpuPercent) ? Theme::danger() : Theme::textPrimary())
                 : index.column() == ProcessTableModel::Threads ? Theme::textSecondary() : Theme::textPrimary();
-            const QFont font = tabular(Theme::font(13));
+            const QFont font = Theme::font(13);
             painter->setFont(font);
             painter->setPen(color.resolve(scheme));
             // A figure reads in its own direction: "1.84 GB" stays one left-to-right run in an
-            // Arabic table, as it does in every other label.
+            // Arabic table, as it does in every other label. Digits of one width, so a figure
+            // that changes every sample keeps its place.
             painter->setLayoutDirection(Qt::LayoutDirectionAuto);
-            painter->drawText(cell, trailing | Qt::AlignVCenter,
-                              QFontMetricsF(font).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+            const QString text = index.data().toString();
+            if (!TabularFigures::draw(*painter, cell, trailing | Qt::AlignVCenter, text))
+                painter->drawText(cell, trailing | Qt::AlignVCenter,
+                                  QFontMetricsF(font).elidedText(text, Qt::ElideRight, cell.width()));
             break;
         }
         case ProcessTableModel::Terminate:

@@ -3,6 +3,7 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
 #include "ui/Appearance.h"
+#include "ui/CountingFigure.h"
 #include "ui/Theme.h"
 #include "ui/UsageBar.h"
 
@@ -29,12 +30,15 @@ void RingGauge::setFraction(double fraction)
 {
     if (fraction == m_fraction || (std::isnan(fraction) && std::isnan(m_fraction)))
         return;
+    // Where the arc and its colour stand now, taken before the fraction changes.
+    const QColor shownColor[2] = {arcColor(ColorScheme::light), arcColor(ColorScheme::dark)};
     m_fraction = fraction;
     announce();
     if (m_animation)
         m_animation->stop();
     if (Appearance::reduceMotion()) {
         m_drawn = shownFraction(fraction);
+        m_progress = 1;
         update();
         return;
     }
@@ -42,14 +46,30 @@ void RingGauge::setFraction(double fraction)
         m_animation = new QVariantAnimation(this);
         m_animation->setDuration(500);
         m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+        m_animation->setStartValue(0.0);
+        m_animation->setEndValue(1.0);
         connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_drawn = value.toDouble();
+            m_progress = value.toDouble();
+            m_drawn = m_from + (shownFraction(m_fraction) - m_from) * m_progress;
             update();
         });
     }
-    m_animation->setStartValue(m_drawn);
-    m_animation->setEndValue(shownFraction(fraction));
+    m_from = m_drawn;
+    m_fromColor[0] = shownColor[0];
+    m_fromColor[1] = shownColor[1];
+    m_progress = 0;
     m_animation->start();
+}
+
+QColor RingGauge::arcColor(ColorScheme scheme) const
+{
+    const QColor to = usageTint(m_fraction, m_tint).resolve(scheme);
+    const QColor& from = m_fromColor[scheme == ColorScheme::dark ? 1 : 0];
+    if (m_progress >= 1 || !from.isValid())
+        return to;
+    const auto mix = [t = m_progress](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
 }
 
 void RingGauge::setLabel(std::optional<QString> label)
@@ -104,7 +124,7 @@ void RingGauge::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
     if (m_drawn > 0) {
-        p.setPen(QPen(usageTint(m_fraction, m_tint).resolve(scheme), m_lineWidth, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(arcColor(scheme), m_lineWidth, Qt::SolidLine, Qt::RoundCap));
         // Qt's angles run counter-clockwise from three o'clock in sixteenths of a degree.
         const int span = -int(std::lround(m_drawn * 360 * 16));
         if (m_drawn >= 1)
@@ -127,7 +147,9 @@ void RingGauge::paintEvent(QPaintEvent*)
     p.setFont(labelFont);
     p.setPen(Theme::textPrimary().resolve(scheme));
     const QRectF labelRect(circle.center().x() - inner / 2, y, inner, labelMetrics.height());
-    p.drawText(labelRect, Qt::AlignCenter, labelMetrics.elidedText(centreText(), Qt::ElideRight, inner));
+    // Digits of one width, so a percentage that changes every sample does not wobble.
+    if (!TabularFigures::draw(p, labelRect, Qt::AlignCenter, centreText()))
+        p.drawText(labelRect, Qt::AlignCenter, labelMetrics.elidedText(centreText(), Qt::ElideRight, inner));
     if (m_caption) {
         y += labelMetrics.height() + spacing;
         p.setFont(captionFont);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ColorScheme.h"
 #include "ui/ThemeColor.h"
 
 #include <QWidget>
@@ -30,6 +31,9 @@ public:
     QString announcement() const;
     // The circle the stroke is centred on, for a frame of `size`.
     static QRectF circleRect(QSizeF size, qreal lineWidth);
+    // The arc's colour as drawn at this moment: on its way from the last colour to the new
+    // fraction's while the arc eases.
+    QColor arcColor(ColorScheme scheme) const;
 
     QSize sizeHint() const override { return QSize(130, 130); }
 
@@ -45,5 +49,10 @@ private:
     std::optional<QString> m_caption;
     std::optional<ThemeColor> m_tint;
     double m_drawn;
+    // The arc eases from m_from to the shown fraction, and its colour from m_fromColor (per
+    // scheme) to the fraction's tint, both by m_progress.
+    double m_from = 0;
+    QColor m_fromColor[2];
+    double m_progress = 1;
     QVariantAnimation* m_animation = nullptr;
 };

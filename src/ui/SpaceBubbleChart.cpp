@@ -2,6 +2,7 @@
 
 #include "common/Formatters.h"
 #include "ui/Appearance.h"
+#include "ui/CountingFigure.h"
 #include "ui/DisplayText.h"
 #include "ui/FitLabel.h"
 #include "ui/FixedWidthText.h"
@@ -622,9 +623,14 @@ void SpaceBubbleChart::layoutContent(Layout& layout) const
     layout.badge = showsBadge(r, layout.node.reclaimableBytes);
     if (layout.badge) {
         layout.badgeFont = Theme::font(badgeFontPixelSize(r), QFont::Bold);
-        layout.badgeText = staticText(formatBytes(*layout.node.reclaimableBytes), layout.badgeFont);
+        // Digits of one width, as every figure of the map.
+        const QString reclaimable = formatBytes(*layout.node.reclaimableBytes);
+        layout.badgeFigure = TabularFigures::outline(layout.badgeFont, reclaimable)
+                                 .translated(0, QFontMetricsF(layout.badgeFont).ascent());
+        layout.badgeTextSize = QSizeF(TabularFigures::width(layout.badgeFont, reclaimable),
+                                      QFontMetricsF(layout.badgeFont).height());
         const qreal glyph = Symbols::glyphSizeForText(8);
-        const QSizeF text = layout.badgeText.size();
+        const QSizeF text = layout.badgeTextSize;
         const QSizeF badge(6 + glyph + 3 + text.width() + 6, 3 + std::max(glyph, text.height()) + 3);
         // Near the upper trailing edge of the bubble's square.
         const qreal side = layoutDirection() == Qt::RightToLeft ? -1 : 1;
@@ -784,15 +790,13 @@ void SpaceBubbleChart::paintBody(QPainter& p, const Layout& layout, qreal hover,
         const QRectF inner = badge.adjusted(0.4, 0.4, -0.4, -0.4);
         p.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
         const qreal glyph = Symbols::glyphSizeForText(8);
-        const QSizeF text = layout.badgeText.size();
+        const QSizeF text = layout.badgeTextSize;
         const bool rtl = direction == Qt::RightToLeft;
         const qreal symbolX = rtl ? badge.right() - 6 - glyph : badge.left() + 6;
         const qreal textX = rtl ? badge.left() + 6 : badge.left() + 6 + glyph + 3;
         Symbols::draw(p, QRectF(symbolX, badge.center().y() - glyph / 2, glyph, glyph), u"sparkles"_sym, Qt::white,
                       glyph, direction);
-        p.setFont(layout.badgeFont);
-        p.setPen(Qt::white);
-        p.drawStaticText(QPointF(textX, badge.center().y() - text.height() / 2), layout.badgeText);
+        p.fillPath(layout.badgeFigure.translated(textX, badge.center().y() - text.height() / 2), Qt::white);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/FolderStyle.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QStaticText>
 #include <QWidget>
 
@@ -157,7 +158,8 @@ private:
         bool badge = false;
         QRectF badgeRect;        // relative to the centre
         QFont badgeFont;
-        QStaticText badgeText;
+        QPainterPath badgeFigure;   // in digits of one width, its line's top at y 0
+        QSizeF badgeTextSize;
         QImage sprite;           // the bubble at rest, made on first paint
         QPointF spriteOrigin;    // where the sprite's top-left corner goes
         qreal spriteRatio = 0;   // device pixel ratio it was made for

@@ -1,11 +1,14 @@
 #include "ui/ThemedLabel.h"
 
+#include "ui/CountingFigure.h"
 #include "ui/FixedWidthText.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 ThemedLabel::ThemedLabel(const QString& text, QWidget* parent)
@@ -70,9 +73,40 @@ void ThemedLabel::applyColor()
     m_applying = false;
 }
 
+void ThemedLabel::setTabularDigits(bool tabular)
+{
+    if (tabular == m_tabular)
+        return;
+    m_tabular = tabular;
+    updateGeometry();
+    update();
+}
+
+void ThemedLabel::paintEvent(QPaintEvent* event)
+{
+    if (!m_tabular || wordWrap() || text().contains(QLatin1Char('\n'))) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    p.setLayoutDirection(layoutDirection());
+    const QRectF box = QRectF(contentsRect()).adjusted(margin(), margin(), -margin(), -margin());
+    if (!TabularFigures::draw(p, box, alignment(), text())) {
+        p.end();
+        QLabel::paintEvent(event);
+    }
+}
+
 QSize ThemedLabel::sizeHint() const
 {
-    return withJoinedLetters(QLabel::sizeHint());
+    QSize size = withJoinedLetters(QLabel::sizeHint());
+    if (m_tabular && !wordWrap()) {
+        const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+        size.rwidth() += std::max(0, int(std::ceil(TabularFigures::width(font(), text()))) - natural);
+    }
+    return size;
 }
 
 QSize ThemedLabel::minimumSizeHint() const

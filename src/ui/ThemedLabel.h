@@ -20,12 +20,17 @@ public:
     // layout it would stray to the wrong side.
     void setEdgeAlignment(Qt::Alignment alignment);
 
+    // Draws every digit in a slot of one width (a figure that changes in place keeps its
+    // place), for one-line figures; off by default.
+    void setTabularDigits(bool tabular);
+
     // In the fixed-width face, the room Arabic words take with their letters joined.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColor();
@@ -36,4 +41,5 @@ private:
     ThemeColor m_color;
     bool m_applying = false;
     Qt::Alignment m_edge;   // empty: the plain label's own alignment
+    bool m_tabular = false;
 };

@@ -11,8 +11,10 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPaintEvent>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -130,6 +132,43 @@ TEST(Gauges, RingFillsItsFrameAndAnnouncesThePercentage)
     EXPECT_EQ(labelled.announcement(), QStringLiteral("GPU ") + formatPercent(1.0, 0));
     EXPECT_EQ(labelled.accessibleName(), labelled.announcement());
     EXPECT_EQ(RingGauge(-0.2, 6).centreText(), formatPercent(0, 0));
+}
+
+// The arc's colour eases with its length: halfway through a change from a calm to a high
+// fraction the ring is drawn in neither band's colour but between them, and it lands on the new
+// band's. Reduced motion takes the new colour at once. The animation is stepped, not waited for.
+TEST(Gauges, TheRingsColourEasesWithItsArc)
+{
+    const QColor calm = Theme::success().resolve(ColorScheme::light);
+    const QColor high = Theme::danger().resolve(ColorScheme::light);
+    RingGauge gauge(0.2, 6);
+    gauge.resize(130, 130);
+    EXPECT_EQ(gauge.arcColor(ColorScheme::light), calm);
+    gauge.setFraction(0.95);
+    auto* easing = gauge.findChild<QVariantAnimation*>();
+    ASSERT_NE(easing, nullptr);
+    easing->setCurrentTime(250);
+    const QColor between = gauge.arcColor(ColorScheme::light);
+    EXPECT_NE(between, calm);
+    EXPECT_NE(between, high);
+    const auto within = [](int v, int a, int b) { return v >= std::min(a, b) - 1 && v <= std::max(a, b) + 1; };
+    EXPECT_TRUE(within(between.red(), calm.red(), high.red()) && within(between.green(), calm.green(), high.green())
+                && within(between.blue(), calm.blue(), high.blue()))
+        << qPrintable(between.name());
+    // What is painted at twelve o'clock, where the arc starts, is that colour.
+    QImage image(gauge.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    gauge.render(&image);
+    EXPECT_LE(std::abs(image.pixelColor(65, 3).red() - between.red()) + std::abs(image.pixelColor(65, 3).green() - between.green())
+                  + std::abs(image.pixelColor(65, 3).blue() - between.blue()),
+              6);
+    easing->setCurrentTime(500);
+    EXPECT_EQ(gauge.arcColor(ColorScheme::light), high);
+
+    Appearance::setReduceMotion(true);
+    gauge.setFraction(0.1);
+    EXPECT_EQ(gauge.arcColor(ColorScheme::light), calm);
+    Appearance::setReduceMotion(false);
 }
 
 std::vector<QPointF> sparkPoints(std::vector<double> values, QSizeF size, qreal lineWidth)

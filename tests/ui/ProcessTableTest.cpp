@@ -9,6 +9,7 @@
 #include "ui/ThemedLabel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -17,6 +18,7 @@
 #include <QEnterEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
@@ -143,6 +145,50 @@ TEST(ProcessTable, TheButtonHandsTheRowsSampleToTheCaller)
     EXPECT_EQ(table.height(), 240);
     EXPECT_GE(table.columnWidth(ProcessTableModel::Cpu), ProcessTable::minimumWidth(ProcessTableModel::Cpu));
     EXPECT_EQ(table.columnWidth(ProcessTableModel::Terminate), 40);
+}
+
+// The leftmost column with ink in `area` of `image`.
+int leftmostInk(const QImage& image, const QRect& area)
+{
+    for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+        for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
+    return -1;
+}
+
+// The figures keep their place from one sample to the next: in a face whose own digits differ
+// in width (this serif face's 1 is narrower than its 8), a share of 11111.1 % starts where one of
+// 88888.8 % does, the trailing-aligned digits each in a slot of one width.
+TEST(ProcessTable, FiguresAreDrawnInDigitsOfOneWidth)
+{
+    const QFont original = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(original); });
+    QFont serif = original;
+    serif.setFamilies({QStringLiteral("Noto Serif CJK JP")});
+    QApplication::setFont(serif);
+    const QFont probe = Theme::font(13);
+    ASSERT_GT(QFontMetricsF(probe).horizontalAdvance(QStringLiteral("88888")) -
+                  QFontMetricsF(probe).horizontalAdvance(QStringLiteral("11111")),
+              4)
+        << "the face's own digits differ in width";
+
+    const auto startOf = [](double cpu) {
+        ProcessTable table(240, {}, kOwnPid);
+        table.resize(600, 240);
+        table.horizontalHeader()->resizeSection(ProcessTableModel::Cpu, 200);
+        table.setProcesses({process(100, true, cpu)});
+        table.show();
+        QImage image(table.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        table.viewport()->render(&image);
+        return leftmostInk(image, table.visualRect(table.processModel()->index(0, ProcessTableModel::Cpu)));
+    };
+    const int ones = startOf(11111.1);
+    const int eights = startOf(88888.8);
+    ASSERT_GE(ones, 0);
+    ASSERT_GE(eights, 0);
+    EXPECT_LE(std::abs(ones - eights), 3);
 }
 
 TEST(ProcessTable, WhileThePointerIsOverItARefreshKeepsTheOrder)
