@@ -46,15 +46,15 @@ namespace {
 // A press no person could make this soon after the same key's release is that key's repeat.
 constexpr quint64 kRepeatGapMs = 15;
 
-// An X server's repeat can arrive unmarked, as a release and a press stamped with one time.
+} // namespace
+
 bool isRepeat(const QKeyEvent& key, int lastReleasedKey, quint64 lastReleaseTime)
 {
+    // An X server's repeat can arrive unmarked, as a release and a press stamped with one time.
     return key.isAutoRepeat()
            || (key.type() == QEvent::KeyPress && key.key() == lastReleasedKey && key.timestamp() != 0
                && key.timestamp() >= lastReleaseTime && key.timestamp() - lastReleaseTime <= kRepeatGapMs);
 }
-
-} // namespace
 
 bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()>& press)
 {

@@ -30,6 +30,10 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, ColorSc
 // Return or Enter (the keypad's as well), with no modifier but the keypad's.
 bool isActivationKey(const QKeyEvent& event);
 
+// Whether `key` repeats a held key: marked so, or a press of the key last released
+// (`lastReleasedKey` at `lastReleaseTime`) sooner than a person could press it again.
+bool isRepeat(const QKeyEvent& key, int lastReleasedKey, quint64 lastReleaseTime);
+
 // For the delegate of a list whose rows paint a button of their own, from its filter of the
 // view's events: Return, Enter and Space (no modifier but the keypad's) press that button when
 // `onButton` says the current row's button is where the keys act. The shortcut check is claimed,

@@ -1,6 +1,7 @@
 #include "ui/ProcessTable.h"
 
 #include "ui/CountingFigure.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/ProcessTableModel.h"
 #include "ui/Symbols.h"
 #include "ui/TextBlock.h"
@@ -9,9 +10,11 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -198,12 +201,16 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, QWidget* par
 ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPid, QWidget* parent)
     : QTableView(parent)
     , m_model(new ProcessTableModel(ownPid, this))
+    , m_onTerminate(std::move(onTerminate))
 {
-    m_model->setHasTerminateAction(bool(onTerminate));
+    m_model->setHasTerminateAction(bool(m_onTerminate));
     setModel(m_model);
-    setItemDelegate(new ProcessCells(std::move(onTerminate), this));
+    setItemDelegate(new ProcessCells(m_onTerminate, this));
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    // Only a table that offers to end processes has anything for the keyboard to do; Tab leaves
+    // it rather than walking its cells.
+    setFocusPolicy(m_onTerminate ? Qt::TabFocus : Qt::NoFocus);
+    setTabKeyNavigation(false);
     setSortingEnabled(false);
     setShowGrid(false);
     setWordWrap(false);
@@ -270,13 +277,135 @@ void ProcessTable::leaveEvent(QEvent* event)
 void ProcessTable::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
+    // Arriving by Tab lands on the first row; the row last visited is kept.
+    if (!currentIndex().isValid() && m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(0, ProcessTableModel::Terminate));
+    revealCurrentRow();
     holdOrder();
+    viewport()->update();
 }
 
 void ProcessTable::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
+    m_pressedKey = 0;
     holdOrder();
+    viewport()->update();
+}
+
+bool ProcessTable::currentRowOffersTerminate() const
+{
+    const QModelIndex current = currentIndex();
+    return m_onTerminate && current.isValid()
+           && m_model->index(current.row(), ProcessTableModel::Terminate).data(ProcessTableModel::CanTerminateRole).toBool();
+}
+
+namespace {
+
+bool pressesRowButton(const QKeyEvent& key)
+{
+    const bool space = key.key() == Qt::Key_Space && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return space || KeyboardAccess::isActivationKey(key);
+}
+
+} // namespace
+
+bool ProcessTable::event(QEvent* event)
+{
+    // The row's button takes its keys ahead of the screen's shortcuts, as a focused button does.
+    if (event->type() == QEvent::ShortcutOverride && pressesRowButton(*static_cast<QKeyEvent*>(event))
+        && currentRowOffersTerminate()) {
+        event->accept();
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void ProcessTable::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressesRowButton(*event) || !currentRowOffersTerminate()) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    // Down on the press, acted on at the release of the same key: a held key repeats presses
+    // only, and a press that arrived before the focus did is never taken for this one.
+    if (!KeyboardAccess::isRepeat(*event, m_lastReleasedKey, m_lastReleaseTime) && !m_pressedKey)
+        m_pressedKey = event->key();
+    event->accept();
+}
+
+void ProcessTable::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!event->isAutoRepeat()) {
+        m_lastReleasedKey = event->key();
+        m_lastReleaseTime = event->timestamp();
+    }
+    if (!pressesRowButton(*event) || event->isAutoRepeat() || event->key() != m_pressedKey) {
+        QTableView::keyReleaseEvent(event);
+        return;
+    }
+    m_pressedKey = 0;
+    event->accept();
+    if (!currentRowOffersTerminate())
+        return;
+    revealCurrentRow();
+    // The same call a click makes: the caller asks for confirmation, nothing ends here.
+    m_onTerminate(currentIndex().data(ProcessTableModel::SampleRole).value<ProcessSample>());
+}
+
+void ProcessTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // A key down on one row is not a press on another.
+    if (current.row() != previous.row())
+        m_pressedKey = 0;
+    if (hasFocus())
+        revealCurrentRow();
+    viewport()->update();
+}
+
+QModelIndex ProcessTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // The keys walk rows, not cells: Home and End go to the first and last row, and the
+    // sideways keys stay where they are.
+    const int column = currentIndex().isValid() ? currentIndex().column() : int(ProcessTableModel::Terminate);
+    switch (action) {
+    case MoveHome:
+        return m_model->index(0, column);
+    case MoveEnd:
+        return m_model->index(m_model->rowCount() - 1, column);
+    case MoveLeft:
+    case MoveRight:
+    case MoveNext:
+    case MovePrevious:
+        return currentIndex();
+    case MoveUp:
+    case MoveDown:
+    case MovePageUp:
+    case MovePageDown:
+        break;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void ProcessTable::revealCurrentRow()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    scrollTo(current);
+    // The table stands in a page that scrolls too, and may reach below its end.
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        auto* page = qobject_cast<QScrollArea*>(ancestor);
+        if (!page)
+            continue;
+        if (page->widget() && page->widget()->isAncestorOf(this)) {
+            const QRect row = visualRect(m_model->index(current.row(), 0));
+            const QPoint middle = viewport()->mapTo(page->widget(), row.center());
+            page->ensureVisible(middle.x(), middle.y(), 0, row.height() / 2 + 8);
+        }
+        break;
+    }
 }
 
 void ProcessTable::hideEvent(QHideEvent* event)
@@ -290,6 +419,18 @@ void ProcessTable::hideEvent(QHideEvent* event)
 QRect ProcessTable::terminateRect(int row) const
 {
     return ProcessCells::buttonRect(visualRect(m_model->index(row, ProcessTableModel::Terminate)));
+}
+
+QRectF ProcessTable::focusRingRect() const
+{
+    if (!hasFocus() || !currentIndex().isValid())
+        return {};
+    const int row = currentIndex().row();
+    if (currentRowOffersTerminate())
+        return QRectF(terminateRect(row)).adjusted(-2, -2, 2, 2);
+    const QRect first = visualRect(m_model->index(row, 0));
+    const QRect last = visualRect(m_model->index(row, ProcessTableModel::ColumnCount - 1));
+    return QRectF(first.united(last)).adjusted(3, 2, -3, -2);
 }
 
 void ProcessTable::paintEvent(QPaintEvent* event)
@@ -310,6 +451,11 @@ void ProcessTable::paintEvent(QPaintEvent* event)
         }
     }
     QTableView::paintEvent(event);
+    if (const QRectF ring = focusRingRect(); !ring.isEmpty()) {
+        QPainter p(viewport());
+        const bool onButton = currentRowOffersTerminate();
+        KeyboardAccess::paintFocusRing(p, ring, onButton ? ring.height() / 2 : 8, schemeOf(*this));
+    }
 }
 
 void ProcessTable::resizeEvent(QResizeEvent* event)

@@ -15,6 +15,11 @@ class ProcessTableModel;
 // pointer is over the table, or the table has the keyboard focus, a refresh keeps the rows'
 // order (see ProcessTableModel::setOrderHeld), so a row never moves away from the button a
 // person is aiming at; the order catches up when the pointer leaves.
+//
+// A table with a terminate action takes the keyboard focus: Up and Down (Home, End, the page
+// keys) move through its rows, and Return, Enter or Space press the current row's terminate
+// button as a click does, on the key's release, once however long the key is held. The ring
+// shows on the button, or around the row where none is offered.
 class ProcessTable : public QTableView {
     Q_OBJECT
 public:
@@ -37,6 +42,8 @@ public:
     int leastWidth(int column) const;
     // Where the terminate button of `row` lies, in viewport coordinates.
     QRect terminateRect(int row) const;
+    // Where the focus ring of the current row is drawn, in viewport coordinates; empty without one.
+    QRectF focusRingRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,10 +53,22 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void holdOrder();
+    bool currentRowOffersTerminate() const;
+    // Scrolls the current row into view, in the table and in the page around it.
+    void revealCurrentRow();
 
     ProcessTableModel* m_model = nullptr;
+    TerminateAction m_onTerminate;
     bool m_pointerInside = false;
+    int m_pressedKey = 0;   // the key whose release presses the current row's button
+    int m_lastReleasedKey = 0;
+    quint64 m_lastReleaseTime = 0;
 };

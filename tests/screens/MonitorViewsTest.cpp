@@ -395,6 +395,46 @@ TEST_P(MemorySuggestionReturn, ACleanOrHeldStrokeOnTheFocusedButtonAsksOnce)
 INSTANTIATE_TEST_SUITE_P(MemoryMonitorScreen, MemorySuggestionReturn, ::testing::ValuesIn(screenButtonStrokes()),
                          support::strokeName);
 
+// A row of the process table answers Return, Enter and Space as the suggestion's button answers
+// Return: once, on the release of a press it saw. It only opens the confirmation, the same one a
+// click opens; nothing ends from a key.
+std::vector<support::KeyStroke> rowStrokes()
+{
+    std::vector<support::KeyStroke> strokes;
+    for (support::KeyStroke& stroke : support::buttonKeyStrokes()) {
+        if (stroke.key == Qt::Key_Select)
+            continue;
+        if (stroke.name.find("HeldInTheSheet") != std::string::npos)
+            stroke.answers = true;
+        strokes.push_back(std::move(stroke));
+    }
+    return strokes;
+}
+
+class MemoryTableRowKeys : public MemoryMonitorScreen, public ::testing::WithParamInterface<support::KeyStroke> {};
+
+TEST_P(MemoryTableRowKeys, AStrokeOnTheFocusedRowAsksAboutThatProcessOnce)
+{
+    fake.monitor->processes = {process(11, true, 2'000'000, "notes"), process(12, true, 1'000'000, "mail")};
+    refresh();
+    keyboard::showActive(view);
+    ProcessTable* table = view.processTable();
+    ASSERT_TRUE(keyboard::tabTo(view, table));
+    QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_EQ(table->currentIndex().row(), 1);
+    support::sendStroke(&view, GetParam());
+    EXPECT_EQ(view.terminateAlert() != nullptr, GetParam().answers);
+    if (GetParam().answers) {
+        ASSERT_TRUE(view.viewModel()->terminateTarget());
+        EXPECT_EQ(view.viewModel()->terminateTarget()->pid, 12);
+        EXPECT_EQ(view.terminateAlert()->informativeText(),
+                  localizedFormat(QStringLiteral("mem.terminateAlert.message"), {isolatedName(QStringLiteral("mail")), qint64(12)}));
+    }
+    EXPECT_TRUE(fake.terminator->asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryMonitorScreen, MemoryTableRowKeys, ::testing::ValuesIn(rowStrokes()), support::strokeName);
+
 TEST_F(MemoryMonitorScreen, FiguresFollowTheSample)
 {
     MemorySnapshot sample = memory(12'000'000'000, 16'000'000'000, 0, MemoryPressure::critical);

@@ -11,8 +11,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QEnterEvent>
@@ -147,6 +152,113 @@ TEST(ProcessTable, TheButtonHandsTheRowsSampleToTheCaller)
     EXPECT_EQ(table.columnWidth(ProcessTableModel::Terminate), 40);
 }
 
+// Pixels of `image` inside `area` within a small distance of `color`.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& color)
+{
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) + std::abs(c.blue() - color.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+// The rows are reached by Tab and walked by the arrows; Return, Enter and Space press the current
+// row's button as a click does, and do nothing on a row that offers none. The ring follows.
+TEST(ProcessTable, RowsTakeTheFocusAndTheirButtonAnswersTheKeys)
+{
+    std::vector<qint32> asked;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("before"));
+    column->addWidget(before);
+    auto* table = new ProcessTable(240, [&](const ProcessSample& sample) { asked.push_back(sample.pid); }, kOwnPid);
+    column->addWidget(table);
+    table->setProcesses({process(100), process(200, false), process(300)});
+    window.resize(560, 320);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(table->hasFocus());
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    EXPECT_EQ(table->focusRingRect(), QRectF(table->terminateRect(0)).adjusted(-2, -2, 2, 2));
+
+    const QColor accent = Theme::accent().resolve(schemeOf(*table));
+    const QRect ring = table->focusRingRect().toAlignedRect();
+    EXPECT_GT(pixelsNear(table->viewport()->grab().toImage(), ring, accent), 10) << "the ring is seen";
+
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(asked, (std::vector<qint32>{100}));
+
+    // Another user's process: no button, so the keys do nothing and the ring goes round the row.
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    EXPECT_GT(table->focusRingRect().width(), table->viewport()->width() / 2);
+    QTest::keyClick(table, Qt::Key_Return);
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(asked, (std::vector<qint32>{100}));
+
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Space);
+    QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(asked, (std::vector<qint32>{100, 300, 300}));
+    // A key held down presses once, at its release.
+    QTest::keyPress(table, Qt::Key_Space);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QCoreApplication::sendEvent(table, &repeat);
+    }
+    EXPECT_EQ(asked.size(), 3u) << "nothing before the release";
+    QTest::keyRelease(table, Qt::Key_Space);
+    EXPECT_EQ(asked, (std::vector<qint32>{100, 300, 300, 300}));
+
+    // Tab leaves the table rather than walking its cells; the ring goes with the focus.
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_FALSE(table->hasFocus());
+    EXPECT_TRUE(table->focusRingRect().isEmpty());
+    EXPECT_EQ(pixelsNear(table->viewport()->grab().toImage(), ring, accent), 0);
+
+    // A table that offers nothing is not a stop on the way.
+    ProcessTable readOnly(240, {}, kOwnPid);
+    EXPECT_EQ(readOnly.focusPolicy(), Qt::NoFocus);
+}
+
+// In a page that scrolls, the row the keys reach is brought into the page's view, not only into
+// the table's: a table taller than the window would otherwise hide it below the window's edge.
+TEST(ProcessTable, TheKeysBringTheirRowIntoThePagesView)
+{
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* before = new QPushButton(QStringLiteral("before"));
+    column->addWidget(before);
+    column->addSpacing(400);
+    auto* table = new ProcessTable(340, [](const ProcessSample&) {}, kOwnPid);
+    column->addWidget(table);
+    page.setWidget(body);
+    std::vector<ProcessSample> many;
+    for (int pid = 100; pid < 106; ++pid)
+        many.push_back(process(pid));
+    table->setProcesses(many);
+    page.resize(560, 300);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_End);
+    ASSERT_EQ(table->currentIndex().row(), 5);
+    const QRect row = table->visualRect(table->currentIndex());
+    const QRect shown(table->viewport()->mapTo(page.viewport(), row.topLeft()), row.size());
+    EXPECT_TRUE(page.viewport()->rect().contains(shown)) << shown.top() << " in " << page.viewport()->height();
+}
+
 // The leftmost column with ink in `area` of `image`.
 int leftmostInk(const QImage& image, const QRect& area)
 {
@@ -205,6 +317,7 @@ TEST(ProcessTable, WhileThePointerIsOverItARefreshKeepsTheOrder)
     table.setProcesses({process(100, true, 50.0), process(200, true, 40.0), process(300, true, 30.0)});
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.clearFocus();   // here the pointer alone holds the order (the keyboard's focus does too)
 
     const QPointF inside = table.rect().center();
     QEnterEvent enter(inside, inside, table.mapToGlobal(inside));

@@ -178,6 +178,7 @@ QWidget* table(bool withAction)
     auto* view = new ProcessTable(280, withAction ? ProcessTable::TerminateAction([](const ProcessSample&) {})
                                                   : ProcessTable::TerminateAction(), 3344);
     view->setProcesses(processes());
+    view->setObjectName(QStringLiteral("processTable"));
     return view;
 }
 
@@ -219,6 +220,7 @@ const bool registered = registerGalleryPages({
     {QStringLiteral("glance-tiles"), glances, 900},
     {QStringLiteral("stat-cards"), stats, 760},
     {QStringLiteral("process-table"), [] { return table(true); }, 620},
+    {QStringLiteral("process-table-focused"), [] { return table(true); }, 620, 0, QStringLiteral("processTable")},
     {QStringLiteral("process-table-no-action"), [] { return table(false); }, 620},
     {QStringLiteral("process-rows"), rows, 520},
 });
