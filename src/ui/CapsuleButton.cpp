@@ -140,5 +140,10 @@ void CapsuleButton::paintEvent(QPaintEvent*)
     p.drawText(textRect, Qt::AlignCenter, text());
 
     if (hasFocus())
-        KeyboardAccess::paintFocusRing(p, bounds, bounds.height() / 2, scheme);
+        paintFocusRing(p, bounds, scheme);
+}
+
+void CapsuleButton::paintFocusRing(QPainter& painter, const QRectF& capsule, ColorScheme scheme) const
+{
+    KeyboardAccess::paintFocusRing(painter, capsule, capsule.height() / 2, scheme);
 }

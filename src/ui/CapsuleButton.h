@@ -37,6 +37,8 @@ protected:
     // The whole button's opacity and scale at this moment.
     virtual qreal paintOpacity() const;
     virtual qreal paintScale() const { return 1.0; }
+    // The focus ring around the capsule; the accent ring of every control unless a fill asks for more.
+    virtual void paintFocusRing(QPainter& painter, const QRectF& capsule, ColorScheme scheme) const;
 
 private:
     void animatePress(bool pressed);

@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/ColorContrast.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/SoftShadow.h"
 #include "ui/Theme.h"
 
@@ -101,4 +102,20 @@ void PrimaryGradientButton::paintCapsule(QPainter& painter, const QRectF& capsul
     painter.setPen(QPen(withOpacity(Qt::white, 0.35), 0.8));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(border);
+}
+
+void PrimaryGradientButton::paintFocusRing(QPainter& painter, const QRectF& capsule, ColorScheme scheme) const
+{
+    // The accent ring alone melts into a fill of the same blues and violets: a white line just
+    // inside it parts the two, and white reads on every fill this button paints.
+    const qreal ring = KeyboardAccess::kRingWidth;
+    const qreal line = 1.5;
+    const QRectF inner = capsule.adjusted(ring + line / 2, ring + line / 2, -ring - line / 2, -ring - line / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, line));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    painter.restore();
+    CapsuleButton::paintFocusRing(painter, capsule, scheme);
 }

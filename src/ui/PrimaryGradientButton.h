@@ -26,6 +26,7 @@ protected:
     QColor labelColor(ColorScheme) const override { return Qt::white; }
     qreal paintOpacity() const override;
     qreal paintScale() const override;
+    void paintFocusRing(QPainter& painter, const QRectF& capsule, ColorScheme scheme) const override;
     void changeEvent(QEvent* event) override;
 
 private:

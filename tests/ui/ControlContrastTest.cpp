@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOption>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -380,6 +381,43 @@ TEST(ControlContrast, WhiteReadsAcrossTheWholeBrandFill)
                         palest = fill.image.pixelColor(x, y);
                     }
             EXPECT_GE(weakest, 4.5) << qPrintable(palest.name());
+        }
+    Appearance::shared().setMode(AppearanceMode::light);
+}
+
+// The focus ring of a main button is seen on its own fill: along the capsule's top edge, every
+// column of the focused button has a pixel that stands at least 3:1 from the same pixel drawn
+// without the focus, on the brand gradient and on a tint, in both schemes.
+TEST(ControlContrast, TheFocusRingOfAMainButtonStandsOutOfItsFill)
+{
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
+        for (const ThemeColor* tint : {static_cast<const ThemeColor*>(nullptr), &Theme::accent(), &Theme::danger()}) {
+            Appearance::shared().setMode(scheme == ColorScheme::dark ? AppearanceMode::dark : AppearanceMode::light);
+            QWidget window;
+            auto* button = new PrimaryGradientButton(QStringLiteral("Clean"), QString(), &window);
+            if (tint)
+                button->setTint(*tint);
+            button->resize(160, 36);
+            window.resize(200, 60);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            button->clearFocus();   // the window's first stop takes the focus when it shows
+            ASSERT_FALSE(button->hasFocus());
+            const QImage plain = drawOn(*button, surface(scheme));
+            button->setFocus();
+            ASSERT_TRUE(button->hasFocus());
+            const QImage focused = drawOn(*button, surface(scheme));
+            int columns = 0, seen = 0;
+            // The straight stretch of the top edge, clear of the rounded ends.
+            for (int x = kMargin + 24; x < kMargin + 160 - 24; ++x, ++columns) {
+                double strongest = 1;
+                for (int y = kMargin; y < kMargin + 6; ++y)
+                    strongest = std::max(strongest, contrast(focused.pixelColor(x, y), plain.pixelColor(x, y)));
+                seen += strongest >= 3 ? 1 : 0;
+            }
+            EXPECT_EQ(seen, columns) << (scheme == ColorScheme::dark ? "dark " : "light ")
+                                     << (tint ? qPrintable(tint->resolve(scheme).name()) : "brand");
         }
     Appearance::shared().setMode(AppearanceMode::light);
 }

@@ -92,6 +92,33 @@ QWidget* buttons()
     return box;
 }
 
+// The main button as Tab leaves it, on the brand gradient and on a tint: the ring reads on both.
+QWidget* focusedPrimary()
+{
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(14);
+    auto* brand = new PrimaryGradientButton(localized(QStringLiteral("common.clean")), u"sparkles"_sym);
+    brand->setObjectName(QStringLiteral("focused"));
+    line->addWidget(brand);
+    line->addStretch(1);
+    return box;
+}
+
+QWidget* focusedTinted()
+{
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* tinted = new PrimaryGradientButton(localized(QStringLiteral("common.moveToTrash")));
+    tinted->setTint(Theme::danger());
+    tinted->setObjectName(QStringLiteral("focused"));
+    line->addWidget(tinted);
+    line->addStretch(1);
+    return box;
+}
+
 QWidget* tiles()
 {
     auto* box = new QWidget;
@@ -124,6 +151,8 @@ const bool registered = registerGalleryPages({
     {QStringLiteral("card-glass"), [] { return card(Card::Kind::glass, false, false); }, 360},
     {QStringLiteral("backdrop"), [] { return new PastelBackdrop; }, 720, 420},
     {QStringLiteral("buttons"), buttons, 560},
+    {QStringLiteral("button-primary-focused"), focusedPrimary, 240, 0, QStringLiteral("focused")},
+    {QStringLiteral("button-tinted-focused"), focusedTinted, 240, 0, QStringLiteral("focused")},
     {QStringLiteral("icon-tiles"), tiles},
     {QStringLiteral("status-eyebrow"), eyebrows},
 });
