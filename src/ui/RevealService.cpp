@@ -100,38 +100,50 @@ public:
 
     void reveal(const fs::path& path, QWidget* from) override
     {
+        // The file selected in its folder; else the folder alone is the next best thing.
+        ask(QStringLiteral("ShowItems"), fileUrl(path), parentFolderUrl(path), from);
+    }
+
+    void openFolder(const fs::path& folder, QWidget* from) override
+    {
+        const QUrl url = fileUrl(folder);
+        ask(QStringLiteral("ShowFolders"), url, url, from);
+    }
+
+private:
+    // `method` of org.freedesktop.FileManager1, which the common file managers of Linux desktops
+    // answer, for `url`; without a bus or an answer, `fallback` with the default handler.
+    void ask(const QString& method, const QUrl& url, const QUrl& fallback, QWidget* from) const
+    {
         QPointer<QWidget> origin(from);
         if (!m_means.sessionBus) {
-            openFolder(m_means.toolFolders, path, origin);
+            openWithHandler(m_means.toolFolders, fallback, origin);
             return;
         }
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
-            openFolder(m_means.toolFolders, path, origin);
+            openWithHandler(m_means.toolFolders, fallback, origin);
             return;
         }
-        // org.freedesktop.FileManager1: the common file managers of Linux desktops answer it.
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{fileUrl(path).toString(QUrl::FullyEncoded)} << QString();
+            QStringLiteral("org.freedesktop.FileManager1"), method);
+        call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                         [folders = m_means.toolFolders, path, origin](QDBusPendingCallWatcher* done) {
-                             // No file manager answers on the bus: the folder alone is the next best thing.
+                         [folders = m_means.toolFolders, fallback, origin](QDBusPendingCallWatcher* done) {
                              if (done->isError())
-                                 openFolder(folders, path, origin);
+                                 openWithHandler(folders, fallback, origin);
                              done->deleteLater();
                          });
     }
 
-private:
-    // The parent folder with the desktop's default handler for folders. Not through
-    // QDesktopServices: without a launcher it writes to standard error and shows nothing.
-    static void openFolder(const std::vector<fs::path>& toolFolders, const fs::path& path,
-                           const QPointer<QWidget>& origin)
+    // A folder with the desktop's default handler for folders. Not through QDesktopServices:
+    // without a launcher it writes to standard error and shows nothing.
+    static void openWithHandler(const std::vector<fs::path>& toolFolders, const QUrl& folder,
+                                const QPointer<QWidget>& origin)
     {
-        const QString url = parentFolderUrl(path).toString(QUrl::FullyEncoded);
+        const QString url = folder.toString(QUrl::FullyEncoded);
         QString program = findTool(toolFolders, "xdg-open");
         QStringList arguments{url};
         if (program.isEmpty()) {

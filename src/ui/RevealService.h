@@ -17,6 +17,10 @@ public:
     // that asked: when nothing on this desktop can show the file, a short message says so over
     // its window.
     virtual void reveal(const std::filesystem::path& path, QWidget* from) = 0;
+    // Opens `folder` itself in the file manager, on the same terms: when nothing can, the
+    // message says so over the window of `from`. A service that only reveals shows the folder
+    // selected in its parent.
+    virtual void openFolder(const std::filesystem::path& folder, QWidget* from) { reveal(folder, from); }
 
     // The desktop's, made from this session: the file manager's ShowItems call on the session
     // bus, else the parent folder opened with the desktop's default handler, else the message.

@@ -141,6 +141,30 @@ TEST(DesktopReveal, WithoutABusItOpensTheFolderOrSaysNothingCanShowItAndPrintsNo
     qunsetenv("ARGS");
 }
 
+// A folder opened as itself goes to the opener as its own URL, not its parent's; with no opener
+// the message says so.
+TEST(DesktopReveal, OpeningAFolderHandsTheFolderItselfToTheOpener)
+{
+    TempDir dir;
+    const fs::path tools = dir.makeDir("bin");
+    const fs::path args = dir / "args";
+    writeTool(dir, "bin/xdg-open", "echo \"$@\" > \"$ARGS\"; exit 0");
+    qputenv("ARGS", QByteArray::fromStdString(args.native()));
+    const fs::path folder = dir.makeDir("home/.config/autostart");
+    QWidget window;
+    window.show();
+    RevealService::desktop(RevealService::Means{false, {tools}})->openFolder(folder, &window);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(args) && fs::file_size(args) > 0; }));
+    std::ifstream in(args);
+    std::string first;
+    in >> first;
+    EXPECT_EQ(first, RevealService::fileUrl(folder).toString(QUrl::FullyEncoded).toStdString());
+    qunsetenv("ARGS");
+
+    RevealService::desktop(RevealService::Means{false, {dir.makeDir("empty")}})->openFolder(folder, &window);
+    EXPECT_EQ(RevealService::shownMessage(&window), localized(QStringLiteral("comp.noFileManager")));
+}
+
 TEST(DesktopReveal, AMessageIsLaidOverTheWindowAndASecondReplacesTheFirst)
 {
     QWidget window;

@@ -27,7 +27,6 @@
 #include "ui/ThemedLabel.h"
 #include "ui/ToggleSwitch.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QFontMetrics>
@@ -366,7 +365,6 @@ private:
 SpeedView::SpeedView(StartupItems::Sources sources, QWidget* parent)
     : QWidget(parent)
     , m_model(new SpeedViewModel(std::move(sources), this))
-    , m_openFolder([](const QUrl& url) { QDesktopServices::openUrl(url); })
     , m_home(platform::homeDirectory())
 {
     build();
@@ -376,7 +374,6 @@ SpeedView::SpeedView(StartupItems::Sources sources, SpeedViewModel::Scan scan, S
                      QWidget* parent)
     : QWidget(parent)
     , m_model(new SpeedViewModel(std::move(sources), std::move(scan), std::move(perform), this))
-    , m_openFolder([](const QUrl& url) { QDesktopServices::openUrl(url); })
     , m_home(platform::homeDirectory())
 {
     build();
@@ -473,8 +470,7 @@ void SpeedView::openAutostartFolder()
     // A fresh account has no autostart folder yet; only that one folder is made, never its parents.
     std::error_code error;
     fs::create_directory(folder, error);
-    if (m_openFolder)
-        m_openFolder(RevealService::fileUrl(folder));
+    (m_reveal ? *m_reveal : RevealService::desktop()).openFolder(folder, this);
 }
 
 void SpeedView::renderHeader()

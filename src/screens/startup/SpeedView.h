@@ -16,6 +16,7 @@ class CapsuleButton;
 class FitLabel;
 class QScrollArea;
 class QVBoxLayout;
+class RevealService;
 class RowSlot;
 
 // The startup-items screen: a header with how many items are enabled and how many may be
@@ -27,8 +28,6 @@ class RowSlot;
 class SpeedView : public QWidget, public HeaderActions {
     Q_OBJECT
 public:
-    using FolderOpener = std::function<void(const QUrl&)>;
-
     // Lists and switches over `sources`.
     explicit SpeedView(StartupItems::Sources sources, QWidget* parent = nullptr);
     // Tests and the gallery replace the listing or the switch.
@@ -37,8 +36,9 @@ public:
     ~SpeedView() override;
 
     SpeedViewModel& viewModel() { return *m_model; }
-    // How a folder is opened (the desktop's handler unless replaced).
-    void setFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
+    // Who opens the folder in the file manager (the desktop's unless replaced); it says so
+    // over the window when nothing on this desktop can.
+    void setRevealService(RevealService& reveal) { m_reveal = &reveal; }
     // Opens the user's autostart folder, creating that one folder first when it is missing.
     void openAutostartFolder();
 
@@ -69,7 +69,7 @@ private:
     QStringList listShape() const;
 
     SpeedViewModel* m_model = nullptr;
-    FolderOpener m_openFolder;
+    RevealService* m_reveal = nullptr;
     std::filesystem::path m_home;
     bool m_appeared = false;
 

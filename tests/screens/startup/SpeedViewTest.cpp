@@ -12,6 +12,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/FitLabel.h"
 #include "ui/InfoBanner.h"
+#include "ui/RevealService.h"
 #include "ui/TextButton.h"
 #include "ui/ThemedLabel.h"
 #include "ui/ToggleSwitch.h"
@@ -471,24 +472,45 @@ TEST_F(SpeedScreen, AFailedSwitchShowsItsErrorUntilClosed)
     EXPECT_FALSE(view->viewModel().errorMessage().has_value());
 }
 
+class RecordingOpener final : public RevealService {
+public:
+    void reveal(const fs::path&, QWidget*) override {}
+    void openFolder(const fs::path& folder, QWidget*) override { opened.push_back(folder); }
+    std::vector<fs::path> opened;
+};
+
 TEST_F(SpeedScreen, OpensTheAutostartFolderMakingOnlyThatFolder)
 {
     auto view = screen();
-    std::vector<QUrl> opened;
-    view->setFolderOpener([&](const QUrl& url) { opened.push_back(url); });
+    RecordingOpener opener;
+    view->setRevealService(opener);
     fs::create_directories(m_dir / "home/.config");
     view->findChild<CapsuleButton*>(QStringLiteral("openFolder"))->click();
     EXPECT_TRUE(fs::is_directory(m_sources.userAutostart));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].toLocalFile(), QString::fromStdString(m_sources.userAutostart.string()));
+    EXPECT_EQ(opener.opened, (std::vector<fs::path>{m_sources.userAutostart}));
 
     // Its parents are never made: the folder is opened (and fails there) as it is.
     m_sources.userAutostart = m_dir / "nowhere/.config/autostart";
     auto other = screen();
-    other->setFolderOpener([&](const QUrl& url) { opened.push_back(url); });
+    other->setRevealService(opener);
     other->openAutostartFolder();
     EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opener.opened.size(), 2u);
+}
+
+// With no file manager and no opener on this desktop the button says so over the window, as a
+// reveal does, instead of only telling standard error.
+TEST_F(SpeedScreen, WithNothingToOpenTheFolderItSaysSo)
+{
+    auto view = screen();
+    const std::unique_ptr<RevealService> desktop =
+        RevealService::desktop(RevealService::Means{false, {m_dir.makeDir("no-tools")}});
+    view->setRevealService(*desktop);
+    view->show();   // the message is laid over the window it shows in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_scan.started() == 1; }, 10'000));
+    m_scan.answer({});
+    view->findChild<CapsuleButton*>(QStringLiteral("openFolder"))->click();
+    EXPECT_EQ(RevealService::shownMessage(view.get()), localized(QStringLiteral("comp.noFileManager")));
 }
 
 // ---- the real engine over a fixture home and system ----
