@@ -301,9 +301,6 @@ DuplicatesView::DuplicatesView(std::unique_ptr<DuplicatesViewModel> model, Revea
     auto* actions = new QHBoxLayout(m_headerActions);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
-    m_addFolder = new SoftCapsuleButton(localized(QStringLiteral("dup.addFolder")), u"plus"_sym);
-    connect(m_addFolder, &QAbstractButton::clicked, this, &DuplicatesView::addFolders);
-    actions->addWidget(m_addFolder);
     m_headerScan = new HeaderButton(HeaderFace::scanOrStop(false), this);
     connect(m_headerScan, &HeaderButton::clicked, this, [this] {
         if (m_model->isScanning())
@@ -453,6 +450,10 @@ QWidget* DuplicatesView::buildFolders()
                              Theme::fontCallout());
     connect(m_reset, &QAbstractButton::clicked, this, [this] { m_model->resetFolders(); });
     header->addWidget(m_reset);
+    // Beside Reset, in the card whose folders it changes.
+    m_addFolder = new SoftCapsuleButton(localized(QStringLiteral("dup.addFolder")), u"plus"_sym);
+    connect(m_addFolder, &QAbstractButton::clicked, this, &DuplicatesView::addFolders);
+    header->addWidget(m_addFolder);
     column->addLayout(header);
 
     m_chipGrid = new QWidget;
@@ -639,8 +640,7 @@ void DuplicatesView::syncState()
     m_reset->setEnabled(!scanning);
     for (FolderChip* chip : m_chips)
         chip->setRemoveEnabled(!scanning);
-    if (m_addFolder)
-        m_addFolder->setEnabled(!scanning);
+    m_addFolder->setEnabled(!scanning);
     if (m_headerScan) {
         m_headerScan->setFace(HeaderFace::scanOrStop(scanning));
         m_headerScan->setEnabled(scanning || (!noRoots && !trashing));

@@ -107,7 +107,7 @@ public:
     QString summaryText() const;
     PrimaryGradientButton* startButton() const { return m_start; }
     CapsuleButton* headerScanButton() const { return m_headerScan->button(); }
-    CapsuleButton* addFolderButton() const { return m_addFolder; }
+    SoftCapsuleButton* addFolderButton() const { return m_addFolder; }
     TextButton* resetButton() const { return m_reset; }
     const std::vector<FolderChip*>& chips() const { return m_chips; }
     CleanOutcomeBanner* outcomeBanner() const;
@@ -155,6 +155,7 @@ private:
     PrimaryGradientButton* m_start = nullptr;
 
     TextButton* m_reset = nullptr;
+    SoftCapsuleButton* m_addFolder = nullptr;
     QWidget* m_chipGrid = nullptr;
     std::vector<FolderChip*> m_chips;
 
@@ -181,7 +182,6 @@ private:
     // Taken over by the window's header, which may delete them before the screen goes.
     QPointer<QWidget> m_headerActions;
     HeaderButton* m_headerScan = nullptr;
-    QPointer<CapsuleButton> m_addFolder;
 
     QPointer<DuplicatesReviewSheet> m_sheet;
 };

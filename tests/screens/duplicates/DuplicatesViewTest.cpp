@@ -213,6 +213,31 @@ TEST_F(DuplicatesViewTest, DuringAScanOnlyStopIsOffered)
     EXPECT_TRUE(view->resetButton()->isEnabled());
 }
 
+// Add folder changes the folders card, so it sits in that card's header after Reset; the
+// window's header holds only Scan or Stop.
+TEST_F(DuplicatesViewTest, AddFolderSitsBesideResetInTheFoldersCard)
+{
+    view->resize(900, 700);
+    view->show();
+    QApplication::processEvents();
+    SoftCapsuleButton* add = view->addFolderButton();
+    TextButton* reset = view->resetButton();
+    ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(view->headerActions()->isAncestorOf(add));
+    EXPECT_EQ(add->parentWidget(), reset->parentWidget());
+    EXPECT_TRUE(add->isVisibleTo(view.get()));
+    // One row: their middles level, Add folder after Reset in reading order.
+    const QRect addBox(add->mapTo(view.get(), QPoint()), add->size());
+    const QRect resetBox(reset->mapTo(view.get(), QPoint()), reset->size());
+    EXPECT_LE(std::abs(addBox.center().y() - resetBox.center().y()), 1);
+    EXPECT_GT(addBox.left(), resetBox.right());
+    const QList<QWidget*> inHeader = view->headerActions()->findChildren<QWidget*>();
+    EXPECT_TRUE(std::all_of(inHeader.begin(), inHeader.end(), [&](QWidget* w) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        return !button || button == view->headerScanButton();
+    }));
+}
+
 TEST_F(DuplicatesViewTest, NothingFoundShowsTheEmptyState)
 {
     view->startButton()->click();
