@@ -11,6 +11,7 @@
 #include "ui/ColorScheme.h"
 #include "ui/EmptyStateView.h"
 #include "ui/RevealService.h"
+#include "ui/ScreenPage.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
@@ -26,7 +27,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QStackedWidget>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,6 +48,15 @@ QStringList filterTitles(int unused)
             localizedFormat(QStringLiteral("apps.filter.unused"), {qint64(unused)}),
             localized(QStringLiteral("apps.filter.largest"))};
 }
+
+// The list shows every row and never scrolls itself: the wheel passes through to the page.
+class WholeList : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 } // namespace
 
@@ -103,9 +114,8 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     confirm.onConfirm = [model = m_model.get()] { model->performUninstall(); };
     m_presenter = new CleaningPresenter(*m_model, this, std::move(confirm));
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(28, 28, 28, 28);
-    page->setSpacing(24);
+    // One page that scrolls as a whole; the list inside it is as tall as its rows.
+    QVBoxLayout* page = screenPage(this);
 
     auto* intro = new QVBoxLayout;
     intro->setSpacing(8);
@@ -131,10 +141,9 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     searchRow->addWidget(m_filter);
     page->addLayout(searchRow);
 
-    m_area = new QStackedWidget;
-    auto* loading = new QWidget;
-    loading->setMinimumHeight(240);
-    auto* loadingColumn = new QVBoxLayout(loading);
+    m_loading = new QWidget;
+    m_loading->setMinimumHeight(240);
+    auto* loadingColumn = new QVBoxLayout(m_loading);
     loadingColumn->setSpacing(12);
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new Spinner(22), 0, Qt::AlignHCenter);
@@ -142,12 +151,12 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     scanning->setAlignment(Qt::AlignCenter);
     loadingColumn->addWidget(scanning);
     loadingColumn->addStretch(1);
-    m_area->addWidget(loading);
+    page->addWidget(m_loading);
 
-    auto* card = new Card(12, false);
-    auto* cardColumn = new QVBoxLayout(card);
+    m_listCard = new Card(12, false);
+    auto* cardColumn = new QVBoxLayout(m_listCard);
     m_listModel = new AppListModel(this);
-    m_list = new QListView;
+    m_list = new WholeList;
     m_list->setModel(m_listModel);
     m_delegate = new AppRowDelegate(*m_model, m_icons, m_list);
     m_list->setItemDelegate(m_delegate);
@@ -156,17 +165,26 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     cardColumn->addWidget(m_list);
-    m_area->addWidget(card);
+    page->addWidget(m_listCard);
+    // The arrows move through the rows; the page brings the current one into view.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid() || !m_scroller)
+            return;
+        const QRect row = m_list->visualRect(current);
+        const QPoint middle = m_list->viewport()->mapTo(m_scroller->widget(), row.center());
+        m_scroller->ensureVisible(middle.x(), middle.y(), 0, row.height() / 2 + 4);
+    });
 
     m_empty = new EmptyStateView(u"app.dashed"_sym, localized(QStringLiteral("apps.empty.title")),
                                  localized(QStringLiteral("apps.empty.message")));
-    m_area->addWidget(m_empty);
-    page->addWidget(m_area, 1);
+    page->addWidget(m_empty);
+    page->addStretch(1);   // room to spare goes below the list
+    m_scroller = findChild<QScrollArea*>();
 
     ApplicationsViewModel* vm = m_model.get();
     connect(m_search, &QLineEdit::textChanged, vm, &ApplicationsViewModel::setSearchText);
@@ -237,9 +255,12 @@ CapsuleButton* ApplicationsView::refreshButton() const
 
 ApplicationsView::ListState ApplicationsView::listState() const
 {
-    if (m_area->currentIndex() == 0)
-        return ListState::loading;
-    return m_area->currentIndex() == 1 ? ListState::list : ListState::empty;
+    return m_listState;
+}
+
+QScrollArea* ApplicationsView::scroller() const
+{
+    return m_scroller;
 }
 
 QString ApplicationsView::countText() const
@@ -260,11 +281,15 @@ void ApplicationsView::syncList()
     const ApplicationsViewModel& vm = *m_model;
     if (vm.isLoading() && vm.apps().empty()) {
         m_listModel->setApps({});
-        m_area->setCurrentIndex(0);
-        return;
+        m_listState = ListState::loading;
+    } else {
+        m_listModel->setApps(vm.filteredApps());
+        m_listState = m_listModel->apps().empty() ? ListState::empty : ListState::list;
     }
-    m_listModel->setApps(vm.filteredApps());
-    m_area->setCurrentIndex(m_listModel->apps().empty() ? 2 : 1);
+    m_list->setFixedHeight(m_listModel->rowCount() * AppRowDelegate::rowHeight());
+    m_loading->setVisible(m_listState == ListState::loading);
+    m_listCard->setVisible(m_listState == ListState::list);
+    m_empty->setVisible(m_listState == ListState::empty);
 }
 
 CleanOutcomeBanner* ApplicationsView::outcomeBanner() const
@@ -317,5 +342,8 @@ void ApplicationsView::changeEvent(QEvent* event)
     // Apps started or quit while the window was in the background show when it comes back.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         m_model->refreshRunning();
+    // Another language's face makes the rows taller or shorter.
+    if (event->type() == QEvent::FontChange && m_list)
+        m_list->setFixedHeight(m_listModel->rowCount() * AppRowDelegate::rowHeight());
     QWidget::changeEvent(event);
 }

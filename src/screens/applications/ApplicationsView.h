@@ -21,7 +21,7 @@ class EmptyStateView;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QStackedWidget;
+class QScrollArea;
 class QVBoxLayout;
 class RelatedFilesSheet;
 class RevealService;
@@ -69,6 +69,8 @@ public:
     QLineEdit* searchField() const { return m_search; }
     SegmentedControl* filterPicker() const { return m_filter; }
     QListView* appList() const { return m_list; }
+    // The page's scroll area: the whole screen scrolls in it, the list with the rest.
+    QScrollArea* scroller() const;
     AppListModel* listModel() const { return m_listModel; }
     AppRowDelegate* rowDelegate() const { return m_delegate; }
     EmptyStateView* emptyState() const { return m_empty; }
@@ -99,7 +101,10 @@ private:
     CleanOutcomeSlot* m_outcome = nullptr;
     QLineEdit* m_search = nullptr;
     SegmentedControl* m_filter = nullptr;
-    QStackedWidget* m_area = nullptr;
+    QScrollArea* m_scroller = nullptr;
+    ListState m_listState = ListState::loading;
+    QWidget* m_loading = nullptr;
+    QWidget* m_listCard = nullptr;
     QListView* m_list = nullptr;
     AppListModel* m_listModel = nullptr;
     AppRowDelegate* m_delegate = nullptr;

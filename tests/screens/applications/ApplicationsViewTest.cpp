@@ -40,6 +40,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -411,6 +414,43 @@ TEST_F(ApplicationsViewTest, TheKeyboardAloneReachesEachRowsButtonAndTheConfirmS
     settle();
     ASSERT_NE(view->presenter().confirmSheet(), nullptr);
     EXPECT_FALSE(view->model().isCleaning()) << "nothing goes before the confirm sheet is answered";
+}
+
+// The screen scrolls as one page: the list in its card is as tall as its rows and never scrolls
+// by itself; the wheel over it moves the page, and the keys bring the current row into view.
+TEST_F(ApplicationsViewTest, ThePageScrollsAsOneWithTheWholeListInIt)
+{
+    std::vector<InstalledApp> apps;
+    for (int i = 0; i < 40; ++i)
+        apps.push_back(appNamed(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))));
+    keyboard::showActive(*view);
+    fake.inventory->appsCalls.back().reply.resolve(std::move(apps));
+    WorkPools::waitForDone();
+    settle();
+    QListView* list = view->appList();
+    QScrollArea* page = view->scroller();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isAncestorOf(list));
+    EXPECT_EQ(page->widget()->findChildren<QScrollArea*>().size(), 0) << "no scroll area inside the page";
+    EXPECT_GE(list->height(), 40 * AppRowDelegate::rowHeight());
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+
+    // The wheel over the list scrolls the page.
+    const QPointF over = list->viewport()->rect().center();
+    QWheelEvent wheel(over, list->viewport()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);   // as the window system delivers it
+    qApp->notify(list->viewport(), &wheel);
+    EXPECT_GT(page->verticalScrollBar()->value(), 0);
+
+    // The last row, reached by End, is scrolled into the page's view.
+    ASSERT_TRUE(keyboard::tabTo(*view, list));
+    QTest::keyClick(list, Qt::Key_End);
+    ASSERT_EQ(list->currentIndex().row(), 39);
+    const QRect last = list->visualRect(list->currentIndex());
+    const QRect shown(list->viewport()->mapTo(page->viewport(), last.topLeft()), last.size());
+    EXPECT_TRUE(page->viewport()->rect().contains(shown)) << shown.top() << " in " << page->viewport()->height();
 }
 
 TEST_F(ApplicationsViewTest, LeavingTheScreenDropsItsLoad)
