@@ -12,7 +12,9 @@
 #include "ui/StatusEyebrow.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -21,6 +23,9 @@
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
 namespace surfacestest {
@@ -284,6 +289,40 @@ TEST(Surfaces, SectionTitleKeepsTheTitleAtTheLeadingEdge)
         else
             EXPECT_EQ(label->geometry().right(), 399);
     }
+}
+
+// The lowest row of `image` inside `area` with ink on it.
+int lowestInk(const QImage& image, const QRect& area)
+{
+    for (int y = std::min(area.bottom(), image.height() - 1); y >= std::max(0, area.top()); --y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), image.width() - 1); ++x)
+            if (qAlpha(image.pixel(x, y)) > 96)
+                return y;
+    return -1;
+}
+
+// The title and a trailing text of a smaller face stand on one baseline: letters without
+// descenders end on the same row, in each direction.
+TEST(Surfaces, SectionTitleStandsItsTitleAndTrailingOnOneBaseline)
+{
+    for (const QFont& small : {Theme::fontCallout(), Theme::fontCaption(), Theme::fontBody()})
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            auto* trailing = new ThemedLabel(QStringLiteral("Clear all"), small, Theme::textSecondary());
+            SectionTitle title(QStringLiteral("Results"), trailing);
+            title.setLayoutDirection(direction);
+            title.resize(400, title.sizeHint().height());
+            title.show();
+            QApplication::processEvents();
+            QImage ink(title.size(), QImage::Format_ARGB32_Premultiplied);
+            ink.fill(Qt::transparent);
+            title.render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QWidget* label = title.findChild<QWidget*>();
+            const int titleLine = lowestInk(ink, label->geometry());
+            const int trailingLine = lowestInk(ink, trailing->geometry());
+            ASSERT_GE(titleLine, 0);
+            ASSERT_GE(trailingLine, 0);
+            EXPECT_LE(std::abs(titleLine - trailingLine), 1) << small.pixelSize() << " " << int(direction);
+        }
 }
 
 } // namespace
