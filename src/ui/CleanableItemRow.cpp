@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,7 +35,6 @@ constexpr qreal kIcon = 16;
 constexpr qreal kSizeBlockWidth = 120;
 constexpr qreal kReveal = 22;
 constexpr qreal kMinSpacer = 8;
-constexpr int kDetailLines = 3;
 
 QFont nameFont() { return Theme::fontCallout(); }
 QFont smallFont() { return Theme::font(10); }
@@ -79,10 +79,10 @@ qreal nameBlockWidth(qreal rowWidth, SafetyLevel level)
     return std::max<qreal>(40, rowWidth - kCheckbox - kSpacing - kIcon - kSpacing - trailing);
 }
 
-// The detail wrapped into the width, at most three lines, the last elided.
+// The detail wrapped into the width, every line of it: the row grows to hold them all.
 QStringList detailLines(const QString& detail, qreal width)
 {
-    return FitLabel::wrap(safeDisplayText(detail, 2048), smallFont(), width, kDetailLines);
+    return FitLabel::wrap(safeDisplayText(detail, 2048), smallFont(), width, std::numeric_limits<int>::max());
 }
 
 qreal nameBlockHeight(const CleanableItem& item, qreal width)

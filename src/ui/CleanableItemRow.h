@@ -34,7 +34,7 @@ public:
         QRectF reveal;
     };
     static Geometry geometry(const QRectF& row, const CleanableItem& item, Qt::LayoutDirection direction);
-    // The row's height for a width; a detail wraps onto at most three lines.
+    // The row's height for a width; a detail wraps onto as many lines as it needs.
     static qreal heightFor(const CleanableItem& item, qreal width);
     // "Modified <relative age>", with "—" for an item without a date.
     static QString ageText(const CleanableItem& item, const QDateTime& now);

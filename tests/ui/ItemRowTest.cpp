@@ -7,6 +7,7 @@
 #include "ui/DisplayText.h"
 #include "ui/EmptyStateView.h"
 #include "ui/RevealService.h"
+#include "ui/Theme.h"
 
 #include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
@@ -91,18 +92,25 @@ TEST(CleanableItemRow, AgeLineWithAndWithoutADate)
               localizedFormat(QStringLiteral("comp.itemRow.modified"), {formatRelativeDate(entry.modifiedDate, now)}));
 }
 
-TEST(CleanableItemRow, ADetailAddsLinesButNeverMoreThanThree)
+// A detail is shown whole, on as many lines as it wraps onto: the row grows with it, and only
+// text past the display limit of 2048 characters is left out.
+TEST(CleanableItemRow, ADetailShowsEveryLineItWrapsOnto)
 {
     CleanableItem entry = item("/tmp/a", 1);
     const qreal plain = CleanableItemRow::heightFor(entry, 600);
+    const qreal line = QFontMetricsF(Theme::font(10)).height();
     entry.detail = QStringLiteral("short");
-    const qreal withDetail = CleanableItemRow::heightFor(entry, 600);
-    EXPECT_GT(withDetail, plain);
+    const qreal oneLine = CleanableItemRow::heightFor(entry, 600);
+    EXPECT_GT(oneLine, plain);
+    entry.detail = QString(QStringLiteral("word ")).repeated(200);   // some twelve lines at this width
+    const qreal long200 = CleanableItemRow::heightFor(entry, 600);
+    EXPECT_GE(long200 - oneLine, 5 * line) << "more than three lines";
+    const CleanableItemRow::Geometry g = CleanableItemRow::geometry(QRectF(0, 0, 600, long200), entry, Qt::LeftToRight);
+    EXPECT_GE(g.detail.height(), 6 * line);
+    // Narrower, the same words take more lines.
+    EXPECT_GT(CleanableItemRow::heightFor(entry, 380), long200);
     entry.detail = QString(QStringLiteral("word ")).repeated(2000);
-    const qreal huge = CleanableItemRow::heightFor(entry, 600);
-    entry.detail = QString(QStringLiteral("word ")).repeated(200);
-    EXPECT_EQ(huge, CleanableItemRow::heightFor(entry, 600));
-    EXPECT_LT(huge, plain * 3);
+    EXPECT_GT(CleanableItemRow::heightFor(entry, 600), long200);
 }
 
 // Rows are measured with fonts taken once, so a change of the application font (a language
