@@ -156,8 +156,8 @@ void MetricCard::buildHeader()
     if (m_fields.trend)
         header->addWidget(new TrendChip(m_fields.trend->up, m_fields.trend->text, m_fields.trend->positiveWhenDown));
     if (m_fields.action) {
-        // Only a hint that the card can be pressed; not announced.
-        auto* hint = new SymbolView(u"arrow.up.right"_sym, Theme::textSecondary(), 12);
+        // Only a hint that the card can be pressed, kept quieter than the title; not announced.
+        auto* hint = new SymbolView(u"arrow.up.right"_sym, fadedColor(Theme::textSecondary(), 0.7), 12);
         hint->setAccessibleName(QString());
         m_hint = hint;
         header->addWidget(hint);

@@ -53,6 +53,7 @@ public:
 
     QWidget* graph() const { return m_graph; }
     bool showsActionHint() const { return m_hint != nullptr; }
+    QWidget* actionHint() const { return m_hint; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

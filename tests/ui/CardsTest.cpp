@@ -14,11 +14,14 @@
 #include "ui/UsageBar.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
 namespace cardstest {
@@ -207,6 +210,19 @@ TEST(Cards, MetricBarTakesTheStatusColourElseTheTintAndTheStatusHidesTheCaption)
     fields.action = [&] { ++pressed; };
     MetricCard pressable(fields);
     EXPECT_TRUE(pressable.showsActionHint());
+    // The hint is drawn quieter than the secondary text: at most 0.7 of its ink.
+    QWidget* hint = pressable.actionHint();
+    QImage ink(hint->sizeHint(), QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    hint->resize(hint->sizeHint());
+    hint->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+    int densest = 0;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            densest = std::max(densest, qAlpha(ink.pixel(x, y)));
+    const int full = Theme::textSecondary().resolve(schemeOf(*hint)).alpha();
+    EXPECT_GT(densest, full / 2);
+    EXPECT_LE(densest, int(full * 0.7) + 2);
     pressable.resize(300, 200);
     QTest::mouseClick(&pressable, Qt::LeftButton, {}, QPoint(150, 100));
     EXPECT_EQ(pressed, 1);
