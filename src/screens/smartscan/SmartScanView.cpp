@@ -403,7 +403,7 @@ void SmartScanView::syncState()
         m_headerScan->setFace({vm.isScanning()   ? QStringLiteral("common.stop")
                                : vm.hasScanned() ? QStringLiteral("smart.rescan")
                                                  : QStringLiteral("smart.start"),
-                               vm.isScanning() ? u"stop.circle"_sym : u"arrow.clockwise"_sym});
+                               vm.isScanning() ? u"stop.fill"_sym : u"arrow.clockwise"_sym});
         m_headerScan->setEnabled(vm.isScanning() || !vm.isCleaning());
     }
     // The findings show only after a scan that ran to its end.

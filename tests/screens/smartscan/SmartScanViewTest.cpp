@@ -101,6 +101,7 @@ TEST_F(SmartScanViewTest, TheFirstShowScansAndTheHeaderFollowsTheScan)
     EXPECT_EQ(view->phaseText(), localized(QStringLiteral("smart.phase.system")));
     EXPECT_EQ(view->headerScanButton(), view->headerActions());
     EXPECT_EQ(view->headerScanButton()->text(), localized(QStringLiteral("common.stop")));
+    EXPECT_EQ(view->headerScanButton()->symbol(), HeaderFace::scanOrStop(true).symbol) << "as every screen's Stop";
 
     // Stopped: the header says so and offers a new scan; no total, chips or empty state.
     view->stopButton()->click();
