@@ -294,6 +294,8 @@ protected:
         p.setPen(withOpacity(Qt::white, 0.85));
         FixedWidthText::draw(p, QRectF(textX, top + titleMetrics.height(), label, sizeMetrics.height()),
                              edge | Qt::AlignVCenter, m_size);
+        if (hasFocus())
+            paintFocusRing(p, bounds, scheme);
     }
 
 private:

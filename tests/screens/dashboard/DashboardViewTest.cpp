@@ -12,8 +12,9 @@
 #include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanOutcomeBanner.h"
-#include "ui/FitLabel.h"
+#include "ui/ColorContrast.h"
 #include "ui/ConfirmCleanSheet.h"
+#include "ui/FitLabel.h"
 #include "ui/GlanceTile.h"
 #include "ui/InfoBanner.h"
 #include "ui/LanguageFonts.h"
@@ -25,14 +26,18 @@
 #include "ui/SpaceBubbleChart.h"
 #include "ui/StatusEyebrow.h"
 #include "ui/Symbols.h"
+#include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace dashtest;
 namespace fs = std::filesystem;
@@ -174,6 +179,38 @@ TEST_F(DashboardScreen, ScanNowShowsTheFigureThenTheCleanButtonWithoutTheTrash)
     EXPECT_EQ(cpu.statusColor, toneColor(Tone::danger));
     EXPECT_EQ(view->diskSummaryText(),
               localizedFormat(QStringLiteral("home.diskSummary"), {formatBytes(400), formatBytes(1000)}));
+}
+
+// The Clean button paints its own label; its focus ring is still drawn, and seen on its fill:
+// along the top edge the focused button stands at least 3:1 from the same button at rest.
+TEST_F(DashboardScreen, TheCleanButtonShowsItsFocusRing)
+{
+    scan({{"/h/.cache", CleanCategoryID::userCache, 40'000'000}});
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    CapsuleButton* clean = view->cleanButton();
+    ASSERT_TRUE(clean->isVisible());
+    const auto drawn = [&] {
+        QImage image(clean->size(), QImage::Format_ARGB32);
+        image.fill(Theme::surface().resolve(schemeOf(*clean)));
+        clean->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    clean->clearFocus();
+    const QImage rest = drawn();
+    clean->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(clean->hasFocus());
+    const QImage focused = drawn();
+    int columns = 0, seen = 0;
+    for (int x = clean->height(); x < clean->width() - clean->height(); ++x, ++columns) {
+        double strongest = 1;
+        for (int y = 0; y < 6; ++y)
+            strongest = std::max(strongest, contrastRatio(focused.pixelColor(x, y), rest.pixelColor(x, y)));
+        seen += strongest >= 3 ? 1 : 0;
+    }
+    EXPECT_GT(columns, 0);
+    EXPECT_EQ(seen, columns);
 }
 
 TEST_F(DashboardScreen, ButtonsFollowTheBusyFlags)
