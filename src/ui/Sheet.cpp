@@ -1,5 +1,7 @@
 #include "ui/Sheet.h"
 
+#include "ui/KeyboardAccess.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -61,9 +63,7 @@ bool ActivationKeyGuard::eventFilter(QObject* watched, QEvent* event)
     if (!isButtonKey(key->key()))
         return false;
     // Every release in the program counts, so a key held on the screen behind is known here too.
-    const bool repeat = key->isAutoRepeat() ||
-                        (type == QEvent::KeyPress && key->key() == m_lastReleasedKey && key->timestamp() != 0 &&
-                         key->timestamp() >= m_lastReleaseTime && key->timestamp() - m_lastReleaseTime <= kRepeatGapMs);
+    const bool repeat = KeyboardAccess::isRepeat(*key, m_lastReleasedKey, m_lastReleaseTime);
     if (type == QEvent::KeyRelease) {
         m_lastReleasedKey = key->key();
         m_lastReleaseTime = key->timestamp();

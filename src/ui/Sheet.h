@@ -33,8 +33,6 @@ public:
     // A clean release is waiting to see whether its key comes down again at once.
     bool deciding() const { return m_pending.key != 0; }
 
-    // A press this soon after the same key's release is the key's own repeat.
-    static constexpr quint64 kRepeatGapMs = 15;
     // How long a release waits for the press of a repeat before it acts: an X server sends the
     // pair together, so the press is seldom more than a moment behind, even on a busy machine.
     static constexpr int kSettleMs = 40;
