@@ -23,6 +23,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 #include "ui/UsageBar.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -183,13 +184,9 @@ TEST(TerminateAlert, AProcessNameCanNeitherBreakNorReorderTheSentence)
 // rather than cutting it.
 TEST(TerminateAlert, IsAsWideAsItsMessageNeedsWithinTheWindow)
 {
-    const auto restore = qScopeGuard([] {
-        LanguageState::shared().setValue(Lang::en);
-        LanguageFonts::apply(Lang::en);
-    });
+    const InterfaceLanguage restore;
     for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
-        LanguageState::shared().setValue(lang);
-        LanguageFonts::apply(lang);
+        InterfaceLanguage::use(lang);
         for (int windowWidth : {1080, 480}) {
             QWidget window;
             window.resize(windowWidth, 720);

@@ -8,6 +8,7 @@
 #include "ui/LanguageFonts.h"
 #include "ui/SegmentedControl.h"
 #include "support/KeyStrokes.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -235,13 +236,9 @@ TEST_F(ConfirmSheetWindow, ForcedPermanentCorrectsTheModeAndWaitsForTheAcknowled
 // line shown.
 TEST_F(ConfirmSheetWindow, TheAcknowledgementShowsItsWholeSentenceInEveryLanguage)
 {
-    const auto restore = qScopeGuard([] {
-        LanguageState::shared().setValue(Lang::en);
-        LanguageFonts::apply(Lang::en);
-    });
+    const InterfaceLanguage restore;
     for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
-        LanguageState::shared().setValue(lang);
-        LanguageFonts::apply(lang);
+        InterfaceLanguage::use(lang);
         auto s = sheet({item(10)}, Mode::trash, false, true);
         QCoreApplication::processEvents();
         QCheckBox* box = s->acknowledgement();

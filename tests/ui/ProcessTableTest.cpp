@@ -7,6 +7,7 @@
 #include "ui/ProcessTableModel.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -367,13 +368,9 @@ TEST(ProcessTableRows, HoldTheNameOverItsDetailInEveryLanguagesFace)
 // two words for threads) widens its column, which may still be dragged no narrower than it.
 TEST(ProcessTableHeader, EveryTitleFitsItsColumnInEveryLanguage)
 {
-    const auto restore = qScopeGuard([] {
-        LanguageState::shared().setValue(Lang::en);
-        LanguageFonts::apply(Lang::en);
-    });
+    const InterfaceLanguage restore;
     for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
-        LanguageState::shared().setValue(lang);
-        LanguageFonts::apply(lang);
+        InterfaceLanguage::use(lang);
         ProcessTable table(240, [](const ProcessSample&) {}, kOwnPid);
         table.resize(table.minimumSize().width(), 240);
         table.show();

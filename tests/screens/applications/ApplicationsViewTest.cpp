@@ -30,6 +30,7 @@
 #include "ui/SegmentedControl.h"
 #include "ui/TextButton.h"
 #include "ui/Theme.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -145,10 +146,7 @@ TEST_F(ApplicationsViewTest, TheListAreaShowsLoadingThenTheListThenTheEmptyState
 // the figures' column grows for it and the name keeps the rest.
 TEST_F(ApplicationsViewTest, ARowsLastUseShowsWholeInEveryLanguage)
 {
-    const auto restore = qScopeGuard([] {
-        LanguageState::shared().setValue(Lang::en);
-        LanguageFonts::apply(Lang::en);
-    });
+    const InterfaceLanguage restore;
     InstalledApp app = appNamed(QStringLiteral("Writer"));
     app.sizeBytes = 412'000'000;
     app.lastUsedDate = QDateTime(QDate(2025, 11, 17), QTime(9, 0));
@@ -159,8 +157,7 @@ TEST_F(ApplicationsViewTest, ARowsLastUseShowsWholeInEveryLanguage)
     ASSERT_NE(rows, nullptr);
     const QRectF row(list->visualRect(view->listModel()->index(0)));
     for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
-        LanguageState::shared().setValue(lang);
-        LanguageFonts::apply(lang);
+        InterfaceLanguage::use(lang);
         const AppRowDelegate::Geometry g =
             AppRowDelegate::geometry(row, AppRowDelegate::buttonWidth(), list->layoutDirection(), rows->figuresWidth(app));
         EXPECT_GE(g.date.width(), QFontMetricsF(Theme::fontCaption()).horizontalAdvance(rows->dateText(app)))

@@ -28,6 +28,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QImage>
 #include <QLabel>
@@ -124,13 +125,9 @@ TEST_F(DashboardScreen, AFreshScreenInvitesAScanAndShowsTheInitialReadings)
 // whole, and the body text under it shows all its lines.
 TEST(DashboardPrompt, ShowsItsLinesWholeAtTheLeastWindow)
 {
-    const auto restore = qScopeGuard([] {
-        LanguageState::shared().setValue(Lang::en);
-        LanguageFonts::apply(Lang::en);
-    });
+    const InterfaceLanguage restore;
     for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
-        LanguageState::shared().setValue(lang);
-        LanguageFonts::apply(lang);
+        InterfaceLanguage::use(lang);
         Fakes fakes;
         NavigationModel navigation;
         DashboardView view(*fakes.services, [&](NavItem item) { navigation.setSelection(item); }, false, fakes.model());

@@ -14,6 +14,7 @@
 #include "ui/StatusEyebrow.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QAbstractButton>
 #include <QScopeGuard>
@@ -207,15 +208,11 @@ TEST(ProtectionView, OpenSettingsOnlyWhereTheDesktopHasAPage)
 // the words need it, and stays one width on every row, so the chips still line up.
 TEST(ProtectionView, OpenSettingsShowsWholeInEveryLanguage)
 {
-    const auto restore = qScopeGuard([] {
-        LanguageState::shared().setValue(Lang::en);
-        LanguageFonts::apply(Lang::en);
-    });
+    const InterfaceLanguage restore;
     ProtectionReport report = sample(State::off);
     report.checks[1].settingsPage = SettingsPage{QStringLiteral("/usr/bin/gnome-control-center"), {}};
     for (Lang lang : {Lang::en, Lang::de, Lang::fr, Lang::ar, Lang::ja}) {
-        LanguageState::shared().setValue(lang);
-        LanguageFonts::apply(lang);
+        InterfaceLanguage::use(lang);
         ProtectionView view([report] { return report; });
         view.resize(820, 900);
         view.show();
