@@ -3,6 +3,7 @@
 #include "app/MenuBarMonitorViewModel.h"
 #include "app/MenuBarPanel.h"
 #include "app/MenuBarStatusText.h"
+#include "app/TrayIconFace.h"
 #include "common/LocalizationManager.h"
 #include "common/SettingsStore.h"
 
@@ -108,16 +109,8 @@ void MenuBarController::refreshTitle()
     const QString text = menuBarDisplayText(m_vm.snapshot(), m_settings);
     m_backend->setTitle(m_settings.menuBarShowIcon() ? u' ' + text : text);
     m_backend->setToolTip(QStringLiteral("Fernsby \u00B7 ") + text);
-    const QList<MenuBarMetric> metrics = m_settings.menuBarMetrics();
-    if (metrics.isEmpty()) {
-        m_backend->setCellValue(QString(), QString());
-    } else {
-        // The cell names its metric by the short label whatever the style: with the number
-        // alone a glance cannot tell the processor from the memory.
-        const MenuBarMetric first = metrics.first();
-        m_backend->setCellValue(menuBarMetricValue(first, m_vm.snapshot(), m_settings),
-                                menuBarMetricLabel(first, MenuBarDisplayStyle::detailed, m_settings.menuBarDiskPercent()));
-    }
+    const TrayReading reading = trayReading(m_vm.snapshot(), m_settings);
+    m_backend->setCellValue(reading.value, reading.caption);
 }
 
 void MenuBarController::applyAppearance()

@@ -20,9 +20,6 @@ namespace {
 
 // The cell of an embedding tray before it has said how large it is.
 constexpr int kDefaultCell = 22;
-// The sizes StatusNotifier hosts choose from: panels of 16 to 32 pixels, at one or two device
-// pixels to the pixel. Each is drawn at its own size, since a picture scaled down blurs the digits.
-constexpr int kItemPictureSizes[] = {16, 22, 24, 32, 48, 64};
 
 } // namespace
 
@@ -51,12 +48,10 @@ bool SystemTrayBackend::isHostAvailable() const
     return systemTrayAvailable();
 }
 
-QList<QImage> SystemTrayBackend::itemPictures(const QString& value, const QString& label, ColorScheme panel)
+QList<QImage> SystemTrayBackend::itemPictures(const QString& value, const QString& label, ColorScheme panel,
+                                              const TrayFaceStyle& style)
 {
-    QList<QImage> pictures;
-    for (int size : kItemPictureSizes)
-        pictures.append(renderTrayCell(trayCellFace(value, size, panel, label), size, 1).toImage());
-    return pictures;
+    return trayPictures(value, label, panel, style);
 }
 
 bool SystemTrayBackend::onBus() const
@@ -182,15 +177,20 @@ int SystemTrayBackend::cellSize() const
 
 void SystemTrayBackend::setFontSize(double points)
 {
-    // The label is drawn by the host in the panel's font, and the picture's figure fills its square.
-    (void)points;
+    // The host draws the label in the panel's font; the size is the figure's in the picture.
+    if (points == m_style.fontPoints)
+        return;
+    m_style.fontPoints = points;
+    updateIcon();
 }
 
 void SystemTrayBackend::setShowsIcon(bool shows)
 {
-    // The picture is the first metric's value whatever the switch: a symbol would leave the
-    // square hosts without a reading, and the label without anything to click.
-    (void)shows;
+    // The gauge goes into the picture, beside the caption: the value stays its reading.
+    if (shows == m_style.showsSymbol)
+        return;
+    m_style.showsSymbol = shows;
+    updateIcon();
 }
 
 void SystemTrayBackend::setToolTip(const QString& text)
@@ -238,10 +238,10 @@ void SystemTrayBackend::updateIcon()
     const ColorScheme panel = Appearance::shared().desktopScheme();
     // Six sizes for the bus, drawn only while a host can read them.
     if (onBus())
-        m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel));
+        m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel, m_style));
     if (m_tray && !onBus()) {
         const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
         m_drawnCell = cellSize();
-        m_tray->setIcon(QIcon(renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel, m_cellLabel), m_drawnCell, ratio)));
+        m_tray->setIcon(QIcon(renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel, m_cellLabel, m_style), m_drawnCell, ratio)));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StatusItemBackend.h"
+#include "app/TrayIconFace.h"
 #include "ui/ColorScheme.h"
 
 #include <QDBusConnection>
@@ -51,7 +52,8 @@ public:
     QRect geometry() const override;
 
     // The item's pictures for the bus: the cell's face at each size the hosts pick from.
-    static QList<QImage> itemPictures(const QString& value, const QString& label, ColorScheme panel);
+    static QList<QImage> itemPictures(const QString& value, const QString& label, ColorScheme panel,
+                                      const TrayFaceStyle& style = {});
 
 private:
     bool onBus() const;
@@ -76,5 +78,6 @@ private:
     QString m_toolTip;
     QString m_cellValue;
     QString m_cellLabel;
+    TrayFaceStyle m_style;
     int m_drawnCell = 0;
 };

@@ -1,43 +1,86 @@
 #pragma once
 
+#include "app/MenuBarMonitorSnapshot.h"
 #include "ui/ColorScheme.h"
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 
-// What a tray that gives the item one square cell (the older embedding trays) shows in it: the
-// first metric's value, as large as the cell allows, in the ink of the panel behind it. Pure:
-// the face is a function of the value text, the cell's size and the panel's scheme, so the test
-// and the gallery see exactly what the tray gets.
+#include <span>
+
+class SettingsStore;
+
+// The tray item's square picture: the value of one metric as large as the square allows, its unit
+// letter or sign, and the metric's caption under it. Trays give the item a square of the panel's
+// size, or draw a larger picture shrunk to it, so every length in it is a share of the square.
+// No tray says what colour its panel is, whatever the desktop's scheme: everything inked wears a
+// halo of the opposite ink, so the picture reads on a light panel and a dark one alike. Pure: the
+// face is a function of its texts, the square's size, the scheme and the style, so the tests and
+// the gallery see exactly what a tray gets.
+
+// What the settings ask of the picture.
+struct TrayFaceStyle {
+    double fontPoints = 12;    // the status font's size, 11 to 13: the figure's size in the square
+    bool showsSymbol = true;   // the gauge symbol before the caption
+};
+
 struct TrayCellFace {
-    QString figure;        // the number as drawn ("24", "2.3", "٤٧"); empty: draw the app's icon
-    QString unit;          // the short unit drawn after it ("%", "°"), empty when it does not fit
-    QColor ink;            // dark on a light panel, light on a dark one
-    int pixelSize = 0;     // of the figure and unit
-    QFont font;            // the face they are drawn in, at pixelSize
+    QString figure;        // the number as drawn ("24", "1.1", "٤٧"); empty: draw the app's icon
+    QString unit;          // drawn after it: an amount's unit letter ("G", "M", "W"), or "%" or "°"
+    QColor ink;            // of the figure, unit, caption and symbol: the desktop's text colour
+    QColor halo;           // the opposite ink, around everything inked
+    qreal haloWidth = 0;
+    int pixelSize = 0;     // of the figure
+    QFont font;            // the face the figure is drawn in, at pixelSize
+    QFont unitFont;
     qreal digitAdvance = 0;   // every digit takes this width, so changing values do not jitter
     qreal squeeze = 1;     // horizontal scale, below 1 only when the figure fits no other way
-    qreal width = 0;       // of the whole text as drawn, squeeze included
-    QString label;         // the metric's short label drawn under the figure; empty when it does not fit
-    QFont labelFont;
+    qreal width = 0;       // of the figure and unit as drawn, squeeze included
+    QString caption;       // the metric's label ("CPU"), or its letter ("C"); empty when none fits
+    QFont captionFont;
+    qreal captionSqueeze = 1;
+    bool symbol = false;   // the gauge symbol stands before the caption
+    qreal symbolPixelSize = 0;
+    qreal gap = 0;         // clear space between the figure and the caption's row
 
     bool showsValue() const { return !figure.isEmpty(); }
 };
 
-// The smallest text size drawn in a cell of that many pixels: below it a figure is no longer
-// read at a glance, so a longer figure loses its unit, then its decimals, rather than shrinking.
+// The smallest figure drawn in a square of that many pixels: below it a figure is no longer read
+// at a glance, so a longer figure loses its decimals, then is narrowed, rather than shrinking.
 int trayMinimumPixelSize(int cellSize);
 
-// The ink that reads on a panel of the scheme.
-QColor trayInk(ColorScheme panelScheme);
+// The text colour of the desktop's scheme, and the halo that sets it off any panel.
+QColor trayInk(ColorScheme desktopScheme);
+QColor trayHalo(ColorScheme desktopScheme);
 
-// The face for a metric's value text as the status line formats it ("24%", "47°C", "384 GB",
-// "2.3 MB/s", "—" before the first sample). The metric's short label ("CPU", "TEMP") goes under
-// the figure where the cell is tall enough for both to stay legible; the tooltip keeps the rest.
-TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme panelScheme,
-                          const QString& label = {});
+// The face for a metric's value text as the status line formats it ("24%", "47 °C", "78.75 GB",
+// "2.3 MB/s", "—" before the first sample) and the metric's label in the detailed style ("CPU",
+// "TEMP", "↓"). A figure keeps at most one decimal, and none from ten up ("79G", "1.1G"); an
+// amount always keeps its unit letter, a percentage or temperature its sign where there is room.
+// The label goes under the figure, or its one-letter form where the label does not fit.
+TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme,
+                          const QString& caption = {}, const TrayFaceStyle& style = {});
 
-// The cell drawn: the face centred, or the application's icon when the face shows no value.
+// The picture drawn: the face centred with its halo, or the application's icon when the face
+// shows no value.
 QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio);
+
+// The sizes published to the hosts that pick a picture by size (panels of 16 to 32 pixels, at one
+// or two device pixels to the pixel), each drawn at its own size, and the pictures at them.
+std::span<const int> trayPictureSizes();
+QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
+                           const TrayFaceStyle& style);
+
+// What the picture shows for a sample: the value and label of the first listed metric that has a
+// reading, so a metric the machine cannot read (no sensor, no battery) gives way to the next one;
+// the first metric's when none has. Empty texts for an empty list.
+struct TrayReading {
+    QString value;
+    QString caption;
+};
+TrayReading trayReading(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);

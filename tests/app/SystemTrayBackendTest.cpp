@@ -5,6 +5,7 @@
 #include "common/Localized.h"
 #include "support/TempDir.h"
 #include "ui/Appearance.h"
+#include "ui/ColorContrast.h"
 
 #include <QAction>
 #include <QDBusConnection>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
@@ -261,7 +263,8 @@ TEST_F(PublishedItem, ShowsTheFirstValueFillingEachSquareAndTheWholeTextAsItsLab
         const InkSpread spread = inkSpread(picture);
         EXPECT_GE(spread.rows, picture.height() / 2) << picture.width() << " px";
         EXPECT_GE(spread.columns, picture.width() / 2) << picture.width() << " px";
-        EXPECT_EQ(spread.ink.rgb(), ink.rgb()) << picture.width() << " px";
+        // The most opaque pixels are the ink's, give or take the halo at their edges.
+        EXPECT_LT(contrastRatio(spread.ink, ink), 2) << picture.width() << " px";
     }
     EXPECT_TRUE(sizes.contains(22));
     EXPECT_TRUE(sizes.contains(64));
@@ -355,7 +358,35 @@ TEST_F(PublishedItem, AnnouncesEachChangeWithTheSignalHostsListenFor)
     const QList<QImage> pictures = picturesOf(itemProperty(service, QStringLiteral("IconPixmap")));
     Appearance::shared().setDesktopPreference(before);
     ASSERT_FALSE(pictures.isEmpty());
-    EXPECT_EQ(inkSpread(pictures.last()).ink.rgb(), trayInk(other).rgb());
+    EXPECT_LT(contrastRatio(inkSpread(pictures.last()).ink, trayInk(other)), 2);
+}
+
+// "Show icon" and the font size reach the published pictures, each announced.
+TEST_F(PublishedItem, TheIconAndFontSizeSettingsRedrawThePictures)
+{
+    SystemTrayBackend tray(itemBus);
+    const QString service = showWithWatcher(tray);
+    QAction newIcon;
+    ASSERT_TRUE(panelBus.connect(service, kItemPath, kItemInterface, QStringLiteral("NewIcon"), &newIcon, SLOT(trigger())));
+    QSignalSpy icons(&newIcon, &QAction::triggered);
+    const auto picturesAfter = [&](const std::function<void()>& change) {
+        const qsizetype before = icons.count();
+        change();
+        EXPECT_TRUE(processUntil([&] { return icons.count() > before; }));
+        return picturesOf(itemProperty(service, QStringLiteral("IconPixmap")));
+    };
+    const QList<QImage> symbol = picturesAfter([&] {
+        tray.setShowsIcon(true);
+        tray.setFontSize(11);
+    });
+    const QList<QImage> plain = picturesAfter([&] { tray.setShowsIcon(false); });
+    const QList<QImage> larger = picturesAfter([&] { tray.setFontSize(13); });
+    ASSERT_EQ(symbol.size(), plain.size());
+    ASSERT_EQ(plain.size(), larger.size());
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        EXPECT_NE(symbol[i], plain[i]) << plain[i].width() << " px";
+        EXPECT_NE(plain[i], larger[i]) << plain[i].width() << " px";
+    }
 }
 
 bool hasItemOnBus(QDBusConnection& bus)

@@ -1,9 +1,15 @@
 #include "app/TrayIconFace.h"
 
+#include "common/SettingsStore.h"
+#include "platform/UserDefaults.h"
+#include "ui/ColorContrast.h"
+
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +17,32 @@
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
 namespace trayiconfacetest {
 namespace {
+
+constexpr ColorScheme kSchemes[] = {ColorScheme::light, ColorScheme::dark};
+
+// The panels a tray may have, whatever the desktop's scheme: black, dark grey, light grey, white.
+const QColor kPanels[] = {QColor(Qt::black), QColor(0x35, 0x35, 0x35), QColor(0xF6, 0xF5, 0xF4), QColor(Qt::white)};
+
+const char* nameOf(ColorScheme scheme)
+{
+    return scheme == ColorScheme::dark ? "dark" : "light";
+}
+
+QImage over(const QImage& picture, const QColor& panel)
+{
+    QImage out(picture.size(), QImage::Format_RGB32);
+    out.fill(panel);
+    QPainter painter(&out);
+    painter.drawImage(0, 0, picture);
+    return out;
+}
+
+// The picture as a host shows it in a square of `side` pixels.
+QImage shrunk(const QImage& picture, int side)
+{
+    return picture.width() == side ? picture
+                                   : picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 struct FaceCase {
     const char* name;
@@ -38,39 +70,32 @@ TEST_P(TrayFaceTable, ShowsTheValueLegiblyWithinTheCell)
 
 INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayFaceTable, ::testing::Values(
     FaceCase{"Percent",                    u"24%",         22, u"24",  nullptr},
-    FaceCase{"SmallCellsShowNoUnit",       u"24%",         16, u"24",  u""},
-    FaceCase{"DegreesKeepTheirSign",       u"47°C",        22, u"47",  u"°"},
-    FaceCase{"ThreeDigitsLeaveNoRoom",     u"117°F",       24, u"117", u""},
-    FaceCase{"HundredPercent",             u"100%",        22, u"100", u""},
-    FaceCase{"BytesShowTheNumber",         u"384 GB",      24, u"384", u""},
-    FaceCase{"RateKeepsOneDecimal",        u"2.3 MB/s",    22, u"2.3", u""},
-    FaceCase{"LongDecimalIsRounded",       u"18.6 GB",     16, u"19",  u""},
-    FaceCase{"RoundingCarries",            u"99.7 GB",     16, u"100", u""},
-    FaceCase{"NegativePower",              u"-3.2 W",      24, u"-3.2", u""},
-    FaceCase{"ArabicDigits",               u"\u0664\u0667\u00A0\u00B0C", 22, u"\u0664\u0667", u"°"},
+    FaceCase{"SmallCellsShowNoSign",       u"24%",         16, u"24",  u""},
+    FaceCase{"DegreesKeepTheirSign",       u"47°C",        32, u"47",  u"°"},
+    FaceCase{"HundredPercent",             u"100%",        22, u"100", nullptr},
+    FaceCase{"AmountsKeepTheirLetter",     u"384 GB",      24, u"384", u"G"},
+    FaceCase{"RateKeepsOneDecimal",        u"2.3 MB/s",    22, u"2.3", u"M"},
+    FaceCase{"KilobytesAreNotMegabytes",   u"2.3 KB/s",    22, u"2.3", u"K"},
+    FaceCase{"OneDecimalAtMost",           u"1.14 GB",     64, u"1.1", u"G"},
+    FaceCase{"NoDecimalFromTenUp",         u"78.75 GB",    16, u"79",  u"G"},
+    FaceCase{"RoundingCarries",            u"99.7 GB",     22, u"100", u"G"},
+    FaceCase{"RoundingCarriesPastTheSeparator", u"9.96 GB", 22, u"10", u"G"},
+    FaceCase{"NegativePower",              u"-3.2 W",      32, u"-3.2", u"W"},
+    FaceCase{"ArabicDigits",               u"\u0664\u0667\u00A0\u00B0C", 22, u"\u0664\u0667", nullptr},
     FaceCase{"DirectionMarksIgnored",      u"\u200F24\u066A", 24, u"24", nullptr},
     // As the Arabic status line writes a percentage and a size: the letter mark dropped, the
     // decimal rounded in the figure's own digits.
     FaceCase{"ArabicPercent",              u"\u0668\u0662\u066A\u061C", 22, u"\u0668\u0662", nullptr},
-    FaceCase{"ArabicDecimalIsRounded",     u"\u0661\u0669\u066B\u0667 \u063A.\u0628", 16, u"\u0662\u0660", u""},
+    FaceCase{"ArabicDecimalIsRounded",     u"\u0661\u0669\u066B\u0667 GB", 16, u"\u0662\u0660", u"G"},
     FaceCase{"NotReadYetShowsTheIcon",     u"—",           22, u"",    u""},
     FaceCase{"NoBatteryShowsTheIcon",      u"AC",          22, u"",    u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TrayIcon, InkFollowsThePanelNotTheWindow)
-{
-    const TrayCellFace onDark = trayCellFace(QStringLiteral("24%"), 22, ColorScheme::dark);
-    const TrayCellFace onLight = trayCellFace(QStringLiteral("24%"), 22, ColorScheme::light);
-    EXPECT_GT(onDark.ink.lightnessF(), 0.9);
-    EXPECT_LT(onLight.ink.lightnessF(), 0.15);
-    EXPECT_EQ(trayInk(ColorScheme::dark), onDark.ink);
-}
-
 TEST(TrayIcon, DigitsKeepOneWidthSoTheFigureDoesNotJitter)
 {
     for (int cell : {16, 22, 24}) {
-        const TrayCellFace ones = trayCellFace(QStringLiteral("11%"), cell, ColorScheme::dark);
-        const TrayCellFace eights = trayCellFace(QStringLiteral("88%"), cell, ColorScheme::dark);
+        const TrayCellFace ones = trayCellFace(QStringLiteral("11%"), cell, ColorScheme::dark, QStringLiteral("CPU"));
+        const TrayCellFace eights = trayCellFace(QStringLiteral("88%"), cell, ColorScheme::dark, QStringLiteral("CPU"));
         EXPECT_EQ(ones.pixelSize, eights.pixelSize) << cell;
         EXPECT_DOUBLE_EQ(ones.width, eights.width) << cell;
     }
@@ -91,69 +116,43 @@ TEST(TrayIcon, CellIsDrawnInTheInkAndCentred)
             }
     ASSERT_GE(right, 0) << "nothing drawn";
     EXPECT_LE(std::abs(left - (23 - right)), 2) << "off centre";
-    EXPECT_LT(darkest, 60) << "a light panel needs dark ink";
+    EXPECT_LT(darkest, 60) << "a light desktop's text is dark";
     // Without a value the cell carries the application's icon.
     const QImage icon = renderTrayCell(trayCellFace(QStringLiteral("—"), 24, ColorScheme::light), 24, 1).toImage();
     EXPECT_GT(qAlpha(icon.pixel(12, 12)), 200);
 }
 
-} // namespace
-
-namespace {
-
-// Rows of the cell that hold ink, top to bottom.
-std::pair<int, int> inkedRows(const QImage& image)
+// Rows of `image` (a picture laid over `panel`) that hold ink: a pixel counts once it has moved a
+// fifth of the way from the panel to the ink.
+std::vector<bool> inkedRows(const QImage& image, const QColor& panel, const QColor& ink)
 {
-    int top = image.height(), bottom = -1;
+    const auto distance = [](QRgb a, QColor b) {
+        return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue());
+    };
+    const int full = distance(ink.rgb(), panel);
+    std::vector<bool> inked(std::size_t(image.height()), false);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 128) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return {top, bottom};
+            if (distance(image.pixel(x, y), panel) * 5 > full)
+                inked[std::size_t(y)] = true;
+    return inked;
 }
 
-} // namespace
-
-// The square cell names its metric under the number where both stay legible; a smaller cell,
-// or a label too wide for it, shows the number alone.
-TEST(TrayIcon, TheShortLabelGoesUnderTheFigureWhereItFits)
+// Whether the inked rows run as the figure, at least one clear row, then the caption.
+bool figureAndCaptionApart(const std::vector<bool>& inked)
 {
-    const struct {
-        const char* label;
-        int cell;
-        bool shown;
-    } cases[] = {{"CPU", 22, true}, {"TEMP", 24, true}, {"CPU", 16, false}, {"FREE DISK SPACE", 22, false}};
-    for (const auto& c : cases) {
-        const TrayCellFace face = trayCellFace(QStringLiteral("47%"), c.cell, ColorScheme::light, QString::fromUtf8(c.label));
-        EXPECT_EQ(face.label.isEmpty(), !c.shown) << c.label << " in " << c.cell;
-        EXPECT_EQ(face.figure, QStringLiteral("47")) << c.label;
-        EXPECT_GE(face.pixelSize, trayMinimumPixelSize(c.cell)) << c.label;
-        EXPECT_LE(face.width, c.cell - 2) << c.label;
-        if (c.shown) {
-            EXPECT_LE(QFontMetricsF(face.labelFont).horizontalAdvance(face.label), c.cell - 2) << c.label;
-        }
-    }
-
-    // Drawn, the labelled cell's ink reaches further down than the figure alone does, and stays inside.
-    const QImage bare = renderTrayCell(trayCellFace(QStringLiteral("47%"), 22, ColorScheme::light), 22, 1).toImage();
-    const QImage labelled =
-        renderTrayCell(trayCellFace(QStringLiteral("47%"), 22, ColorScheme::light, QStringLiteral("CPU")), 22, 1).toImage();
-    const auto [bareTop, bareBottom] = inkedRows(bare);
-    const auto [top, bottom] = inkedRows(labelled);
-    EXPECT_GT(bottom, bareBottom);
-    EXPECT_GE(top, 0);
-    EXPECT_LE(bottom, 21);
+    const auto first = std::find(inked.begin(), inked.end(), true);
+    const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+    return first < last && std::find(first, last, false) != last;
 }
 
-// Under the figure the label keeps a clear row of its own: a label touching the digits reads as
-// neither. Digits of other scripts and a decimal comma reach lower than the Latin cap height.
-TEST(TrayIcon, TheLabelKeepsClearOfTheFigure)
+// Under the figure the caption keeps a clear row of its own: a caption touching the digits reads
+// as neither. Digits of other scripts and a decimal comma reach lower than the Latin cap height.
+TEST(TrayIcon, TheCaptionKeepsClearOfTheFigure)
 {
     const struct {
         const char16_t* value;
-        const char* label;
+        const char* caption;
         int cell;
     } cases[] = {
         {u"24%", "CPU", 22},
@@ -161,26 +160,265 @@ TEST(TrayIcon, TheLabelKeepsClearOfTheFigure)
         {u"2,3 MB/s", "\u2193", 22},
         {u"\u0662\u0664\u066A", "CPU", 22},
         {u"\u0664\u0667\u00A0\u00B0C", "TEMP", 24},
-        {u"\u0662\u066B\u0663", "\u2193", 24},
+        {u"\u0662\u066B\u0663 MB/s", "\u2193", 24},
+        {u"24%", "CPU", 16},
+        {u"1.14 GB", "RAM", 16},
     };
-    for (const auto& c : cases) {
-        const QString value = QString::fromUtf16(c.value);
-        const TrayCellFace face = trayCellFace(value, c.cell, ColorScheme::light, QString::fromUtf8(c.label));
-        ASSERT_TRUE(face.showsValue()) << c.label;
-        if (face.label.isEmpty())
-            continue;   // the number alone is a fine answer; an overlap is not
-        const QImage image = renderTrayCell(face, c.cell, 1).toImage();
-        // Rows with any ink, top to bottom: the figure's run, at least one clear row, the label's run.
-        std::vector<bool> inked(std::size_t(image.height()), false);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) > 24)
-                    inked[std::size_t(y)] = true;
-        const auto first = std::find(inked.begin(), inked.end(), true);
-        const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
-        ASSERT_TRUE(first < last) << c.label;
-        EXPECT_NE(std::find(first, last, false), last)
-            << "the label touches the figure: " << value.toStdString() << " / " << c.label << " in " << c.cell;
+    for (ColorScheme scheme : kSchemes)
+        for (bool symbol : {false, true})
+            for (const auto& c : cases) {
+                const QString value = QString::fromUtf16(c.value);
+                const TrayCellFace face = trayCellFace(value, c.cell, scheme, QString::fromUtf8(c.caption), {12, symbol});
+                ASSERT_TRUE(face.showsValue()) << c.caption;
+                EXPECT_FALSE(face.caption.isEmpty()) << value.toStdString() << " in " << c.cell;
+                // Laid on the halo's own colour, only the ink stands out.
+                const QColor halo = face.halo.rgb();
+                const QImage image = over(renderTrayCell(face, c.cell, 1).toImage(), halo);
+                EXPECT_TRUE(figureAndCaptionApart(inkedRows(image, halo, face.ink)))
+                    << "the caption touches the figure: " << value.toStdString() << " / " << c.caption << " in "
+                    << c.cell << (symbol ? " with the symbol" : "");
+            }
+}
+
+// No tray says what colour its panel is, and a light desktop may have a dark panel (and the other
+// way round): every inked pixel at the edge of a stroke stands at least 4.5:1 from something
+// within two pixels of it, on every panel, under either scheme, at every published size.
+TEST(TrayIcon, ReadsOnEveryPanelUnderEitherScheme)
+{
+    const struct {
+        const char* value;
+        const char* caption;
+    } readings[] = {{"24%", "CPU"}, {"78.75 GB", "FREE"}, {"47 °C", "TEMP"}};
+    for (ColorScheme scheme : kSchemes)
+        for (const auto& reading : readings) {
+            const QList<QImage> pictures = trayPictures(QString::fromUtf8(reading.value), QString::fromUtf8(reading.caption),
+                                                        scheme, {});
+            ASSERT_EQ(pictures.size(), qsizetype(trayPictureSizes().size()));
+            const QColor ink = trayInk(scheme);
+            for (const QImage& picture : pictures)
+                for (const QColor& panel : kPanels) {
+                    const QImage shown = over(picture, panel);
+                    // The strokes' own pixels: opaque, and more ink than anything else.
+                    const QColor halo = trayHalo(scheme).rgb();
+                    const auto isInk = [&](int x, int y) {
+                        if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
+                            return false;
+                        const QColor pixel(picture.pixel(x, y));
+                        return qAlpha(picture.pixel(x, y)) >= 250 && contrastRatio(pixel, ink) < contrastRatio(pixel, halo);
+                    };
+                    int edges = 0, unreadable = 0;
+                    for (int y = 0; y < picture.height(); ++y)
+                        for (int x = 0; x < picture.width(); ++x) {
+                            if (!isInk(x, y) || (isInk(x - 1, y) && isInk(x + 1, y) && isInk(x, y - 1) && isInk(x, y + 1)))
+                                continue;
+                            ++edges;
+                            double best = 1;
+                            for (int dy = -2; dy <= 2; ++dy)
+                                for (int dx = -2; dx <= 2; ++dx) {
+                                    const QPoint at(x + dx, y + dy);
+                                    if (shown.rect().contains(at))
+                                        best = std::max(best, contrastRatio(ink, shown.pixelColor(at)));
+                                }
+                            if (best < kBodyTextContrast)
+                                ++unreadable;
+                        }
+                    EXPECT_GT(edges, 0) << picture.width() << " px";
+                    EXPECT_EQ(unreadable, 0) << reading.value << " at " << picture.width() << " px under the "
+                                             << nameOf(scheme) << " scheme on " << panel.name().toStdString() << ": "
+                                             << unreadable << " of " << edges << " edge pixels";
+                }
+        }
+}
+
+// "Show icon" and the font size act on the picture at every size, and either way the figure still
+// reads at 16 and 22 pixels with the caption under it.
+TEST(TrayIcon, TheSymbolAndTheFontSizeChangeThePicture)
+{
+    const QString value = QStringLiteral("24%");
+    const QString caption = QStringLiteral("CPU");
+    const QList<QImage> plain = trayPictures(value, caption, ColorScheme::light, {12, false});
+    const QList<QImage> symbol = trayPictures(value, caption, ColorScheme::light, {12, true});
+    const QList<QImage> small = trayPictures(value, caption, ColorScheme::light, {11, true});
+    const QList<QImage> large = trayPictures(value, caption, ColorScheme::light, {13, true});
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        EXPECT_NE(plain[i], symbol[i]) << "the symbol changes nothing at " << plain[i].width() << " px";
+        EXPECT_NE(small[i], large[i]) << "the font size changes nothing at " << small[i].width() << " px";
+    }
+
+    for (int cell : {16, 22})
+        for (const TrayFaceStyle& style : {TrayFaceStyle{11, false}, TrayFaceStyle{11, true}, TrayFaceStyle{13, false},
+                                           TrayFaceStyle{13, true}}) {
+            const TrayCellFace face = trayCellFace(value, cell, ColorScheme::light, caption, style);
+            const std::string what = std::to_string(cell) + " px at " + std::to_string(style.fontPoints) + " pt"
+                                     + (style.showsSymbol ? " with the symbol" : "");
+            EXPECT_EQ(face.figure, QStringLiteral("24")) << what;
+            EXPECT_EQ(face.symbol, style.showsSymbol) << what;
+            EXPECT_FALSE(face.caption.isEmpty()) << what;
+            EXPECT_GE(face.pixelSize, trayMinimumPixelSize(cell)) << what;
+            EXPECT_LE(face.width, cell - 2) << what;
+            EXPECT_GE(face.gap, 1) << what;
+        }
+    for (int cell : {16, 22, 64}) {
+        EXPECT_LT(trayCellFace(value, cell, ColorScheme::light, caption, {11, true}).pixelSize,
+                  trayCellFace(value, cell, ColorScheme::light, caption, {13, true}).pixelSize)
+            << cell;
+    }
+    // One digit with room to grow is not held to the size of two, nor to two thirds of the square.
+    for (int cell : {12, 22}) {
+        const TrayCellFace one = trayCellFace(QStringLiteral("7%"), cell, ColorScheme::light, {}, {13, false});
+        EXPECT_GT(one.pixelSize, trayCellFace(value, cell, ColorScheme::light, {}, {13, false}).pixelSize) << cell;
+        EXPECT_GT(one.pixelSize, cell * 0.7) << cell;
     }
 }
+
+// Some hosts draw the largest picture shrunk to their panel rather than the one of its size: the
+// gap between the figure and the caption shrinks with it and must stay open.
+TEST(TrayIcon, EveryPictureKeepsTheCaptionApartWhenShrunk)
+{
+    const struct {
+        const char* value;
+        const char* caption;
+    } readings[] = {{"24%", "CPU"}, {"1.14 GB", "RAM"}, {"2.3 MB/s", "\u2193"}, {"47 °C", "TEMP"}};
+    for (ColorScheme scheme : kSchemes)
+        for (bool symbol : {false, true})
+            for (const auto& reading : readings) {
+                const QList<QImage> pictures = trayPictures(QString::fromUtf8(reading.value),
+                                                            QString::fromUtf8(reading.caption), scheme, {12, symbol});
+                const QColor halo = trayHalo(scheme).rgb();
+                for (const QImage& picture : pictures)
+                    for (int side : {22, 16}) {
+                        if (picture.width() < side)
+                            continue;
+                        const QImage shown = over(shrunk(picture, side), halo);
+                        EXPECT_TRUE(figureAndCaptionApart(inkedRows(shown, halo, trayInk(scheme))))
+                            << reading.value << ": the " << picture.width() << "-px picture shrunk to " << side
+                            << " px runs the caption into the figure" << (symbol ? " (with the symbol)" : "");
+                    }
+            }
+}
+
+// What the picture is built from, for every kind of metric: the value and caption the status text
+// gives it, decoded at 16, 22 and 64 px. An amount keeps its unit letter and a percentage its
+// value; the caption names the metric at every size: its label, or the label's letter where the
+// label leaves no room for the symbol.
+struct MetricCase {
+    const char* name;
+    MenuBarMetric metric;
+    std::function<void(SettingsStore&, MenuBarMonitorSnapshot&)> configure;
+    const char16_t* figure;
+    const char16_t* unit;   // a letter kept at every size; empty: at most a sign
+    const char* caption;
+    const char* letter;
+};
+
+MenuBarMonitorSnapshot sampled()
+{
+    MenuBarMonitorSnapshot s;
+    s.cpu = 0.24;
+    s.memFraction = 0.58;
+    s.memUsedBytes = 1'140'000'000;
+    s.diskFree = 78'750'000'000;
+    s.diskUsedFraction = 0.62;
+    s.temperature = 47;
+    s.network.downBytesPerSec = 2'300'000;
+    s.network.upBytesPerSec = 2'300;
+    s.battery.isPresent = true;
+    s.battery.percentage = 80;
+    s.battery.electrical.voltage = 12;
+    s.battery.electrical.current = -1.6;
+    s.battery.electrical.systemWatts = 21.7;
+    s.hasSample = true;
+    for (MenuBarMetric metric : allMenuBarMetrics())
+        s.markSampled(metric);
+    return s;
+}
+
+class TrayMetricTable : public ::testing::TestWithParam<MetricCase> {};
+
+TEST_P(TrayMetricTable, ThePictureShowsTheValueWithItsUnitAndNamesTheMetric)
+{
+    const MetricCase& c = GetParam();
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    settings.setMenuBarMetrics({c.metric});
+    MenuBarMonitorSnapshot snapshot = sampled();
+    if (c.configure)
+        c.configure(settings, snapshot);
+    const TrayReading reading = trayReading(snapshot, settings);
+    EXPECT_EQ(reading.caption, QString::fromUtf8(c.caption));
+    for (bool symbol : {true, false})
+        for (int cell : {16, 22, 64}) {
+            const TrayCellFace face = trayCellFace(reading.value, cell, ColorScheme::light, reading.caption, {12, symbol});
+            const std::string where = reading.value.toStdString() + " at " + std::to_string(cell) + " px";
+            EXPECT_EQ(face.figure, QString::fromUtf16(c.figure)) << where;
+            if (*c.unit) {
+                EXPECT_EQ(face.unit, QString::fromUtf16(c.unit)) << where;
+            } else {
+                EXPECT_TRUE(face.unit.isEmpty() || !face.unit[0].isLetter()) << where << ": " << face.unit.toStdString();
+            }
+            EXPECT_GE(face.pixelSize, trayMinimumPixelSize(cell)) << where;
+            EXPECT_EQ(face.symbol, symbol) << where;
+            // Beside the symbol, or in the smallest square, the label may give way to its letter.
+            if (cell >= 22 && !symbol) {
+                EXPECT_EQ(face.caption, QString::fromUtf8(c.caption)) << where;
+            } else {
+                EXPECT_TRUE(face.caption == QString::fromUtf8(c.caption) || face.caption == QString::fromUtf8(c.letter))
+                    << where << ": " << face.caption.toStdString();
+            }
+        }
+}
+
+using M = MenuBarMetric;
+
+INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
+    MetricCase{"Processor", M::cpu, {}, u"24", u"", "CPU", "C"},
+    MetricCase{"MemoryShare", M::memory, {}, u"58", u"", "RAM", "M"},
+    MetricCase{"MemoryAmount", M::memory, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarMemoryBytes(true); },
+               u"1.1", u"G", "RAM", "M"},
+    MetricCase{"Temperature", M::temperature, {}, u"47", u"", "TEMP", "T"},
+    MetricCase{"Fahrenheit", M::temperature, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarFahrenheit(true); },
+               u"117", u"", "TEMP", "T"},
+    MetricCase{"FreeSpace", M::diskFree, {}, u"79", u"G", "FREE", "D"},
+    MetricCase{"DiskUsed", M::diskFree, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarDiskPercent(true); },
+               u"62", u"", "DISK", "D"},
+    MetricCase{"Download", M::networkDown, {}, u"2.3", u"M", "\u2193", "\u2193"},
+    MetricCase{"UploadInKilobytes", M::networkUp, {}, u"2.3", u"K", "\u2191", "\u2191"},
+    MetricCase{"Battery", M::battery, {}, u"80", u"", "BAT", "B"},
+    MetricCase{"BatteryPower", M::batteryPower, {}, u"-19", u"W", "BAT\u26A1", "B\u26A1"},
+    MetricCase{"SystemPower", M::systemPower, {}, u"22", u"W", "SYS", "P"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A metric the machine cannot read gives the picture to the next one that has a reading.
+TEST(TrayIcon, ShowsTheFirstMetricThatHasAReading)
+{
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    MenuBarMonitorSnapshot snapshot = sampled();
+    snapshot.temperature.reset();
+    snapshot.battery = MenuBarMonitorSnapshot::noBattery();
+
+    settings.setMenuBarMetrics({M::temperature, M::battery, M::memory, M::cpu});
+    TrayReading reading = trayReading(snapshot, settings);
+    EXPECT_EQ(reading.value, QStringLiteral("58%"));
+    EXPECT_EQ(reading.caption, QStringLiteral("RAM"));
+
+    // Nothing read at all: the first metric, which shows the application's icon.
+    settings.setMenuBarMetrics({M::temperature, M::battery});
+    reading = trayReading(snapshot, settings);
+    EXPECT_EQ(reading.caption, QStringLiteral("TEMP"));
+    EXPECT_FALSE(trayCellFace(reading.value, 22, ColorScheme::light, reading.caption).showsValue());
+
+    // Before the first sample every metric waits, and so does the picture.
+    settings.setMenuBarMetrics({M::cpu, M::memory});
+    reading = trayReading(MenuBarMonitorSnapshot::empty(), settings);
+    EXPECT_EQ(reading.caption, QStringLiteral("CPU"));
+    EXPECT_FALSE(trayCellFace(reading.value, 22, ColorScheme::light, reading.caption).showsValue());
+
+    settings.setMenuBarMetrics({});
+    reading = trayReading(snapshot, settings);
+    EXPECT_TRUE(reading.value.isEmpty());
+    EXPECT_TRUE(reading.caption.isEmpty());
+}
+
+} // namespace
 } // namespace trayiconfacetest

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 // Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
@@ -86,51 +87,74 @@ QWidget* settingsScreen(bool advanced, bool trayHost)
     return holder;
 }
 
-// The tray's square picture at the sizes trays give (16, 22 and 24 px, and the 32 and 64 px that
-// panels of twice the pixel density pick) on a light and a dark panel: each value at its real
-// size, and the small ones four times as large beside it to judge the pixels.
+// The tray's square picture under each desktop scheme on the panels trays have (black, dark grey,
+// light grey, white), since none says its colour: at 16 and 22 px, at 22 px with the symbol off
+// and the largest font, at 64 px, and the 64-px picture shrunk to 22 and 16 px as some hosts draw
+// it. The small ones again twice as large to judge the pixels.
 class TrayCells : public QWidget {
 public:
-    TrayCells() { setFixedSize(kWidth, 2 * kPanelHeight); }
+    TrayCells() { setFixedSize(kWidth, 8 * kStripHeight); }
 
 protected:
-    static constexpr int kWidth = 900;
-    static constexpr int kPanelHeight = 5 * 112 + 16;
-    static constexpr int kMagnify = 4;
+    struct Row {
+        const char* name;
+        int cell;        // drawn at
+        int shown;       // shown at, shrunk as a host would
+        TrayFaceStyle style;
+    };
+    static constexpr Row kRows[] = {{"16", 16, 16, {}},
+                                    {"22", 22, 22, {}},
+                                    {"22 plain 13", 22, 22, {13, false}},
+                                    {"64", 64, 64, {}},
+                                    {"64 at 22", 64, 22, {}},
+                                    {"64 at 16", 64, 16, {}}};
+    static constexpr int kWidth = 860;
+    static constexpr int kStripHeight = 32 + 44 + 44 + 64 + 44 + 32 + 6 * 8 + 16;
+    static constexpr int kMagnify = 2;
 
     void paintEvent(QPaintEvent*) override
     {
-        const QStringList values = {QStringLiteral("24%"), QStringLiteral("47°C"), QStringLiteral("384 GB"),
-                                    QStringLiteral("2.3 MB/s"), QStringLiteral("100%"), QStringLiteral("—")};
-        const QStringList labels = {QStringLiteral("CPU"), QStringLiteral("TEMP"), QStringLiteral("FREE"),
-                                    QStringLiteral("\u2193"), QStringLiteral("BAT"), QStringLiteral("RAM")};
+        const QStringList values = {QStringLiteral("24%"),      QStringLiteral("47 °C"),   QStringLiteral("78.75 GB"),
+                                    QStringLiteral("2.3 MB/s"), QStringLiteral("1.14 GB"), QStringLiteral("—")};
+        const QStringList captions = {QStringLiteral("CPU"), QStringLiteral("TEMP"), QStringLiteral("FREE"),
+                                      QStringLiteral("\u2193"), QStringLiteral("RAM"), QStringLiteral("CPU")};
         QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         int top = 0;
-        for (ColorScheme panel : {ColorScheme::light, ColorScheme::dark}) {
-            p.fillRect(QRect(0, top, kWidth, kPanelHeight),
-                       panel == ColorScheme::dark ? QColor(0x2B, 0x2A, 0x33) : QColor(0xEC, 0xEB, 0xF0));
-            int y = top + 16;
-            for (int cell : {16, 22, 24, 32, 64}) {
-                int x = 12;
-                p.setPen(trayInk(panel));
-                p.setFont(QFont());
-                p.drawText(QRect(x, y, 50, cell), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 px").arg(cell));
-                x += 56;
-                for (qsizetype i = 0; i < values.size(); ++i) {
-                    p.drawPixmap(x, y, renderTrayCell(trayCellFace(values[i], cell, panel, labels[i]), cell, 1));
-                    x += cell + 6;
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            for (QColor panel : {QColor(Qt::black), QColor(0x35, 0x35, 0x35), QColor(0xF6, 0xF5, 0xF4), QColor(Qt::white)}) {
+                p.fillRect(QRect(0, top, kWidth, kStripHeight), panel);
+                const QColor text = panel.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+                int y = top + 8;
+                for (const Row& row : kRows) {
+                    int x = 8;
+                    p.setPen(text);
+                    p.setFont(QFont());
+                    p.drawText(QRect(x, y, 110, row.shown), Qt::AlignLeft | Qt::AlignVCenter,
+                               QStringLiteral("%1 %2").arg(scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                          QString::fromLatin1(row.name)));
+                    x += 116;
+                    QList<QImage> shrunk;
+                    for (qsizetype i = 0; i < values.size(); ++i) {
+                        const QImage picture =
+                            renderTrayCell(trayCellFace(values[i], row.cell, scheme, captions[i], row.style), row.cell, 1)
+                                .toImage()
+                                .scaled(row.shown, row.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                        p.drawImage(x, y, picture);
+                        shrunk << picture;
+                        x += row.shown + 6;
+                    }
+                    x = 116 + 6 * 70;
+                    for (const QImage& picture : shrunk) {
+                        if (row.shown > 22)
+                            break;
+                        p.drawImage(QRect(x, y, row.shown * kMagnify, row.shown * kMagnify), picture);
+                        x += row.shown * kMagnify + 4;
+                    }
+                    y += std::max(row.shown, row.shown > 22 ? 0 : row.shown * kMagnify) + 8;
                 }
-                x += 12;
-                for (qsizetype i = 0; i < values.size() && cell < 32; ++i) {
-                    const QImage big = renderTrayCell(trayCellFace(values[i], cell, panel, labels[i]), cell, 1)
-                                           .toImage()
-                                           .scaled(cell * kMagnify, cell * kMagnify);
-                    p.drawImage(x, y, big);
-                    x += cell * kMagnify + 4;
-                }
-                y += 112;
+                top += kStripHeight;
             }
-            top += kPanelHeight;
         }
     }
 };
