@@ -115,6 +115,13 @@ QDateTime FileTime::toDateTime() const
     return QDateTime::fromMSecsSinceEpoch(clamped * 1000 + millis);
 }
 
+std::optional<FileTime> FileMetadata::creationTime() const
+{
+    if (created && modified)
+        return std::min(*created, *modified);
+    return created ? created : modified;
+}
+
 std::optional<FileMetadata> readMetadataAt(int directoryFd, const char* name, int* error)
 {
     FileMetadata metadata;

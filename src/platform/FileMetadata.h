@@ -45,6 +45,11 @@ struct FileMetadata {
     std::uint32_t linkCount = 0;
     std::uint32_t owner = 0;
 
+    // When the file came to be, as a person means it: the earlier of the birth time and the
+    // modification time. A copy or a restore (cp -a, a backup, a new disk) keeps the
+    // modification time, while its birth time is the day it reached this disk.
+    std::optional<FileTime> creationTime() const;
+
     bool isDirectory() const { return kind == FileKind::directory; }
     bool isRegularFile() const { return kind == FileKind::regular; }
     bool isSymbolicLink() const { return kind == FileKind::symbolicLink; }

@@ -736,10 +736,14 @@ std::optional<QDateTime> AppInventoryService::installDateFrom(const std::optiona
     constexpr std::int64_t kEarliest = 315'532'800;
     if (!values)
         return std::nullopt;
-    std::optional<platform::FileTime> time = values->created;
-    if (!time || time->seconds < kEarliest)
-        time = values->modified;
-    if (!time || time->seconds < kEarliest)
+    // A placeholder would be the earlier of the two every time: only real times compete.
+    platform::FileMetadata dated = *values;
+    if (dated.created && dated.created->seconds < kEarliest)
+        dated.created.reset();
+    if (dated.modified && dated.modified->seconds < kEarliest)
+        dated.modified.reset();
+    const std::optional<platform::FileTime> time = dated.creationTime();
+    if (!time)
         return std::nullopt;
     return time->toDateTime();
 }

@@ -91,9 +91,10 @@ public:
     std::vector<InstalledApp> scanApplications(const QString& locale, const CancellationToken& cancel) const;
     std::vector<CleanableItem> findRelatedFiles(const InstalledApp& app, const CancellationToken& cancel) const;
 
-    // When an application was installed, from its body's metadata: the birth time, else (the
-    // file system keeps none, or reports 0) the modification time. Nothing before 1980, which no
-    // real installation predates: such a date is a file system's placeholder.
+    // When an application was installed, from its body's metadata: its creation time, the
+    // earlier of the birth time and the modification time (a body copied or restored keeps
+    // the latter), else whichever the file system keeps. Nothing before 1980, which no real
+    // installation predates: such a date is a file system's placeholder.
     static std::optional<QDateTime> installDateFrom(const std::optional<platform::FileMetadata>& values);
     // The version an AppImage's file name carries ("KeePassXC-2.7.7-x86_64.AppImage" is 2.7.7):
     // the first run of dot-separated numbers after a "-" or "_". Nothing for other files.

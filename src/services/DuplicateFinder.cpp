@@ -308,8 +308,12 @@ Collection collect(const std::vector<fs::path>& roots, const DuplicateFinder::Pl
             candidate.inode = metadata.inode;
             candidate.modifiedSeconds = metadata.modified ? metadata.modified->seconds : 0;
             candidate.modifiedNanoseconds = Candidate::nanosecondsOf(metadata.modified);
-            candidate.createdSeconds = metadata.created ? metadata.created->seconds : 0;
-            candidate.createdNanoseconds = Candidate::nanosecondsOf(metadata.created);
+            // No creation date where the file system keeps no birth time; the keeper order then
+            // takes the modification time itself.
+            const std::optional<platform::FileTime> created =
+                metadata.created ? metadata.creationTime() : std::nullopt;
+            candidate.createdSeconds = created ? created->seconds : 0;
+            candidate.createdNanoseconds = Candidate::nanosecondsOf(created);
             out.candidates.push_back(candidate);
             reporter.state.filesFound = static_cast<qint64>(out.candidates.size());
             reporter.throttled();

@@ -62,6 +62,42 @@ TEST(FileMetadata, ReadsModificationAndAccessTimes)
     EXPECT_EQ(m->modified->toDateTime().toMSecsSinceEpoch(), 1'500'000'000'125LL);
 }
 
+// A copy keeps its modification time and is born the day it reaches the disk: the creation
+// time is the earlier of the two, and whichever one the file system keeps alone.
+TEST(FileMetadata, CreationTimeIsTheEarlierOfBirthAndModification)
+{
+    const platform::FileTime older{1'714'000'000, 500};
+    const platform::FileTime newer{1'715'000'000, 0};
+    const struct {
+        const char* name;
+        std::optional<platform::FileTime> created;
+        std::optional<platform::FileTime> modified;
+        std::optional<platform::FileTime> expected;
+    } cases[] = {
+        {"BornBeforeModified", older, newer, older},
+        {"CopiedAfterModified", newer, older, older},
+        {"SameSecondEarlierNanoseconds", platform::FileTime{older.seconds, 900}, older, older},
+        {"NoBirthTime", std::nullopt, newer, newer},
+        {"NoModificationTime", newer, std::nullopt, newer},
+        {"Neither", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        platform::FileMetadata values;
+        values.created = c.created;
+        values.modified = c.modified;
+        EXPECT_EQ(values.creationTime(), c.expected) << c.name;
+    }
+
+    // Read from the disk: a file dated back, as a restore leaves it, was created then.
+    TempDir dir;
+    const fs::path file = dir.writeText("restored.jpg", "r");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1'500'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    const auto m = platform::readMetadata(file);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->creationTime(), (platform::FileTime{1'500'000'000, 0}));
+}
+
 TEST(FileMetadata, TimesFarFromNowBecomeTheFirstOrLastDayOfTheCalendar)
 {
     const struct {

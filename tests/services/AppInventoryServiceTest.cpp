@@ -564,9 +564,10 @@ TEST(AppImageVersion, IsTheFirstDottedNumberAfterASeparator)
         EXPECT_EQ(AppInventoryService::appImageVersion(QString::fromLatin1(file)), version) << file;
 }
 
-// The install date is the birth time, unless the file system keeps none or reports 0 for it;
-// a date before 1980 is no installation's.
-TEST(InstallDate, ABirthTimeOfZeroFallsBackToTheModificationTime)
+// The install date is the earlier of the birth and the modification time (a body copied onto a
+// new disk keeps the latter), either alone where the file system keeps one; a date before 1980
+// is no installation's.
+TEST(InstallDate, TheEarlierOfBirthAndModificationTimeWithoutPlaceholders)
 {
     const platform::FileTime zero{0, 0};
     const platform::FileTime early{86400 * 365, 0};            // 1971
@@ -580,6 +581,8 @@ TEST(InstallDate, ABirthTimeOfZeroFallsBackToTheModificationTime)
     };
     const std::vector<Case> cases{
         {"BirthTime", born, changed, born},
+        {"CopiedBodyKeepsItsModificationTime", changed, born, born},
+        {"ModificationPlaceholder", born, zero, born},
         {"BirthOfZero", zero, changed, changed},
         {"NoBirthTime", std::nullopt, changed, changed},
         {"BirthBefore1980", early, changed, changed},

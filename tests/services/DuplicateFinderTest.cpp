@@ -423,6 +423,27 @@ TEST_F(DuplicateScanTest, AsynchronousScanDeliversOffTheCallersThread)
     EXPECT_FALSE(onCaller);
 }
 
+// A home copied onto a new disk: every file is born again there, the "(1)" copy on the Desktop
+// first, while the modification times still tell the original from the later copy.
+TEST_F(DuplicateScanTest, OnACopiedHomeTheOriginalIsTheKeeperWhateverTheBirthOrder)
+{
+    const std::string photo = content(50000, 7);
+    const fs::path copy = put("Desktop/IMG_0412 (1).jpg", photo);
+    const fs::path original = put("Pictures/Camera/2024/IMG_0412.jpg", photo);
+    setModified(original, 1'714'089'600);   // 2024-04-26
+    setModified(copy, 1'715'299'200);       // 2024-05-10
+
+    const DuplicateScanResult result = scan({home() / "Desktop", home() / "Pictures"});
+    ASSERT_EQ(result.groups.size(), 1u);
+    ASSERT_EQ(result.groups[0].files.size(), 2u);
+    EXPECT_EQ(result.groups[0].files[0].url, original);
+    EXPECT_EQ(result.groups[0].files[1].url, copy);
+    // Where the file system keeps birth times, the creation date recorded is the older one.
+    if (result.groups[0].files[0].created) {
+        EXPECT_EQ(result.groups[0].files[0].created->toSecsSinceEpoch(), 1'714'089'600);
+    }
+}
+
 // ---- keeper order, without a disk ----
 
 DuplicateFile fileAt(const char* path, std::optional<qint64> created, std::optional<qint64> modified)
