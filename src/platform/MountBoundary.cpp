@@ -107,4 +107,23 @@ bool isMountPointAt(int folderFd, const char* name)
     return static_cast<std::uint64_t>(st.st_dev) != folder->device;
 }
 
+bool isMountTop(const std::filesystem::path& folder)
+{
+    if (!folder.is_absolute())
+        return false;
+    if (!folder.has_relative_path())
+        return true;  // "/"
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::optional<FolderIdentity> identity = identifyFolder(fd);
+    const int parentFd = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    if (parentFd < 0)
+        return identity && identity->mountRoot;
+    const std::optional<FolderIdentity> parent = identifyFolder(parentFd);
+    ::close(parentFd);
+    return identity && parent && startsAnotherMount(*identity, *parent);
+}
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 // Where one mount ends and another begins, seen from open folders. A changed device number is
@@ -31,5 +32,10 @@ bool startsAnotherMount(const FolderIdentity& child, const FolderIdentity& paren
 // examined without following a link or triggering an automount. An entry that cannot be
 // examined counts as one: the caller is about to act on it and must not.
 bool isMountPointAt(int folderFd, const char* name);
+
+// Whether the folder `folder`, a real path (no links in it), is the top of a mounted file system:
+// the root folder, or a folder that begins another mount than its parent's. A folder that cannot
+// be examined is not.
+bool isMountTop(const std::filesystem::path& folder);
 
 } // namespace platform

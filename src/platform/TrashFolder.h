@@ -25,7 +25,8 @@ std::filesystem::path trashInfoFile(const std::filesystem::path& home, const std
 // True when `realPath`, a path with its links resolved (a pinned item's path), is already in a
 // Trash: the Trash of `home` (<data home>/Trash, itself taken with its links resolved) or
 // anything in it, or something inside another file system's Trash of this user
-// ($topdir/.Trash/$uid, $topdir/.Trash-$uid). Trashing such an item again would only rename it
+// ($topdir/.Trash/$uid, $topdir/.Trash-$uid, where $topdir is the top of a mount; the same
+// names deeper down are ordinary folders). Trashing such an item again would only rename it
 // within the Trash and lose its description.
 bool liesInTrash(const std::filesystem::path& realPath, const std::filesystem::path& home);
 

@@ -1,6 +1,7 @@
 #include "platform/TrashFolder.h"
 
 #include "platform/HomeFolder.h"
+#include "support/PrivateMounts.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -39,7 +40,8 @@ TEST(TrashFolder, TheUsersOwnHomeFollowsTheDataHomeVariable)
 }
 
 // What is already in a Trash: the home Trash by its written and its real path, and the Trash
-// folders another file system's moves use; a folder merely named like one is not.
+// folders another file system's moves use at the top of its mount (the root folder is the top
+// of one); a folder merely named like one, or named so below a mount's top, is not.
 TEST(TrashFolder, TellsWhatIsAlreadyInATrash)
 {
     TempDir tmp;
@@ -56,14 +58,36 @@ TEST(TrashFolder, TellsWhatIsAlreadyInATrash)
         {tmp / "real-home/.local/share/Trash/files/t1", true},
         {tmp / "real-home/.local/share/Trash/info/t1.trashinfo", true},
         {tmp / "real-home/.local/share/Trash", true},
-        {"/mnt/disk/.Trash-" + uid + "/files/t1", true},
-        {"/mnt/disk/.Trash/" + uid + "/files/t1", true},
+        {"/.Trash-" + uid + "/files/t1", true},
+        {"/.Trash/" + uid + "/files/t1", true},
         {tmp / "real-home/.local/share/Trashcan/t1", false},
         {tmp / "real-home/.cache/Trash/files/t1", false},
-        {"/mnt/disk/.Trash-" + uid, false},
-        {"/mnt/disk/.Trash/" + uid + "0/files/t1", false},
-        {"/mnt/disk/Trash-" + uid + "/files/t1", false},
+        {"/.Trash-" + uid, false},
+        {"/.Trash/" + uid + "0/files/t1", false},
+        {"/Trash-" + uid + "/files/t1", false},
+        // A stick's Trash copied into the home folder, and the names one level below a mount.
+        {tmp / ("real-home/Downloads/.Trash-" + uid + "/files/x"), false},
+        {tmp / ("real-home/Downloads/.Trash/" + uid + "/files/x"), false},
+        {"/mnt/disk/.Trash-" + uid + "/files/t1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::liesInTrash(c.path, home), c.inTrash) << c.path;
+}
+
+// The same names at the top of a mount other than the root's: a folder bound onto another is the
+// top of a mount of its own.
+TEST(TrashFolder, AMountsOwnTrashIsATrash)
+{
+    TempDir tmp;
+    const std::string uid = std::to_string(::getuid());
+    fs::create_directories(tmp / "home");
+    fs::create_directories(tmp / ("stick/.Trash-" + uid + "/files/t1"));
+    fs::create_directories(tmp / "mounted");
+    runWithPrivateMounts([&] {
+        bindMount(tmp / "stick", tmp / "mounted");
+        EXPECT_TRUE(platform::liesInTrash(tmp / ("mounted/.Trash-" + uid + "/files/t1"), tmp / "home"));
+        EXPECT_TRUE(platform::liesInTrash(tmp / ("mounted/.Trash/" + uid + "/files/t1"), tmp / "home"));
+        // The stick's own folder, not the mount, is ordinary.
+        EXPECT_FALSE(platform::liesInTrash(tmp / ("stick/.Trash-" + uid + "/files/t1"), tmp / "home"));
+    });
 }
