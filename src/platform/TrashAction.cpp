@@ -359,15 +359,6 @@ std::int64_t trashInfoSize(const std::filesystem::path& item, const std::filesys
     return info && info->isRegularFile() ? std::max<std::int64_t>(info->sizeOnDisk(), 0) : 0;
 }
 
-std::int64_t forgetTrashInfo(const std::filesystem::path& removedItem, const std::filesystem::path& home)
-{
-    const std::filesystem::path item = standardized(removedItem);
-    if (!samePath(item.parent_path(), trashFilesDirectory(home)))
-        return 0;
-    const std::int64_t size = trashInfoSize(item, home);
-    return ::unlink(trashInfoFile(home, item.filename()).c_str()) == 0 ? size : 0;
-}
-
 std::string percentEncodedPath(const std::string& path)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -428,7 +419,51 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+// Takes the line of the folder `name` out of <trash>/directorysizes, the cache of folder sizes
+// file managers keep beside files/ and info/ ("<bytes> <mtime> <percent-encoded name>" a line),
+// so it no longer claims a size for a folder the Trash has lost. Other lines, and lines that
+// read otherwise, stay as they were.
+void forgetDirectorySize(const std::filesystem::path& trash, const std::string& name)
+{
+    const std::filesystem::path cache = trash / "directorysizes";
+    const SmallFileRead text = readSmallFile(cache, 16 * 1024 * 1024);
+    if (!text)
+        return;
+    std::string kept;
+    kept.reserve(text->size());
+    bool dropped = false;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        const std::size_t first = line.find(' ');
+        const std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+        if (second != std::string_view::npos && percentDecoded(line.substr(second + 1)) == name) {
+            dropped = true;
+            continue;
+        }
+        kept.append(line);
+        kept.push_back('\n');
+    }
+    if (!dropped)
+        return;
+    struct stat st;
+    const mode_t mode = ::stat(cache.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+    writeFileAtomically(cache, kept, mode);
+}
+
 } // namespace
+
+std::int64_t forgetTrashEntry(const std::filesystem::path& removedItem, const std::filesystem::path& home)
+{
+    const std::filesystem::path item = standardized(removedItem);
+    if (!samePath(item.parent_path(), trashFilesDirectory(home)))
+        return 0;
+    forgetDirectorySize(trashFilesDirectory(home).parent_path(), item.filename().native());
+    const std::int64_t size = trashInfoSize(item, home);
+    return ::unlink(trashInfoFile(home, item.filename()).c_str()) == 0 ? size : 0;
+}
 
 TrashInfo parseTrashInfo(std::string_view text, const std::filesystem::path& topDirectory)
 {

@@ -46,9 +46,10 @@ std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::files
 
 // After an entry of the home Trash of `home` has been removed from it, by deletion or by being
 // trashed anew: removes its description, info/<name>.trashinfo, which would otherwise describe
-// nothing, and gives the bytes that freed (0 when there was none). Does nothing for items
-// elsewhere.
-std::int64_t forgetTrashInfo(const std::filesystem::path& removedItem, const std::filesystem::path& home);
+// nothing, and its line in the Trash's folder-size cache (directorysizes), which would go on
+// claiming its size; gives the bytes the description freed (0 when there was none). Does
+// nothing for items elsewhere.
+std::int64_t forgetTrashEntry(const std::filesystem::path& removedItem, const std::filesystem::path& home);
 
 // The allocated size of the description of `item`, an entry of the home Trash of `home`; 0 for
 // an item elsewhere or without one.

@@ -241,9 +241,9 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             fail(item, leftMountAlone ? localized(QStringLiteral("removal.mountPoint")) : error->description());
             return;
         }
-        // An entry taken out of the Trash leaves no description of itself behind; what that
-        // frees was counted in the entry's size when the Trash was scanned.
-        const qint64 description = platform::forgetTrashInfo(item.url, policy.home());
+        // An entry taken out of the Trash leaves no description or cached size of itself behind;
+        // the description's bytes were counted in the entry's size when the Trash was scanned.
+        const qint64 description = platform::forgetTrashEntry(item.url, policy.home());
         if (platform::samePath(platform::standardized(item.url).parent_path(), platform::trashFilesDirectory(policy.home())))
             tookFromTrash = true;
         ++outcome.removedCount;
@@ -270,11 +270,11 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
     }
     // Emptying the Trash also takes the descriptions left without an entry (by a file manager
     // that died mid-move, say), which no screen lists and nothing else would ever remove. One
-    // written in the last minute may belong to a move under way and stays.
+    // written in the last minute may belong to a move under way and stays. They were on no row
+    // the person confirmed, so the figure of what was cleaned leaves them out.
     if (tookFromTrash) {
         try {
-            outcome.processedBytes +=
-                platform::forgetOrphanTrashInfos(policy.home(), QDateTime::currentDateTime().addSecs(-60));
+            platform::forgetOrphanTrashInfos(policy.home(), QDateTime::currentDateTime().addSecs(-60));
         } catch (...) {
         }
     }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -230,12 +231,40 @@ TEST(TrashAction, ForgetsTheDescriptionOfAnEntryTakenOutOfTheTrash)
     std::ofstream(platform::trashInfoFile(home.path(), "old.txt")) << "[Trash Info]\n";
     std::ofstream(platform::trashInfoFile(home.path(), "other.txt")) << "[Trash Info]\n";
 
-    platform::forgetTrashInfo(home / "Downloads/other.txt", home.path());   // not a Trash entry
-    platform::forgetTrashInfo(files / "sub/other.txt", home.path());        // not a direct entry
+    platform::forgetTrashEntry(home / "Downloads/other.txt", home.path());   // not a Trash entry
+    platform::forgetTrashEntry(files / "sub/other.txt", home.path());        // not a direct entry
     EXPECT_TRUE(present(platform::trashInfoFile(home.path(), "other.txt")));
 
-    platform::forgetTrashInfo(files / "old.txt", home.path());
+    platform::forgetTrashEntry(files / "old.txt", home.path());
     EXPECT_FALSE(present(platform::trashInfoFile(home.path(), "old.txt")));
+}
+
+// The size cache names folders percent-encoded, each encoder in its own way; the removed folder's
+// line goes whichever way it was spelled, and every other line stays as it was.
+TEST(TrashAction, ForgetsTheCachedSizeOfAFolderTakenOutOfTheTrash)
+{
+    TempDir home;
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    fs::create_directories(files);
+    const fs::path cache = files.parent_path() / "directorysizes";
+    const auto cached = [&] {
+        std::ifstream in(cache);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(cache) << "100 1 caf%c3%a9 photos\n200 2 caf%C3%A9%20photos\nnot a line\n300 3 caf\n400 4 other";
+    ::chmod(cache.c_str(), 0640);
+
+    platform::forgetTrashEntry(files / "caf\xc3\xa9 photos", home.path());
+    EXPECT_EQ(cached(), "not a line\n300 3 caf\n400 4 other\n");
+    struct stat st;
+    ASSERT_EQ(::stat(cache.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Nothing to drop: the cache is left alone.
+    const auto before = fs::last_write_time(cache);
+    platform::forgetTrashEntry(files / "unlisted", home.path());
+    EXPECT_EQ(cached(), "not a line\n300 3 caf\n400 4 other\n");
+    EXPECT_EQ(fs::last_write_time(cache), before);
 }
 
 TEST(TrashAction, PercentEncodesEverythingButPlainPathCharacters)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -527,6 +528,67 @@ TEST_F(CleanerTest, EmptyingTheTrashAlsoForgetsTheDescriptions)
     EXPECT_FALSE(present(files / "old-folder"));
     EXPECT_FALSE(present(platform::trashInfoFile(home.path(), "old-folder")));
     EXPECT_TRUE(present(platform::trashInfoFile(home.path(), "other")));
+}
+
+// What the person confirmed is what the figure says: the emptied entry with its own
+// description. The descriptions swept because their entry is gone, and the line of the removed
+// folder in the Trash's size cache, go too but count nothing.
+TEST_F(CleanerTest, EmptyingTheTrashCountsTheConfirmedEntriesAndTidiesTheRest)
+{
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    const fs::path trash = files.parent_path();
+    home.writeFile(files.lexically_relative(home.path()) / "photos/inside.jpg", 8192);
+    fs::create_directories(files / "other folder");
+    fs::create_directories(platform::trashInfoDirectory(home.path()));
+    std::ofstream(platform::trashInfoFile(home.path(), "photos")) << "[Trash Info]\nPath=/somewhere/photos\n";
+    const fs::path orphan = platform::trashInfoFile(home.path(), "ghost.bin");
+    std::ofstream(orphan) << "[Trash Info]\nPath=/somewhere/ghost.bin\n" << std::string(5000, '#') << "\n";
+    fs::last_write_time(orphan, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::ofstream(trash / "directorysizes") << "8192 1700000000 photos\n4096 1700000001 other%20folder\n"
+                                             << "12288 1700000002 photos.2\n";
+
+    const qint64 confirmed = FileScanner::allocatedSizeUncancellable(files / "photos")
+        + FileScanner::allocatedSizeUncancellable(platform::trashInfoFile(home.path(), "photos"));
+    ASSERT_GT(FileScanner::allocatedSizeUncancellable(orphan), 0);
+
+    const CleanOutcome outcome = run({itemAt(files / "photos")}, RemovalMode::permanentDelete);
+
+    EXPECT_EQ(outcome.removedCount, 1);
+    EXPECT_EQ(outcome.processedBytes, confirmed) << "the swept description is on no confirmed row";
+    EXPECT_FALSE(present(files / "photos"));
+    EXPECT_FALSE(present(platform::trashInfoFile(home.path(), "photos")));
+    EXPECT_FALSE(present(orphan)) << "swept all the same";
+    std::ifstream sizes(trash / "directorysizes");
+    const std::string left((std::istreambuf_iterator<char>(sizes)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(left, "4096 1700000001 other%20folder\n12288 1700000002 photos.2\n");
+}
+
+// A stick's Trash copied into Downloads is an ordinary folder: its items go to the Trash with a
+// description like any other. What lies in the home's own Trash is still not trashed again.
+TEST_F(CleanerTest, AFolderNamedLikeATrashBelowTheHomeIsAnOrdinaryFolder)
+{
+    const std::string uid = std::to_string(::getuid());
+    const fs::path copied = home.writeFile("Downloads/.Trash-" + uid + "/files/film.mkv", 8192);
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    home.writeFile(files.lexically_relative(home.path()) / "t1", 4096);
+    const fs::path homeTrash = files.parent_path();
+    const CleanerService service(policy, [&](const platform::PinnedItem& item) {
+        return platform::moveToTrash(item, homeTrash);
+    });
+
+    const CleanOutcome outcome =
+        service.clean({itemAt(copied), itemAt(files / "t1")}, RemovalMode::trash, RemovalScope::cleaning).result();
+
+    EXPECT_EQ(outcome.removedCount, 1);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].url, files / "t1");
+    EXPECT_EQ(outcome.failures[0].reason, localized("removal.alreadyInTrash"));
+    EXPECT_FALSE(present(copied));
+    EXPECT_TRUE(present(files / "film.mkv"));
+    const std::optional<platform::TrashInfo> info = platform::readTrashInfo(files / "film.mkv", home.path());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->originalPath, copied);
+    EXPECT_TRUE(present(files / "t1"));
 }
 
 // Sent to the Trash again, a trashed entry would only be renamed inside it (t1 to t1.2) and lose
