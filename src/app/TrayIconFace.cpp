@@ -18,9 +18,10 @@
 
 namespace {
 
-// Shares of the square, so a picture shrunk by the host keeps its proportions: the halo's width,
-// the caption's size and the gap between the figure and the caption.
-constexpr qreal kHaloShare = 1.0 / 16;
+// Shares of the square, so a picture shrunk by the host keeps its proportions: the plate's padding
+// and corners, the caption's size and the gap between the figure and the caption.
+constexpr qreal kPaddingShare = 1.0 / 16;
+constexpr qreal kCornerShare = 0.2;
 constexpr qreal kCaptionShare = 0.34;
 constexpr qreal kGapShare = 0.125;
 // A caption needs a square this large; smaller ones show the figure alone.
@@ -33,7 +34,7 @@ constexpr qreal kShareLostPerPoint = 0.12;
 constexpr qreal kSignScale = 0.72;
 constexpr qreal kLetterScale = 0.8;
 // Not quite opaque: the ink stays the strongest colour of the picture.
-constexpr qreal kHaloOpacity = 0.9;
+constexpr qreal kPlateOpacity = 0.9;
 
 constexpr char16_t kGauge[] = u"gauge.with.dots.needle.bottom.50percent";
 
@@ -232,9 +233,11 @@ qreal fitCaption(TrayCellFace& face, const QString& caption, int cellSize, qreal
     const int pixels = std::max(6, int(std::lround(cellSize * kCaptionShare)));
     face.captionFont = captionFontFor(pixels);
     const qreal capitals = std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(QStringLiteral("H")).height());
-    // A taller glyph (the arrows) is drawn smaller, to the capitals' height.
+    // A taller glyph (the arrows) stands a little above the capitals where the square has a row
+    // to spare, and is drawn smaller rather than taller than that.
+    const qreal tallest = cellSize >= 22 ? std::round(capitals * 1.4) : capitals;
     for (int smaller = pixels - 1;
-         smaller >= 4 && std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(caption).height()) > capitals; --smaller)
+         smaller >= 4 && std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(caption).height()) > tallest; --smaller)
         face.captionFont = captionFontFor(smaller);
     const QFontMetricsF metrics(face.captionFont);
     // The symbol as tall as the label's capitals.
@@ -276,11 +279,11 @@ QColor trayInk(ColorScheme desktopScheme)
     return desktopScheme == ColorScheme::dark ? QColor(0xF5, 0xF5, 0xF7) : QColor(0x1D, 0x1D, 0x1F);
 }
 
-QColor trayHalo(ColorScheme desktopScheme)
+QColor trayPlate(ColorScheme desktopScheme)
 {
-    QColor halo = desktopScheme == ColorScheme::dark ? QColor(Qt::black) : QColor(Qt::white);
-    halo.setAlphaF(float(kHaloOpacity));
-    return halo;
+    QColor plate = desktopScheme == ColorScheme::dark ? QColor(0x1D, 0x1D, 0x1F) : QColor(Qt::white);
+    plate.setAlphaF(float(kPlateOpacity));
+    return plate;
 }
 
 TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
@@ -290,13 +293,12 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     if (written.isEmpty() || cellSize <= 0) {
         TrayCellFace none;
         none.ink = trayInk(desktopScheme);
-        none.halo = trayHalo(desktopScheme);
+        none.plate = trayPlate(desktopScheme);
         return none;
     }
     const QString figure = shortFigure(written);
     const auto [unit, kind] = cellUnit(rest);
-    const qreal haloWidth = std::max(1.0, cellSize * kHaloShare);
-    const qreal margin = std::ceil(haloWidth);
+    const qreal margin = std::ceil(std::max(1.0, cellSize * kPaddingShare));
     const qreal room = cellSize - 2 * margin;
     const int smallest = trayMinimumPixelSize(cellSize);
     const qreal points = std::clamp(std::isnan(style.fontPoints) ? 11.0 : style.fontPoints, 11.0, kLargestPoints);
@@ -365,9 +367,8 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     face.squeeze = figureFace.squeeze;
     face.width = figureFace.width;
     face.gap = gap;
-    face.haloWidth = haloWidth;
     face.ink = trayInk(desktopScheme);
-    face.halo = trayHalo(desktopScheme);
+    face.plate = trayPlate(desktopScheme);
     return face;
 }
 
@@ -423,64 +424,30 @@ void drawCaption(QPainter& painter, const TrayCellFace& face, int side, qreal to
     painter.restore();
 }
 
-// Every pixel within the halo's width of something inked, in the halo's colour: a disc grown
-// from each pixel's ink, reaching further from a pixel the more of it is inked.
-QImage haloAround(const QImage& ink, const QColor& halo, qreal width)
-{
-    const int w = ink.width(), h = ink.height();
-    const int reach = int(std::ceil(width + 1));
-    std::vector<float> alpha(std::size_t(w * h));
-    for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            alpha[std::size_t(y * w + x)] = float(qAlpha(line[x])) / 255.f;
-    }
-    QImage out(ink.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(ink.devicePixelRatio());
-    for (int y = 0; y < h; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            float cover = 0;
-            for (int dy = -reach; dy <= reach && cover < 1; ++dy) {
-                const int ny = y + dy;
-                if (ny < 0 || ny >= h)
-                    continue;
-                for (int dx = -reach; dx <= reach; ++dx) {
-                    const int nx = x + dx;
-                    if (nx < 0 || nx >= w)
-                        continue;
-                    const float a = alpha[std::size_t(ny * w + nx)];
-                    if (a <= 0)
-                        continue;
-                    const float distance = std::sqrt(float(dx * dx + dy * dy));
-                    cover = std::max(cover, std::clamp(float(width) + a - distance, 0.f, 1.f));
-                }
-            }
-            const float a = cover * float(halo.alphaF());
-            line[x] = qPremultiply(qRgba(halo.red(), halo.green(), halo.blue(), int(std::lround(a * 255))));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio)
 {
     const int side = std::max(1, cellSize);
-    QImage ink(QSize(side, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    ink.setDevicePixelRatio(devicePixelRatio);
-    ink.fill(Qt::transparent);
+    QImage picture(QSize(side, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
     {
-        QPainter painter(&ink);
+        QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (!face.showsValue()) {
             AppIdentity::icon().paint(&painter, QRect(0, 0, side, side));
             painter.end();
-            return QPixmap::fromImage(ink);
+            return QPixmap::fromImage(picture);
         }
+        // The plate first: it vanishes into a panel of its own colour and carries the ink on
+        // one of the other.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(face.plate);
+        const qreal corner = side * kCornerShare;
+        painter.drawRoundedRect(QRectF(0, 0, side, side), corner, corner);
         painter.setPen(face.ink);
         // Figures read left to right in every language. The figure and the caption's row are
         // centred as one block by their inked heights, the gap clear between them.
@@ -505,11 +472,6 @@ QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixel
             const qreal inkBottom = baseline + std::max(figureInk.bottom(), unitInk.bottom());
             drawCaption(painter, face, side, std::ceil(inkBottom + face.gap), captionHeight);
         }
-    }
-    QImage picture = haloAround(ink, face.halo, face.haloWidth * devicePixelRatio);
-    {
-        QPainter painter(&picture);
-        painter.drawImage(QPointF(0, 0), ink);
     }
     return QPixmap::fromImage(picture);
 }

@@ -17,8 +17,9 @@ class SettingsStore;
 // The tray item's square picture: the value of one metric as large as the square allows, its unit
 // letter or sign, and the metric's caption under it. Trays give the item a square of the panel's
 // size, or draw a larger picture shrunk to it, so every length in it is a share of the square.
-// No tray says what colour its panel is, whatever the desktop's scheme: everything inked wears a
-// halo of the opposite ink, so the picture reads on a light panel and a dark one alike. Pure: the
+// No tray says what colour its panel is, whatever the desktop's scheme: the picture brings a plate
+// of its own in the opposite ink, which vanishes into a panel of its colour and carries the figure
+// on one of the other, so the picture reads on a light panel and a dark one alike. Pure: the
 // face is a function of its texts, the square's size, the scheme and the style, so the tests and
 // the gallery see exactly what a tray gets.
 
@@ -32,8 +33,7 @@ struct TrayCellFace {
     QString figure;        // the number as drawn ("24", "1.1", "٤٧"); empty: draw the app's icon
     QString unit;          // drawn after it: an amount's unit letter ("G", "M", "W"), or "%" or "°"
     QColor ink;            // of the figure, unit, caption and symbol: the desktop's text colour
-    QColor halo;           // the opposite ink, around everything inked
-    qreal haloWidth = 0;
+    QColor plate;          // the opposite ink, a rounded square behind everything inked
     int pixelSize = 0;     // of the figure
     QFont font;            // the face the figure is drawn in, at pixelSize
     QFont unitFont;
@@ -54,9 +54,9 @@ struct TrayCellFace {
 // at a glance, so a longer figure loses its decimals, then is narrowed, rather than shrinking.
 int trayMinimumPixelSize(int cellSize);
 
-// The text colour of the desktop's scheme, and the halo that sets it off any panel.
+// The text colour of the desktop's scheme, and the plate that sets it off any panel.
 QColor trayInk(ColorScheme desktopScheme);
-QColor trayHalo(ColorScheme desktopScheme);
+QColor trayPlate(ColorScheme desktopScheme);
 
 // The face for a metric's value text as the status line formats it ("24%", "47 °C", "78.75 GB",
 // "2.3 MB/s", "—" before the first sample) and the metric's label in the detailed style ("CPU",
@@ -66,7 +66,7 @@ QColor trayHalo(ColorScheme desktopScheme);
 TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme,
                           const QString& caption = {}, const TrayFaceStyle& style = {});
 
-// The picture drawn: the face centred with its halo, or the application's icon when the face
+// The picture drawn: the face centred on its plate, or the application's icon when the face
 // shows no value.
 QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio);
 

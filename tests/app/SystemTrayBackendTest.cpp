@@ -263,7 +263,7 @@ TEST_F(PublishedItem, ShowsTheFirstValueFillingEachSquareAndTheWholeTextAsItsLab
         const InkSpread spread = inkSpread(picture);
         EXPECT_GE(spread.rows, picture.height() / 2) << picture.width() << " px";
         EXPECT_GE(spread.columns, picture.width() / 2) << picture.width() << " px";
-        // The most opaque pixels are the ink's, give or take the halo at their edges.
+        // The most opaque pixels are the ink's, give or take the plate at their edges.
         EXPECT_LT(contrastRatio(spread.ink, ink), 2) << picture.width() << " px";
     }
     EXPECT_TRUE(sizes.contains(22));

@@ -171,10 +171,10 @@ TEST(TrayIcon, TheCaptionKeepsClearOfTheFigure)
                 const TrayCellFace face = trayCellFace(value, c.cell, scheme, QString::fromUtf8(c.caption), {12, symbol});
                 ASSERT_TRUE(face.showsValue()) << c.caption;
                 EXPECT_FALSE(face.caption.isEmpty()) << value.toStdString() << " in " << c.cell;
-                // Laid on the halo's own colour, only the ink stands out.
-                const QColor halo = face.halo.rgb();
-                const QImage image = over(renderTrayCell(face, c.cell, 1).toImage(), halo);
-                EXPECT_TRUE(figureAndCaptionApart(inkedRows(image, halo, face.ink)))
+                // Laid on the plate's own colour, only the ink stands out.
+                const QColor plate = face.plate.rgb();
+                const QImage image = over(renderTrayCell(face, c.cell, 1).toImage(), plate);
+                EXPECT_TRUE(figureAndCaptionApart(inkedRows(image, plate, face.ink)))
                     << "the caption touches the figure: " << value.toStdString() << " / " << c.caption << " in "
                     << c.cell << (symbol ? " with the symbol" : "");
             }
@@ -199,12 +199,12 @@ TEST(TrayIcon, ReadsOnEveryPanelUnderEitherScheme)
                 for (const QColor& panel : kPanels) {
                     const QImage shown = over(picture, panel);
                     // The strokes' own pixels: opaque, and more ink than anything else.
-                    const QColor halo = trayHalo(scheme).rgb();
+                    const QColor plate = trayPlate(scheme).rgb();
                     const auto isInk = [&](int x, int y) {
                         if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
                             return false;
                         const QColor pixel(picture.pixel(x, y));
-                        return qAlpha(picture.pixel(x, y)) >= 250 && contrastRatio(pixel, ink) < contrastRatio(pixel, halo);
+                        return qAlpha(picture.pixel(x, y)) >= 250 && contrastRatio(pixel, ink) < contrastRatio(pixel, plate);
                     };
                     int edges = 0, unreadable = 0;
                     for (int y = 0; y < picture.height(); ++y)
@@ -284,13 +284,13 @@ TEST(TrayIcon, EveryPictureKeepsTheCaptionApartWhenShrunk)
             for (const auto& reading : readings) {
                 const QList<QImage> pictures = trayPictures(QString::fromUtf8(reading.value),
                                                             QString::fromUtf8(reading.caption), scheme, {12, symbol});
-                const QColor halo = trayHalo(scheme).rgb();
+                const QColor plate = trayPlate(scheme).rgb();
                 for (const QImage& picture : pictures)
                     for (int side : {22, 16}) {
                         if (picture.width() < side)
                             continue;
-                        const QImage shown = over(shrunk(picture, side), halo);
-                        EXPECT_TRUE(figureAndCaptionApart(inkedRows(shown, halo, trayInk(scheme))))
+                        const QImage shown = over(shrunk(picture, side), plate);
+                        EXPECT_TRUE(figureAndCaptionApart(inkedRows(shown, plate, trayInk(scheme))))
                             << reading.value << ": the " << picture.width() << "-px picture shrunk to " << side
                             << " px runs the caption into the figure" << (symbol ? " (with the symbol)" : "");
                     }
