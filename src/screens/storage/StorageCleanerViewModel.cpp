@@ -4,6 +4,8 @@
 #include "services/Scanning.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 StorageCleanerViewModel::StorageCleanerViewModel(AppServices* services, QObject* parent)
     : CategoryCleaningViewModel(services, parent)
@@ -58,6 +60,24 @@ void StorageCleanerViewModel::remeasureTrash()
                   if (!m_trashGuard.isCurrent(ticket) || fresh.empty())
                       return;
                   // A Trash never measured stays so: a scan will measure it.
-                  replaceItems(CleanCategoryID::trash, fresh.front().items);
+                  const CategoryScanResult* shown = result(CleanCategoryID::trash);
+                  if (!shown)
+                      return;
+                  std::vector<CleanableItem> items = fresh.front().items;
+                  keepIdentities(shown->items, items);
+                  replaceItems(CleanCategoryID::trash, std::move(items));
               });
+}
+
+void StorageCleanerViewModel::keepIdentities(const std::vector<CleanableItem>& shown, std::vector<CleanableItem>& fresh)
+{
+    std::unordered_map<std::string, const CleanableItem*> byPath;
+    byPath.reserve(shown.size());
+    for (const CleanableItem& item : shown)
+        byPath.emplace(item.url.native(), &item);
+    for (CleanableItem& item : fresh)
+        if (const auto found = byPath.find(item.url.native()); found != byPath.end()) {
+            item.id = found->second->id;
+            item.isSelected = found->second->isSelected;
+        }
 }

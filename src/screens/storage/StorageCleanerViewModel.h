@@ -48,8 +48,12 @@ protected:
     void afterRemoval(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) override;
 
 private:
-    // Lists the Trash again and puts what it holds now in place of its result.
+    // Lists the Trash again and puts what it holds now in place of its result. An entry still
+    // there stays the same entry: its id and its tick carry over, so a review's ticks, and a
+    // confirmation open over them, outlive the new measure.
     void remeasureTrash();
+    // Gives each fresh item of a path that `shown` lists that item's id and tick.
+    static void keepIdentities(const std::vector<CleanableItem>& shown, std::vector<CleanableItem>& fresh);
 
     platform::DesktopLocations m_locations;
     ResultGuard m_trashGuard;

@@ -233,6 +233,59 @@ TEST_F(StorageModelTest, ARemovalDropsWhatWentFromEveryResultAndKeepsWhatFailed)
     EXPECT_EQ(model->totalBytes(), 400 + 100 + 30 + 9'000);
 }
 
+// After a move into the Trash its card is measured again. An entry already there stays the same
+// entry for the screen: the tick made on it in a review meanwhile survives the new measure, and
+// a confirmed removal of it still takes its row away.
+TEST_F(StorageModelTest, TheTrashMeasuredAgainKeepsTheEntriesTicksAndIdentity)
+{
+    const auto trashEntry = [](const char* name, qint64 size) {
+        return itemAt(fs::path("/h/.local/share/Trash/files") / name, size, false);
+    };
+    std::vector<CategoryScanResult> results = fourResults();
+    results[2] = resultOf(CleanCategoryID::trash, {trashEntry("old.txt", 20), trashEntry("dir", 50)});
+    scanned(results);
+    const std::size_t scans = fake.scanner->calls.size();
+
+    // A large download goes to the Trash; the Trash is measured again, slowly.
+    model->review(CleanCategoryID::downloadsLargeFiles);
+    model->confirmReviewed();
+    ASSERT_EQ(model->mode(), RemovalMode::trash);
+    model->performClean();
+    fake.engine.finish(0);
+    settle();
+    ASSERT_EQ(fake.scanner->calls.size(), scans + 1);
+    ASSERT_EQ(fake.scanner->calls.back().categories, std::vector<CleanCategoryID>{CleanCategoryID::trash});
+
+    // Meanwhile one entry is ticked in the Trash's review, and the confirmation is up.
+    const CleanableItem old = resultOfCategory(CleanCategoryID::trash).items[0];
+    model->review(CleanCategoryID::trash);
+    model->setItemSelected(old.id, true);
+    model->confirmReviewed();
+    ASSERT_TRUE(model->showConfirm());
+
+    fake.scanner->calls.back().reply.resolve(
+        {resultOf(CleanCategoryID::trash, {trashEntry("film.mkv", 9'000), trashEntry("old.txt", 20), trashEntry("dir", 50)})});
+    settle();
+    model->cancelConfirm();
+
+    const std::vector<CleanableItem>& items = resultOfCategory(CleanCategoryID::trash).items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_FALSE(items[0].isSelected) << "the new entry";
+    EXPECT_EQ(items[1].url, old.url);
+    EXPECT_TRUE(items[1].isSelected);
+    EXPECT_EQ(items[1].id, old.id);
+    EXPECT_FALSE(items[2].isSelected);
+
+    model->review(CleanCategoryID::trash);
+    model->confirmReviewed();
+    model->performClean();
+    fake.engine.finish(1);
+    settle();
+    ASSERT_EQ(resultOfCategory(CleanCategoryID::trash).items.size(), 2u);
+    for (const CleanableItem& item : resultOfCategory(CleanCategoryID::trash).items)
+        EXPECT_NE(item.url, old.url) << "its row goes with it";
+}
+
 TEST_F(StorageModelTest, ATickGoesToTheItemWithThatIdWhereverItIs)
 {
     scanned();

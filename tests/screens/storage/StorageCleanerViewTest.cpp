@@ -458,6 +458,68 @@ TEST_F(StorageViewTest, AGoneScreenDropsItsScanAndItsDeferredRescan)
     EXPECT_EQ(fake.systemData->calls.size(), 1u);
 }
 
+// What was ticked in a review stays ticked for the screen: a confirmation cancelled (by its
+// button or by Escape) goes back to the page, and the review opened again shows the same ticks.
+// The Trash and the large downloads start with nothing ticked, so a lost tick shows there.
+struct KeptTicksCase {
+    const char* name;
+    std::size_t card;
+    bool escape;
+};
+
+class StorageKeptTicks : public StorageViewTest, public ::testing::WithParamInterface<KeptTicksCase> {};
+
+TEST_P(StorageKeptTicks, SurviveACancelledConfirmation)
+{
+    const KeptTicksCase& c = GetParam();
+    fake.settings().setAdvancedMode(false);
+    view->show();
+    scanToTheEnd({resultOf(CleanCategoryID::userCache, {itemAt("/h/.cache/a", 4'000)}),
+                  resultOf(CleanCategoryID::userLogs, {}),
+                  resultOf(CleanCategoryID::trash,
+                           {itemAt("/h/.local/share/Trash/files/a", 2'000, false),
+                            itemAt("/h/.local/share/Trash/files/b", 3'000, false),
+                            itemAt("/h/.local/share/Trash/files/c", 4'000, false)}),
+                  resultOf(CleanCategoryID::downloadsLargeFiles,
+                           {itemAt("/h/Downloads/a.iso", 2'000, false), itemAt("/h/Downloads/b.iso", 3'000, false),
+                            itemAt("/h/Downloads/c.iso", 4'000, false)})});
+    const CleanCategoryID category = StorageCleanerViewModel::kCategories[c.card];
+
+    view->cards()[c.card]->reviewButton()->click();
+    CategoryReviewSheet* sheet = view->presenter().reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->model()->setSelected(1, true);
+    sheet->cleanButton()->click();
+    settle();
+    ConfirmCleanSheet* confirm = view->presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_EQ(vm().pendingItems().size(), 1u);
+    if (c.escape)
+        QTest::keyClick(confirm, Qt::Key_Escape);
+    else
+        confirm->cancelButton()->click();
+    support::settleKeys();
+    settle();
+    ASSERT_EQ(view->presenter().confirmSheet(), nullptr);
+    EXPECT_TRUE(fake.engine.batches.empty());
+
+    ASSERT_NE(vm().result(category), nullptr);
+    EXPECT_EQ(vm().result(category)->selectedItems().size(), 1u) << "the screen's own result";
+    view->cards()[c.card]->reviewButton()->click();
+    sheet = view->presenter().reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->countText(), localizedFormat(QStringLiteral("comp.review.selectedCount"), {qint64(1), qint64(3)}));
+    ASSERT_NE(sheet->model()->item(1), nullptr);
+    EXPECT_TRUE(sheet->model()->item(1)->isSelected);
+    EXPECT_TRUE(sheet->cleanButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, StorageKeptTicks,
+                         ::testing::Values(KeptTicksCase{"Trash", 2, false}, KeptTicksCase{"TrashByEscape", 2, true},
+                                           KeptTicksCase{"LargeDownloads", 3, false},
+                                           KeptTicksCase{"LargeDownloadsByEscape", 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StorageViewTest, TheKeyboardAloneReviewsACategoryAndReachesTheConfirmSheet)
 {
     fake.settings().setAdvancedMode(false);
