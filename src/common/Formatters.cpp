@@ -10,6 +10,7 @@
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/measunit.h>
+#include <unicode/unum.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
@@ -26,6 +27,8 @@ namespace {
 namespace number = icu::number;
 
 const QString kDash = QStringLiteral("\u2014");
+constexpr char16_t kFirstStrongIsolate = 0x2068;
+constexpr char16_t kPopIsolate = 0x2069;
 
 constexpr std::size_t kLangCount = 10;
 
@@ -44,7 +47,8 @@ struct LangFormatters {
     QLocale ungroupedLocale;
     icu::Locale icuLocale;
     std::array<number::LocalizedNumberFormatter, 4> percent;   // by fraction digits 0…3
-    std::array<number::LocalizedNumberFormatter, 4> bytes;     // the numbers of KB, MB, GB, TB
+    std::array<number::LocalizedNumberFormatter, 4> bytes;     // sizes in KB, MB, GB, TB
+    bool rightToLeft = false;
     std::mutex dateLock;
 
     explicit LangFormatters(Lang lang);
@@ -80,11 +84,18 @@ LangFormatters::LangFormatters(Lang lang)
     for (int digits = 0; digits < 4; ++digits)
         percent[digits] = percentBase.precision(number::Precision::fixedFraction(digits));
 
-    // The file style's digits: whole kilobytes, one digit for megabytes, two beyond. The number
-    // alone: the unit is spelled the same in every language.
+    rightToLeft = locale.textDirection() == Qt::RightToLeft;
+
+    // The file style's digits: whole kilobytes, one digit for megabytes, two beyond; the units'
+    // short names as the language writes them ("Mo" in French, Arabic's own words).
     constexpr std::array<int, 4> digits{0, 1, 2, 2};
+    const std::array<icu::MeasureUnit, 4> units{icu::MeasureUnit::getKilobyte(), icu::MeasureUnit::getMegabyte(),
+                                                icu::MeasureUnit::getGigabyte(), icu::MeasureUnit::getTerabyte()};
     for (std::size_t i = 0; i < digits.size(); ++i)
-        bytes[i] = number::NumberFormatter::withLocale(icuLocale).precision(number::Precision::maxFraction(digits[i]));
+        bytes[i] = number::NumberFormatter::withLocale(icuLocale)
+                       .unit(units[i])
+                       .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+                       .precision(number::Precision::maxFraction(digits[i]));
 }
 
 const icu::RelativeDateTimeFormatter* LangFormatters::relative()
@@ -219,10 +230,34 @@ QString formatUDate(icu::DateFormat* format, std::mutex& lock, const QDateTime& 
     return timeOnly ? fallback.toString(local.time(), type) : fallback.toString(local.date(), type);
 }
 
-// One spelling of the units in every language and for sizes and rates alike; the digits and
-// the decimal separator stay the language's. The space is a plain one: the dashboard splits a
-// size there into its figure and its unit.
+// The decimal sizes' and rates' units, spelled alike in every language. The space before them
+// is a plain one: the dashboard splits a size there into its figure and its unit.
 const std::array<const char*, 7> kByteUnits{"B", "KB", "MB", "GB", "TB", "PB", "EB"};
+
+// A size as the language's measure format writes it, with two adjustments: the Latin kilobyte
+// is "KB", as the file style writes it ("kB" elsewhere), and whatever space the language puts
+// between figure and unit (none, a no-break or a narrow one) becomes a plain one where there is
+// one, as in the decimal sizes, so the dashboard can cut the figure from its unit.
+std::optional<QString> formatSize(const number::LocalizedNumberFormatter& formatter, double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const number::FormattedNumber formatted = formatter.formatDouble(value, status);
+    QString text = toQString(formatted.toString(status));
+    if (U_FAILURE(status))
+        return std::nullopt;
+    icu::ConstrainedFieldPosition unit;
+    unit.constrainField(UFIELD_CATEGORY_NUMBER, UNUM_MEASURE_UNIT_FIELD);
+    if (!formatted.nextPosition(unit, status) || U_FAILURE(status))
+        return text;
+    const qsizetype start = unit.getStart();
+    const qsizetype end = unit.getLimit();
+    if (QStringView(text).sliced(start, end - start) == u"kB")
+        text[start] = u'K';
+    for (const qsizetype beside : {start - 1, end})
+        if (beside >= 0 && beside < text.size() && text[beside].category() == QChar::Separator_Space)
+            text[beside] = u' ';
+    return text;
+}
 
 } // namespace
 
@@ -244,8 +279,13 @@ QString formatBytes(qint64 bytes)
             ++unit;
         }
     }
-    const QString number = format(f.bytes[unit], value).value_or(f.locale.toString(value, 'f', digits[unit]));
-    return number + u' ' + QLatin1String(kByteUnits[unit + 1]);
+    const QString text = formatSize(f.bytes[unit], value)
+                             .value_or(f.locale.toString(value, 'f', digits[unit]) + u' ' + QLatin1String(kByteUnits[unit + 1]));
+    // In a right-to-left language the figure and its unit are one run of their own, whatever text
+    // or direction surrounds them: digits and a unit word could otherwise trade places.
+    if (!f.rightToLeft)
+        return text;
+    return QChar(kFirstStrongIsolate) + text + QChar(kPopIsolate);
 }
 
 namespace {

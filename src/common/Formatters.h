@@ -9,13 +9,14 @@
 // operating system's), so digits, separators and month names match the surrounding texts.
 // "—" stands for a value that is missing or not finite where noted. Safe on any thread.
 
-// Sizes and rates spell their units "B", "KB", "MB", "GB", "TB", "PB", "EB" in every language,
-// after the language's own digits and decimal separator and one plain space.
-
-// A size on the file style's 1000-byte scale, KB up to TB (a negative count shows as 0).
+// A size on the file style's 1000-byte scale, KB up to TB (a negative count shows as 0), with
+// the language's own short unit names ("1,5 Mo" in French, "١٫٥ م.ب" in Arabic; "KB" for the
+// Latin kilobyte) after one plain space where the language puts a space. In a right-to-left
+// language the whole size is one first-strong isolate, so figure and unit keep their order in
+// any surrounding text.
 QString formatBytes(qint64 bytes);
-// "<number> <unit>" with B, KB … EB (1000 each), no digit grouping, at most one fraction digit
-// once scaled. Non-finite → "—".
+// "<number> <unit>" with B, KB … EB (1000 each) spelled alike in every language, the language's
+// digits, no digit grouping, at most one fraction digit once scaled. Non-finite → "—".
 QString formatDecimalBytes(double bytes);
 // A rate in bytes per second: the decimal size followed directly by "/s"; non-finite → "—".
 QString formatRate(double bytesPerSecond);

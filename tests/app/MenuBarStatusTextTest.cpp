@@ -198,9 +198,9 @@ struct ArabicCase {
 
 class ArabicStatusLine : public ::testing::TestWithParam<ArabicCase> {};
 
-// Latin labels, the language's digits, fixed units: read left to right as the labels are, each
-// figure with its unit in its written order, in a right-to-left panel or tooltip as in a
-// left-to-right one.
+// Latin labels, the language's digits, the rates' fixed units and the sizes' Arabic ones: read left
+// to right as the labels are, each figure with its unit in its written order (an Arabic size
+// right to left, figure first), in a right-to-left panel or tooltip as in a left-to-right one.
 TEST_P(ArabicStatusLine, ReadsAsWrittenInEitherDirection)
 {
     const ArabicCase& c = GetParam();
@@ -215,8 +215,6 @@ TEST_P(ArabicStatusLine, ReadsAsWrittenInEitherDirection)
     const QString shown = menuBarDisplayText(snapshot, settings);
     EXPECT_EQ(visualOrder(shown, Qt::RightToLeft).toStdString(), std::string(c.seen));
     EXPECT_EQ(visualOrder(shown, Qt::LeftToRight).toStdString(), std::string(c.seen));
-    EXPECT_FALSE(std::any_of(shown.cbegin(), shown.cend(), [](QChar ch) { return ch.script() == QChar::Script_Arabic && ch.isLetter(); }))
-        << "labels and units are the same in every language";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tray, ArabicStatusLine, ::testing::Values(
@@ -233,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Tray, ArabicStatusLine, ::testing::Values(
                    st.setMenuBarSeparators(true);
                    st.setMenuBarMemoryBytes(true);
                },
-               "↑ ٣٤ KB/s  |  RAM ١٨٫٥٦ GB"},
+               "↑ ٣٤ KB/s  |  RAM ب.غ ١٨٫٥٦"},
     ArabicCase{"NegativePowerLast", {M::battery, M::batteryPower},
                [](SettingsStore&, MenuBarMonitorSnapshot& s) {
                    s.battery.electrical.voltage = 12.0;

@@ -52,21 +52,78 @@ void checkRows(const std::vector<Row>& rows)
 
 } // namespace
 
-// Sizes and rates name their units alike in every language; the digits and the decimal
-// separator are the language's. The space before the unit is a plain one.
-TEST(Formatters, ByteCounts)
+// A size is the language's figure and the language's own short unit name, after one plain
+// space where the language writes a space (German's no-break and French's narrow one included);
+// the Latin kilobyte reads "KB". Arabic uses its own digits and words, figure first, the whole
+// size one isolated run.
+TEST(Formatters, ByteCountsInTheLanguagesOwnUnits)
 {
-    checkRows({
-        {[] { return formatBytes(0); }, "0 KB", "0 KB", "٠ KB", "0 KB"},
-        {[] { return formatBytes(-5); }, "0 KB", "0 KB", "٠ KB", "0 KB"},
-        {[] { return formatBytes(999); }, "1 KB", "1 KB", "١ KB", "1 KB"},
-        {[] { return formatBytes(532'000); }, "532 KB", "532 KB", "٥٣٢ KB", "532 KB"},
-        {[] { return formatBytes(999'999); }, "1 MB", "1 MB", "١ MB", "1 MB"},
-        {[] { return formatBytes(1'500'000); }, "1.5 MB", "1,5 MB", "١٫٥ MB", "1,5 MB"},
-        {[] { return formatBytes(1'234'567'890); }, "1.23 GB", "1,23 GB", "١٫٢٣ GB", "1,23 GB"},
-        {[] { return formatBytes(2'000'000'000'000); }, "2 TB", "2 TB", "٢ TB", "2 TB"},
-        {[] { return formatBytes(5'000'000'000'000'000); }, "5,000 TB", "5.000 TB", "٥٬٠٠٠ TB", "5\u202f000 TB"},
-    });
+    const auto isolated = [](const char* text) { return "\u2068" + std::string(text) + "\u2069"; };
+    const struct {
+        qint64 bytes;
+        const char* en;
+        const char* de;
+        const char* fr;
+        const char* ko;
+        const char* ar;
+    } rows[] = {
+        {0, "0 KB", "0 KB", "0 ko", "0KB", "٠ كيلوبايت"},
+        {-5, "0 KB", "0 KB", "0 ko", "0KB", "٠ كيلوبايت"},
+        {999, "1 KB", "1 KB", "1 ko", "1KB", "١ كيلوبايت"},
+        {532'000, "532 KB", "532 KB", "532 ko", "532KB", "٥٣٢ كيلوبايت"},
+        {999'999, "1 MB", "1 MB", "1 Mo", "1MB", "١ م.ب"},
+        {1'500'000, "1.5 MB", "1,5 MB", "1,5 Mo", "1.5MB", "١٫٥ م.ب"},
+        {1'234'567'890, "1.23 GB", "1,23 GB", "1,23 Go", "1.23GB", "١٫٢٣ غ.ب"},
+        {2'000'000'000'000, "2 TB", "2 TB", "2 To", "2TB", "٢ تيرابايت"},
+        {5'000'000'000'000'000, "5,000 TB", "5.000 TB", "5\u202f000 To", "5,000TB", "٥٬٠٠٠ تيرابايت"},
+    };
+    for (const auto& row : rows) {
+        const std::pair<Lang, std::string> expectations[] = {
+            {Lang::en, row.en}, {Lang::de, row.de}, {Lang::fr, row.fr}, {Lang::ko, row.ko}, {Lang::ar, isolated(row.ar)}};
+        for (const auto& [lang, expected] : expectations) {
+            LanguageScope scope(lang);
+            EXPECT_EQ(formatBytes(row.bytes).toStdString(), expected) << row.bytes << " in " << rawValue(lang).toStdString();
+        }
+    }
+}
+
+// Every language, one size of each unit: its own unit names for sizes, the fixed Latin ones for
+// decimal sizes and rates.
+TEST(Formatters, EachLanguageNamesSizesItsOwnWayAndDecimalSizesAlike)
+{
+    const struct {
+        Lang lang;
+        const char* kilobytes;   // formatBytes of 288,000 … 3 TB
+        const char* megabytes;
+        const char* gigabytes;
+        const char* terabytes;
+    } rows[] = {
+        {Lang::en, "288 KB", "1.5 MB", "2 GB", "3 TB"},
+        {Lang::ko, "288KB", "1.5MB", "2GB", "3TB"},
+        {Lang::ja, "288 KB", "1.5 MB", "2 GB", "3 TB"},
+        {Lang::zhHans, "288 KB", "1.5 MB", "2 GB", "3 TB"},
+        {Lang::zhHant, "288 KB", "1.5 MB", "2 GB", "3 TB"},
+        {Lang::es, "288 KB", "1,5 MB", "2 GB", "3 TB"},
+        {Lang::fr, "288 ko", "1,5 Mo", "2 Go", "3 To"},
+        {Lang::de, "288 KB", "1,5 MB", "2 GB", "3 TB"},
+        {Lang::ptBR, "288 KB", "1,5 MB", "2 GB", "3 TB"},
+        {Lang::ar, "\u2068٢٨٨ كيلوبايت\u2069", "\u2068١٫٥ م.ب\u2069", "\u2068٢ غ.ب\u2069", "\u2068٣ تيرابايت\u2069"},
+    };
+    const struct {
+        qint64 bytes;
+        const char* decimalUnit;
+    } sizes[] = {{288'000, " KB"}, {1'500'000, " MB"}, {2'000'000'000, " GB"}, {3'000'000'000'000, " TB"}};
+    for (const auto& row : rows) {
+        LanguageScope scope(row.lang);
+        const char* expected[] = {row.kilobytes, row.megabytes, row.gigabytes, row.terabytes};
+        for (std::size_t i = 0; i < std::size(sizes); ++i) {
+            EXPECT_EQ(formatBytes(sizes[i].bytes).toStdString(), std::string(expected[i])) << rawValue(row.lang).toStdString();
+            const QString unit = QString::fromLatin1(sizes[i].decimalUnit);
+            EXPECT_TRUE(formatDecimalBytes(double(sizes[i].bytes)).endsWith(unit)) << formatDecimalBytes(double(sizes[i].bytes)).toStdString();
+            EXPECT_TRUE(formatRate(double(sizes[i].bytes)).endsWith(unit + QStringLiteral("/s"))) << formatRate(double(sizes[i].bytes)).toStdString();
+        }
+        EXPECT_TRUE(formatRate(12).endsWith(QStringLiteral(" B/s"))) << rawValue(row.lang).toStdString();
+    }
 }
 
 TEST(Formatters, DecimalBytesAndRates)
@@ -91,26 +148,6 @@ TEST(Formatters, DecimalBytesAndRates)
         {[] { return formatRate(1'500); }, "1.5 KB/s", "1,5 KB/s", "١٫٥ KB/s", "1,5 KB/s"},
         {[] { return formatRate(kInf); }, "—", "—", "—", "—"},
     });
-}
-
-// Whatever the language, a size and a rate end in the same Latin unit, so the one spelling
-// shows on every screen and in the tray.
-TEST(Formatters, EveryLanguageSpellsTheUnitsAlike)
-{
-    const struct {
-        qint64 bytes;
-        const char* unit;
-    } cases[] = {{288'000, "KB"}, {1'500'000, "MB"}, {2'000'000'000, "GB"}, {3'000'000'000'000, "TB"}};
-    for (Lang lang : allLangs()) {
-        LanguageScope scope(lang);
-        for (const auto& c : cases) {
-            const QString unit = u' ' + QLatin1String(c.unit);
-            EXPECT_TRUE(formatBytes(c.bytes).endsWith(unit)) << formatBytes(c.bytes).toStdString();
-            EXPECT_EQ(formatDecimalBytes(double(c.bytes)), formatBytes(c.bytes)) << rawValue(lang).toStdString();
-            EXPECT_TRUE(formatRate(double(c.bytes)).endsWith(unit + QStringLiteral("/s"))) << formatRate(double(c.bytes)).toStdString();
-        }
-        EXPECT_TRUE(formatRate(12).endsWith(QStringLiteral(" B/s"))) << rawValue(lang).toStdString();
-    }
 }
 
 TEST(Formatters, RateParts)

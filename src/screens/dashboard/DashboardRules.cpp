@@ -96,8 +96,12 @@ bool scanAgainEnabled(const Flags& flags)
     return !flags.isLoading && !flags.isEstimating && !flags.isPreparingClean && !flags.isCleaning;
 }
 
-SizeParts splitSize(const QString& formatted)
+SizeParts splitSize(const QString& text)
 {
+    // The isolate that keeps a right-to-left size in one piece has no place in either part: each
+    // is drawn on its own, in the layout's direction.
+    QString formatted = text;
+    formatted.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
     SizeParts parts;
     const qsizetype space = formatted.indexOf(u' ');
     const QString first = space < 0 ? formatted : formatted.left(space);

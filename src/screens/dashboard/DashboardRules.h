@@ -55,7 +55,7 @@ bool cleanEnabled(const Flags& flags);
 bool scanAgainEnabled(const Flags& flags);
 
 // A formatted size cut at its first ordinary space into the figure and its unit (empty parts
-// dropped).
+// dropped, directional isolates left out).
 struct SizeParts {
     std::optional<QString> number;
     std::optional<QString> unit;

@@ -82,6 +82,8 @@ TEST(DashboardRules, SizesSplitAtTheFirstOrdinarySpace)
         {"1 234 kB", QStringLiteral("1"), QStringLiteral("234 kB")},
         {"42", QStringLiteral("42"), std::nullopt},
         {"12\u00a0MB", QStringLiteral("12\u00a0MB"), std::nullopt},   // a no-break space does not split
+        // A right-to-left size comes isolated; each part is drawn on its own, without the marks.
+        {"\u2068١٫٥ م.ب\u2069", QStringLiteral("١٫٥"), QStringLiteral("م.ب")},
         {"", std::nullopt, std::nullopt},
         {" MB", QStringLiteral("MB"), std::nullopt},
     };
@@ -91,6 +93,23 @@ TEST(DashboardRules, SizesSplitAtTheFirstOrdinarySpace)
     const SizeParts zero = heroFigure(0);
     ASSERT_TRUE(zero.number);
     EXPECT_EQ(*zero.number + (zero.unit ? QStringLiteral(" ") + *zero.unit : QString()), formatBytes(0));
+
+    // The home card's figure in languages whose sizes put another space, or none, before the unit.
+    const struct {
+        Lang lang;
+        std::optional<QString> number, unit;
+    } heroes[] = {
+        {Lang::fr, QStringLiteral("1,5"), QStringLiteral("Mo")},
+        {Lang::de, QStringLiteral("1,23"), QStringLiteral("GB")},
+        {Lang::ar, QStringLiteral("١٫٥"), QStringLiteral("م.ب")},
+        {Lang::ko, QStringLiteral("1.5MB"), std::nullopt},   // written without a space: drawn whole
+    };
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    for (const auto& hero : heroes) {
+        LanguageState::shared().setValue(hero.lang);
+        const qint64 bytes = hero.lang == Lang::de ? 1'234'567'890 : 1'500'000;
+        EXPECT_EQ(heroFigure(bytes), (SizeParts{hero.number, hero.unit})) << rawValue(hero.lang).toStdString();
+    }
 }
 
 TEST(DashboardRules, TilesShowADashUntilKnownAndKeepTheirUnits)
