@@ -6,6 +6,7 @@
 #include "screens/applications/ApplicationsViewModel.h"
 #include "ui/CapsuleBadge.h"
 #include "ui/ColorScheme.h"
+#include "ui/CountingFigure.h"
 #include "ui/DisplayText.h"
 #include "ui/IconTile.h"
 #include "ui/TextBlock.h"
@@ -157,7 +158,7 @@ QString AppRowDelegate::dateText(const InstalledApp& app) const
 
 qreal AppRowDelegate::figuresWidth(const InstalledApp& app) const
 {
-    return std::ceil(std::max(QFontMetricsF(Theme::fontBody()).horizontalAdvance(formatBytes(app.sizeBytes)),
+    return std::ceil(std::max(TabularFigures::width(Theme::fontBody(), formatBytes(app.sizeBytes)),
                               QFontMetricsF(Theme::fontCaption()).horizontalAdvance(dateText(app))));
 }
 
@@ -258,10 +259,13 @@ void AppRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->drawText(g.version, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                       QFontMetricsF(Theme::fontCallout()).elidedText(version, Qt::ElideRight, g.version.width()));
 
-    // Size over the last use, at the trailing edge of their column.
+    // Size over the last use, at the trailing edge of their column; the size's digits each in a
+    // slot of one width, so sizes line up down the list in every language's digits.
     painter->setFont(Theme::fontBody());
     painter->setPen(Theme::textPrimary().resolve(scheme));
-    painter->drawText(g.size, Qt::AlignVCenter | Qt::AlignTrailing | Qt::TextSingleLine, formatBytes(app->sizeBytes));
+    const QString size = formatBytes(app->sizeBytes);
+    if (!TabularFigures::draw(*painter, g.size, Qt::AlignVCenter | Qt::AlignTrailing, size))
+        painter->drawText(g.size, Qt::AlignVCenter | Qt::AlignTrailing | Qt::TextSingleLine, size);
     painter->setFont(Theme::fontCaption());
     painter->setPen((ApplicationsViewModel::isLongUnused(*app, m_model.now()) ? Theme::warning() : Theme::textSecondary())
                         .resolve(scheme));

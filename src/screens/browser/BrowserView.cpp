@@ -45,6 +45,7 @@ BrowserDataRow::BrowserDataRow(const BrowserDataItem& item, QWidget* parent) : Q
     row->addSpacing(8);
     auto* size = new ThemedLabel(formatBytes(item.sizeBytes), Theme::fontBody(), Theme::textSecondary());
     size->setEdgeAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    size->setTabularDigits(true);   // sizes of as many digits line up, in Arabic's digits too
     row->addWidget(size);
     setCursor(Qt::PointingHandCursor);
 }

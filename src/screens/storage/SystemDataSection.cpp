@@ -131,6 +131,7 @@ SystemDataResults::SystemDataResults(SystemDataReport report, std::function<void
         stack->addWidget(note(localized(QString::fromUtf8(key)), Theme::fontCallout(), Theme::textSecondary()));
         auto* value = new ThemedLabel(formatBytes(bytes), figureFont(), color);
         value->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        value->setTabularDigits(true);   // the interface face's Arabic digits differ in width
         stack->addWidget(value);
         totals->addLayout(stack);
         return value;

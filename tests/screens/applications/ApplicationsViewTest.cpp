@@ -31,6 +31,8 @@
 #include "ui/TextButton.h"
 #include "ui/Theme.h"
 #include "support/InterfaceLanguage.h"
+#include "support/Ink.h"
+#include "ui/ThemedLabel.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -44,6 +46,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,42 @@ TEST_F(ApplicationsViewTest, ARowsLastUseShowsWholeInEveryLanguage)
             << rawValue(lang).toStdString();
         EXPECT_GE(g.name.width(), 200) << rawValue(lang).toStdString();
     }
+}
+
+// Arabic's own digits differ in width in the interface face (its ١ is far narrower than its ٨);
+// a size of as many digits must take as much room whatever its digits, as elsewhere.
+void expectArabicDigitsDiffer()
+{
+    const QFontMetricsF metrics(Theme::fontBody());
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("٨٨٨")) - metrics.horizontalAdvance(QStringLiteral("١١١")), 3)
+        << "the face's own Arabic digits differ in width";
+}
+
+TEST_F(ApplicationsViewTest, RowSizesOfAsManyDigitsTakeOneWidthInArabic)
+{
+    const InterfaceLanguage restore;
+    InterfaceLanguage::use(Lang::ar);
+    expectArabicDigitsDiffer();
+    InstalledApp ones = appNamed(QStringLiteral("Ones"));
+    ones.sizeBytes = 818'000'000;
+    InstalledApp eights = appNamed(QStringLiteral("Eights"));
+    eights.sizeBytes = 888'000'000;
+    view->setLayoutDirection(Qt::RightToLeft);
+    showAndList({ones, eights});
+    QListView* list = view->appList();
+    auto* rows = qobject_cast<AppRowDelegate*>(list->itemDelegate());
+    ASSERT_NE(rows, nullptr);
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb background = image.pixel(1, 1);
+    const auto sizeInk = [&](const InstalledApp& app) {
+        const QRectF row(list->visualRect(view->listModel()->index(view->listModel()->rowOf(app.id))));
+        const AppRowDelegate::Geometry g =
+            AppRowDelegate::geometry(row, AppRowDelegate::buttonWidth(), list->layoutDirection(), rows->figuresWidth(app));
+        return support::inkWidth(image, g.size.toAlignedRect(), background);
+    };
+    const int onesWidth = sizeInk(ones);
+    ASSERT_GT(onesWidth, 0);
+    EXPECT_LE(std::abs(onesWidth - sizeInk(eights)), 1);
 }
 
 TEST_F(ApplicationsViewTest, TheRelatedFilesSheetSitsOnTheScreensWindow)
@@ -573,6 +613,31 @@ TEST_F(BrowserViewTest, ARunningBrowserShowsTheBannerAndHoldsTheCleanButNotItsRo
     view->cleanButton()->click();
     ASSERT_NE(view->presenter().confirmSheet(), nullptr);
     EXPECT_EQ(view->presenter().confirmSheet()->modePicker()->titles().size(), 1);
+}
+
+TEST(BrowserDataRow, SizesOfAsManyDigitsTakeOneWidthInArabic)
+{
+    const InterfaceLanguage restore;
+    InterfaceLanguage::use(Lang::ar);
+    expectArabicDigitsDiffer();
+    const auto sizeInk = [](qint64 bytes) {
+        BrowserDataItem item;
+        item.browser = BrowserKind::chrome;
+        item.sizeBytes = bytes;
+        BrowserDataRow row(item);
+        row.setLayoutDirection(Qt::RightToLeft);
+        row.resize(480, row.sizeHint().height());
+        row.show();
+        settle();
+        for (ThemedLabel* label : row.findChildren<ThemedLabel*>())
+            if (label->text() == formatBytes(bytes))
+                return support::inkWidth(*label);
+        ADD_FAILURE() << "no size label";
+        return 0;
+    };
+    const int ones = sizeInk(818'000'000);
+    ASSERT_GT(ones, 0);
+    EXPECT_LE(std::abs(ones - sizeInk(888'000'000)), 1);
 }
 
 TEST(ScreenFactory, BuildsTheApplicationsAndBrowserScreens)

@@ -15,6 +15,7 @@
 #include "support/FixtureHome.h"
 #include "support/KeyStrokes.h"
 #include "support/Ink.h"
+#include "support/InterfaceLanguage.h"
 #include "support/TempDir.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/CategoryReviewSheet.h"
@@ -29,6 +30,7 @@
 #include "ui/UsageBar.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QAbstractItemView>
 #include <QPushButton>
@@ -37,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 using support::settle;
@@ -387,6 +390,44 @@ TEST(SystemDataResultsLayout, SizesLineUpInOneColumn)
         const int first = edge(results.sizeLabels()[0]);
         for (const ThemedLabel* size : results.sizeLabels())
             EXPECT_EQ(edge(size), first) << size->text().toStdString() << (direction == Qt::RightToLeft ? " (right to left)" : "");
+    }
+}
+
+// The totals' figures set Arabic's own digits, of uneven width in the interface face, each in a
+// slot of one width: two totals of as many digits take as much room.
+TEST(SystemDataResultsLayout, TotalsOfAsManyDigitsTakeOneWidthInArabic)
+{
+    const InterfaceLanguage restore;
+    InterfaceLanguage::use(Lang::ar);
+    const QFontMetricsF metrics(Theme::font(28, QFont::Bold));
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("٨٨٨")) - metrics.horizontalAdvance(QStringLiteral("١١١")), 3)
+        << "the face's own Arabic digits differ in width";
+    const auto totalsInk = [](qint64 bytes) {
+        SystemDataGroup group;
+        group.id = QStringLiteral("caches");
+        group.titleKey = QStringLiteral("cat.userCache.title");
+        group.root = "/h/.cache";
+        group.sizeBytes = bytes;
+        group.categoryID = CleanCategoryID::userCache;
+        group.items = {itemAt("/h/.cache/a", bytes, false)};
+        SystemDataResults results(SystemDataReport{{group}}, {});
+        results.setLayoutDirection(Qt::RightToLeft);
+        results.resize(720, results.sizeHint().height());
+        results.show();
+        QCoreApplication::processEvents();
+        std::vector<int> widths;
+        for (ThemedLabel* label : results.findChildren<ThemedLabel*>())
+            if (label->text() == formatBytes(bytes) && label->font().pixelSize() == 28)
+                widths.push_back(support::inkWidth(*label));
+        return widths;
+    };
+    const std::vector<int> ones = totalsInk(818'000'000);
+    const std::vector<int> eights = totalsInk(888'000'000);
+    ASSERT_EQ(ones.size(), 2u) << "found and can be reviewed";
+    ASSERT_EQ(eights.size(), 2u);
+    for (std::size_t i = 0; i < ones.size(); ++i) {
+        EXPECT_GT(ones[i], 0);
+        EXPECT_LE(std::abs(ones[i] - eights[i]), 1) << "figure " << i;
     }
 }
 
