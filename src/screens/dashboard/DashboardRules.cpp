@@ -63,8 +63,8 @@ bool showsHealth(const HealthScore& health)
 
 QString healthText(qint64 score)
 {
-    // Given as text, so the language's format places the score without turning its digits.
-    return localizedFormat(QStringLiteral("home.health"), {QString::number(score)});
+    // A number, so it reads in the language's digits as the sentence around it does.
+    return localizedFormat(QStringLiteral("home.health"), {score});
 }
 
 Tone healthTone(qint64 score)

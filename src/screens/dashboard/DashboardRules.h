@@ -42,7 +42,8 @@ Tone statusTone(const std::optional<QDateTime>& lastScan);
 bool showsHeadline(const std::optional<QDateTime>& lastScan);
 
 // The health capsule: shown once a score was computed from data; 80 and above success, 50 to
-// 79 warning, below danger. Its text carries the score in plain digits, as the tiles beside it.
+// 79 warning, below danger. Its text carries the score in the language's digits, as a number
+// filled into a localized sentence does (the tiles beside it keep plain digits).
 bool showsHealth(const HealthScore& health);
 Tone healthTone(qint64 score);
 QString healthText(qint64 score);

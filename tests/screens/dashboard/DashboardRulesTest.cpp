@@ -122,12 +122,14 @@ TEST(DashboardRules, TilesShowADashUntilKnownAndKeepTheirUnits)
     EXPECT_EQ(countTile(std::nullopt, QStringLiteral("/ 100")), (TileFigure{kDash, QStringLiteral("/ 100")}));
 }
 
-// Counts, scores (the tiles' and the health capsule's) and the battery's charge are plain digits, ungrouped, in every language; the
-// temperature beside them is formatted in the language's digits.
+// Counts, the tiles' scores and the battery's charge are plain digits, ungrouped, in every
+// language; the temperature beside them and the health capsule's score, a number filled into a
+// localized sentence, are in the language's digits.
 struct FigureCase {
     const char* name;
     Lang lang;
     const char* degrees;  // of 63.2 °C
+    const char* health;   // the capsule of a score of 76
 };
 
 class DashboardFigures : public ::testing::TestWithParam<FigureCase> {};
@@ -141,10 +143,8 @@ TEST_P(DashboardFigures, CountsArePlainDigitsAndReadingsFollowTheLanguage)
     const QString unit = QStringLiteral("items");
     EXPECT_EQ(countTile(12345, unit), (TileFigure{QStringLiteral("12345"), unit}));
     EXPECT_EQ(countTile(75, QStringLiteral("/ 100")), (TileFigure{QStringLiteral("75"), QStringLiteral("/ 100")}));
-    // The home card's health score reads as the protection tile's score below it.
-    const QString health = healthText(75);
-    EXPECT_TRUE(health.contains(QStringLiteral("75"))) << health.toStdString();
-    EXPECT_TRUE(health.startsWith(text("home.health").section(QLatin1Char('%'), 0, 0))) << health.toStdString();
+    EXPECT_EQ(countTile(76, QStringLiteral("/ 100")), (TileFigure{QStringLiteral("76"), QStringLiteral("/ 100")}));
+    EXPECT_EQ(healthText(76).toStdString(), std::string(c.health));
 
     BatterySnapshot battery;
     battery.isPresent = true;
@@ -159,11 +159,11 @@ TEST_P(DashboardFigures, CountsArePlainDigitsAndReadingsFollowTheLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(DashboardRules, DashboardFigures, ::testing::Values(
-    FigureCase{"English",  Lang::en,     "63"},
-    FigureCase{"German",   Lang::de,     "63"},
-    FigureCase{"French",   Lang::fr,     "63"},
-    FigureCase{"Chinese",  Lang::zhHans, "63"},
-    FigureCase{"Arabic",   Lang::ar,     "٦٣"}),
+    FigureCase{"English",  Lang::en,     "63", "Health 76"},
+    FigureCase{"German",   Lang::de,     "63", "Zustand 76"},
+    FigureCase{"French",   Lang::fr,     "63", "Santé 76"},
+    FigureCase{"Chinese",  Lang::zhHans, "63", "健康度 76"},
+    FigureCase{"Arabic",   Lang::ar,     "٦٣", "الصحة ٧٦"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DashboardRules, BatteryCard)
