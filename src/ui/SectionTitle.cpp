@@ -25,6 +25,9 @@ qreal centredBaseline(const QWidget& widget)
 SectionTitle::SectionTitle(const QString& text, QWidget* trailing, QWidget* parent)
     : QWidget(parent)
 {
+    // As tall as its taller side and no taller: the columns' stretches below only stand the
+    // shorter side on the shared baseline, and must not make the heading claim a page's spare height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -288,6 +289,29 @@ TEST(Surfaces, SectionTitleKeepsTheTitleAtTheLeadingEdge)
             EXPECT_EQ(label->geometry().left(), 0);
         else
             EXPECT_EQ(label->geometry().right(), 399);
+    }
+}
+
+// In a column with room to spare, the heading keeps its own height, with or without a trailing
+// widget, and leaves the rest to what it heads.
+TEST(Surfaces, SectionTitleTakesOnlyItsOwnHeight)
+{
+    for (const bool withTrailing : {false, true}) {
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* title = new SectionTitle(QStringLiteral("Related files"),
+                                       withTrailing ? new ThemedLabel(QStringLiteral("12 items"), Theme::fontCaption(),
+                                                                      Theme::textSecondary())
+                                                    : nullptr);
+        auto* rows = new QLabel(QStringLiteral("rows"));
+        column->addWidget(title);
+        column->addWidget(rows);
+        page.resize(400, 300);
+        page.show();
+        QApplication::processEvents();
+        EXPECT_EQ(title->height(), title->sizeHint().height()) << withTrailing;
+        EXPECT_EQ(rows->geometry().top(), title->geometry().bottom() + 1 + column->spacing()) << withTrailing;
     }
 }
 
