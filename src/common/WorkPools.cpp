@@ -29,6 +29,7 @@ Q_GLOBAL_STATIC_WITH_ARGS(Pool, scanPool, ("scans", std::max(platform::available
 Q_GLOBAL_STATIC_WITH_ARGS(Pool, readingPool, ("readings", 4))
 Q_GLOBAL_STATIC_WITH_ARGS(Pool, commandPool, ("commands", 16))
 
+Q_GLOBAL_STATIC_WITH_ARGS(Pool, utilityPool, ("utility", 2))
 Q_GLOBAL_STATIC_WITH_ARGS(Pool, backgroundPool, ("background", 1))
 
 } // namespace
@@ -48,6 +49,11 @@ QThreadPool* commands()
     return commandPool();
 }
 
+QThreadPool* utility()
+{
+    return utilityPool();
+}
+
 QThreadPool* background()
 {
     return backgroundPool();
@@ -58,6 +64,7 @@ void waitForDone()
     // Commands last: scans and background work start them, never the other way round. Only
     // pools already made are asked, so waiting never makes one.
     const std::initializer_list<QThreadPool*> pools{backgroundPool.exists() ? backgroundPool() : nullptr,
+                                                    utilityPool.exists() ? utilityPool() : nullptr,
                                                     scanPool.exists() ? scanPool() : nullptr,
                                                     readingPool.exists() ? readingPool() : nullptr,
                                                     commandPool.exists() ? commandPool() : nullptr};

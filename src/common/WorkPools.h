@@ -25,6 +25,11 @@ QThreadPool* readings();
 // together (the security checks start five), so this pool is wider than the core count.
 QThreadPool* commands();
 
+// Work the user asked for that may yield to the window and to the other scans: the system-data
+// analysis. Its threads serve nothing else, since each task lowers its own thread for good with
+// platform::lowerCurrentThreadToBackground().
+QThreadPool* utility();
+
 // Work nobody waits for, one task at a time: the dashboard's overview counts, which must not
 // compete with the window for the processor. Each task first lowers its thread with
 // platform::lowerCurrentThreadToBackground(), so the commands it starts run low as well.

@@ -2,6 +2,7 @@
 
 #include "platform/CancellationToken.h"
 #include "platform/MountBoundary.h"
+#include "platform/ThreadPriority.h"
 
 #include <algorithm>
 #include <atomic>
@@ -847,7 +848,9 @@ private:
 int walkThreads()
 {
     static const int threads = std::min(kMaxWalkThreads, availableProcessors());
-    return threads;
+    // A lowered thread walks alone: helpers it started would be born at its priority and keep it
+    // for every later walk of the process.
+    return currentThreadRunsLow() ? 1 : threads;
 }
 
 std::filesystem::path WalkEntry::path() const

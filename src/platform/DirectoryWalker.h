@@ -69,7 +69,8 @@ struct WalkOptions {
 // The most threads one walk uses.
 inline constexpr int kMaxWalkThreads = 16;
 
-// The processors this process may run on (its CPU affinity), at most kMaxWalkThreads.
+// The processors this process may run on (its CPU affinity), at most kMaxWalkThreads; 1 on a
+// thread lowered below the process's main thread.
 int walkThreads();
 
 // One running sum per thread of a parallel walk, each on its own cache line, so the threads

@@ -23,4 +23,10 @@ int currentThreadNiceness()
     return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
 }
 
+bool currentThreadRunsLow()
+{
+    // The main thread's id is the process id.
+    return currentThreadNiceness() > ::getpriority(PRIO_PROCESS, id_t(::getpid()));
+}
+
 } // namespace platform

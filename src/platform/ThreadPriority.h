@@ -13,4 +13,8 @@ bool lowerCurrentThreadToBackground();
 // The calling thread's niceness.
 int currentThreadNiceness();
 
+// Whether the calling thread runs lower than the process's main thread. Threads it starts
+// inherit its niceness and cannot raise themselves back.
+bool currentThreadRunsLow();
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/ThreadPriority.h"
 #include "platform/FileMetadata.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
@@ -213,8 +214,10 @@ QFuture<std::optional<SystemDataReport>> SystemDataAnalyzer::analyze(Cancellatio
 {
     if (!cancel)
         cancel = std::make_shared<CancellationToken>();
-    return QtConcurrent::run(WorkPools::scans(),
+    // Background work: the measurement yields to the window and to the scans the user waits on.
+    return QtConcurrent::run(WorkPools::utility(),
                              [analyzer = *this, cancel = std::move(cancel), progress = std::move(progress)] {
+        platform::lowerCurrentThreadToBackground();
         return analyzer.analyzeLocations(*cancel, progress);
     });
 }

@@ -62,7 +62,7 @@ public:
     // child holding one (~/.local, ~/.gradle) is measured without it and never offered.
     static std::vector<Location> locations(const platform::DesktopLocations& table);
 
-    // Runs analyzeLocations on the shared worker pool.
+    // Runs analyzeLocations on the utility pool, from a thread at background priority.
     QFuture<std::optional<SystemDataReport>> analyze(CancellationTokenPtr cancel, Progress progress = {}) override;
 
     // One group per location in order. Location i of n reports i / n with its localized title

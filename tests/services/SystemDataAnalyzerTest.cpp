@@ -4,12 +4,15 @@
 
 #include "models/CleanCategory.h"
 #include "platform/DesktopLocations.h"
+#include "platform/DirectoryWalker.h"
 #include "platform/HomeFolder.h"
+#include "platform/ThreadPriority.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include <sys/stat.h>
@@ -393,6 +396,29 @@ TEST_F(SystemDataTest, TheReportArrivesFromTheWorkerPoolWithProgressOffTheCaller
     auto cancelled = std::make_shared<CancellationToken>();
     cancelled->cancel();
     EXPECT_FALSE(receive(analyzer.analyze(cancelled)).value);
+}
+
+// The analysis is background work: it measures from a thread at the lowered priority, and a
+// lowered thread walks alone, so it never leaves a walk helper born lowered for later scans.
+TEST_F(SystemDataTest, TheAnalysisRunsAtBackgroundPriority)
+{
+    write(".cache/app/file", 1000);
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> seen;   // niceness and walk threads, per progress report
+    const int callerNiceness = platform::currentThreadNiceness();
+    SystemDataAnalyzer analyzer(guardFor(home()));
+    const Delivered<std::optional<SystemDataReport>> delivered =
+        receive(analyzer.analyze(std::make_shared<CancellationToken>(), [&](const ScanProgress&) {
+            std::lock_guard lock(mutex);
+            seen.emplace_back(platform::currentThreadNiceness(), platform::walkThreads());
+        }));
+    ASSERT_TRUE(delivered.value);
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [niceness, threads] : seen) {
+        EXPECT_GE(niceness, platform::kBackgroundNiceness);
+        EXPECT_EQ(threads, 1);
+    }
+    EXPECT_EQ(platform::currentThreadNiceness(), callerNiceness) << "the caller keeps its priority";
 }
 
 } // namespace
