@@ -39,6 +39,10 @@ struct StartupItem {
     // Trash, an uninstalled tool), or its TryExec program is not, so the session never starts it.
     // The entry can still be switched.
     bool isProgramMissing = false;
+    // Autostart entries only: the desktop's own start condition of the entry (GNOME's
+    // AutostartCondition) does not hold now, so the session does not start it. The entry can
+    // still be switched.
+    bool isConditionUnmet = false;
 
     // The scope's raw value, ":" and the file's path.
     QString id() const;

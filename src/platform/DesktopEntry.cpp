@@ -2,6 +2,8 @@
 
 #include "platform/KeyFile.h"
 
+#include <glib.h>
+
 namespace platform {
 
 namespace {
@@ -94,47 +96,36 @@ DesktopEntryRead readDesktopEntry(const std::filesystem::path& file, const std::
 
 std::optional<QStringList> execArguments(const QString& exec)
 {
-    QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    bool quoted = false;
+    // Field codes go first, wherever they stand, as the launcher expands them before it splits
+    // the line: with no files, URLs or icon to hand over each stands for nothing; "%%" is a "%".
+    QString expanded;
+    expanded.reserve(exec.size());
     for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else if (c == QLatin1Char('\\') && i + 1 < exec.size()
-                       && QStringLiteral("\"`$\\").contains(exec[i + 1])) {
-                current += exec[++i];
-            } else {
-                current += c;
-            }
+        if (exec[i] == QLatin1Char('%') && i + 1 < exec.size()) {
+            if (exec[++i] == QLatin1Char('%'))
+                expanded += QLatin1Char('%');
             continue;
         }
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-            // An argument that was only a field code disappears.
-            if (inArgument && !current.isEmpty())
-                arguments.append(current);
-            current.clear();
-            inArgument = false;
-            continue;
-        }
-        inArgument = true;
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char('%') && i + 1 < exec.size()) {
-            // Field codes stand for files, URLs or the icon at launch; "%%" is a plain "%".
-            const QChar code = exec[++i];
-            if (code == QLatin1Char('%'))
-                current += code;
-        } else {
-            current += c;
-        }
+        expanded += exec[i];
     }
-    if (quoted)
+    // Then the line is split as the launcher splits it, by GLib's shell parser: single and
+    // double quotes, backslashes, comments. Nothing is expanded and nothing runs.
+    const QByteArray line = expanded.toUtf8();
+    int count = 0;
+    char** words = nullptr;
+    GError* error = nullptr;
+    if (!g_shell_parse_argv(line.constData(), &count, &words, &error)) {
+        const bool empty = g_error_matches(error, G_SHELL_ERROR, G_SHELL_ERROR_EMPTY_STRING);
+        g_error_free(error);
+        if (empty)
+            return QStringList();
         return std::nullopt;
-    if (inArgument && !current.isEmpty())
-        arguments.append(current);
+    }
+    QStringList arguments;
+    arguments.reserve(count);
+    for (int i = 0; i < count; ++i)
+        arguments.append(QString::fromUtf8(words[i]));
+    g_strfreev(words);
     return arguments;
 }
 

@@ -48,8 +48,9 @@ struct DesktopEntryRead {
 // readable as text (escapes well formed, UTF-8).
 DesktopEntryRead readDesktopEntry(const std::filesystem::path& file, const std::string& id, const QString& locale);
 
-// The arguments of an Exec line as the desktop-entry rules quote them (double quotes with \"
-// \` \$ \\ inside), field codes such as %f left out. Nothing when the quoting is broken.
+// The arguments of an Exec line as the desktop's launcher reads it: field codes such as %f left
+// out ("%%" a "%"), then the words split as a shell splits them (single and double quotes,
+// backslashes, "#" comments), without expanding anything. Nothing when the quoting is broken.
 std::optional<QStringList> execArguments(const QString& exec);
 
 // The program an Exec line starts: its first argument, past a leading "env" with its options

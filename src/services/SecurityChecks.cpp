@@ -497,13 +497,6 @@ std::optional<bool> booleanText(const QString& text)
     return std::nullopt;
 }
 
-std::optional<bool> gsettingsBool(const ToolResult& result)
-{
-    if (!answered(result) || result->status != 0)
-        return std::nullopt;
-    return booleanText(result->output);
-}
-
 std::optional<bool> xfconfBool(const std::optional<QString>& value)
 {
     return value ? booleanText(*value) : std::nullopt;
@@ -540,9 +533,16 @@ std::optional<State> stateOf(std::optional<bool> on)
 
 } // namespace
 
+std::optional<bool> parseGsettingsBoolean(const ToolResult& result)
+{
+    if (!answered(result) || result->status != 0)
+        return std::nullopt;
+    return booleanText(result->output);
+}
+
 std::optional<State> parseGsettingsLockEnabled(const ToolResult& result)
 {
-    return stateOf(gsettingsBool(result));
+    return stateOf(parseGsettingsBoolean(result));
 }
 
 std::optional<qint64> parseGsettingsNumber(const ToolResult& result)
@@ -573,9 +573,9 @@ std::optional<State> gsettingsLockState(const ToolResult& lockEnabled, const Too
     if (const std::optional<qint64> delay = parseGsettingsNumber(idleDelay))
         blanks = *delay > 0;
     // Switched off, the screen saver never starts by itself, whatever the delay says.
-    if (gsettingsBool(idleActivation) == false)
+    if (parseGsettingsBoolean(idleActivation) == false)
         blanks = false;
-    return idleLockState(gsettingsBool(lockEnabled), blanks);
+    return idleLockState(parseGsettingsBoolean(lockEnabled), blanks);
 }
 
 std::optional<QString> parseXfconfValue(const ToolResult& result, const QString& fallback)

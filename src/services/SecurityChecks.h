@@ -133,8 +133,10 @@ QString lockSchema(Desktop desktop);
 // The schema holding the desktop's "idle-delay", after which the session counts as idle and the
 // screen saver starts (GNOME, Cinnamon, MATE); empty for others.
 QString idleDelaySchema(Desktop desktop);
-// "gsettings get <schema> <key>" of a boolean: "true" on, "false" off; anything else, a failed
-// run or a time-out gives nothing.
+// "gsettings get <schema> <key>" of a boolean: true or false; anything else, a failed run or a
+// time-out gives nothing.
+std::optional<bool> parseGsettingsBoolean(const ToolResult& result);
+// The same as a check's state: "true" on, "false" off.
 std::optional<State> parseGsettingsLockEnabled(const ToolResult& result);
 // "gsettings get <schema> <key>" of a number ("uint32 300", "5"); nothing otherwise.
 std::optional<qint64> parseGsettingsNumber(const ToolResult& result);

@@ -9,11 +9,13 @@
 #include "platform/KeyFile.h"
 #include "platform/SmallFile.h"
 #include "platform/TextScan.h"
+#include "services/SecurityChecks.h"
 
 #include <QCollator>
 #include <QFuture>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +57,22 @@ const QSet<QString>& commandPrefixes()
         QStringLiteral("then"), QStringLiteral("else"), QStringLiteral("elif"), QStringLiteral("fi"),
         QStringLiteral("do"), QStringLiteral("done"), QStringLiteral("while"), QStringLiteral("until"),
         QStringLiteral("esac"), QStringLiteral("!"), QStringLiteral("{"), QStringLiteral("}")};
+    return words;
+}
+
+// The shell's own commands that start no program of their own (those that only wait, move,
+// test or print are helpers above; "exec" and "command" run the words after them).
+const QSet<QString>& shellBuiltins()
+{
+    static const QSet<QString> words{
+        QStringLiteral("umask"),   QStringLiteral("ulimit"),  QStringLiteral("eval"),    QStringLiteral("trap"),
+        QStringLiteral("alias"),   QStringLiteral("unalias"), QStringLiteral("shift"),   QStringLiteral("hash"),
+        QStringLiteral("type"),    QStringLiteral("getopts"), QStringLiteral("let"),     QStringLiteral("local"),
+        QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("readonly"), QStringLiteral("builtin"),
+        QStringLiteral("enable"),  QStringLiteral("shopt"),   QStringLiteral("pushd"),   QStringLiteral("popd"),
+        QStringLiteral("dirs"),    QStringLiteral("jobs"),    QStringLiteral("fg"),      QStringLiteral("bg"),
+        QStringLiteral("disown"),  QStringLiteral("times"),   QStringLiteral("break"),   QStringLiteral("continue"),
+        QStringLiteral("bind"),    QStringLiteral("history"), QStringLiteral("logout"),  QStringLiteral("suspend")};
     return words;
 }
 
@@ -201,6 +219,22 @@ std::optional<std::vector<QStringList>> splitWords(const QString& text, bool she
     return commands;
 }
 
+// Whether a shell word is a redirection ("2>&1", ">>log", "<in", "&>out") and, when it is,
+// whether it carries its file (false: the file is the next word, as in "> log").
+std::optional<bool> redirection(const QString& word)
+{
+    qsizetype i = 0;
+    while (i < word.size() && word[i].isDigit())
+        ++i;
+    if (i == 0 && word.startsWith(QLatin1Char('&')))
+        ++i;
+    if (i >= word.size() || (word[i] != QLatin1Char('>') && word[i] != QLatin1Char('<')))
+        return std::nullopt;
+    while (i < word.size() && QStringLiteral("<>&|-").contains(word[i]))
+        ++i;
+    return i < word.size();
+}
+
 // The program of one simple command: past VAR=value settings and the words that run another
 // command (with their options), the first word left.
 std::optional<QString> simpleCommandProgram(const QStringList& words)
@@ -208,6 +242,10 @@ std::optional<QString> simpleCommandProgram(const QStringList& words)
     qsizetype i = 0;
     while (i < words.size()) {
         const QString& word = words[i];
+        if (const std::optional<bool> target = redirection(word)) {
+            i += *target ? 1 : 2;   // ">log", "2>&1"; "> log" takes the next word as its file
+            continue;
+        }
         const qsizetype equals = word.indexOf(QLatin1Char('='));
         if (equals > 0 && !word.left(equals).contains(QLatin1Char('/'))) {
             ++i;   // VAR=value
@@ -362,6 +400,7 @@ Sources Sources::forThisMachine()
         sources.currentDesktops = QString::fromUtf8(desktops).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     sources.user = ::getuid();
     sources.programFolders = standardProgramFolders(platform::homeDirectory());
+    sources.workingFolder = platform::homeDirectory();
     return sources;
 }
 
@@ -369,8 +408,11 @@ std::vector<fs::path> Sources::standardProgramFolders(const fs::path& home)
 {
     std::vector<fs::path> folders{"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin",
                                   "/usr/local/games", "/usr/games", "/snap/bin", "/var/lib/flatpak/exports/bin"};
-    if (home.is_absolute())
+    // Debian's profile puts both on the session's path when they exist.
+    if (home.is_absolute()) {
         folders.push_back(platform::standardized(home / ".local/bin"));
+        folders.push_back(platform::standardized(home / "bin"));
+    }
     return folders;
 }
 
@@ -462,45 +504,75 @@ std::optional<std::vector<QStringList>> shellCommands(const QString& command)
     return splitWords(command, true);
 }
 
-QStringList commandPrograms(const QStringList& arguments)
+namespace {
+
+// A command line that starts a shell: the shell, and where its operand stands: the command it
+// is given with "-c", or the script it runs. `operand` is the size of the line when there is none.
+struct ShellLine {
+    QString shell;
+    qsizetype operand = 0;
+    bool isCommand = false;
+};
+
+std::optional<ShellLine> shellLine(const QStringList& arguments)
 {
     const std::optional<QString> head = simpleCommandProgram(arguments);
-    if (!head)
-        return {};
-    if (!shells().contains(fileName(*head)))
-        return {*head};
+    if (!head || !shells().contains(fileName(*head)))
+        return std::nullopt;
+    ShellLine line{*head, arguments.indexOf(*head) + 1, false};
     // The shell's own options, then its command (with -c) or its script.
-    qsizetype i = arguments.indexOf(*head) + 1;
-    bool command = false;
-    for (; i < arguments.size(); ++i) {
-        const QString& option = arguments[i];
+    for (; line.operand < arguments.size(); ++line.operand) {
+        const QString& option = arguments[line.operand];
         if (option == QLatin1String("--")) {
-            ++i;
+            ++line.operand;
             break;
         }
         if (!option.startsWith(QLatin1Char('-')) || option == QLatin1String("-"))
             break;
         if (!option.startsWith(QLatin1String("--")) && option.contains(QLatin1Char('c')))
-            command = true;
+            line.isCommand = true;
     }
-    if (i >= arguments.size())
-        return {*head};   // an interactive shell and nothing else
-    if (!command)
-        return {arguments[i]};   // a script, which runs under its own name
-    const std::optional<std::vector<QStringList>> commands = shellCommands(arguments[i]);
+    return line;
+}
+
+} // namespace
+
+QStringList commandPrograms(const QStringList& arguments)
+{
+    const std::optional<ShellLine> line = shellLine(arguments);
+    if (!line) {
+        const std::optional<QString> head = simpleCommandProgram(arguments);
+        return head ? QStringList{*head} : QStringList();
+    }
+    if (line->operand >= arguments.size())
+        return {line->shell};   // an interactive shell and nothing else
+    if (!line->isCommand)
+        return {arguments[line->operand]};   // a script, which runs under its own name
+    const std::optional<std::vector<QStringList>> commands = shellCommands(arguments[line->operand]);
     if (!commands)
         return {};
     QStringList own;
     QStringList helpers;
     for (const QStringList& words : *commands) {
         const std::optional<QString> program = simpleCommandProgram(words);
-        if (!program)
+        if (!program || shellBuiltins().contains(*program))
             continue;
         QStringList& list = commandHelpers().contains(fileName(*program)) ? helpers : own;
         if (!list.contains(*program))
             list.append(*program);
     }
+    // Built-ins alone: the shell is all that starts.
+    if (own.isEmpty() && helpers.isEmpty())
+        return {line->shell};
     return own + helpers;
+}
+
+std::optional<QString> shellScript(const QStringList& arguments)
+{
+    const std::optional<ShellLine> line = shellLine(arguments);
+    if (!line || line->isCommand || line->operand >= arguments.size())
+        return std::nullopt;
+    return arguments[line->operand];
 }
 
 QString appName(const QString& label, const std::optional<QString>& program)
@@ -602,32 +674,121 @@ bool isCommandHelper(const QString& program)
     return commandHelpers().contains(fileName(program));
 }
 
-bool isProgramAbsent(const QString& program, const std::vector<fs::path>& programFolders)
+namespace {
+
+enum class Presence { there, notThere, unknown };
+
+// Only a clear "not there" counts; a folder that cannot be read says nothing. A folder is no
+// program; `mustBeExecutable`: neither is a file the user may not execute.
+Presence presenceOf(const fs::path& path, bool mustBeExecutable, bool folderCounts)
 {
-    // Only a clear "not there" counts; a folder that cannot be read says nothing.
-    const auto notThere = [](const fs::path& path) {
-        std::error_code error;
-        return fs::status(path, error).type() == fs::file_type::not_found;
-    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Presence::notThere : Presence::unknown;
+    if (S_ISDIR(info.st_mode))
+        return folderCounts && !mustBeExecutable ? Presence::there : Presence::notThere;
+    if (mustBeExecutable && ::access(path.c_str(), X_OK) != 0)
+        return errno == EACCES ? Presence::notThere : Presence::unknown;
+    return Presence::there;
+}
+
+} // namespace
+
+bool isProgramAbsent(const QString& program, const std::vector<fs::path>& programFolders, bool mustBeExecutable)
+{
     if (program.isEmpty())
         return false;
     if (program.startsWith(QLatin1Char('/')))
-        return notThere(platform::standardized(program.toStdString()));
+        return presenceOf(platform::standardized(program.toStdString()), mustBeExecutable, true) == Presence::notThere;
     // A relative path depends on where the session starts it.
     if (program.contains(QLatin1Char('/')) || programFolders.empty())
         return false;
     const std::string name = program.toStdString();
     return std::all_of(programFolders.begin(), programFolders.end(), [&](const fs::path& folder) {
-        std::error_code error;
-        const fs::file_status status = fs::status(folder / name, error);
-        return status.type() == fs::file_type::not_found || status.type() == fs::file_type::directory;
+        return presenceOf(folder / name, mustBeExecutable, false) == Presence::notThere;
     });
+}
+
+bool isScriptAbsent(const QString& script, const fs::path& workingFolder, const std::vector<fs::path>& programFolders)
+{
+    if (script.isEmpty())
+        return false;
+    const std::string path = script.toStdString();
+    if (script.startsWith(QLatin1Char('/')))
+        return presenceOf(path, false, true) == Presence::notThere;
+    if (workingFolder.empty() || presenceOf(workingFolder / path, false, true) != Presence::notThere)
+        return false;
+    // A plain name the working folder lacks is looked for where programs lie, as bash does.
+    return script.contains(QLatin1Char('/')) || isProgramAbsent(script, programFolders);
 }
 
 bool isProgramMissing(const QStringList& programs, const std::vector<fs::path>& programFolders)
 {
     const auto own = std::find_if(programs.begin(), programs.end(), [](const QString& p) { return !isCommandHelper(p); });
     return own != programs.end() && isProgramAbsent(*own, programFolders);
+}
+
+AutostartCondition parseAutostartCondition(const QString& text)
+{
+    // The first word names the kind; the rest, past the spaces after it, is what it asks about.
+    const auto firstWord = [](const QString& line) {
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        return space < 0 ? std::pair{line, QString()} : std::pair{line.left(space), line.mid(space + 1).trimmed()};
+    };
+    const auto is = [](const QString& word, const char* kind) { return word.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0; };
+    using Kind = AutostartCondition::Kind;
+    const auto [kind, rest] = firstWord(text.trimmed());
+    if (is(kind, "if-exists"))
+        return {Kind::ifExists, rest, {}};
+    if (is(kind, "unless-exists"))
+        return {Kind::unlessExists, rest, {}};
+    if (is(kind, "GSettings")) {
+        const auto [schema, key] = firstWord(rest);
+        return {Kind::setting, schema, key};
+    }
+    if (is(kind, "GNOME3")) {
+        const auto [test, name] = firstWord(rest);
+        if (is(test, "if-session"))
+            return {Kind::ifSession, name, {}};
+        if (is(test, "unless-session"))
+            return {Kind::unlessSession, name, {}};
+    }
+    return {};
+}
+
+std::optional<bool> autostartConditionHolds(const AutostartCondition& condition, const fs::path& configHome,
+                                            const CommandRunner::Tool& tool, const fs::path& toolRoot, double timeout)
+{
+    using Kind = AutostartCondition::Kind;
+    switch (condition.kind) {
+    case Kind::ifExists:
+    case Kind::unlessExists: {
+        const fs::path file = condition.subject.toStdString();
+        if (!file.is_absolute() && configHome.empty())
+            return std::nullopt;
+        std::error_code error;
+        const bool exists = fs::exists(file.is_absolute() ? file : configHome / file, error);
+        return exists == (condition.kind == Kind::ifExists);
+    }
+    case Kind::setting: {
+        if (condition.subject.isEmpty() || condition.key.isEmpty())
+            return false;
+        const QString gsettings = QString::fromStdString((toolRoot / "usr/bin/gsettings").string());
+        const QStringList arguments{QStringLiteral("get"), condition.subject, condition.key};
+        const SecurityChecks::ToolResult answer =
+            (tool ? tool : CommandRunner::Tool(&CommandRunner::run))(gsettings, arguments, timeout).result();
+        if (!answer || answer->timedOut)
+            return std::nullopt;
+        // A schema or key that is not there (the tool refuses), or a value that is no boolean.
+        return SecurityChecks::parseGsettingsBoolean(answer).value_or(false);
+    }
+    case Kind::ifSession:
+    case Kind::unlessSession:
+        return std::nullopt;
+    case Kind::unknown:
+        return false;
+    }
+    return std::nullopt;
 }
 
 // ---- reading the folders ----
@@ -648,9 +809,17 @@ std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const 
     if (const auto tryExec = entry.string(kEntryGroup, QStringLiteral("TryExec")); tryExec && !tryExec->trimmed().isEmpty())
         read.tryExec = tryExec->trimmed();
     if (const auto exec = entry.string(kEntryGroup, QStringLiteral("Exec"))) {
-        if (const std::optional<QStringList> arguments = platform::execArguments(*exec))
+        if (const std::optional<QStringList> arguments = platform::execArguments(*exec)) {
             read.programs = commandPrograms(*arguments);
+            read.script = shellScript(*arguments);
+        }
     }
+    // Only GNOME's session reads the condition; other desktops start the entry regardless.
+    if (const auto condition = entry.string(kEntryGroup, QStringLiteral("AutostartCondition"));
+        condition && SecurityChecks::currentDesktop(sources.currentDesktops) == SecurityChecks::Desktop::gnome)
+        read.conditionHolds = autostartConditionHolds(parseAutostartCondition(*condition),
+                                                      sources.userAutostart.parent_path(), sources.runTool,
+                                                      sources.toolRoot, sources.toolTimeout);
     if (const auto name = entry.localizedString(kEntryGroup, QStringLiteral("Name"), currentLocale(sources));
         name && !name->trimmed().isEmpty())
         read.name = *name;
@@ -663,8 +832,18 @@ namespace {
 // gone fails to start.
 bool entryProgramMissing(const AutostartEntry& entry, const Sources& sources)
 {
-    return isProgramMissing(entry.programs, sources.programFolders)
-        || (entry.tryExec && isProgramAbsent(*entry.tryExec, sources.programFolders));
+    const bool programMissing = entry.script
+        ? isScriptAbsent(*entry.script, sources.workingFolder, sources.programFolders)
+        : isProgramMissing(entry.programs, sources.programFolders);
+    return programMissing || (entry.tryExec && isProgramAbsent(*entry.tryExec, sources.programFolders, true));
+}
+
+// What the row says of an entry's program and condition. A program seen running is there,
+// whatever the folders say.
+void markWhatStopsIt(StartupItem& item, const AutostartEntry& entry, const Sources& sources)
+{
+    item.isProgramMissing = item.isRunning != true && entryProgramMissing(entry, sources);
+    item.isConditionUnmet = entry.conditionHolds == false;
 }
 
 } // namespace
@@ -693,7 +872,7 @@ std::optional<StartupItem> parseAutostartEntry(const fs::path& file, const fs::p
     item.displayName = entry->name.value_or(appName(id, item.programPath));
     item.vendor = vendorName(id, item.programPath);
     item.isRunning = isAnyProgramRunning(entry->programs, running);
-    item.isProgramMissing = entryProgramMissing(*entry, sources);
+    markWhatStopsIt(item, *entry, sources);
     return item;
 }
 
@@ -860,7 +1039,8 @@ std::vector<StartupItem> scanSystemAutostart(const Sources& sources, const std::
         item.displayName = shown.name.value_or(system->name.value_or(appName(entry.id, item.programPath)));
         item.vendor = vendorName(entry.id, item.programPath);
         item.isRunning = isAnyProgramRunning(shown.programs, running);
-        item.isProgramMissing = !item.isBroken && entryProgramMissing(shown, sources);
+        if (!item.isBroken)
+            markWhatStopsIt(item, shown, sources);
         items.push_back(std::move(item));
     }
     sortIfAsked(items, sources);

@@ -41,6 +41,10 @@ struct Sources {
     // Where a program named without a folder (Exec=tray, TryExec=tray) is looked for: fixed
     // folders, never the user's PATH. Empty: such a name is never marked missing.
     std::vector<std::filesystem::path> programFolders;
+    // The folder the session starts its entries in, the home folder: a script a shell runs by a
+    // relative name ("sh start.sh") is looked up from there. Empty: such a script is never
+    // marked missing.
+    std::filesystem::path workingFolder;
     uid_t user = 0;
     double toolTimeout = 5.0;
     // Runs systemctl; empty: CommandRunner::run, both lists at once.
@@ -53,7 +57,8 @@ struct Sources {
     std::filesystem::path directory(StartupItem::Scope scope) const;
 
     static Sources forThisMachine();
-    // The system's program folders, and the user's own ~/.local/bin that the session adds.
+    // The system's program folders, and the user's own ~/.local/bin and ~/bin that the session
+    // adds.
     static std::vector<std::filesystem::path> standardProgramFolders(const std::filesystem::path& home);
 };
 
@@ -112,12 +117,43 @@ std::optional<bool> isProgramRunning(const std::optional<QString>& program, cons
 std::optional<bool> isAnyProgramRunning(const QStringList& programs, const std::optional<QSet<QString>>& running);
 // Whether `program` is one of those helpers, by file name.
 bool isCommandHelper(const QString& program);
+// The script a shell is given to run ("bash start.sh"), as written; nothing for any other line.
+std::optional<QString> shellScript(const QStringList& arguments);
 // Whether `program` is not there: an absolute path that does not exist (a link to nothing
 // counts as not there), or a plain name that none of `programFolders` holds. A relative path,
-// and anything a folder that cannot be read leaves open, counts as there.
-bool isProgramAbsent(const QString& program, const std::vector<std::filesystem::path>& programFolders);
+// and anything a folder that cannot be read leaves open, counts as there. `mustBeExecutable`
+// (a TryExec program): a file that is there but that the user may not execute counts as not
+// there too.
+bool isProgramAbsent(const QString& program, const std::vector<std::filesystem::path>& programFolders,
+                     bool mustBeExecutable = false);
+// Whether a script a shell runs is not there: an absolute path that does not exist, or a
+// relative one that exists neither below `workingFolder` nor, for a plain name, in any of
+// `programFolders` (where a shell also looks). Never for an empty `workingFolder`.
+bool isScriptAbsent(const QString& script, const std::filesystem::path& workingFolder,
+                    const std::vector<std::filesystem::path>& programFolders);
 // Whether the first of `programs` that is not a helper is absent (isProgramAbsent).
 bool isProgramMissing(const QStringList& programs, const std::vector<std::filesystem::path>& programFolders);
+
+// GNOME's start condition of an autostart entry (AutostartCondition), as its session reads it:
+//   if-exists <file>, unless-exists <file>   a file of the config home, or an absolute path
+//   GSettings <schema> <key>                  a boolean setting
+//   GNOME3 if-session <name>, unless-session  the session's name
+// The words of the kinds are compared without regard to case; anything else is unknown.
+struct AutostartCondition {
+    enum class Kind { ifExists, unlessExists, setting, ifSession, unlessSession, unknown };
+    Kind kind = Kind::unknown;
+    QString subject;   // the file, the schema or the session's name
+    QString key;       // the setting's key
+};
+AutostartCondition parseAutostartCondition(const QString& text);
+// Whether a condition holds on GNOME: a file's existence below `configHome`; a setting through
+// "gsettings get" (the settings reader of the security checks) run by `tool` from below
+// `toolRoot`, where a schema or key that is not there, or that is no boolean, counts as false.
+// Nothing when it cannot be told: the setting not read, the session's name (which only the
+// session knows). An unknown condition is false: the session never starts such an entry.
+std::optional<bool> autostartConditionHolds(const AutostartCondition& condition, const std::filesystem::path& configHome,
+                                            const CommandRunner::Tool& tool, const std::filesystem::path& toolRoot,
+                                            double timeout);
 
 // ---- reading the folders ----
 
@@ -128,7 +164,11 @@ struct AutostartEntry {
     bool forThisDesktop = true;    // OnlyShowIn and NotShowIn allow the current desktop
     bool isSwitchedOff = false;    // Hidden=true, or X-GNOME-Autostart-enabled=false
     QStringList programs;          // commandPrograms of Exec; empty without a usable Exec
+    std::optional<QString> script;    // the script a shell of Exec runs (shellScript)
     std::optional<QString> tryExec;   // the program that must be installed for the entry to start
+    // On GNOME, whether its AutostartCondition holds; nothing without one, elsewhere, or when
+    // it cannot be told.
+    std::optional<bool> conditionHolds;
     std::optional<QString> name;   // Name in the wanted language, when not blank
 
     // An application that names a program: it starts when switched on.

@@ -81,6 +81,14 @@ TEST(DesktopEntry, ExecLinesSplitAsTheQuotingRulesSay)
         {"say \"a \\\"quoted\\\" \\$HOME\" 100%%", QStringList{"say", "a \"quoted\" $HOME", "100%"}},
         {"\"open", std::nullopt},
         {"   ", QStringList{}},
+        // Split as the launcher splits: single quotes keep everything, a backslash outside quotes
+        // keeps the next character, "#" starts a comment, and field codes go first, even quoted.
+        {"sh -c 'sleep 10 && exec /usr/bin/id'", QStringList{"sh", "-c", "sleep 10 && exec /usr/bin/id"}},
+        {"echo 'it'\\''s' \"$HOME\"", QStringList{"echo", "it's", "$HOME"}},
+        {"/opt/My\\ App/run --x # started at login", QStringList{"/opt/My App/run", "--x"}},
+        {"sh -c 'echo %U done' \"%f\"", QStringList{"sh", "-c", "echo  done", ""}},
+        {"'open", std::nullopt},
+        {"%F", QStringList{}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::execArguments(QString::fromUtf8(c.exec)), c.arguments) << c.exec;

@@ -2,6 +2,7 @@
 #include "services/StartupToggle.h"
 
 #include "common/Localized.h"
+#include "platform/FileSystemPaths.h"
 #include "support/StartupFolders.h"
 #include "support/TempDir.h"
 
@@ -118,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, CommandProgramsTable, ::testing::Values(
     ProgramsCase{"ShellThroughEnv", {"/usr/bin/env", "LANG=C", "sh", "-c", "exec foo"}, {"foo"}},
     ProgramsCase{"ShellScript", {"sh", "/home/u/start.sh"}, {"/home/u/start.sh"}},
     ProgramsCase{"OnlyHelpers", {"sh", "-c", "sleep 30"}, {"sleep"}},
+    ProgramsCase{"BuiltinsAreNotPrograms", {"bash", "-c", "umask 077; ulimit -n 4096; trap '' HUP; exec app"}, {"app"}},
+    ProgramsCase{"RedirectingExec", {"sh", "-c", "exec > \"$HOME/log\" 2>&1; exec 3<&0; 2>/dev/null app --x"}, {"app"}},
+    ProgramsCase{"OnlyBuiltins", {"/bin/sh", "-c", "umask 022; alias x=y"}, {"/bin/sh"}},
     ProgramsCase{"BrokenQuote", {"sh", "-c", "'unterminated"}, {}},
     ProgramsCase{"BareShell", {"bash"}, {"bash"}},
     ProgramsCase{"Nothing", {}, {}}),
@@ -260,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, RunningByOwnPrograms, ::testing::Values(
 // keeps its switch, and the switch still works.
 TEST_F(StartupFolders, AnEntryWhoseProgramIsNotThereIsMarkedAndCanStillBeSwitched)
 {
-    m_dir.writeText("bin/tray", "x");
+    ::chmod(m_dir.writeText("bin/tray", "x").c_str(), 0755);
     m_sources.programFolders = {m_dir / "no-such-folder", m_dir / "bin"};
     const fs::path kept = m_dir.writeText("home/Applications/Kept.AppImage", "x");
     const fs::path gone = m_dir / "home/Applications/KeePassXC-2.7.7-x86_64.AppImage";
@@ -317,6 +321,120 @@ TEST(StartupItems, APlainNameIsJudgedOnlyInTheGivenFolders)
     EXPECT_TRUE(StartupItems::isProgramAbsent(QStringLiteral("ghost-tray"), {dir / "bin"}));
     dir.writeText("sbin/ghost-tray", "x");
     EXPECT_FALSE(StartupItems::isProgramAbsent(QStringLiteral("ghost-tray"), {dir / "bin", dir / "sbin"}));
+}
+
+// Entries read as the session reads them, on a fixture home under GNOME: Exec split by the
+// launcher's shell rules, the first real program past the shell's built-ins, a script looked up
+// from the home folder, ~/bin among the program folders, a TryExec that must be executable, and
+// the session's start condition. "@" in a line stands for the fixture's folder.
+struct DesktopReadCase {
+    const char* name;
+    const char* lines;                  // the entry's lines after Type
+    std::optional<const char*> program; // the item's program; nothing: the entry starts nothing
+    bool missing = false;
+    bool conditionUnmet = false;
+    std::optional<bool> running = false;
+};
+
+class EntriesReadAsTheSessionReadsThem : public StartupFolders,
+                                         public ::testing::WithParamInterface<DesktopReadCase> {
+protected:
+    EntriesReadAsTheSessionReadsThem()
+    {
+        for (const char* program : {"usr/bin/id", "usr/bin/sh", "usr/bin/bash", "home/bin/tray-helper"})
+            executable(program);
+        m_dir.writeText("home/bin/notes.txt", "not a program");
+        m_dir.writeText("home/start.sh", "#!/bin/sh\n");
+        m_dir.writeText("home/.config/gnome-initial-setup-done", "yes");
+        tool("usr/bin/gsettings",
+             "case \"$1 $2 $3\" in\n"
+             "'get org.gnome.desktop.a11y.applications screen-keyboard-enabled') echo true ;;\n"
+             "'get org.example.tray show-at-login') echo false ;;\n"
+             "'get org.example.tray size') echo 'uint32 5' ;;\n"
+             "*) echo 'No such schema' >&2; exit 1 ;;\n"
+             "esac");
+        process("100", "/opt/cargo/bin/cargo-tray", std::string("cargo-tray\0", 11));
+        // The system's folders of the fixture, then the home's own as this machine gives them.
+        m_sources.programFolders = {m_dir / "usr/bin"};
+        for (const fs::path& folder : StartupItems::Sources::standardProgramFolders(m_dir / "home"))
+            if (platform::liesInside(folder, m_dir.path()))
+                m_sources.programFolders.push_back(folder);
+        m_sources.workingFolder = m_dir / "home";
+    }
+    void executable(const std::string& path) const
+    {
+        ::chmod(m_dir.writeText(path, "#!/bin/sh\n").c_str(), 0755);
+    }
+    std::string here(std::string text) const
+    {
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1))
+            text.replace(at, 1, m_dir.path().native());
+        return text;
+    }
+};
+
+TEST_P(EntriesReadAsTheSessionReadsThem, ProgramMissingAndConditionAsTheSessionSees)
+{
+    const DesktopReadCase& c = GetParam();
+    user("item.desktop", entry("Name=Item\n" + here(c.lines)));
+    const std::vector<StartupItem> items = StartupItems::scan(m_sources);
+    ASSERT_EQ(items.size(), 1u);
+    const StartupItem& item = items.front();
+    EXPECT_EQ(item.isBroken, !c.program);
+    if (c.program) {
+        EXPECT_EQ(item.programPath, QString::fromStdString(here(*c.program)));
+    }
+    EXPECT_EQ(item.isProgramMissing, c.missing);
+    EXPECT_EQ(item.isConditionUnmet, c.conditionUnmet);
+    EXPECT_EQ(item.isRunning, c.running);
+    EXPECT_FALSE(item.isRunning == true && item.isProgramMissing) << "a running program is there";
+    EXPECT_EQ(item.isEnabled, !item.isBroken) << "neither a missing program nor a condition changes the switch";
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupItems, EntriesReadAsTheSessionReadsThem, ::testing::Values(
+    DesktopReadCase{"SingleQuotedCommand", "Exec=sh -c 'sleep 10 && exec @/usr/bin/id'\n", "@/usr/bin/id"},
+    DesktopReadCase{"SingleQuotedCommandGone", "Exec=sh -c 'sleep 10 && exec @/usr/bin/gone'\n", "@/usr/bin/gone", true},
+    DesktopReadCase{"QuoteInsideQuotes", "Exec=sh -c \"exec '@/usr/bin/id' --name \\\\\"x y\\\\\"\"\n", "@/usr/bin/id"},
+    DesktopReadCase{"BrokenQuote", "Exec=sh -c 'exec id\n", std::nullopt, false, false, std::nullopt},
+    DesktopReadCase{"BuiltinsFirst",
+                    "Exec=sh -c \"umask 077; ulimit -c 0; trap '' HUP; alias ll=ls; eval true; "
+                    "exec >/dev/null 2>&1; exec id\"\n", "id"},
+    DesktopReadCase{"BuiltinsOnly", "Exec=sh -c 'umask 022'\n", "sh"},
+    DesktopReadCase{"ProgramInHomeBin", "Exec=tray-helper --quiet\n", "tray-helper"},
+    DesktopReadCase{"ProgramNowhere", "Exec=ghost-tray\n", "ghost-tray", true},
+    DesktopReadCase{"ScriptFromTheHome", "Exec=bash start.sh\n", "start.sh"},
+    DesktopReadCase{"ScriptOfTheShell", "Exec=sh -e start.sh --now\n", "start.sh"},
+    DesktopReadCase{"ScriptGone", "Exec=bash scripts/gone.sh\n", "scripts/gone.sh", true},
+    DesktopReadCase{"TryExecExecutable", "TryExec=tray-helper\nExec=id\n", "id"},
+    DesktopReadCase{"TryExecNotExecutable", "TryExec=@/home/bin/notes.txt\nExec=id\n", "id", true},
+    DesktopReadCase{"TryExecPlainNotExecutable", "TryExec=notes.txt\nExec=id\n", "id", true},
+    DesktopReadCase{"RunningIsThere", "Exec=cargo-tray --daemon\n", "cargo-tray", false, false, true},
+    DesktopReadCase{"SettingOn",
+                    "Exec=id\nAutostartCondition=GSettings org.gnome.desktop.a11y.applications screen-keyboard-enabled\n",
+                    "id"},
+    DesktopReadCase{"SettingOff", "Exec=id\nAutostartCondition=GSettings org.example.tray show-at-login\n", "id", false, true},
+    DesktopReadCase{"SettingNotBoolean", "Exec=id\nAutostartCondition=GSettings org.example.tray size\n", "id", false, true},
+    DesktopReadCase{"SettingWithoutSchema", "Exec=id\nAutostartCondition=GSettings org.example.gone key\n", "id", false, true},
+    DesktopReadCase{"UnlessFileExists", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n", "id", false, true},
+    DesktopReadCase{"IfFileExists", "Exec=id\nAutostartCondition=if-exists gnome-initial-setup-done\n", "id"},
+    DesktopReadCase{"IfFileGone", "Exec=id\nAutostartCondition=if-exists @/home/.config/gone\n", "id", false, true},
+    DesktopReadCase{"SessionNameUntold", "Exec=id\nAutostartCondition=GNOME3 if-session gnome\n", "id"},
+    DesktopReadCase{"UnknownCondition", "Exec=id\nAutostartCondition=GNOME3 if-session-setting x\n", "id", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The condition is GNOME's: other desktops start the entry whatever it says, and run no tool for it.
+TEST_F(StartupFolders, OnlyGnomeReadsTheStartCondition)
+{
+    tool("usr/bin/gsettings", "touch \"$0.ran\"; echo false");
+    user("item.desktop", entry("Name=Item\nExec=id\nAutostartCondition=GSettings org.example.tray show-at-login\n"));
+    for (const char* desktop : {"KDE", "XFCE", "ubuntu:GNOME"}) {
+        m_sources.currentDesktops = QString::fromLatin1(desktop).split(QLatin1Char(':'));
+        const std::vector<StartupItem> items = StartupItems::scan(m_sources);
+        ASSERT_EQ(items.size(), 1u);
+        const bool gnome = QString::fromLatin1(desktop).contains(QLatin1String("GNOME"));
+        EXPECT_EQ(items.front().isConditionUnmet, gnome) << desktop;
+        EXPECT_EQ(fs::exists(m_dir / "tools/usr/bin/gsettings.ran"), gnome) << desktop;
+    }
 }
 
 TEST_F(StartupFolders, RunningStateIsUnknownWithoutAProcessList)

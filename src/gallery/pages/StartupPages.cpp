@@ -41,6 +41,12 @@ StartupItem missingProgram(StartupItem i)
     return i;
 }
 
+StartupItem conditionUnmet(StartupItem i)
+{
+    i.isConditionUnmet = true;
+    return i;
+}
+
 StartupItem userUnit(StartupItem i)
 {
     i.kind = StartupItem::Kind::systemdUnit;
@@ -67,6 +73,8 @@ std::vector<StartupItem> sampleList()
         item(Scope::globalAgent, "blueman", "Blueman Applet", system, true, QStringLiteral("/usr/bin/blueman-applet"), true),
         item(Scope::globalAgent, "print-applet", "Print Queue Applet", system, true,
              QStringLiteral("/usr/share/system-config-printer/applet.py")),
+        conditionUnmet(item(Scope::globalAgent, "onboard-autostart", "Onboard", system, true,
+                            QStringLiteral("/usr/bin/onboard"), false)),
         item(Scope::globalDaemon, "cups", "CUPS Scheduler", units, true, QStringLiteral("/usr/sbin/cupsd"), true),
         item(Scope::globalDaemon, "ssh", "OpenBSD Secure Shell server", units, true, QStringLiteral("/usr/sbin/sshd")),
     };

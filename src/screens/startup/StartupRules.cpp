@@ -95,8 +95,9 @@ RowLook rowLook(const StartupItem& item, const std::optional<StartupToggleError>
     RowLook look;
     look.symbol = scopeIcon(item.scope);
     const bool switchable = !refusal;
-    // An entry whose program is not there never starts, whatever its switch says.
-    const bool starts = item.isEnabled && !item.isProgramMissing;
+    // An entry whose program is not there, or whose condition does not hold, does not start,
+    // whatever its switch says.
+    const bool starts = item.isEnabled && !item.isProgramMissing && !item.isConditionUnmet;
     look.tile = !switchable ? Tile::locked : starts ? Tile::enabled : Tile::disabled;
     look.switchOn = item.isEnabled;
     look.switchEnabled = switchable && !busy;
@@ -110,6 +111,8 @@ RowLook rowLook(const StartupItem& item, const std::optional<StartupToggleError>
         look.tags.push_back({QStringLiteral("speed.tag.linked"), Tone::secondary});
     if (item.isProgramMissing)
         look.tags.push_back({QStringLiteral("speed.tag.programMissing"), Tone::warning});
+    if (item.isConditionUnmet)
+        look.tags.push_back({QStringLiteral("speed.tag.conditionUnmet"), Tone::secondary});
     return look;
 }
 

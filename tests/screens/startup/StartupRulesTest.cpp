@@ -88,18 +88,28 @@ TEST(StartupRules, TagsOnlyForAKnownRunningStateAndALinkOut)
     EXPECT_EQ(look.tags[1].tone, Tone::secondary);
 }
 
-TEST(StartupRules, AnEntryWhoseProgramIsGoneSaysSoAndStaysSwitchable)
+// A program that is gone, or a start condition that does not hold: the row says which, and
+// stays switchable.
+TEST(StartupRules, AnEntryThatDoesNotStartSaysWhyAndStaysSwitchable)
 {
-    StartupItem item;
-    item.isProgramMissing = true;
-    const R::RowLook look = R::rowLook(item, std::nullopt, false);
-    ASSERT_EQ(look.tags.size(), 1u);
-    EXPECT_EQ(look.tags[0].key, QStringLiteral("speed.tag.programMissing"));
-    EXPECT_EQ(look.tags[0].tone, Tone::warning);
-    EXPECT_TRUE(look.switchEnabled);
-    // Switched on, yet never started: the switch says on, the tile says it does not start.
-    EXPECT_TRUE(look.switchOn);
-    EXPECT_EQ(look.tile, R::Tile::disabled);
+    const struct {
+        bool programMissing;
+        const char* tag;
+        Tone tone;
+    } cases[] = {{true, "speed.tag.programMissing", Tone::warning}, {false, "speed.tag.conditionUnmet", Tone::secondary}};
+    for (const auto& c : cases) {
+        StartupItem item;
+        item.isProgramMissing = c.programMissing;
+        item.isConditionUnmet = !c.programMissing;
+        const R::RowLook look = R::rowLook(item, std::nullopt, false);
+        ASSERT_EQ(look.tags.size(), 1u) << c.tag;
+        EXPECT_EQ(look.tags[0].key, QLatin1String(c.tag));
+        EXPECT_EQ(look.tags[0].tone, c.tone) << c.tag;
+        EXPECT_TRUE(look.switchEnabled) << c.tag;
+        // Switched on, yet not started: the switch says on, the tile says it does not start.
+        EXPECT_TRUE(look.switchOn) << c.tag;
+        EXPECT_EQ(look.tile, R::Tile::disabled) << c.tag;
+    }
 }
 
 // Each section names where its items live: the user's units are never shown under the
