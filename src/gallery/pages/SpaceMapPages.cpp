@@ -134,7 +134,20 @@ QWidget* screen(State state)
 {
     static NoReveal reveal;
     const bool measuring = state == State::measuring || state == State::stopped;
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     auto* view = new SpaceMapView(std::make_shared<SampleSpaceMap>(measuring), kHome, reveal);
+    auto* header = new ScreenHeader(NavItem::spaceMap);
+    header->setActions(view->headerActions(), view);
+    column->addWidget(header);
+    column->addWidget(view, 1);
+    // The screen is driven while it is up, as in the window: what it shows then lays itself out
+    // as it changes (the status line above all), as it never does in a screen not yet shown.
+    page->resize(960, 720);
+    page->show();
+
     SpaceMapViewModel& model = view->model();
     model.start();
     const auto settled = [&model] { return !model.isLoading(); };
@@ -159,16 +172,8 @@ QWidget* screen(State state)
         waitFor(settled);
         break;
     }
-
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* header = new ScreenHeader(NavItem::spaceMap);
-    header->setActions(view->headerActions(), view);
-    column->addWidget(header);
-    column->addWidget(view, 1);
-    return page;
+    QCoreApplication::processEvents();
+    return page;   // the gallery's frame takes it in, and shows it again there
 }
 
 const bool registered = registerGalleryPages({
