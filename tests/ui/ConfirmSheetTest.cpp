@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -207,6 +208,82 @@ TEST(ActivationKeys, AReleaseWhoseButtonGoesBeforeItActsPressesNothing)
         support::settleKeys();
     }
     EXPECT_EQ(confirmed, 0);
+}
+
+// A click that takes the focus while a key is down ends that key's stroke too: the release on
+// the clicked button, and the click itself (let go beside the button), press nothing.
+TEST(ActivationKeys, AClickBetweenPressAndReleaseEndsTheStroke)
+{
+    QDialog dialog;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto* confirm = new QPushButton(QStringLiteral("End Process"), &dialog);
+    confirm->move(0, 40);
+    int cancelled = 0;
+    int confirmed = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelled; });
+    QObject::connect(confirm, &QPushButton::clicked, [&] { ++confirmed; });
+    new ActivationKeyGuard(&dialog, cancel);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const support::KeyStroke& stroke : support::buttonKeyStrokes()) {
+        if (stroke.name.find("PressedAndReleased") == std::string::npos)
+            continue;
+        SCOPED_TRACE(stroke.name);
+        cancel->setFocus();
+        support::sendKey(cancel, stroke.keys[0]);
+        QTest::mousePress(confirm, Qt::LeftButton, {}, confirm->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), confirm) << "the click took the focus";
+        support::sendKey(confirm, stroke.keys[1]);
+        QTest::mouseRelease(confirm, Qt::LeftButton, {}, QPoint(-20, -20));
+        support::settleKeys();
+    }
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(confirmed, 0);
+}
+
+// A sheet whose default waits for the sheet's own work, as an app's review waits for its search.
+class WaitingSheet : public Sheet {
+public:
+    WaitingSheet() : Sheet({})
+    {
+        auto* row = new QHBoxLayout(this);
+        close = new QPushButton(QStringLiteral("Close"));
+        other = new QPushButton(QStringLiteral("Show"));
+        confirm = new QPushButton(QStringLiteral("Move to Trash"));
+        for (QPushButton* button : {close, other, confirm}) {
+            button->setAutoDefault(false);
+            row->addWidget(button);
+        }
+        confirm->setEnabled(false);
+        setDefaultButton(confirm);
+    }
+    void workEnded()
+    {
+        confirm->setEnabled(true);
+        focusDefaultButton();
+    }
+
+    QPushButton* close;
+    QPushButton* other;
+    QPushButton* confirm;
+};
+
+TEST(SheetFocus, AWaitingDefaultTakesTheFocusUnlessThePersonMovedIt)
+{
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "left alone");
+        WaitingSheet sheet;
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        ASSERT_EQ(QApplication::focusWidget(), sheet.close) << "the first control that can be pressed";
+        if (moved)
+            QTest::keyClick(sheet.close, Qt::Key_Tab);
+        QWidget* before = QApplication::focusWidget();
+        sheet.workEnded();
+        EXPECT_EQ(QApplication::focusWidget(), moved ? before : sheet.confirm);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfirmSheet, ConfirmSheetReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
