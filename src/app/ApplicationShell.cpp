@@ -2,7 +2,6 @@
 
 #include "app/MainWindow.h"
 #include "app/NavigationModel.h"
-#include "app/SystemTrayBackend.h"
 #include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "common/SettingsStore.h"
@@ -19,16 +18,14 @@ ApplicationShell::ApplicationShell(AppServices& services, LocalizationManager& l
     , m_services(services)
     , m_localization(localization)
     , m_navigation(std::make_unique<NavigationModel>())
-    , m_trayHostAvailable(&SystemTrayBackend::systemTrayAvailable)
 {
     applyLanguage();
     // Light, dark or the desktop's choice, from the appearance setting, before the first paint.
     Appearance::shared().follow(*m_services.settings);
     m_window = std::make_unique<MainWindow>(
-        ScreenContext{m_services, *m_navigation, m_localization, true}, std::move(factory));
+        ScreenContext{m_services, *m_navigation, m_localization, true, &m_trayStatus}, std::move(factory));
     connect(&m_localization, &LocalizationManager::languageChanged, this, &ApplicationShell::applyLanguage);
-    connect(m_services.settings.get(), &SettingsStore::menuBarMonitorChanged, this,
-            &ApplicationShell::applyClosePolicy);
+    connect(&m_trayStatus, &TrayStatus::changed, this, &ApplicationShell::applyClosePolicy);
     applyClosePolicy();
 }
 
@@ -49,12 +46,6 @@ void ApplicationShell::shutdown()
     RemovalQueue::shared().drain();
 }
 
-void ApplicationShell::setTrayHostCheck(std::function<bool()> check)
-{
-    m_trayHostAvailable = std::move(check);
-    applyClosePolicy();
-}
-
 void ApplicationShell::applyLanguage()
 {
     // Application-wide, so menus, dialogs and message boxes follow as well as the window.
@@ -67,8 +58,7 @@ void ApplicationShell::applyLanguage()
 
 void ApplicationShell::applyClosePolicy()
 {
-    // With the monitor on, the status item is the way back to the window; without it (or on a
-    // desktop with no tray to show it in), a process with no window would be unreachable.
-    const bool trayItemShown = m_services.settings->menuBarMonitor() && m_trayHostAvailable();
-    QApplication::setQuitOnLastWindowClosed(!trayItemShown);
+    // The status item in a tray is the way back to the window; without it (the monitor off, or
+    // no tray to show it in, or none yet) a process with no window would be unreachable.
+    QApplication::setQuitOnLastWindowClosed(m_trayStatus.placement() == TrayPlacement::nowhere);
 }

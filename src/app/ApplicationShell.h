@@ -2,6 +2,7 @@
 
 #include "app/QtTranslations.h"
 #include "app/ScreenFactory.h"
+#include "app/TrayStatus.h"
 
 #include <QObject>
 
@@ -16,8 +17,8 @@ class NavigationModel;
 // The running application around its one window: the navigation (starting at the dashboard),
 // the window, the language it speaks (Qt's own texts and the fonts included) and the appearance
 // it is drawn in, and the life-cycle rules. Closing the
-// last window quits unless the menu-bar monitor is on (then the process stays with its status
-// item); quitting from anywhere waits for the removal batches already confirmed.
+// last window quits unless the status item is in a tray (then the process stays with it, as the
+// way back to the window); quitting from anywhere waits for the removal batches already confirmed.
 class ApplicationShell : public QObject {
     Q_OBJECT
 public:
@@ -36,9 +37,9 @@ public:
     // queue has run every batch submitted so far. Called once the event loop has ended.
     void shutdown();
 
-    // Whether the desktop has a tray to show the status item in (the system's answer unless a
-    // test says otherwise); without one, closing the last window quits even with the monitor on.
-    void setTrayHostCheck(std::function<bool()> check);
+    // Where the status item is and whether a tray runs, kept up to date by the item's owner; the
+    // quit rule and the settings screen follow it. Nothing reports into it until then: no item.
+    TrayStatus& trayStatus() { return m_trayStatus; }
 
 private:
     void applyLanguage();
@@ -47,7 +48,7 @@ private:
     AppServices& m_services;
     LocalizationManager& m_localization;
     std::unique_ptr<NavigationModel> m_navigation;
+    TrayStatus m_trayStatus;
     std::unique_ptr<MainWindow> m_window;
-    std::function<bool()> m_trayHostAvailable;
     QtTranslations m_qtTranslations;
 };

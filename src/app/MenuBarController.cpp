@@ -24,6 +24,7 @@ MenuBarController::MenuBarController(MenuBarMonitorViewModel& vm, SettingsStore&
         if (m_installed)
             m_backend->retranslate();
     });
+    m_backend->setTrayChangedHandler([this] { reportTray(); });
 }
 
 MenuBarController::~MenuBarController()
@@ -41,6 +42,18 @@ void MenuBarController::followMonitorSetting()
     };
     apply(m_settings.menuBarMonitor());
     connect(&m_settings, &SettingsStore::menuBarMonitorChanged, this, apply);
+}
+
+void MenuBarController::reportTrayTo(TrayStatus& status)
+{
+    m_trayStatus = &status;
+    reportTray();
+}
+
+void MenuBarController::reportTray()
+{
+    if (m_trayStatus)
+        m_trayStatus->update(m_backend->placement(), m_backend->isHostAvailable());
 }
 
 double MenuBarController::clampedFontSize(double points)

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/TrayStatus.h"
+
 #include <functional>
 #include <memory>
 
@@ -33,6 +35,9 @@ public:
     // Installs or removes the item now by the monitor setting, and again on every change of it.
     void followMonitorSetting();
 
+    // Keeps `status` in step with where the item is and whether a tray runs, from now on.
+    void reportTrayTo(TrayStatus& status);
+
     // Shows the item and starts sampling; does nothing while installed.
     void install();
     // Stops sampling and takes the item away; safe when nothing is installed.
@@ -55,6 +60,7 @@ public:
 
 private:
     void quit();
+    void reportTray();
 
     MenuBarMonitorViewModel& m_vm;
     SettingsStore& m_settings;
@@ -65,4 +71,5 @@ private:
     bool m_installed = false;
     std::function<void()> m_open;
     std::function<void()> m_quit;
+    QPointer<TrayStatus> m_trayStatus;
 };

@@ -2,6 +2,7 @@
 
 #include "app/MenuBarStatusText.h"
 #include "app/SettingsForm.h"
+#include "app/TrayStatus.h"
 #include "common/Localized.h"
 #include "common/MenuBarDisplayStyle.h"
 #include "common/MenuBarRefreshRate.h"
@@ -152,7 +153,7 @@ QWidget* metricLabel(MenuBarMetric metric)
 
 } // namespace
 
-MenuBarPreferences::MenuBarPreferences(SettingsStore& settings, bool trayHostAvailable, SensorReader readSensors,
+MenuBarPreferences::MenuBarPreferences(SettingsStore& settings, const TrayStatus* tray, SensorReader readSensors,
                                        QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
@@ -168,10 +169,13 @@ MenuBarPreferences::MenuBarPreferences(SettingsStore& settings, bool trayHostAva
 
     form->addWidget(toggle(QStringLiteral("set.showMenuBarMonitor"), m_settings, m_settings.menuBarMonitor(),
                            &SettingsStore::setMenuBarMonitor, &SettingsStore::menuBarMonitorChanged));
-    if (!trayHostAvailable) {
+    if (tray) {
+        // Trays come and go with their panels: the note follows while the screen is open.
         auto* note = new ThemedLabel(localized(QStringLiteral("tray.noHost")), Theme::fontCallout(), Theme::warning());
         note->setObjectName(QStringLiteral("noTrayHost"));
         note->setWordWrap(true);
+        note->setHidden(tray->isTrayAvailable());
+        connect(tray, &TrayStatus::changed, note, [note, tray] { note->setHidden(tray->isTrayAvailable()); });
         form->addWidget(note);
     }
 

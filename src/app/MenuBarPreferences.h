@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QVBoxLayout;
 class SettingsStore;
+class TrayStatus;
 
 // The menu-bar section of the settings screen: whether the status item shows, how its text
 // looks (with a live preview of a fixed sample), how often it samples, the value formats, the
@@ -36,9 +37,9 @@ public:
         bool operator==(const MetricButtons&) const = default;
     };
 
-    // `trayHostAvailable` false adds a note under the switch that this desktop has no tray to
-    // show the item in.
-    MenuBarPreferences(SettingsStore& settings, bool trayHostAvailable, SensorReader readSensors = {},
+    // While `tray` finds no tray to show the item in, a note under the switch says so; none:
+    // nothing is known of the tray, and nothing is said.
+    MenuBarPreferences(SettingsStore& settings, const TrayStatus* tray, SensorReader readSensors = {},
                        QWidget* parent = nullptr);
     ~MenuBarPreferences() override;
 

@@ -2,7 +2,6 @@
 #include "app/NavigationModel.h"
 
 #include "app/SettingsView.h"
-#include "app/SystemTrayBackend.h"
 #include "platform/HomeFolder.h"
 #include "screens/applications/ApplicationsView.h"
 #include "screens/browser/BrowserView.h"
@@ -71,7 +70,7 @@ std::unique_ptr<QWidget> makeScreen(NavItem item, const ScreenContext& context)
         return std::make_unique<ProtectionView>();
     case NavItem::settings:
         return std::make_unique<SettingsView>(*context.services.settings, *context.services.permissions,
-                                              context.localization, SystemTrayBackend::systemTrayAvailable());
+                                              context.localization, context.tray);
     }
     // Only a value outside the enumeration gets here.
     return makeScreen(NavItem::dashboard, context);

@@ -9,6 +9,7 @@ class AppServices;
 class LocalizationManager;
 class NavigationModel;
 class QWidget;
+class TrayStatus;
 
 // What every screen is handed: the container (with its settings store and permission probe),
 // the window's navigation and the language manager. Screens open another destination by
@@ -20,6 +21,9 @@ struct ScreenContext {
     // False stops the live screens (dashboard, processor, memory and hardware monitors) from
     // refreshing on their own; the application always passes true.
     bool automaticallyRefresh = true;
+    // Whether the desktop has a tray for the status item, as the application follows it; none
+    // where nothing follows it (the settings then say nothing about it).
+    const TrayStatus* tray = nullptr;
 };
 
 // Builds the screen of one destination, with a view model of its own. The window calls it for

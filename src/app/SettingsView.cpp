@@ -108,7 +108,7 @@ void select(QComboBox* combo, int value)
 } // namespace
 
 SettingsView::SettingsView(SettingsStore& settings, PermissionManager& permissions, LocalizationManager& localization,
-                           bool trayHostAvailable, MenuBarPreferences::SensorReader readSensors, QWidget* parent)
+                           const TrayStatus* tray, MenuBarPreferences::SensorReader readSensors, QWidget* parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_permissions(permissions)
@@ -161,7 +161,7 @@ SettingsView::SettingsView(SettingsStore& settings, PermissionManager& permissio
     section->addWidget(settingsform::row(localized(QStringLiteral("set.appearance")), appearance));
 
     // 3. The menu-bar monitor draws its own section.
-    page->addWidget(new MenuBarPreferences(m_settings, trayHostAvailable, std::move(readSensors)));
+    page->addWidget(new MenuBarPreferences(m_settings, tray, std::move(readSensors)));
 
     // 4. Temperature.
     section = settingsform::addSection(page, localized(QStringLiteral("set.tempSection")));

@@ -8,6 +8,7 @@ class LocalizationManager;
 class PermissionManager;
 class QComboBox;
 class SettingsStore;
+class TrayStatus;
 
 // The settings screen: language, appearance, the menu-bar monitor, the temperature source,
 // scanning, deletion safety, the access state of three user folders, the safety policy and the
@@ -21,7 +22,7 @@ public:
     static constexpr int kThresholdStep = 10;
 
     SettingsView(SettingsStore& settings, PermissionManager& permissions, LocalizationManager& localization,
-                 bool trayHostAvailable, MenuBarPreferences::SensorReader readSensors = {}, QWidget* parent = nullptr);
+                 const TrayStatus* tray, MenuBarPreferences::SensorReader readSensors = {}, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     // The version shown: the application's, else "1.0".

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+// Where the item is: on the bus for a StatusNotifier host, docked in an embedding tray, or
+// nowhere (hidden, or no tray of either kind to show it in).
+enum class TrayPlacement { nowhere, bus, embedded };
+
 // What the menu-bar monitor needs of the desktop's tray: one item with an icon (which may carry
 // the status text), a tool tip and a menu of Open and Quit. The real one wraps the system tray;
 // tests pass a fake, so they run without a tray host.
@@ -18,8 +22,12 @@ public:
 
     virtual ~StatusItemBackend() = default;
 
-    // Whether the desktop has a tray host to show the item in at all.
+    // Whether the desktop has a tray to show the item in at all, right now.
     virtual bool isHostAvailable() const = 0;
+    // Where the item is right now.
+    virtual TrayPlacement placement() const = 0;
+    // Called after either answer changes: panels start and quit while the program runs.
+    virtual void setTrayChangedHandler(std::function<void()> changed) = 0;
 
     virtual void show(Actions actions) = 0;
     virtual void hide() = 0;

@@ -1,13 +1,14 @@
 #include "app/SystemTrayBackend.h"
 
+#include "app/StatusNotifierHosts.h"
 #include "app/StatusNotifierItem.h"
 #include "app/TrayIconFace.h"
 #include "common/Localized.h"
 #include "platform/SessionBus.h"
+#include "platform/X11EmbeddingTray.h"
 #include "ui/Appearance.h"
 
 #include <QAction>
-#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -21,31 +22,60 @@ namespace {
 // The cell of an embedding tray before it has said how large it is.
 constexpr int kDefaultCell = 22;
 
+std::optional<QDBusConnection> sessionBusIfAny()
+{
+    // Without a session bus, asking for one would start a bus daemon that outlives us.
+    if (!platform::hasSessionBus())
+        return std::nullopt;
+    return QDBusConnection::sessionBus();
+}
+
+std::unique_ptr<platform::EmbeddingTray> displayEmbeddingTray()
+{
+    // Embedding trays are X11 windows; elsewhere (Wayland, offscreen) none can run.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return std::make_unique<platform::X11EmbeddingTray>();
+    return std::make_unique<platform::NoEmbeddingTray>();
+}
+
 } // namespace
 
 SystemTrayBackend::SystemTrayBackend(QObject* parent)
-    : QObject(parent)
+    : SystemTrayBackend(sessionBusIfAny(), displayEmbeddingTray(), parent)
 {
-    connect(&Appearance::shared(), &Appearance::desktopSchemeChanged, this, &SystemTrayBackend::updateIcon);
 }
 
-SystemTrayBackend::SystemTrayBackend(const QDBusConnection& bus, QObject* parent)
-    : SystemTrayBackend(parent)
+SystemTrayBackend::SystemTrayBackend(const QDBusConnection& bus, std::unique_ptr<platform::EmbeddingTray> embedding,
+                                     QObject* parent)
+    : SystemTrayBackend(std::optional<QDBusConnection>(bus), std::move(embedding), parent)
 {
-    m_bus = bus;
-    m_busChosen = true;
+}
+
+SystemTrayBackend::SystemTrayBackend(std::optional<QDBusConnection> bus,
+                                     std::unique_ptr<platform::EmbeddingTray> embedding, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_embedding(embedding ? std::move(embedding) : std::make_unique<platform::NoEmbeddingTray>())
+{
+    connect(&Appearance::shared(), &Appearance::desktopSchemeChanged, this, &SystemTrayBackend::updateIcon);
+    connect(m_embedding.get(), &platform::EmbeddingTray::presenceChanged, this, &SystemTrayBackend::trayChanged);
+    if (m_bus) {
+        m_hosts = new StatusNotifierHosts(*m_bus, this);
+        connect(m_hosts, &StatusNotifierHosts::changed, this, &SystemTrayBackend::trayChanged);
+    }
+    m_reportedAvailable = isHostAvailable();
 }
 
 SystemTrayBackend::~SystemTrayBackend() = default;
 
-bool SystemTrayBackend::systemTrayAvailable()
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 bool SystemTrayBackend::isHostAvailable() const
 {
-    return systemTrayAvailable();
+    return (m_hosts && m_hosts->isHostRegistered()) || m_embedding->isPresent();
+}
+
+void SystemTrayBackend::setTrayChangedHandler(std::function<void()> changed)
+{
+    m_trayChanged = std::move(changed);
 }
 
 QList<QImage> SystemTrayBackend::itemPictures(const QString& value, const QString& label, ColorScheme panel,
@@ -81,29 +111,50 @@ void SystemTrayBackend::show(Actions actions)
     m_actions = std::move(actions);
     m_shown = true;
     makeMenu();
-    if (!m_busChosen) {
-        // Without a session bus, asking for one would start a bus daemon that outlives us.
-        if (platform::hasSessionBus())
-            m_bus = QDBusConnection::sessionBus();
-        m_busChosen = true;
-    }
-    if (m_bus && StatusNotifierItem::watcherIsPresent(*m_bus))
-        showOnBus();
-    if (!onBus())
-        showEmbedded();
-    // A panel started after the program (at login, or restarted) takes the item over from the
-    // embedding tray.
-    if (m_bus && m_bus->isConnected() && !m_watcherStarts) {
-        m_watcherStarts = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"), *m_bus,
-                                                  QDBusServiceWatcher::WatchForRegistration, this);
-        connect(m_watcherStarts, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-            if (m_shown && !onBus())
-                showOnBus();
-        });
-    }
+    trayChanged();
 }
 
-void SystemTrayBackend::showOnBus()
+void SystemTrayBackend::trayChanged()
+{
+    const TrayPlacement before = m_placement;
+    place();
+    const bool available = isHostAvailable();
+    if (available == m_reportedAvailable && m_placement == before)
+        return;
+    m_reportedAvailable = available;
+    if (m_trayChanged)
+        m_trayChanged();
+}
+
+void SystemTrayBackend::place()
+{
+    m_placement = [this] {
+        if (!m_shown) {
+            if (m_item)
+                m_item->withdraw();
+            if (m_tray)
+                m_tray->hide();
+            return TrayPlacement::nowhere;
+        }
+        // A watcher alone draws nothing: the bus only while a host has registered with it.
+        if (m_hosts && m_hosts->isHostRegistered() && showOnBus()) {
+            if (m_tray)
+                m_tray->hide();
+            return TrayPlacement::bus;
+        }
+        if (m_item)
+            m_item->withdraw();
+        // The toolkit's tray icon decides once, when it is made, whether it is an item on the bus
+        // itself: it is made only after a running watcher has said it has no host.
+        if (m_hosts && !m_hosts->isKnown())
+            return TrayPlacement::nowhere;
+        // Shown even while no embedding tray runs: the toolkit docks it when one starts.
+        showEmbedded();
+        return m_embedding->isPresent() ? TrayPlacement::embedded : TrayPlacement::nowhere;
+    }();
+}
+
+bool SystemTrayBackend::showOnBus()
 {
     if (!m_item) {
         m_item = std::make_unique<StatusNotifierItem>(
@@ -114,15 +165,16 @@ void SystemTrayBackend::showOnBus()
                                                  },
                                                  [this](QPoint at) { m_menu->popup(at); }});
     }
+    if (m_item->isPublished())
+        return true;
     retranslate();
     m_item->setLabel(m_title.trimmed());
     m_item->setToolTip(m_toolTip);
     if (!m_item->publish())
-        return;
+        return false;
     // Drawn now that a host may ask for them, which it does only once this turn is over.
     updateIcon();
-    if (m_tray)
-        m_tray->hide();
+    return true;
 }
 
 void SystemTrayBackend::showEmbedded()
@@ -144,10 +196,7 @@ void SystemTrayBackend::showEmbedded()
 void SystemTrayBackend::hide()
 {
     m_shown = false;
-    if (m_item)
-        m_item->withdraw();
-    if (m_tray)
-        m_tray->hide();
+    trayChanged();
 }
 
 void SystemTrayBackend::setTitle(const QString& title)

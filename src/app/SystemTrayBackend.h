@@ -2,6 +2,7 @@
 
 #include "app/StatusItemBackend.h"
 #include "app/TrayIconFace.h"
+#include "platform/EmbeddingTray.h"
 #include "ui/ColorScheme.h"
 
 #include <QDBusConnection>
@@ -10,37 +11,41 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QAction;
-class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
+class StatusNotifierHosts;
 class StatusNotifierItem;
 
-// The status item in the desktop's tray. Where a StatusNotifier watcher runs on the session bus
-// (KDE's panel, GNOME's indicator extension and most other panels) the program publishes the
-// item itself: the hosts draw its picture as a square of the panel's size, so the picture is the
-// first metric's value filling that square, and the whole status text is the item's label, which
-// the hosts that draw labels show beside it. Elsewhere the item is an embedding tray's icon, whose
-// square cell shows the same value, and the application's icon until there is one. The whole text
-// is always the tool tip. The ink follows the desktop's scheme (the panel's), not the one the
-// appearance setting forces on the window, and is redrawn when it changes. The context menu gives
-// Open and Quit on hosts that deliver no clicks. Main thread.
+// The status item in the desktop's tray. Where a StatusNotifier watcher with a registered host
+// runs on the session bus (KDE's panel, GNOME's indicator extension and most other panels) the
+// program publishes the item itself: the hosts draw its picture as a square of the panel's size,
+// so the picture is the first metric's value filling that square, and the whole status text is
+// the item's label, which the hosts that draw labels show beside it. Otherwise (no watcher, a
+// watcher without a host, or one that went) the item is an embedding tray's icon, whose square
+// cell shows the same value, and the application's icon until there is one. It moves between the
+// two as hosts and trays come and go, and says where it is. The whole text is always the tool
+// tip. The ink follows the desktop's scheme (the panel's), not the one the appearance setting
+// forces on the window, and is redrawn when it changes. The context menu gives Open and Quit on
+// hosts that deliver no clicks. Main thread.
 class SystemTrayBackend final : public QObject, public StatusItemBackend {
     Q_OBJECT
 public:
-    // Publishes on the session bus when this session has one.
+    // Publishes on the session bus when this session has one, and docks in the display's
+    // embedding tray.
     explicit SystemTrayBackend(QObject* parent = nullptr);
-    // Publishes on `bus`.
-    explicit SystemTrayBackend(const QDBusConnection& bus, QObject* parent = nullptr);
+    // Publishes on `bus`, and docks in `embedding` (none: no embedding tray runs).
+    explicit SystemTrayBackend(const QDBusConnection& bus,
+                               std::unique_ptr<platform::EmbeddingTray> embedding = nullptr, QObject* parent = nullptr);
     ~SystemTrayBackend() override;
 
-    // Whether the desktop has a tray at all right now.
-    static bool systemTrayAvailable();
-
     bool isHostAvailable() const override;
+    TrayPlacement placement() const override { return m_placement; }
+    void setTrayChangedHandler(std::function<void()> changed) override;
     void show(Actions actions) override;
     void hide() override;
     void setTitle(const QString& title) override;
@@ -56,23 +61,30 @@ public:
                                       const TrayFaceStyle& style = {});
 
 private:
+    SystemTrayBackend(std::optional<QDBusConnection> bus, std::unique_ptr<platform::EmbeddingTray> embedding,
+                      QObject* parent);
     bool onBus() const;
-    void showOnBus();
+    void place();
+    void trayChanged();
+    bool showOnBus();
     void showEmbedded();
     void makeMenu();
     void updateIcon();
     int cellSize() const;
 
     std::optional<QDBusConnection> m_bus;
-    bool m_busChosen = false;
+    StatusNotifierHosts* m_hosts = nullptr;
+    std::unique_ptr<platform::EmbeddingTray> m_embedding;
     std::unique_ptr<StatusNotifierItem> m_item;
-    QDBusServiceWatcher* m_watcherStarts = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_open = nullptr;
     QAction* m_quit = nullptr;
     Actions m_actions;
     bool m_shown = false;
+    TrayPlacement m_placement = TrayPlacement::nowhere;
+    bool m_reportedAvailable = false;
+    std::function<void()> m_trayChanged;
     QPoint m_clickedAt;
     QString m_title;
     QString m_toolTip;

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     MenuBarController tray(trayModel, *services.settings, localization, std::make_unique<SystemTrayBackend>());
     tray.setOpenAction([&shell] { shell.showWindow(); });
     tray.setQuitAction([] { QApplication::quit(); });
+    tray.reportTrayTo(shell.trayStatus());
     // For the launch benchmark (FERNSBY_REPORT_FIRST_PAINT set): one line on standard output;
     // set to "quit", the program also ends there, so a profiler sees the start and nothing else.
     const bool reportFirstPaint = qEnvironmentVariableIsSet("FERNSBY_REPORT_FIRST_PAINT");

@@ -90,21 +90,20 @@ TEST_F(EntryTest, OnlyTheKnownRequestActivatesAndAStaleSocketIsReplaced)
     EXPECT_TRUE(answered);
 }
 
-TEST_F(EntryTest, ClosingTheLastWindowQuitsOnlyWithoutTheMenuBarMonitor)
+// The item in a tray of either kind is the way back to the window; anywhere else a windowless
+// process would be out of reach, whatever the monitor setting says.
+TEST_F(EntryTest, ClosingTheLastWindowQuitsUnlessTheItemIsInATray)
 {
     ApplicationShell shell(*fake.services, localization);
-    bool trayHost = true;
-    shell.setTrayHostCheck([&] { return trayHost; });
-    fake.settings().setMenuBarMonitor(false);
-    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     fake.settings().setMenuBarMonitor(true);
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());   // nothing has shown the item yet
+    shell.trayStatus().update(TrayPlacement::bus, true);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
-    fake.settings().setMenuBarMonitor(false);
+    shell.trayStatus().update(TrayPlacement::embedded, true);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    shell.trayStatus().update(TrayPlacement::nowhere, true);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
-
-    // No tray to show the item in: a windowless process would be out of reach.
-    trayHost = false;
-    fake.settings().setMenuBarMonitor(true);
+    shell.trayStatus().update(TrayPlacement::nowhere, false);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 }
 

@@ -34,6 +34,8 @@ class FakeBackend final : public StatusItemBackend {
 public:
     explicit FakeBackend(TrayLog& log) : m_log(log) {}
     bool isHostAvailable() const override { return true; }
+    TrayPlacement placement() const override { return m_log.shown ? TrayPlacement::embedded : TrayPlacement::nowhere; }
+    void setTrayChangedHandler(std::function<void()>) override {}
     void show(Actions actions) override
     {
         ++m_log.shows;

@@ -1,5 +1,6 @@
 #include "app/MenuBarPreferences.h"
 #include "app/SettingsView.h"
+#include "app/TrayStatus.h"
 
 #include "app/TrayTestSupport.h"
 #include "common/LocalizationManager.h"
@@ -60,9 +61,10 @@ TEST(MenuBarPreferences, SensorRowsLeaveOutOneRunIdentifiersAndKeepTheStoredChoi
 }
 
 struct PreferencesFixture : ::testing::Test {
-    MenuBarPreferences& make(bool trayHost = true)
+    PreferencesFixture() { tray.update(TrayPlacement::bus, true); }
+    MenuBarPreferences& make()
     {
-        prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), trayHost, [] { return readings(); });
+        prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), &tray, [] { return readings(); });
         return *prefs;
     }
     template <typename T>
@@ -78,6 +80,7 @@ struct PreferencesFixture : ::testing::Test {
     }
 
     traytest::TrayServices fakes;
+    TrayStatus tray;
     std::unique_ptr<MenuBarPreferences> prefs;
 };
 
@@ -177,7 +180,7 @@ TEST_F(PreferencesFixture, SensorsLoadWhenShownAndTheDefaultRowStoresEmpty)
 TEST_F(PreferencesFixture, PreviewShowsTheSampleWithOrWithoutSensors)
 {
     for (const bool sensors : {false, true}) {
-        prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), true, [sensors] {
+        prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), &tray, [sensors] {
             return sensors ? readings() : std::vector<TemperatureReading>{};
         });
         EXPECT_EQ(preview(), QStringLiteral("CPU 24%  RAM 58%  TEMP 47 °C")) << sensors;
@@ -202,8 +205,8 @@ TEST_F(PreferencesFixture, LoadArrivingAfterTheSectionIsGoneIsDropped)
         ++*finished;
         return readings();
     };
-    MenuBarPreferences kept(fakes.settings(), true, reader);
-    prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), true, reader);
+    MenuBarPreferences kept(fakes.settings(), &tray, reader);
+    prefs = std::make_unique<MenuBarPreferences>(fakes.settings(), &tray, reader);
     QSignalSpy keptLoaded(&kept, &MenuBarPreferences::sensorsLoaded);
     QSignalSpy goneLoaded(prefs.get(), &MenuBarPreferences::sensorsLoaded);
     kept.loadSensors();
@@ -218,10 +221,16 @@ TEST_F(PreferencesFixture, LoadArrivingAfterTheSectionIsGoneIsDropped)
     EXPECT_EQ(kept.sensors().size(), readings().size());
 }
 
-TEST_F(PreferencesFixture, NoTrayHostIsSaidAndNothingIsDisabled)
+// The note follows the tray while the screen is open: a panel started or quit later changes it.
+TEST_F(PreferencesFixture, NoTrayIsSaidWhileThereIsNoneAndNothingIsDisabled)
 {
-    make(false);
-    EXPECT_NE(child<QLabel>(QStringLiteral("noTrayHost")), nullptr);
+    tray.update(TrayPlacement::nowhere, false);
+    make();
+    const auto noteShown = [&] {
+        const QLabel* note = child<QLabel>(QStringLiteral("noTrayHost"));
+        return note && !note->isHidden();
+    };
+    EXPECT_TRUE(noteShown());
     fakes.settings().setMenuBarMonitor(false);
     for (QWidget* w : prefs->findChildren<QWidget*>()) {
         if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) {
@@ -230,9 +239,14 @@ TEST_F(PreferencesFixture, NoTrayHostIsSaidAndNothingIsDisabled)
                 << w->objectName().toStdString();
         }
     }
+    tray.update(TrayPlacement::nowhere, true);   // a panel started, the item not shown
+    EXPECT_FALSE(noteShown());
+    tray.update(TrayPlacement::nowhere, false);
+    EXPECT_TRUE(noteShown());
     prefs.reset();
-    make(true);
-    EXPECT_EQ(child<QLabel>(QStringLiteral("noTrayHost")), nullptr);
+    tray.update(TrayPlacement::bus, true);
+    make();
+    EXPECT_FALSE(noteShown());
 }
 
 struct SettingsFixture : ::testing::Test {
@@ -246,7 +260,7 @@ struct SettingsFixture : ::testing::Test {
     }
     SettingsView& make()
     {
-        view = std::make_unique<SettingsView>(fakes.settings(), permissions, localization, true,
+        view = std::make_unique<SettingsView>(fakes.settings(), permissions, localization, nullptr,
                                               [] { return std::vector<TemperatureReading>{}; });
         return *view;
     }

@@ -1,19 +1,26 @@
+#include "app/ApplicationShell.h"
+#include "app/MenuBarController.h"
+#include "app/MenuBarMonitorViewModel.h"
+#include "app/MenuBarPreferences.h"
 #include "app/StatusNotifierItem.h"
 #include "app/SystemTrayBackend.h"
 #include "app/TrayIconFace.h"
 #include "app/TrayTestSupport.h"
+#include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "support/TempDir.h"
 #include "ui/Appearance.h"
 #include "ui/ColorContrast.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -87,42 +94,86 @@ private:
     QStringList m_names;
 };
 
-// Stands in for the panel's watcher: takes the watcher's name and notes which items ask to be
-// shown. The bus may deliver on its own thread.
+// Stands in for the panel's watcher: takes the watcher's name, notes which items ask to be
+// shown, answers whether a host has registered and announces hosts coming and going, as a
+// panel's watcher does. The bus may deliver on its own thread.
 class StandInWatcher final : public QDBusVirtualObject {
 public:
     QString introspect(const QString&) const override
     {
         return QStringLiteral("<interface name=\"org.kde.StatusNotifierWatcher\">"
                               "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
+                              "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+                              "<signal name=\"StatusNotifierHostRegistered\"/>"
+                              "<signal name=\"StatusNotifierHostUnregistered\"/>"
                               "</interface>");
     }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
     {
-        if (message.member() != QLatin1String("RegisterStatusNotifierItem"))
-            return false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_items << message.arguments().value(0).toString();
+        if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_items << message.arguments().value(0).toString();
+            }
+            connection.send(message.createReply());
+            return true;
         }
-        connection.send(message.createReply());
-        return true;
+        if (message.member() == QLatin1String("Get")
+            && message.arguments().value(1).toString() == QLatin1String("IsStatusNotifierHostRegistered")) {
+            bool host = false;
+            {
+                std::lock_guard lock(m_mutex);
+                host = m_host;
+                ++m_hostQuestions;
+            }
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(host))));
+            return true;
+        }
+        return false;
     }
     QStringList items() const
     {
         std::lock_guard lock(m_mutex);
         return m_items;
     }
-
-    bool start(QDBusConnection& bus)
+    int hostQuestions() const
     {
+        std::lock_guard lock(m_mutex);
+        return m_hostQuestions;
+    }
+
+    bool start(QDBusConnection& bus, bool withHost = true)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_host = withHost;
+        }
         return bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this)
                && bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    }
+    void stop(QDBusConnection& bus)
+    {
+        bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    }
+    // A panel's host registering with the watcher, or leaving it.
+    void setHost(QDBusConnection& bus, bool registered)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_host = registered;
+        }
+        bus.send(QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"),
+                                            QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                            registered ? QStringLiteral("StatusNotifierHostRegistered")
+                                                       : QStringLiteral("StatusNotifierHostUnregistered")));
     }
 
 private:
     mutable std::mutex m_mutex;
     QStringList m_items;
+    bool m_host = true;
+    int m_hostQuestions = 0;
 };
 
 // A call answered by this very thread's event loop, so it is never waited for blocking.
@@ -396,19 +447,21 @@ bool hasItemOnBus(QDBusConnection& bus)
                        [](const QString& name) { return name.startsWith(QStringLiteral("org.kde.StatusNotifierItem-")); });
 }
 
-// Without a watcher the item goes to the embedding tray; a panel that starts later gets it on
-// the bus, hiding it takes it off and showing it again puts it back.
+// Without a watcher the item goes to the embedding tray; a panel with a host that starts later
+// gets it on the bus, hiding it takes it off and showing it again puts it back.
 TEST_F(PublishedItem, IsPublishedOnceAWatcherRunsAndWithdrawnWhenHidden)
 {
     SystemTrayBackend tray(itemBus);
     tray.show(actions());
     tray.setCellValue(QStringLiteral("24%"), QStringLiteral("CPU"));
+    EXPECT_EQ(tray.placement(), TrayPlacement::nowhere);
     QCoreApplication::processEvents();
     EXPECT_FALSE(hasItemOnBus(panelBus));
 
     ASSERT_TRUE(watcher.start(panelBus));
     ASSERT_TRUE(processUntil([&] { return !watcher.items().isEmpty(); }));
     EXPECT_TRUE(hasItemOnBus(panelBus));
+    EXPECT_EQ(tray.placement(), TrayPlacement::bus);
     const QList<QImage> pictures = picturesOf(itemProperty(watcher.items().value(0), QStringLiteral("IconPixmap")));
     ASSERT_FALSE(pictures.isEmpty());
     EXPECT_GE(inkSpread(pictures.last()).rows, pictures.last().height() / 2);
@@ -421,6 +474,137 @@ TEST_F(PublishedItem, IsPublishedOnceAWatcherRunsAndWithdrawnWhenHidden)
     EXPECT_TRUE(processUntil([&] { return watcher.items().size() == 2; }));
     EXPECT_TRUE(hasItemOnBus(panelBus));
 }
+
+// An embedding tray that the test starts and stops.
+class StandInEmbeddingTray final : public platform::EmbeddingTray {
+public:
+    bool isPresent() const override { return present; }
+    void set(bool running)
+    {
+        present = running;
+        emit presenceChanged();
+    }
+    bool present = false;
+};
+
+// The whole application's view of the tray: the item in the real backend on the test's bus, the
+// controller that shows it, the shell's quit rule and the settings' note, while a panel's watcher
+// and host come and go, with an embedding tray running (true) or none (false).
+class TrayFollowsHosts : public PublishedItem, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        PublishedItem::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auto embedding = std::make_unique<StandInEmbeddingTray>();
+        embeddingTray = embedding.get();
+        embeddingTray->present = GetParam();
+        vm = std::make_unique<MenuBarMonitorViewModel>(fakes.services.get(), MenuBarMonitorSnapshot::empty(),
+                                                       fakes.monitor, std::make_shared<traytest::FakeNetwork>());
+        auto backend = std::make_unique<SystemTrayBackend>(itemBus, std::move(embedding));
+        backend_ = backend.get();
+        shell = std::make_unique<ApplicationShell>(*fakes.services, localization,
+                                                   [](NavItem, const ScreenContext&) { return std::make_unique<QWidget>(); });
+        controller = std::make_unique<MenuBarController>(*vm, fakes.settings(), localization, std::move(backend));
+        controller->reportTrayTo(shell->trayStatus());
+        preferences = std::make_unique<MenuBarPreferences>(fakes.settings(), &shell->trayStatus(),
+                                                           [] { return std::vector<TemperatureReading>{}; });
+        fakes.settings().setMenuBarMonitor(true);
+        controller->followMonitorSetting();
+    }
+    void TearDown() override
+    {
+        preferences.reset();
+        controller.reset();
+        shell.reset();
+        vm.reset();
+    }
+
+    TrayPlacement placement() const { return shell->trayStatus().placement(); }
+    bool noteShown() const
+    {
+        const QLabel* note = preferences->findChild<QLabel*>(QStringLiteral("noTrayHost"));
+        return note && !note->isHidden();
+    }
+    // Where the item is without a host: docked in the embedding tray when one runs.
+    TrayPlacement withoutHost() const { return embeddingTray->present ? TrayPlacement::embedded : TrayPlacement::nowhere; }
+    // Lets the item hear the watcher's answer to its `count`-th question: a call of its own
+    // connection answered after that one.
+    void hearAnswer(int count)
+    {
+        ASSERT_TRUE(processUntil([&] { return watcher.hostQuestions() >= count; }));
+        call(itemBus, QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+        QCoreApplication::processEvents();
+    }
+    // Where the item is, the quit rule and the note agree with each other and with `expected`.
+    void expectItem(TrayPlacement expected, const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(placement(), expected);
+        EXPECT_EQ(backend_->placement(), expected);
+        EXPECT_EQ(hasItemOnBus(panelBus), expected == TrayPlacement::bus);
+        EXPECT_EQ(QApplication::quitOnLastWindowClosed(), expected == TrayPlacement::nowhere);
+        const bool anyTray = expected == TrayPlacement::bus || embeddingTray->present;
+        EXPECT_EQ(shell->trayStatus().isTrayAvailable(), anyTray);
+        EXPECT_EQ(noteShown(), !anyTray);
+    }
+
+    traytest::TrayServices fakes;
+    platform::MemoryUserDefaults languageDefaults;
+    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+    StandInEmbeddingTray* embeddingTray = nullptr;
+    SystemTrayBackend* backend_ = nullptr;
+    std::unique_ptr<MenuBarMonitorViewModel> vm;
+    std::unique_ptr<ApplicationShell> shell;
+    std::unique_ptr<MenuBarController> controller;
+    std::unique_ptr<MenuBarPreferences> preferences;
+};
+
+TEST_P(TrayFollowsHosts, TheItemIsWhereATrayShowsItAndTheQuitRuleAndNoteFollow)
+{
+    expectItem(withoutHost(), "no watcher");
+
+    // A watcher without a host draws nothing: the item stays where it was, off the bus.
+    ASSERT_TRUE(watcher.start(panelBus, false));
+    hearAnswer(1);
+    expectItem(withoutHost(), "a watcher without a host");
+    EXPECT_TRUE(watcher.items().isEmpty());
+
+    watcher.setHost(panelBus, true);
+    ASSERT_TRUE(processUntil([&] { return placement() == TrayPlacement::bus; }));
+    ASSERT_TRUE(processUntil([&] { return watcher.items().size() == 1; }));
+    expectItem(TrayPlacement::bus, "a host registered");
+
+    // The host leaves while its watcher stays: back to the embedding tray, or nowhere.
+    watcher.setHost(panelBus, false);
+    ASSERT_TRUE(processUntil([&] { return placement() != TrayPlacement::bus; }));
+    expectItem(withoutHost(), "the host left");
+
+    watcher.setHost(panelBus, true);
+    ASSERT_TRUE(processUntil([&] { return placement() == TrayPlacement::bus; }));
+    expectItem(TrayPlacement::bus, "a host again");
+
+    // The whole panel quits, watcher and all.
+    watcher.stop(panelBus);
+    ASSERT_TRUE(processUntil([&] { return placement() != TrayPlacement::bus; }));
+    expectItem(withoutHost(), "the watcher went");
+
+    // An embedding tray that starts or stops later moves the item too.
+    embeddingTray->set(!embeddingTray->present);
+    expectItem(withoutHost(), "the embedding tray started or stopped");
+
+    // Turned off, the item is nowhere, whatever tray runs; the note speaks of the tray only.
+    fakes.settings().setMenuBarMonitor(false);
+    EXPECT_EQ(placement(), TrayPlacement::nowhere);
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+    EXPECT_EQ(noteShown(), !embeddingTray->present);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, TrayFollowsHosts, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "WithEmbeddingTray" : "WithoutEmbeddingTray");
+});
 
 } // namespace
 } // namespace systemtraybackendtest

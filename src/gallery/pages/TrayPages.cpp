@@ -4,6 +4,7 @@
 #include "app/MenuBarPreferences.h"
 #include "app/SettingsView.h"
 #include "app/TrayIconFace.h"
+#include "app/TrayStatus.h"
 #include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "common/SettingsStore.h"
@@ -78,7 +79,9 @@ QWidget* settingsScreen(bool advanced, bool trayHost)
     settings.setMenuBarMetrics({MenuBarMetric::cpu, MenuBarMetric::memory, MenuBarMetric::networkDown});
     auto* holder = new QWidget;
     auto* localization = pictureLanguage(holder);
-    auto* view = new SettingsView(settings, *fixed.services->permissions, *localization, trayHost, [] {
+    auto* tray = new TrayStatus(holder);
+    tray->update(trayHost ? TrayPlacement::embedded : TrayPlacement::nowhere, trayHost);
+    auto* view = new SettingsView(settings, *fixed.services->permissions, *localization, tray, [] {
         return std::vector<TemperatureReading>{{QStringLiteral("Package id 0"), 47, QStringLiteral("coretemp:temp1"), 1}};
     });
     view->setParent(holder);
