@@ -121,7 +121,7 @@ void MenuBarController::refreshTitle()
         return;
     const QString text = menuBarDisplayText(m_vm.snapshot(), m_settings);
     m_backend->setTitle(m_settings.menuBarShowIcon() ? u' ' + text : text);
-    m_backend->setToolTip(QStringLiteral("Fernsby \u00B7 ") + text);
+    m_backend->setToolTip(menuBarToolTipText(m_vm.snapshot(), m_settings));
     const TrayReading reading = trayReading(m_vm.snapshot(), m_settings);
     m_backend->setCellValue(reading.value, reading.caption);
 }

@@ -312,16 +312,29 @@ QPoint MenuBarPanel::placement(QSize panel, const QRect& anchor, QPoint pointer,
 void MenuBarPanel::popUp(const QRect& anchor)
 {
     refresh();
+    m_anchor = anchor;
+    m_pointer = QCursor::pos();
+    place();
+    show();
+    // Laid out while hidden (after a change of language), the panel learns its new size only once
+    // shown: measured again and placed again before anything is drawn, so it stands against the
+    // item at the size it has.
+    for (QLayout* nested : findChildren<QLayout*>())
+        nested->invalidate();
+    layout()->activate();
+    place();
+    raise();
+    activateWindow();
+}
+
+void MenuBarPanel::place()
+{
     adjustSize();
-    const QPoint pointer = QCursor::pos();
-    QScreen* screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::screenAt(pointer);
+    QScreen* screen = m_anchor.isValid() ? QGuiApplication::screenAt(m_anchor.center()) : QGuiApplication::screenAt(m_pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
-    move(placement(size(), anchor, pointer, area));
-    show();
-    raise();
-    activateWindow();
+    move(placement(size(), m_anchor, m_pointer, area));
 }
 
 bool MenuBarPanel::closedJustNow() const

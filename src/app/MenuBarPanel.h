@@ -80,6 +80,7 @@ private:
     };
     void rebuild();
     void refresh();
+    void place();
     QString structureKey() const;
 
     MenuBarMonitorViewModel& m_vm;
@@ -95,4 +96,6 @@ private:
     QLabel* m_batteryWatts = nullptr;
     QString m_structure;
     QElapsedTimer m_hiddenAt;
+    QRect m_anchor;
+    QPoint m_pointer;
 };

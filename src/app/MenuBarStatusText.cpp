@@ -132,6 +132,19 @@ QString leftToRightIsolated(const QString& text)
     return QChar(kLeftToRightIsolate) + text + QChar(kPopIsolate);
 }
 
+bool isRightToLeftLanguage()
+{
+    return QLocale(rawValue(LanguageState::shared().value())).textDirection() == Qt::RightToLeft;
+}
+
+// The letter mark Arabic writes after its percent sign would set the sign before the digits; the
+// figure reads as it is written, digits first.
+QString withoutDirectionMarks(QString figure)
+{
+    figure.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    return figure;
+}
+
 } // namespace
 
 QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
@@ -141,16 +154,23 @@ QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const Settings
 
 QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
 {
-    if (QLocale(rawValue(LanguageState::shared().value())).textDirection() != Qt::RightToLeft)
+    if (!isRightToLeftLanguage())
         return menuBarStatusText(snapshot, settings);
     const QList<StatusItem> items = statusItems(snapshot, settings);
-    const QString line = joined(items, settings, [](QString value) {
-        // The letter mark Arabic writes after its percent sign would set the sign before the
-        // digits; the figure reads as it is written, digits first.
-        value.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
-        return leftToRightIsolated(value);
-    });
+    const QString line = joined(items, settings,
+                                [](const QString& value) { return leftToRightIsolated(withoutDirectionMarks(value)); });
     return items.isEmpty() ? line : leftToRightIsolated(line);
+}
+
+QString menuBarToolTipText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
+{
+    const QString name = QStringLiteral("Fernsby \u00B7 ");
+    if (!isRightToLeftLanguage())
+        return name + menuBarStatusText(snapshot, settings);
+    constexpr char16_t kLeftToRightMark = 0x200E;
+    return name + joined(statusItems(snapshot, settings), settings, [](const QString& value) {
+               return withoutDirectionMarks(value) + QChar(kLeftToRightMark);
+           });
 }
 
 std::optional<double> menuBarTemperature(const TemperatureSnapshot& snapshot, const SettingsStore& settings)

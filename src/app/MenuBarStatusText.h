@@ -30,6 +30,13 @@ QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const Settings
 // left-to-right language it is the status text itself.
 QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);
 
+// The status item's tool tip: the product's name, a middle dot and the status text. Hosts draw it
+// with toolkits of their own, and not all of them honour isolates (one drew an Arabic percent sign
+// on both sides of its figure): in a right-to-left language each figure with its unit is followed
+// by a left-to-right mark instead, which every bidirectional algorithm reads alike, and the line
+// opens with the name, so it is a left-to-right line wherever it is drawn.
+QString menuBarToolTipText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);
+
 // The temperature the monitor shows: the chosen sensor's reading when a sensor is chosen (absent
 // when it is no longer reported), else the summary the temperature source names.
 std::optional<double> menuBarTemperature(const TemperatureSnapshot& snapshot, const SettingsStore& settings);

@@ -288,6 +288,10 @@ QVariantMap StatusNotifierItem::menuProperties(int id, const QStringList& proper
     QString label = m_entries[id - 1].label;
     // An underscore marks the access key in these labels; a literal one is doubled.
     label.replace(u'_', QStringLiteral("__"));
+    // Some hosts lay the menu out left to right whatever its text direction says; a leading
+    // right-to-left mark sets each label's own direction there.
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        label.prepend(QChar(0x200F));
     return keepNamedProperties({{QStringLiteral("label"), label},
                       {QStringLiteral("enabled"), true},
                       {QStringLiteral("visible"), true}},

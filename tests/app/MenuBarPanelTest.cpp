@@ -1,14 +1,20 @@
 #include "app/MenuBarPanel.h"
 
+#include "app/MenuBarMonitorViewModel.h"
 #include "app/MenuBarStatusText.h"
+#include "app/TrayTestSupport.h"
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
+#include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"
+#include "support/InterfaceLanguage.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QScopeGuard>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +157,53 @@ TEST(MenuBarPanel, PlacementUnderTheIconOrAtThePointerInsideTheScreen)
     EXPECT_EQ(MenuBarPanel::placement(panel, QRect(1000, 1056, 24, 24), {}, screen), QPoint(851, 652));
     // Unknown icon geometry: at the pointer, clamped.
     EXPECT_EQ(MenuBarPanel::placement(panel, QRect(), QPoint(1800, 1000), screen), QPoint(1600, 680));
+}
+
+// The panel as the tray opens it, over the shell's fake container.
+struct PanelWindow : ::testing::Test {
+    PanelWindow()
+    {
+        // The shell applies the language's fonts and direction before anything else hears of it.
+        QObject::connect(&localization, &LocalizationManager::languageChanged, [this] {
+            InterfaceLanguage::use(LanguageState::shared().value());
+            QApplication::setLayoutDirection(localization.layoutDirection());
+        });
+        fakes.settings().setMenuBarMetrics({M::cpu, M::memory, M::temperature, M::systemPower});
+        fakes.settings().setMenuBarExpandedDetails(true);
+    }
+    ~PanelWindow() override { QApplication::setLayoutDirection(Qt::LeftToRight); }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    InterfaceLanguage language;
+    traytest::TrayServices fakes;
+    LocalizationManager localization{fakes.defaults, [] { return QStringList{QStringLiteral("en")}; }};
+    MenuBarMonitorViewModel vm{fakes.services.get(), MenuBarMonitorSnapshot::empty(), fakes.monitor,
+                               std::make_shared<traytest::FakeNetwork>()};
+};
+
+// A tray at the foot of the screen: the panel's lower edge stands 4 px above the item and the
+// panel is as tall as its content, also the first time it opens after the language changed under
+// it (its height used to be the old language's, taken before the new texts were laid out).
+TEST_F(PanelWindow, StandsAgainstTheTrayAfterALanguageSwitch)
+{
+    MenuBarPanel panel(vm, fakes.settings(), localization, false);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect item(area.right() - 60, area.bottom() - 23, 24, 24);
+    for (AppLanguage lang : {AppLanguage::english, AppLanguage::arabic, AppLanguage::english, AppLanguage::chineseSimplified,
+                             AppLanguage::english}) {
+        localization.setLanguage(lang);
+        settle();
+        panel.popUp(item);
+        settle();
+        EXPECT_EQ(panel.geometry().bottom(), item.top() - 5) << rawValue(lang).toStdString();
+        EXPECT_EQ(panel.height(), panel.sizeHint().height()) << rawValue(lang).toStdString();
+        panel.hide();
+    }
 }
 
 } // namespace

@@ -52,18 +52,25 @@ struct StatusCase {
 
 using M = MenuBarMetric;
 
+// The text `make` gives for `metrics` over the sample, after `configure` has changed either.
+QString textFor(QString (*make)(const MenuBarMonitorSnapshot&, const SettingsStore&), const QList<MenuBarMetric>& metrics,
+                const Configure& configure)
+{
+    platform::MemoryUserDefaults defaults;
+    SettingsStore settings(defaults);
+    settings.setMenuBarMetrics(metrics);
+    MenuBarMonitorSnapshot snapshot = sampled();
+    if (configure)
+        configure(settings, snapshot);
+    return make(snapshot, settings);
+}
+
 class StatusTextTable : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusTextTable, JoinsLabelsAndValuesAsConfigured)
 {
     const StatusCase& c = GetParam();
-    platform::MemoryUserDefaults defaults;
-    SettingsStore settings(defaults);
-    settings.setMenuBarMetrics(c.metrics);
-    MenuBarMonitorSnapshot snapshot = sampled();
-    if (c.configure)
-        c.configure(settings, snapshot);
-    EXPECT_EQ(menuBarStatusText(snapshot, settings), QString::fromUtf8(c.expected));
+    EXPECT_EQ(textFor(&menuBarStatusText, c.metrics, c.configure), QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tray, StatusTextTable, ::testing::Values(
@@ -196,7 +203,16 @@ struct ArabicCase {
     const char* seen;   // left to right, as it stands on screen
 };
 
-class ArabicStatusLine : public ::testing::TestWithParam<ArabicCase> {};
+class ArabicStatusLine : public ::testing::TestWithParam<ArabicCase> {
+protected:
+    // The text `make` gives in Arabic for the case's settings and snapshot.
+    QString arabic(QString (*make)(const MenuBarMonitorSnapshot&, const SettingsStore&)) const
+    {
+        LanguageState::shared().setValue(Lang::ar);
+        const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+        return textFor(make, GetParam().metrics, GetParam().configure);
+    }
+};
 
 // Latin labels, the language's digits, the rates' fixed units and the sizes' Arabic ones: read left
 // to right as the labels are, each figure with its unit in its written order (an Arabic size
@@ -204,17 +220,23 @@ class ArabicStatusLine : public ::testing::TestWithParam<ArabicCase> {};
 TEST_P(ArabicStatusLine, ReadsAsWrittenInEitherDirection)
 {
     const ArabicCase& c = GetParam();
-    LanguageState::shared().setValue(Lang::ar);
-    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
-    platform::MemoryUserDefaults defaults;
-    SettingsStore settings(defaults);
-    settings.setMenuBarMetrics(c.metrics);
-    MenuBarMonitorSnapshot snapshot = sampled();
-    if (c.configure)
-        c.configure(settings, snapshot);
-    const QString shown = menuBarDisplayText(snapshot, settings);
+    const QString shown = arabic(&menuBarDisplayText);
     EXPECT_EQ(visualOrder(shown, Qt::RightToLeft).toStdString(), std::string(c.seen));
     EXPECT_EQ(visualOrder(shown, Qt::LeftToRight).toStdString(), std::string(c.seen));
+}
+
+// Hosts draw the tool tip with toolkits of their own, and not all of them honour isolates (one
+// set the percent sign on both sides of the digits): the tip holds none, and reads as the line
+// does where the toolkit takes the direction from the first letter, the product's name.
+TEST_P(ArabicStatusLine, ToolTipReadsAsWrittenWithoutIsolates)
+{
+    const QString tip = arabic(&menuBarToolTipText);
+    EXPECT_FALSE(std::any_of(tip.cbegin(), tip.cend(), [](QChar ch) {
+        return (ch.unicode() >= 0x202A && ch.unicode() <= 0x202E) || (ch.unicode() >= 0x2066 && ch.unicode() <= 0x2069);
+    })) << "no embeddings, overrides or isolates";
+    const std::string seen = "Fernsby \u00B7 " + std::string(GetParam().seen);
+    EXPECT_EQ(visualOrder(tip, Qt::LeftToRight).toStdString(), seen);
+    EXPECT_EQ(visualOrder(tip, Qt::LayoutDirectionAuto).toStdString(), seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tray, ArabicStatusLine, ::testing::Values(
@@ -254,6 +276,7 @@ TEST(MenuBarDisplayText, LeftToRightLanguagesShowTheStatusText)
     settings.setMenuBarMetrics({M::networkDown, M::memory});
     settings.setMenuBarMemoryBytes(true);
     EXPECT_EQ(menuBarDisplayText(sampled(), settings), QStringLiteral("↓ 1,2 MB/s  RAM 18,56 GB"));
+    EXPECT_EQ(menuBarToolTipText(sampled(), settings), QStringLiteral("Fernsby · ↓ 1,2 MB/s  RAM 18,56 GB"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/SystemTrayBackend.h"
 #include "app/TrayIconFace.h"
 #include "app/TrayTestSupport.h"
+#include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "support/TempDir.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -438,6 +440,43 @@ TEST_F(PublishedItem, TheIconAndFontSizeSettingsRedrawThePictures)
         EXPECT_NE(symbol[i], plain[i]) << plain[i].width() << " px";
         EXPECT_NE(plain[i], larger[i]) << plain[i].width() << " px";
     }
+}
+
+// Some hosts lay the menu out left to right whatever its text direction says: in a right-to-left
+// language each label opens with a right-to-left mark, which sets its direction there too.
+TEST_F(PublishedItem, RightToLeftMenuLabelsOpenWithAMark)
+{
+    SystemTrayBackend tray(itemBus);
+    const QString service = showWithWatcher(tray);
+    const QString menuPath = itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+    const auto labels = [&] {
+        const QDBusMessage reply = call(panelBus, service, menuPath, menuInterface, QStringLiteral("GetLayout"),
+                                        {0, -1, QStringList()});
+        QStringList found;
+        for (const statusnotifier::MenuLayout& entry : qdbus_cast<statusnotifier::MenuLayout>(reply.arguments().value(1)).children)
+            found << entry.properties.value(QStringLiteral("label")).toString();
+        return found;
+    };
+    const auto texts = [] {
+        return QStringList{localized(QStringLiteral("menubar.open")), localized(QStringLiteral("menubar.quit"))};
+    };
+    EXPECT_EQ(labels(), texts());
+
+    const auto restore = qScopeGuard([&] {
+        LanguageState::shared().setValue(Lang::en);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        tray.retranslate();
+    });
+    LanguageState::shared().setValue(Lang::ar);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    tray.retranslate();
+    QStringList marked;
+    for (const QString& text : texts())
+        marked << QChar(0x200F) + text;
+    EXPECT_EQ(labels(), marked);
+    EXPECT_EQ(property(panelBus, service, menuPath, menuInterface, QStringLiteral("TextDirection")).toString(),
+              QStringLiteral("rtl"));
 }
 
 bool hasItemOnBus(QDBusConnection& bus)
