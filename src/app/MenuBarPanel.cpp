@@ -6,6 +6,7 @@
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
+#include "screens/monitors/TelemetryRow.h"
 #include "ui/Divider.h"
 #include "ui/IconTile.h"
 #include "ui/PrimaryGradientButton.h"
@@ -39,26 +40,6 @@ bool listsPower(const QList<MenuBarMetric>& metrics)
 {
     return metrics.contains(MenuBarMetric::battery) || metrics.contains(MenuBarMetric::batteryPower) ||
            metrics.contains(MenuBarMetric::systemPower);
-}
-
-// A title and a value on one line with a hairline below, as the monitors show readings.
-QWidget* telemetryRow(const QString& title, QLabel*& value)
-{
-    auto* row = new QWidget;
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, 9, 0, 9);
-    line->setSpacing(8);
-    line->addWidget(new ThemedLabel(title, Theme::fontBody(), Theme::textSecondary()));
-    line->addStretch(1);
-    value = new ThemedLabel(QString(), Theme::monospaceFont(13, QFont::Medium), Theme::textPrimary());
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->addWidget(value);
-    column->addLayout(line);
-    column->addWidget(new Divider(0.45));
-    return row;
 }
 
 // A label's text sits at the leading edge even when it is written in another direction than the
@@ -243,14 +224,17 @@ void MenuBarPanel::rebuild()
         if (listsPower(metrics)) {
             auto* rows = new QVBoxLayout;
             rows->setSpacing(0);
-            rows->addWidget(telemetryRow(localized(QStringLiteral("power.input")), m_inputWatts));
-            rows->addWidget(telemetryRow(localized(QStringLiteral("power.batteryWatts")), m_batteryWatts));
+            m_inputWatts = new TelemetryRow(localized(QStringLiteral("power.input")), QString());
+            m_batteryWatts = new TelemetryRow(localized(QStringLiteral("power.batteryWatts")), QString());
+            rows->addWidget(m_inputWatts);
+            rows->addWidget(m_batteryWatts);
             column->addLayout(rows);
         }
     }
 
     column->addWidget(new Divider);
-    auto* open = new PrimaryGradientButton(localized(QStringLiteral("menubar.open")), u"macwindow"_sym);
+    auto* open = new PrimaryGradientButton(localized(QStringLiteral("menubar.open")), u"macwindow"_sym,
+                                           PrimaryGradientButton::ControlSize::large);
     open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(open, &QAbstractButton::clicked, this, [this] {
         if (m_open)
@@ -287,9 +271,9 @@ void MenuBarPanel::refresh()
     if (m_sourceLine)
         m_sourceLine->setText(temperatureSourceLine(snapshot, m_settings));
     if (m_inputWatts)
-        m_inputWatts->setText(formatMeasurement(snapshot.battery.electrical.inputWatts, QStringLiteral("W"), 1));
+        m_inputWatts->setValue(formatMeasurement(snapshot.battery.electrical.inputWatts, QStringLiteral("W"), 1));
     if (m_batteryWatts)
-        m_batteryWatts->setText(formatMeasurement(batteryWatts(snapshot.battery.electrical), QStringLiteral("W"), 1));
+        m_batteryWatts->setValue(formatMeasurement(batteryWatts(snapshot.battery.electrical), QStringLiteral("W"), 1));
     adjustSize();
 }
 

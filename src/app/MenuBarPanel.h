@@ -17,6 +17,7 @@ class QLabel;
 class QVBoxLayout;
 class SettingsStore;
 class SymbolView;
+class TelemetryRow;
 class ThemedLabel;
 class UsageBar;
 
@@ -92,8 +93,8 @@ private:
     QWidget* m_content = nullptr;
     std::vector<TileWidgets> m_tiles;
     ThemedLabel* m_sourceLine = nullptr;
-    QLabel* m_inputWatts = nullptr;
-    QLabel* m_batteryWatts = nullptr;
+    TelemetryRow* m_inputWatts = nullptr;
+    TelemetryRow* m_batteryWatts = nullptr;
     QString m_structure;
     QElapsedTimer m_hiddenAt;
     QRect m_anchor;

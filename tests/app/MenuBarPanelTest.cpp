@@ -9,7 +9,10 @@
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"
+#include "screens/monitors/TelemetryRow.h"
 #include "support/InterfaceLanguage.h"
+#include "ui/PrimaryGradientButton.h"
+#include "ui/Symbols.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -204,6 +207,31 @@ TEST_F(PanelWindow, StandsAgainstTheTrayAfterALanguageSwitch)
         EXPECT_EQ(panel.height(), panel.sizeHint().height()) << rawValue(lang).toStdString();
         panel.hide();
     }
+}
+
+// The power rows are the monitors' telemetry rows, and Open is the large control.
+TEST_F(PanelWindow, PowerRowsAreTelemetryRowsAndOpenIsTheLargeControl)
+{
+    MenuBarMonitorViewModel sampled(fakes.services.get(), sampledWith([](MenuBarMonitorSnapshot& s) {
+                                        s.battery.electrical.inputWatts = 45.25;
+                                        s.battery.electrical.voltage = 12;
+                                        s.battery.electrical.current = -1.5;
+                                    }),
+                                    fakes.monitor, std::make_shared<traytest::FakeNetwork>());
+    MenuBarPanel panel(sampled, fakes.settings(), localization, false);
+    const QList<TelemetryRow*> rows = panel.findChildren<TelemetryRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->title(), localized(QStringLiteral("power.input")));
+    EXPECT_EQ(rows[0]->value(), TelemetryRow::shownValue(formatMeasurement(45.25, QStringLiteral("W"), 1)));
+    EXPECT_EQ(rows[1]->title(), localized(QStringLiteral("power.batteryWatts")));
+    EXPECT_EQ(rows[1]->value(), TelemetryRow::shownValue(formatMeasurement(-18.0, QStringLiteral("W"), 1)));
+
+    const QList<PrimaryGradientButton*> buttons = panel.findChildren<PrimaryGradientButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    const PrimaryGradientButton large(localized(QStringLiteral("menubar.open")), u"macwindow"_sym,
+                                      PrimaryGradientButton::ControlSize::large);
+    EXPECT_EQ(buttons[0]->font(), large.font());
+    EXPECT_EQ(buttons[0]->sizeHint().height(), large.sizeHint().height());
 }
 
 } // namespace
