@@ -36,6 +36,12 @@ ActivationKeyGuard::ActivationKeyGuard(QWidget* window, QAbstractButton* default
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
     connect(m_settle, &QTimer::timeout, this, &ActivationKeyGuard::settle);
+    // Any move of the focus between a key's press and its release, wherever it goes and whoever
+    // moves it, makes the release one of another control: it answers nothing.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        m_armedKey = 0;
+        m_armedOn = nullptr;
+    });
     // On the application, so the key is seen before the focused widget's own handling (a push
     // button clicks on any Return press, repeats included, and on any Space release).
     qApp->installEventFilter(this);
@@ -53,6 +59,7 @@ bool ActivationKeyGuard::eventFilter(QObject* watched, QEvent* event)
         // A press seen before the window lost the keyboard does not carry over, nor a release
         // still waiting to act.
         m_armedKey = 0;
+        m_armedOn = nullptr;
         m_pending = {};
         m_settle->stop();
         return false;
@@ -94,9 +101,11 @@ bool ActivationKeyGuard::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::KeyPress) {
         // A repeat disarms: holding the key never answers, however it began.
         m_armedKey = plain && !repeat ? key->key() : 0;
+        m_armedOn = m_armedKey ? receiver : nullptr;
     } else if (!repeat) {
-        const bool clean = plain && m_armedKey == key->key();
+        const bool clean = plain && m_armedKey == key->key() && m_armedOn == receiver;
         m_armedKey = 0;
+        m_armedOn = nullptr;
         if (clean) {
             m_pending = {key->key(), receiver, ++m_serial};
             m_settle->start();

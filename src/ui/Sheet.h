@@ -16,10 +16,13 @@ class QTimer;
 // repeats may reach the program unmarked: a release and a press of the same key stamped with one
 // time, or a press a few milliseconds after the release, are one key held down. So a release is
 // acted on only a moment later, once the press that would make it a repeat has had its time to
-// arrive. A clean Return or Enter clicks the focused button when the focus is on one (Return on
-// Cancel cancels), else the window's default button; check boxes and switches are not clicked by
-// Return: on them it stands for the default, as in any dialog. A clean Space or Select clicks the
-// focused button, check boxes too; elsewhere the focused control keeps those keys.
+// arrive. A key is clean only when it went down and came up on one control with the focus never
+// moved in between (by Tab, a click or the program): a key pressed on Cancel and released after
+// the focus went on to the confirm button answers nothing. A clean Return or Enter clicks the
+// focused button when the focus is on one (Return on Cancel cancels), else the window's default
+// button; check boxes and switches are not clicked by Return: on them it stands for the default,
+// as in any dialog. A clean Space or Select clicks the focused button, check boxes too; elsewhere
+// the focused control keeps those keys.
 class ActivationKeyGuard : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +58,7 @@ private:
     QTimer* m_settle;
 
     int m_armedKey = 0;   // the key seen going down cleanly, awaiting its release
+    QPointer<QWidget> m_armedOn;   // the control it went down on
     int m_lastReleasedKey = 0;
     quint64 m_lastReleaseTime = 0;
     Pending m_pending;    // the clean release awaiting its decision

@@ -14,6 +14,7 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,22 @@ namespace support {
 
 struct KeyStroke {
     std::string name;
+    // A step between keys that moves the focus from the control the keys went to.
+    enum class FocusMove {
+        none,        // a key, not a move
+        tab,         // Tab, to the next control
+        tabAndBack,  // Tab and Shift+Tab: away and back to the same control
+        program,     // the program gives the next control the focus
+    };
     struct Key {
         QEvent::Type type;
         int key;
         bool autoRepeat;
         Qt::KeyboardModifiers modifiers;
         quint64 timestamp = 0;   // milliseconds as the window system stamps them; 0: unstamped
+        FocusMove move = FocusMove::none;
     };
+    static Key focusMove(FocusMove move) { return {QEvent::None, 0, false, Qt::NoModifier, 0, move}; }
     int key;   // the key the stroke is made of
     std::vector<Key> keys;
     bool answers;   // a clean press and release: the focused button (or the default) acts
@@ -57,13 +67,71 @@ inline void sendKey(QWidget* receiver, const KeyStroke::Key& key)
     qApp->notify(receiver, &event);
 }
 
+// The control after `from` in the window's Tab order.
+inline QWidget* nextTabStop(QWidget* window, QWidget* from)
+{
+    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain())
+        if (window->isAncestorOf(next) && next->isVisible() && next->isEnabled() && !next->focusProxy() &&
+            (next->focusPolicy() & Qt::TabFocus))
+            return next;
+    return nullptr;
+}
+
+inline void sendTab(QWidget* receiver, Qt::KeyboardModifiers modifiers)
+{
+    const int key = modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
+    sendKey(receiver, {QEvent::KeyPress, key, false, modifiers});
+    sendKey(receiver, {QEvent::KeyRelease, key, false, modifiers});
+}
+
+// Moves the focus as `move` says, from the window's focused control.
+inline void moveFocus(QWidget* window, KeyStroke::FocusMove move)
+{
+    QWidget* from = window->focusWidget();
+    ASSERT_NE(from, nullptr) << "the keys went to a control";
+    switch (move) {
+    case KeyStroke::FocusMove::none:
+        return;
+    case KeyStroke::FocusMove::tab:
+        sendTab(from, Qt::NoModifier);
+        EXPECT_NE(window->focusWidget(), from) << "Tab moved the focus";
+        return;
+    case KeyStroke::FocusMove::tabAndBack:
+        sendTab(from, Qt::NoModifier);
+        EXPECT_NE(window->focusWidget(), from) << "Tab moved the focus";
+        sendTab(window->focusWidget(), Qt::ShiftModifier);
+        EXPECT_EQ(window->focusWidget(), from) << "Shift+Tab brought it back";
+        return;
+    case KeyStroke::FocusMove::program: {
+        QWidget* next = nextTabStop(window, from);
+        ASSERT_NE(next, nullptr) << "another control to give the focus to";
+        next->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(window->focusWidget(), next);
+        return;
+    }
+    }
+}
+
 // Delivered where the window system sends keys: the window's focused widget, else the window;
 // then whatever the stroke sets off has happened.
 inline void sendStroke(QWidget* window, const KeyStroke& stroke)
 {
-    QWidget* receiver = window->focusWidget() ? window->focusWidget() : window;
-    for (const KeyStroke::Key& key : stroke.keys)
-        sendKey(receiver, key);
+    const auto receiver = [window] { return window->focusWidget() ? window->focusWidget() : window; };
+    // The focus moves in the window that has the keyboard, as a person's Tab does: only there does
+    // a move show to the program (a window in the back takes a new focus without a word).
+    const bool movesFocus = std::any_of(stroke.keys.begin(), stroke.keys.end(), [](const KeyStroke::Key& key) {
+        return key.move != KeyStroke::FocusMove::none;
+    });
+    if (movesFocus && !window->isActiveWindow()) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isActiveWindow(); })) << "the window has the keyboard";
+    }
+    for (const KeyStroke::Key& key : stroke.keys) {
+        if (key.move != KeyStroke::FocusMove::none)
+            moveFocus(window, key.move);
+        else
+            sendKey(receiver(), key);
+    }
     settleKeys();
 }
 
@@ -78,6 +146,7 @@ inline std::vector<KeyStroke> buttonKeyStrokes()
         Qt::KeyboardModifiers modifiers;
     };
     const Named keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                          {"Enter", Qt::Key_Enter, Qt::NoModifier},
                           {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
                           {"Space", Qt::Key_Space, Qt::NoModifier},
                           {"Select", Qt::Key_Select, Qt::NoModifier}};
@@ -117,6 +186,16 @@ inline std::vector<KeyStroke> buttonKeyStrokes()
         // A stray release, then a person's own press a moment later.
         add("PressedAfterAStrayRelease",
             {{release, k, false, m, 5000}, {press, k, false, m, 5180}, {release, k, false, m, 5260}}, true);
+        // Down on one control, the focus moved on, up on the next: a roll from one button onto
+        // another presses neither, whoever moved the focus.
+        add("FocusMovedByTabBetween", {{press, k, false, m}, KeyStroke::focusMove(KeyStroke::FocusMove::tab),
+                                       {release, k, false, m}}, false);
+        add("FocusMovedByTheProgramBetween",
+            {{press, k, false, m}, KeyStroke::focusMove(KeyStroke::FocusMove::program), {release, k, false, m}}, false);
+        // Away and back again before the release: the focus moved all the same.
+        add("FocusMovedAwayAndBackBetween",
+            {{press, k, false, m}, KeyStroke::focusMove(KeyStroke::FocusMove::tabAndBack), {release, k, false, m}},
+            false);
     }
     return strokes;
 }

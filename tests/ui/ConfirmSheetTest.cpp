@@ -209,6 +209,38 @@ TEST(ActivationKeys, AReleaseWhoseButtonGoesBeforeItActsPressesNothing)
     EXPECT_EQ(confirmed, 0);
 }
 
+// A click that takes the focus while a key is down ends that key's stroke too: the release on
+// the clicked button, and the click itself (let go beside the button), press nothing.
+TEST(ActivationKeys, AClickBetweenPressAndReleaseEndsTheStroke)
+{
+    QDialog dialog;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    auto* confirm = new QPushButton(QStringLiteral("End Process"), &dialog);
+    confirm->move(0, 40);
+    int cancelled = 0;
+    int confirmed = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelled; });
+    QObject::connect(confirm, &QPushButton::clicked, [&] { ++confirmed; });
+    new ActivationKeyGuard(&dialog, cancel);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const support::KeyStroke& stroke : support::buttonKeyStrokes()) {
+        if (stroke.name.find("PressedAndReleased") == std::string::npos)
+            continue;
+        SCOPED_TRACE(stroke.name);
+        cancel->setFocus();
+        support::sendKey(cancel, stroke.keys[0]);
+        QTest::mousePress(confirm, Qt::LeftButton, {}, confirm->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), confirm) << "the click took the focus";
+        support::sendKey(confirm, stroke.keys[1]);
+        QTest::mouseRelease(confirm, Qt::LeftButton, {}, QPoint(-20, -20));
+        support::settleKeys();
+    }
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(confirmed, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(ConfirmSheet, ConfirmSheetReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
                          support::strokeName);
 
