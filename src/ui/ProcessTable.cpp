@@ -253,11 +253,15 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPi
 void ProcessTable::setProcesses(const std::vector<ProcessSample>& processes)
 {
     m_model->setProcesses(processes);
+    // The current row went with its process: the keyboard's row stays in the table's view.
+    if (hasFocus() && currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void ProcessTable::holdOrder()
 {
-    m_model->setOrderHeld((m_pointerInside || hasFocus()) && isVisible());
+    // Only the pointer holds the order: it aims at a place, the keyboard at a process.
+    m_model->setOrderHeld(m_pointerInside && isVisible());
 }
 
 void ProcessTable::enterEvent(QEnterEvent* event)
@@ -281,7 +285,6 @@ void ProcessTable::focusInEvent(QFocusEvent* event)
     if (!currentIndex().isValid() && m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0, ProcessTableModel::Terminate));
     revealCurrentRow();
-    holdOrder();
     viewport()->update();
 }
 
@@ -289,8 +292,13 @@ void ProcessTable::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
     m_pressedKey = 0;
-    holdOrder();
     viewport()->update();
+}
+
+qint32 ProcessTable::currentPid() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.data(ProcessTableModel::SampleRole).value<ProcessSample>().pid : 0;
 }
 
 bool ProcessTable::currentRowOffersTerminate() const
@@ -329,8 +337,10 @@ void ProcessTable::keyPressEvent(QKeyEvent* event)
     }
     // Down on the press, acted on at the release of the same key: a held key repeats presses
     // only, and a press that arrived before the focus did is never taken for this one.
-    if (!KeyboardAccess::isRepeat(*event, m_lastReleasedKey, m_lastReleaseTime) && !m_pressedKey)
+    if (!KeyboardAccess::isRepeat(*event, m_lastReleasedKey, m_lastReleaseTime) && !m_pressedKey) {
         m_pressedKey = event->key();
+        m_pressedPid = currentPid();
+    }
     event->accept();
 }
 
@@ -346,7 +356,8 @@ void ProcessTable::keyReleaseEvent(QKeyEvent* event)
     }
     m_pressedKey = 0;
     event->accept();
-    if (!currentRowOffersTerminate())
+    // A key down on one process is no press on another, however the rows moved meanwhile.
+    if (!currentRowOffersTerminate() || currentPid() != m_pressedPid)
         return;
     revealCurrentRow();
     // The same call a click makes: the caller asks for confirmation, nothing ends here.
@@ -356,8 +367,8 @@ void ProcessTable::keyReleaseEvent(QKeyEvent* event)
 void ProcessTable::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    // A key down on one row is not a press on another.
-    if (current.row() != previous.row())
+    // A key down on one process is not a press on another; its row moving with it is no change.
+    if (currentPid() != m_pressedPid)
         m_pressedKey = 0;
     if (hasFocus())
         revealCurrentRow();

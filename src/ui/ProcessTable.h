@@ -12,14 +12,16 @@ class ProcessTableModel;
 // memory, threads and, for the processes the user may end, a terminate button that hands the
 // row's sample to the caller. No selection and no sorting; rows keep their identity (by pid)
 // across refreshes, so the table can be fed a new sample list every few seconds. While the
-// pointer is over the table, or the table has the keyboard focus, a refresh keeps the rows'
-// order (see ProcessTableModel::setOrderHeld), so a row never moves away from the button a
-// person is aiming at; the order catches up when the pointer leaves.
+// pointer is over the table, a refresh keeps the rows' order (see
+// ProcessTableModel::setOrderHeld), so a row never moves away from the button a person is aiming
+// at; the order catches up when the pointer leaves.
 //
 // A table with a terminate action takes the keyboard focus: Up and Down (Home, End, the page
 // keys) move through its rows, and Return, Enter or Space press the current row's terminate
-// button as a click does, on the key's release, once however long the key is held. The ring
-// shows on the button, or around the row where none is offered.
+// button as a click does, on the key's release, once however long the key is held, and only
+// when the key went down on that same process. The ring shows on the button, or around the row
+// where none is offered. The keyboard holds no order: the rows keep following the samples while
+// the current row stays on its process, wherever that process moves.
 class ProcessTable : public QTableView {
     Q_OBJECT
 public:
@@ -62,6 +64,8 @@ protected:
 private:
     void holdOrder();
     bool currentRowOffersTerminate() const;
+    // The pid of the current row; 0 without one.
+    qint32 currentPid() const;
     // Scrolls the current row into view, in the table and in the page around it.
     void revealCurrentRow();
 
@@ -69,6 +73,7 @@ private:
     TerminateAction m_onTerminate;
     bool m_pointerInside = false;
     int m_pressedKey = 0;   // the key whose release presses the current row's button
+    qint32 m_pressedPid = 0;   // the process of the row it went down on
     int m_lastReleasedKey = 0;
     quint64 m_lastReleaseTime = 0;
 };

@@ -432,6 +432,63 @@ TEST_P(MemoryTableRowKeys, AStrokeOnTheFocusedRowAsksAboutThatProcessOnce)
 
 INSTANTIATE_TEST_SUITE_P(MemoryMonitorScreen, MemoryTableRowKeys, ::testing::ValuesIn(rowStrokes()), support::strokeName);
 
+std::vector<qint32> pidsOf(const ProcessTable& table)
+{
+    std::vector<qint32> pids;
+    for (const ProcessSample& sample : table.processModel()->processes())
+        pids.push_back(sample.pid);
+    return pids;
+}
+
+qint32 currentPid(const ProcessTable& table)
+{
+    return table.currentIndex().data(ProcessTableModel::SampleRole).value<ProcessSample>().pid;
+}
+
+// With the keyboard in a table, its rows keep following the samples: a process that ended leaves
+// at the next sample and a new one takes its rank, while the current row stays on its process
+// wherever that moves. `sample` hands the screen a new list.
+void expectAFocusedTableFollowsTheSamples(QWidget& screen, ProcessTable* table,
+                                          const std::function<void(std::vector<ProcessSample>)>& sample)
+{
+    sample({process(11, true, 3'000'000, "notes"), process(12, true, 2'000'000, "mail"),
+            process(13, true, 1'000'000, "clock")});
+    keyboard::showActive(screen);
+    ASSERT_TRUE(keyboard::tabTo(screen, table));
+    QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_EQ(currentPid(*table), 12);
+
+    // notes ended; render started and climbed to the top.
+    sample({process(14, true, 9'000'000, "render"), process(13, true, 2'500'000, "clock"),
+            process(12, true, 2'000'000, "mail")});
+    EXPECT_EQ(pidsOf(*table), (std::vector<qint32>{14, 13, 12}));
+    EXPECT_TRUE(table->hasFocus());
+    EXPECT_EQ(currentPid(*table), 12) << "the current row stayed on its process";
+    EXPECT_EQ(table->processModel()->processes()[1].memoryBytes, 2'500'000);
+}
+
+TEST_F(MemoryMonitorScreen, AFocusedTableFollowsTheSamples)
+{
+    expectAFocusedTableFollowsTheSamples(view, view.processTable(), [&](std::vector<ProcessSample> processes) {
+        fake.monitor->processes = std::move(processes);
+        refresh();
+    });
+    // The keys act on the process the row stayed on.
+    QTest::keyClick(view.processTable(), Qt::Key_Return);
+    ASSERT_TRUE(view.viewModel()->terminateTarget());
+    EXPECT_EQ(view.viewModel()->terminateTarget()->pid, 12);
+    EXPECT_TRUE(fake.terminator->asked.empty());
+}
+
+TEST_F(CPUMonitorScreen, AFocusedTableFollowsTheSamples)
+{
+    view.dangerZone()->toggle();
+    ASSERT_NE(view.terminateTable(), nullptr);
+    expectAFocusedTableFollowsTheSamples(view, view.terminateTable(), [&](std::vector<ProcessSample> processes) {
+        view.viewModel()->setTopByCPU(std::move(processes));
+    });
+}
+
 TEST_F(MemoryMonitorScreen, FiguresFollowTheSample)
 {
     MemorySnapshot sample = memory(12'000'000'000, 16'000'000'000, 0, MemoryPressure::critical);
