@@ -30,6 +30,7 @@ CapsuleButton::CapsuleButton(const QString& text, const QString& symbol, QFont f
     setFont(m_font);
     setFocusPolicy(Qt::TabFocus);
     KeyboardAccess::activateOnReturn(*this);
+    KeyboardAccess::keepFocusThroughWork(*this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -84,19 +85,30 @@ bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()
 
 namespace {
 
-// Return and Enter for one button; see activateOnReturn.
-class ReturnActivation : public QObject {
+// Watches one button's own events for as long as the button lives.
+class ButtonWatch : public QObject {
 public:
-    explicit ReturnActivation(QAbstractButton& button) : QObject(&button), m_button(button)
+    explicit ButtonWatch(QAbstractButton& button) : QObject(&button), m_button(button)
     {
         button.installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) final { return watched == &m_button && buttonEvent(event); }
+    // True when the event was used up.
+    virtual bool buttonEvent(QEvent* event) = 0;
+
+    QAbstractButton& m_button;
+};
+
+// Return and Enter for one button; see activateOnReturn.
+class ReturnActivation : public ButtonWatch {
+public:
+    using ButtonWatch::ButtonWatch;
+
+protected:
+    bool buttonEvent(QEvent* event) override
     {
-        if (watched != &m_button)
-            return false;
         switch (event->type()) {
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
@@ -149,7 +161,6 @@ protected:
 private:
     bool inSheet() const { return qobject_cast<const QDialog*>(m_button.window()) != nullptr; }
 
-    QAbstractButton& m_button;
     int m_pressedKey = 0;
     int m_lastReleasedKey = 0;
     quint64 m_lastReleaseTime = 0;
@@ -160,6 +171,81 @@ private:
 void activateOnReturn(QAbstractButton& button)
 {
     new ReturnActivation(button);
+}
+
+namespace {
+
+// The focus of one button through its work; see keepFocusThroughWork.
+class FocusThroughWork : public ButtonWatch {
+public:
+    using ButtonWatch::ButtonWatch;
+
+protected:
+    bool buttonEvent(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_holds = true;
+            m_waiting = nullptr;
+            break;
+        case QEvent::FocusOut: {
+            // The window going to the back (a sheet opening over it) keeps the focus where it is;
+            // so does the button's own disabling, which EnabledChange answers. Any other move is
+            // the person's.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (m_button.isEnabled() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_holds = false;
+            break;
+        }
+        case QEvent::EnabledChange:
+            if (!m_button.isEnabled())
+                hold();
+            else
+                giveBack();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The button was disabled: the window has already moved its focus on (to the next control,
+    // even while a sheet is in front); it goes to the container instead.
+    void hold()
+    {
+        QWidget* window = m_button.window();
+        if (!std::exchange(m_holds, false) || window->focusWidget() == &m_button)
+            return;
+        QWidget* holder = m_button.parentWidget();
+        while (holder && !holder->isEnabled())
+            holder = holder->parentWidget();
+        if (!holder)
+            return;
+        holder->setFocus(Qt::OtherFocusReason);
+        if (window->focusWidget() == holder)
+            m_waiting = holder;
+    }
+
+    void giveBack()
+    {
+        QWidget* holder = std::exchange(m_waiting, nullptr);
+        if (!holder || m_button.window()->focusWidget() != holder || !m_button.isVisible())
+            return;
+        // With a sheet in front, the window takes it as its focus for when the sheet closes.
+        m_button.setFocus(Qt::OtherFocusReason);
+        m_holds = m_button.window()->focusWidget() == &m_button;
+    }
+
+    bool m_holds = false;   // the button is its window's focus, seen or not
+    QPointer<QWidget> m_waiting;   // where the focus waits for the button
+};
+
+} // namespace
+
+void keepFocusThroughWork(QAbstractButton& button)
+{
+    new FocusThroughWork(button);
 }
 
 bool moveFocusInList(QWidget& row, const QKeyEvent& event)

@@ -337,6 +337,12 @@ Sheet::Sheet(std::function<void()> onClose, QWidget* parent)
     seatOnWindow(this, parent);
     setWindowModality(Qt::WindowModal);
     setModal(true);
+    // The sheet's first focus comes from outside it (the window behind, or none); a move from
+    // one of its controls to another is the person's choice, which focusDefaultButton keeps.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && now && isAncestorOf(old) && isAncestorOf(now))
+            m_focusMoved = true;
+    });
 }
 
 Sheet::~Sheet() = default;
@@ -346,11 +352,28 @@ void Sheet::setDefaultButton(QAbstractButton* button)
     m_keys->setDefaultButton(button);
 }
 
+namespace {
+
+bool takesFocus(const QAbstractButton* button)
+{
+    return button && button->isEnabled() && button->focusPolicy() != Qt::NoFocus;
+}
+
+} // namespace
+
 void Sheet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    m_focusMoved = false;
     QAbstractButton* button = m_keys->defaultButton();
-    if (!focusWidget() && button && button->isEnabled() && button->focusPolicy() != Qt::NoFocus)
+    if (!focusWidget() && takesFocus(button))
+        button->setFocus(Qt::OtherFocusReason);
+}
+
+void Sheet::focusDefaultButton()
+{
+    QAbstractButton* button = m_keys->defaultButton();
+    if (isVisible() && !m_focusMoved && takesFocus(button))
         button->setFocus(Qt::OtherFocusReason);
 }
 

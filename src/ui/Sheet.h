@@ -105,8 +105,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The focus starts on the default button when it can be pressed, as in any dialog.
     void showEvent(QShowEvent* event) override;
+    // For a default button that waited for the sheet's own work (a search): it takes the focus
+    // now that it can be pressed, as it would have at the start, unless the person has moved the
+    // focus within the sheet since it opened. Else the first key after the wait acts on whatever
+    // control the sheet opened on.
+    void focusDefaultButton();
 
 private:
     std::function<void()> m_onClose;
     ActivationKeyGuard* m_keys = nullptr;
+    bool m_focusMoved = false;   // the focus went from one control of the sheet to another
 };

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -239,6 +240,50 @@ TEST(ActivationKeys, AClickBetweenPressAndReleaseEndsTheStroke)
     }
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(confirmed, 0);
+}
+
+// A sheet whose default waits for the sheet's own work, as an app's review waits for its search.
+class WaitingSheet : public Sheet {
+public:
+    WaitingSheet() : Sheet({})
+    {
+        auto* row = new QHBoxLayout(this);
+        close = new QPushButton(QStringLiteral("Close"));
+        other = new QPushButton(QStringLiteral("Show"));
+        confirm = new QPushButton(QStringLiteral("Move to Trash"));
+        for (QPushButton* button : {close, other, confirm}) {
+            button->setAutoDefault(false);
+            row->addWidget(button);
+        }
+        confirm->setEnabled(false);
+        setDefaultButton(confirm);
+    }
+    void workEnded()
+    {
+        confirm->setEnabled(true);
+        focusDefaultButton();
+    }
+
+    QPushButton* close;
+    QPushButton* other;
+    QPushButton* confirm;
+};
+
+TEST(SheetFocus, AWaitingDefaultTakesTheFocusUnlessThePersonMovedIt)
+{
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "left alone");
+        WaitingSheet sheet;
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        ASSERT_EQ(QApplication::focusWidget(), sheet.close) << "the first control that can be pressed";
+        if (moved)
+            QTest::keyClick(sheet.close, Qt::Key_Tab);
+        QWidget* before = QApplication::focusWidget();
+        sheet.workEnded();
+        EXPECT_EQ(QApplication::focusWidget(), moved ? before : sheet.confirm);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfirmSheet, ConfirmSheetReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -229,6 +230,9 @@ void RelatedFilesSheet::sync()
         m_pages[std::size_t(i)]->setVisible(i == current);
     m_total->setText(localizedFormat(QStringLiteral("apps.selectedTotal"), {formatBytes(m_model.selectedLeftoverBytes())}));
     m_trash->setEnabled(!m_model.isSearchingLeftovers() && m_model.canUninstall(m_app));
+    // Move to Trash is the default the search kept waiting: it takes the keyboard from Close.
+    if (std::exchange(m_searching, m_model.isSearchingLeftovers()) && !m_searching)
+        focusDefaultButton();
     adjustSize();
 }
 

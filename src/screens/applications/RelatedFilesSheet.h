@@ -18,11 +18,11 @@ class ThemedLabel;
 
 // The review of one app before it is uninstalled: the app with its size, a warning that the
 // related files were matched by name, and those files, each ticked by the user (none come
-// ticked). While the search runs it says so and Move to Trash waits; with none found it says
-// that. Move to Trash (or a clean Return, see ActivationKeyGuard) asks the model for the uninstall,
-// Close and Escape close the review. The
-// sheet is window-modal and never closes itself: the screen ends it when the model's review
-// ends. Ticks go to the model by item id.
+// ticked). While the search runs it says so and Move to Trash waits, taking the focus when the
+// search ends unless the person moved it; with none found it says that. Move to Trash (or a
+// clean Return, see ActivationKeyGuard) asks the model for the uninstall, Close and Escape close
+// the review. The sheet is window-modal and never closes itself: the screen ends it when the
+// model's review ends. Ticks go to the model by item id.
 class RelatedFilesSheet : public Sheet {
     Q_OBJECT
 public:
@@ -53,4 +53,5 @@ private:
     ThemedLabel* m_total = nullptr;
     SoftCapsuleButton* m_close = nullptr;
     PrimaryGradientButton* m_trash = nullptr;
+    bool m_searching = false;   // the search ran when the sheet last looked
 };

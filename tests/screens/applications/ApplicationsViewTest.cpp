@@ -74,6 +74,16 @@ InstalledApp appNamed(const QString& name, AppOrigin origin = AppOrigin::userFol
     return app;
 }
 
+// The related file the search finds for "Tool": its settings folder of 300 bytes.
+CleanableItem toolConfig()
+{
+    CleanableItem config;
+    config.url = "/home/u/.config/tool";
+    config.displayName = QStringLiteral("tool");
+    config.sizeBytes = 300;
+    return config;
+}
+
 class ApplicationsViewTest : public ::testing::Test {
 protected:
     ApplicationsViewTest()
@@ -231,10 +241,7 @@ TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSea
     EXPECT_EQ(sheet->content(), RelatedFilesSheet::Content::searching);
     EXPECT_FALSE(sheet->trashButton()->isEnabled());
 
-    CleanableItem config;
-    config.url = "/home/u/.config/tool";
-    config.displayName = QStringLiteral("tool");
-    config.sizeBytes = 300;
+    const CleanableItem config = toolConfig();
     fake.inventory->relatedCalls.back().reply.resolve({config});
     settle();
     EXPECT_EQ(sheet->content(), RelatedFilesSheet::Content::files);
@@ -270,13 +277,9 @@ protected:
         const InstalledApp tool = appNamed("Tool");
         showAndList({tool});
         clickButton(tool.id);
-        CleanableItem config;
-        config.url = "/home/u/.config/tool";
-        config.displayName = QStringLiteral("tool");
-        config.sizeBytes = 300;
         if (fake.inventory->relatedCalls.empty())
             return nullptr;
-        fake.inventory->relatedCalls.back().reply.resolve({config});
+        fake.inventory->relatedCalls.back().reply.resolve({toolConfig()});
         settle();
         RelatedFilesSheet* sheet = view->relatedFilesSheet();
         EXPECT_TRUE(sheet && sheet->trashButton()->isEnabled());
@@ -310,6 +313,33 @@ TEST_P(RelatedFilesReturn, OnCloseOnlyCloses)
 
 INSTANTIATE_TEST_SUITE_P(ApplicationsViewTest, RelatedFilesReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
                          support::strokeName);
+
+// Move to Trash waits for the search; when it can be pressed it takes the focus from Close, so
+// the first Return on a fresh review asks to move the app rather than closing the review.
+TEST_F(ApplicationsViewTest, TheReviewsDefaultTakesTheFocusWhenTheSearchEnds)
+{
+    const InstalledApp tool = appNamed("Tool");
+    keyboard::showActive(*view);
+    fake.inventory->appsCalls.back().reply.resolve({tool});
+    WorkPools::waitForDone();
+    settle();
+    clickButton(tool.id);
+    RelatedFilesSheet* sheet = view->relatedFilesSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*sheet));
+    ASSERT_FALSE(sheet->trashButton()->isEnabled()) << "Move to Trash waits for the search";
+    EXPECT_EQ(QApplication::focusWidget(), sheet->closeButton());
+
+    fake.inventory->relatedCalls.back().reply.resolve({toolConfig()});
+    settle();
+    ASSERT_TRUE(sheet->trashButton()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), sheet->trashButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    EXPECT_NE(view->presenter().confirmSheet(), nullptr) << "Return asks to move the app";
+}
 
 // The related files scroll in a faint rounded box of their own, a hairline between two rows
 // and none under the last.

@@ -8,6 +8,7 @@
 #include "models/CleanCategoryID.h"
 #include "screens/ToneColor.h"
 #include "screens/dashboard/DashboardView.h"
+#include "screens/KeyboardDriving.h"
 #include "screens/monitors/SensorInspector.h"
 #include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
@@ -76,6 +77,17 @@ protected:
         ASSERT_TRUE(until([&] { return !fakes.storage->calls.empty(); }));
         fakes.storage->calls.back().reply.resolve(std::move(estimate));
         ASSERT_TRUE(until([&] { return model().lastScan().has_value(); }));
+    }
+
+    // The quick clean's scan answers with one cache entry of 5000 bytes.
+    void answerQuickClean(std::size_t call)
+    {
+        CleanableItem cache;
+        cache.url = fakes.home.path() / ".cache/app";
+        cache.displayName = QStringLiteral("app");
+        cache.sizeBytes = 5000;
+        fakes.scanner->calls[call].reply.resolve(
+            {CategoryScanResult{CleanCategory::lookup(CleanCategoryID::userCache), {cache}}});
     }
 
     Fakes fakes;
@@ -237,11 +249,7 @@ TEST_F(DashboardScreen, TheDetailAndTheConfirmationSitOnTheScreensWindow)
 
     scan({});
     view->cleanButton()->click();
-    CleanableItem cache;
-    cache.url = fakes.home.path() / ".cache/app";
-    cache.displayName = QStringLiteral("app");
-    cache.sizeBytes = 5000;
-    fakes.scanner->calls[0].reply.resolve({CategoryScanResult{CleanCategory::lookup(CleanCategoryID::userCache), {cache}}});
+    answerQuickClean(0);
     ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
     support::expectSeatedOn(view->confirmSheet(), host.window());
     view->confirmSheet()->cancelButton()->click();
@@ -279,6 +287,37 @@ TEST_F(DashboardScreen, CleanAsksThenMovesToTheTrashAndReports)
     ASSERT_TRUE(until([&] { return view->outcomeBanner() != nullptr; }));
     EXPECT_EQ(view->outcomeBanner()->banner()->message(),
               localizedFormat(QStringLiteral("stor.outcomeSuccess"), {formatBytes(5000), qint64(1)}));
+}
+
+// Clean waits for its own work with the keyboard on it, not on Review beside it: Escape on the
+// sheet gives the keyboard back to Clean, and Return there asks again rather than leaving.
+TEST_F(DashboardScreen, AfterTheConfirmationTheKeyboardIsBackOnClean)
+{
+    scan({});
+    keyboard::showActive(*view);
+    CapsuleButton* clean = view->cleanButton();
+    ASSERT_TRUE(keyboard::tabTo(*view, clean));
+    QTest::keyClick(clean, Qt::Key_Return);
+    ASSERT_EQ(fakes.scanner->calls.size(), 1u);
+    EXPECT_FALSE(clean->isEnabled());
+    EXPECT_NE(QApplication::focusWidget(), view->reviewButton()) << "not on Review while Clean works";
+    answerQuickClean(0);
+    ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
+    ConfirmCleanSheet* sheet = view->confirmSheet();
+    sheet->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*sheet));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(until([&] { return view->confirmSheet() == nullptr; }));
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+    EXPECT_EQ(QApplication::focusWidget(), clean);
+
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Return);
+    support::settle();
+    EXPECT_TRUE(navigation.selection() == NavItem::dashboard) << "Return left the screen";
+    EXPECT_EQ(fakes.scanner->calls.size(), 2u) << "Return on Clean asks again";
 }
 
 TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)

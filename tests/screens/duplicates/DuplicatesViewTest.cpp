@@ -787,5 +787,50 @@ TEST_F(DuplicatesViewTest, TheKeyboardAloneReachesEveryPartOfARowAndTheReview)
     EXPECT_TRUE(finder->trashes.empty()) << "nothing goes before the sheet is answered";
 }
 
+// Move to Trash ends the review and Review waits for the move: the keyboard stays where no key
+// drops a folder from the scan or does anything else, through the move and after it.
+TEST_F(DuplicatesViewTest, AfterMoveToTrashNoKeyDropsAFolder)
+{
+    keyboard::showActive(*view);
+    ASSERT_TRUE(keyboard::tabTo(*view, view->startButton()));
+    QTest::keyClick(view->startButton(), Qt::Key_Return);
+    answer(sample());
+    model().selectDuplicates();
+    ASSERT_TRUE(keyboard::tabTo(*view, view->reviewButton()));
+    QTest::keyClick(view->reviewButton(), Qt::Key_Return);
+    settle();
+    DuplicatesReviewSheet* sheet = view->reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->confirmButton()));
+    QTest::keyClick(sheet->confirmButton(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    ASSERT_EQ(view->reviewSheet(), nullptr);
+    ASSERT_EQ(finder->trashes.size(), 1u);
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+
+    const std::vector<fs::path> roots = model().roots();
+    const auto pressKeys = [&](const char* when) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << when;
+        for (FolderChip* chip : view->chips())
+            EXPECT_NE(focused, chip) << when << ": on the chip of " << chip->root();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            support::settleKeys();
+            settle();
+        }
+        EXPECT_EQ(model().roots(), roots) << when;
+        EXPECT_EQ(view->reviewSheet(), nullptr) << when;
+    };
+    pressKeys("while the files move");
+    finder->trashes.back().reply.resolve(DeferredFinder::outcomeFor(finder->trashes.back()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().isCleaning(); }, 10'000));
+    settle();
+    pressKeys("after the move");
+    EXPECT_EQ(finder->trashes.size(), 1u);
+}
+
 } // namespace
 } // namespace duplicatesviewtest

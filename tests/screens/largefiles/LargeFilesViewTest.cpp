@@ -18,6 +18,7 @@
 #include "ui/RevealService.h"
 #include "ui/SegmentedControl.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 
@@ -244,6 +245,55 @@ TEST_F(LargeFilesViewTest, TheKeyboardAloneTicksRevealsAndReachesTheConfirmSheet
     EXPECT_EQ(vm->pendingItems().size(), 2u);
     EXPECT_NE(view->presenter().confirmSheet(), nullptr);
     EXPECT_TRUE(fake.engine.batches.empty());
+}
+
+// Clean waits for its own removal with the keyboard on it: no key reaches a row or the header
+// meanwhile, and Clean has it back when a file that could not go keeps it offered.
+TEST_F(LargeFilesViewTest, CleanKeepsTheKeyboardThroughItsRemoval)
+{
+    fake.largeFiles->autoAnswer = [](const auto&) {
+        return std::vector{fileAt("/h/Videos/a.mkv", 3'000'000'000), fileAt("/h/Music/b.flac", 20'000'000)};
+    };
+    fake.engine.failUrls = {"/h/Music/b.flac"};
+    keyboard::showActive(*view);   // the first show scans
+    settle();
+    ASSERT_EQ(view->rows()->rowCount(), 2);
+    ASSERT_TRUE(keyboard::tabTo(*view, view->list()));
+    QTest::keyClick(view->list(), Qt::Key_Space);
+    QTest::keyClick(view->list(), Qt::Key_Down);
+    QTest::keyClick(view->list(), Qt::Key_Space);
+    ASSERT_TRUE(vm->files()[0].isSelected && vm->files()[1].isSelected);
+
+    QWidget* clean = view->cleanButton();
+    ASSERT_TRUE(keyboard::tabTo(*view, clean));
+    QTest::keyClick(clean, Qt::Key_Return);
+    ConfirmCleanSheet* sheet = view->presenter().confirmSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->confirmButton()));
+    QTest::keyClick(sheet->confirmButton(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    ASSERT_EQ(fake.engine.batches.size(), 1u);
+    ASSERT_TRUE(vm->isCleaning());
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+
+    QWidget* waiting = QApplication::focusWidget();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_NE(waiting, view->list());
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(waiting), nullptr) << "on no button while Clean works";
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Right})
+        QTest::keyClick(waiting, key);
+    settle();
+    EXPECT_TRUE(reveals.revealed.empty());
+    EXPECT_TRUE(vm->files()[0].isSelected && vm->files()[1].isSelected);
+
+    fake.engine.finish(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->isCleaning(); }, 10'000));
+    settle();
+    ASSERT_EQ(vm->files().size(), 1u) << "the file that could not go stays, ticked";
+    ASSERT_TRUE(clean->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), clean);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The protection screen over a deferred collection, and once over the real checks on fixtures.
 #include "screens/Deferred.h"
+#include "screens/KeyboardDriving.h"
 #include "support/TempDir.h"
 
 #include "common/Formatters.h"
@@ -166,6 +167,40 @@ TEST(ProtectionView, ACheckEndingAfterTheScreenIsGoneIsDropped)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(collect.started(), 1);
+}
+
+// Check again waits for its own check with the keyboard on it and has it back when the check
+// ends: meanwhile no key reaches "Open settings", which leaves the program.
+TEST(ProtectionView, CheckAgainKeepsTheKeyboardThroughItsCheck)
+{
+    ProtectionReport report = sample(State::off);
+    report.checks[1].settingsPage = SettingsPage{QStringLiteral("/usr/bin/gnome-control-center"), {QStringLiteral("screen")}};
+    Deferred<ProtectionReport> collect;
+    ProtectionView view(collect);
+    std::vector<SettingsPage> opened;
+    view.setSettingsOpener([&](const SettingsPage& asked) { opened.push_back(asked); });
+    view.resize(820, 900);
+    keyboard::showActive(view);
+    ASSERT_TRUE(collect.waitStarted(1));
+    collect.answer(report);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel().isLoading(); }, 10'000));
+    QCoreApplication::processEvents();
+
+    auto* recheck = view.findChild<CapsuleButton*>(QStringLiteral("recheck"));
+    ASSERT_TRUE(keyboard::tabTo(view, recheck));
+    QTest::keyClick(recheck, Qt::Key_Return);
+    ASSERT_TRUE(collect.waitStarted(2));
+    ASSERT_FALSE(recheck->isEnabled());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_TRUE(opened.empty());
+
+    collect.answer(report);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel().isLoading(); }, 10'000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), recheck);
+    EXPECT_TRUE(opened.empty());
+    drainPool();
 }
 
 // Only a check with a page of the desktop's offers to open it; the button hands that page to the
