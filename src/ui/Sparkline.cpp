@@ -1,5 +1,7 @@
 #include "ui/Sparkline.h"
 
+#include "ui/AccessibilityHidden.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,6 +14,8 @@ Sparkline::Sparkline(std::vector<double> values, const ThemeColor& tint, qreal l
     , m_tint(tint)
     , m_lineWidth(lineWidth)
 {
+    // The line is drawn for the eye alone: the card around it says the figures in words.
+    hideFromAccessibility(staticMetaObject);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Theme.h"
 #include "ui/UsageBar.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -192,6 +193,24 @@ TEST(Gauges, SparklinePoints)
     // Samples that are not numbers are left out, never drawn as NaN.
     EXPECT_EQ(sparkPoints({1, kNaN, 3, INFINITY, 2}, {100, 28}, 1.5), sparkPoints({1, 3, 2}, {100, 28}, 1.5));
     EXPECT_TRUE(sparkPoints({kNaN, 2}, {100, 28}, 1.5).empty());
+}
+
+// The sparkline is a picture of figures its card says in words: a screen reader passes it by,
+// shown or not, while the gauge beside it is announced.
+TEST(Gauges, TheSparklineIsHiddenFromAccessibility)
+{
+    QWidget card;
+    auto* sparkline = new Sparkline({1, 3, 2}, Theme::accent(), 1.5, &card);
+    auto* gauge = new RingGauge(0.4, 6, {}, QStringLiteral("Memory"), {}, &card);
+    card.show();
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(sparkline);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->state().invisible);
+    EXPECT_TRUE(line->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(line->role(), QAccessible::NoRole);
+    QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(gauge);
+    ASSERT_NE(announced, nullptr);
+    EXPECT_FALSE(announced->state().invisible);
 }
 
 } // namespace

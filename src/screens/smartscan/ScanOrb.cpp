@@ -1,6 +1,7 @@
 #include "screens/smartscan/ScanOrb.h"
 
 #include "common/Formatters.h"
+#include "ui/AccessibilityHidden.h"
 #include "ui/Appearance.h"
 #include "ui/ColorScheme.h"
 #include "ui/SoftShadow.h"
@@ -8,7 +9,6 @@
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -56,45 +56,14 @@ ScanOrbGeometry ScanOrbGeometry::compute(QSizeF frame, std::optional<double> fra
     return g;
 }
 
-namespace {
-
-// The orb is decoration: the phase text and the buttons beside it say everything it shows. An
-// assistive technology skips an element that is neither visible nor showing, and finds nothing
-// under it.
-class HiddenOrbAccessible : public QAccessibleWidget {
-public:
-    explicit HiddenOrbAccessible(QWidget* orb) : QAccessibleWidget(orb, QAccessible::NoRole) {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State hidden = QAccessibleWidget::state();
-        hidden.invisible = true;
-        hidden.offscreen = true;
-        hidden.focusable = false;
-        return hidden;
-    }
-    QString text(QAccessible::Text) const override { return {}; }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-};
-
-QAccessibleInterface* orbAccessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("ScanOrb") && object && object->isWidgetType())
-        return new HiddenOrbAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 ScanOrb::ScanOrb(std::optional<double> fraction, int side, QWidget* parent)
     : QWidget(parent)
     , m_fraction(fraction)
     , m_side(side)
     , m_shown(fraction.value_or(0))
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(&orbAccessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
+    // The orb is decoration: the phase text and the buttons beside it say everything it shows.
+    hideFromAccessibility(staticMetaObject);
     setFixedSize(side, side);
     setAccessibleName(QString());
     setAttribute(Qt::WA_TransparentForMouseEvents);
