@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 CapsuleStyle badgeStyle()
@@ -46,8 +48,8 @@ ScreenHeader::ScreenHeader(NavItem item, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
     m_title = new FitLabel({}, Theme::font(24, QFont::ExtraBold), Theme::textPrimary());
-    // A long title takes more lines, and a long word shrinks it: never cut.
-    m_title->setMaximumLines(3);
+    // A long title takes as many lines as it needs, and a long word shrinks it: never cut.
+    m_title->setMaximumLines(std::numeric_limits<int>::max());
     m_title->setShrinksForWords(true);
     m_subtitle = new ThemedLabel({}, Theme::fontCallout(), Theme::textSecondary());
     m_subtitle->setWordWrap(true);

@@ -34,8 +34,8 @@ public:
     void retranslate();
 
     QString title() const;
-    // The title as drawn at the current width: a title that does not fit wraps, and a word wider
-    // than the line shrinks the title (to 60 %) before anything is broken or elided.
+    // The title as drawn at the current width: a title that does not fit wraps onto as many lines
+    // as it needs, and a word wider than the line shrinks the title (to 60 %) before it is broken.
     FitLabel::Lines shownTitle() const;
     QString subtitle() const;
     QString badgeText() const;

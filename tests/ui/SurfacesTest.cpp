@@ -1,4 +1,6 @@
 #include "common/Localized.h"
+#include "platform/ResourcesFolder.h"
+#include "support/TempDir.h"
 #include "ui/Appearance.h"
 #include "ui/Card.h"
 #include "ui/FitLabel.h"
@@ -20,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -275,6 +278,51 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, HeaderTitleFits, ::testing::Values(
     HeaderCase{"OneLongWord", NavItem::applications, 350, true, 1},
     HeaderCase{"WordsWrap", NavItem::largeFiles, 330, false, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A title of many words takes as many lines as it needs, never cut or elided after a few, and
+// the header grows with it: in the detail column it is always as tall as its lines.
+TEST(Surfaces, ALongTitleTakesEveryLineItNeedsAndTheHeaderGrows)
+{
+    TempDir dir;
+    const QString title = QStringLiteral("Files of every kind that are larger than most others in the home folder");
+    dir.writeText("res/en.lproj/Localizable.strings",
+                  "\"nav.largeFiles\" = \"" + title.toStdString() + "\";\n"
+                  "\"ui.subtitle\" = \"Local\";\n\"sidebar.localMode\" = \"Local mode\";\n");
+    platform::setResourcesFolderOverride(dir / "res");
+    rebuildLocalizationTables();
+    const auto restore = qScopeGuard([] {
+        platform::setResourcesFolderOverride(std::nullopt);
+        rebuildLocalizationTables();
+    });
+
+    // The detail column: the header over a screen that takes the rest.
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new ScreenHeader(NavItem::largeFiles);
+    layout->addWidget(header);
+    layout->addWidget(new QWidget, 1);
+    column.show();
+    ASSERT_EQ(header->title(), title);
+
+    qsizetype previousLines = 0;
+    int previousHeight = 0;
+    for (int width : {1000, 700, 520, 440, 400}) {
+        column.resize(width, 800);
+        QCoreApplication::processEvents();
+        const FitLabel::Lines shown = header->shownTitle();
+        EXPECT_EQ(shown.lines.join(QLatin1Char(' ')).toStdString(), title.toStdString()) << width;
+        EXPECT_GE(shown.lines.size(), previousLines) << width;
+        QFont font = Theme::font(shown.pixelSize, QFont::ExtraBold);
+        const int titleHeight = int(QFontMetricsF(font).lineSpacing() * qreal(shown.lines.size()));
+        // The margins above and below and the subtitle line come on top of the title's lines.
+        EXPECT_GE(header->height(), 18 + titleHeight + 3 + QFontMetrics(Theme::fontCallout()).height() + 12) << width;
+        EXPECT_GE(header->height(), previousHeight) << width;
+        previousLines = shown.lines.size();
+        previousHeight = header->height();
+    }
+    EXPECT_GT(previousLines, 3);
+}
 
 TEST(Surfaces, SectionTitleKeepsTheTitleAtTheLeadingEdge)
 {
