@@ -133,8 +133,10 @@ void FitLabel::setText(const QString& text)
     const int tall = m_maxLines > 1 ? heightForWidth(width()) : 0;
     m_text = shown;
     setAccessibleName(m_text);
-    if (sizeHint() != hint || minimumSizeHint() != least || (m_maxLines > 1 && heightForWidth(width()) != tall))
+    if (sizeHint() != hint || minimumSizeHint() != least || (m_maxLines > 1 && heightForWidth(width()) != tall)) {
+        holdLinesHeight();
         updateGeometry();
+    }
     update();
 }
 
@@ -274,16 +276,31 @@ int FitLabel::heightForWidth(int width) const
     return std::max(int(std::ceil(line * qreal(count))), int(std::ceil(QFontMetricsF(drawnFont()).lineSpacing())));
 }
 
+void FitLabel::holdLinesHeight()
+{
+    // A layout that shares out its height before the widths are known (a card beside another,
+    // aligned to the top) would otherwise cut the second line.
+    if (m_maxLines <= 1)
+        return;
+    const int lines = heightForWidth(width());
+    if (lines != minimumHeight())
+        setMinimumHeight(lines);
+}
+
 void FitLabel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // With more lines allowed, the lines this width needs are the least height: a layout that
-    // shares out its height before the widths are known (a card beside another, aligned to the
-    // top) would otherwise cut the second line.
-    if (m_maxLines > 1) {
-        const int lines = heightForWidth(width());
-        if (lines != minimumHeight())
-            setMinimumHeight(lines);
+    holdLinesHeight();
+}
+
+void FitLabel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Another face (the language's) has lines of another height: the least height set for the
+    // old one must not stay behind while the width stays the same.
+    if (event->type() == QEvent::FontChange) {
+        holdLinesHeight();
+        updateGeometry();
     }
 }
 

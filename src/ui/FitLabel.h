@@ -77,8 +77,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // With more than one line, the lines the current width needs are the least height.
+    void holdLinesHeight();
     void drawLine(QPainter& painter, const QString& text, qreal offset) const;
     QFont drawnFont() const;
 

@@ -454,6 +454,37 @@ TEST_F(MainWindowTest, ALanguageChangeRebuildsTheScreenAndTurnsTheWindow)
     EXPECT_EQ(w.sidebar()->row(NavItem::spaceMap)->text(), QStringLiteral("Space map"));
 }
 
+// A round trip through Arabic leaves the header as a fresh window draws it: the language's taller
+// face goes with the language. The faces change after the screen is rebuilt, as the application
+// changes them.
+TEST_F(MainWindowTest, AfterALanguageRoundTripTheHeaderIsAsTallAsAFreshOne)
+{
+    MainWindow& w = window();
+    w.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    navigation.setSelection(NavItem::settings);
+    settle();
+    const QRect fresh = w.header()->geometry();
+    const auto subtitleTop = [&] {
+        for (QLabel* label : w.header()->findChildren<QLabel*>())
+            if (label->text() == localized(QStringLiteral("ui.subtitle")))
+                return label->mapTo(w.header(), QPoint()).y();
+        return -1;
+    };
+    const int freshSubtitle = subtitleTop();
+    ASSERT_GE(freshSubtitle, 0);
+
+    for (auto [language, lang] : {std::pair{AppLanguage::arabic, Lang::ar}, std::pair{AppLanguage::english, Lang::en}}) {
+        localization.setLanguage(language);
+        LanguageFonts::apply(lang);
+        settle();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(w.header()->geometry(), fresh);
+    EXPECT_EQ(subtitleTop(), freshSubtitle);
+}
+
 } // namespace
 
 // A screen with buttons of its own, as the cleaning screens have.
