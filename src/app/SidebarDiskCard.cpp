@@ -5,18 +5,25 @@
 #include "models/UsedShare.h"
 #include "services/StorageAnalyzing.h"
 
+#include "ui/FitLabel.h"
 #include "ui/FixedWidthText.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr qreal kPadding = 12;
 constexpr qreal kSpacing = 7;
 constexpr qreal kBarHeight = 5;
+constexpr qreal kGap = 8;             // between the name and the sizes
+constexpr qreal kUsageShrink = 0.7;   // the sizes shrink this far before they are cut
+constexpr int kIdealWidth = 200;
+
+QFont titleFont() { return Theme::font(11, QFont::DemiBold); }
 
 } // namespace
 
@@ -43,14 +50,53 @@ void SidebarDiskCard::retranslate()
     // One accessible element carrying all three texts.
     setAccessibleName(localized(QStringLiteral("sidebar.disk")));
     setAccessibleDescription(sidebar::diskUsageText(m_disk) + QStringLiteral(", ") + sidebar::diskFreeText(m_disk));
+    // Another language's name, or longer sizes, may take another line.
+    if (isVisible() && sizeHint().height() != height())
+        updateGeometry();
     update();
+}
+
+SidebarDiskCard::Header SidebarDiskCard::headerFor(qreal width) const
+{
+    const qreal inner = std::max<qreal>(0, width - 2 * kPadding);
+    const QString title = localized(QStringLiteral("sidebar.disk"));
+    const QFontMetricsF titleMetrics(titleFont());
+    const qreal usage = FixedWidthText::advance(Theme::monospaceFont(10), sidebar::diskUsageText(m_disk));
+    Header header;
+    // The name and the sizes share the row; when both do not fit, the sizes keep what they need
+    // (shrunk, if need be, but never below half the row) and the name wraps in the rest.
+    if (titleMetrics.horizontalAdvance(title) + kGap + usage <= inner) {
+        header.usageWidth = usage;
+        header.titleWidth = inner - kGap - usage;
+    } else {
+        header.usageWidth = std::min(usage, std::max(usage * kUsageShrink, inner / 2));
+        header.titleWidth = std::max<qreal>(0, inner - kGap - header.usageWidth);
+    }
+    header.title = FitLabel::wrap(title, titleFont(), header.titleWidth, std::numeric_limits<int>::max());
+    const qreal line = titleMetrics.height();
+    header.height = line * qreal(std::max<qsizetype>(1, header.title.size()));
+    return header;
+}
+
+QStringList SidebarDiskCard::shownTitle() const
+{
+    return headerFor(width()).title;
 }
 
 QSize SidebarDiskCard::sizeHint() const
 {
-    const qreal height = kPadding * 2 + QFontMetricsF(Theme::font(11, QFont::DemiBold)).height() + kSpacing
-        + kBarHeight + kSpacing + QFontMetricsF(Theme::font(10)).height();
-    return {200, int(std::ceil(height))};
+    const int width = this->width() > 0 ? this->width() : kIdealWidth;
+    const qreal height = kPadding * 2 + headerFor(width).height + kSpacing + kBarHeight + kSpacing
+        + QFontMetricsF(Theme::font(10)).height();
+    return {kIdealWidth, int(std::ceil(height))};
+}
+
+void SidebarDiskCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A narrower card may need another line for its name, and a wider one one less.
+    if (sizeHint().height() != height())
+        updateGeometry();
 }
 
 void SidebarDiskCard::showEvent(QShowEvent* event)
@@ -90,26 +136,28 @@ void SidebarDiskCard::paintEvent(QPaintEvent*)
     p.drawRoundedRect(card, 12, 12);
 
     const QRectF inner = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
-    const QFont title = Theme::font(11, QFont::DemiBold);
-    const QFontMetricsF titleMetrics(title);
-    const QString titleText = localized(QStringLiteral("sidebar.disk"));
-    const qreal titleWidth = std::min(titleMetrics.horizontalAdvance(titleText), inner.width() * 0.6);
-    const QRectF header(inner.left(), inner.top(), inner.width(), titleMetrics.height());
+    const Header shown = headerFor(width());
+    const QFont title = titleFont();
+    const qreal titleLine = QFontMetricsF(title).height();
+    const QRectF header(inner.left(), inner.top(), inner.width(), shown.height);
     p.setFont(title);
     p.setPen(Theme::textPrimary().resolve(scheme));
-    p.drawText(place(QRectF(header.left(), header.top(), titleWidth, header.height())), leading | Qt::AlignVCenter,
-               titleMetrics.elidedText(titleText, Qt::ElideRight, titleWidth));
+    for (int i = 0; i < shown.title.size(); ++i) {
+        p.drawText(place(QRectF(header.left(), header.top() + titleLine * i, shown.titleWidth, titleLine)),
+                   leading | Qt::AlignVCenter, shown.title[i]);
+    }
 
-    // The usage keeps to one line, shrinking to 70 % of its size before it is cut short.
+    // The usage keeps to one line beside the name's first, shrinking to 70 % of its size before
+    // it is cut short.
     const QString usage = sidebar::diskUsageText(m_disk);
-    const qreal usageWidth = std::max<qreal>(0, header.width() - titleWidth - 8);
+    const qreal usageWidth = shown.usageWidth;
     QFont usageFont = Theme::monospaceFont(10);
     const qreal natural = FixedWidthText::advance(usageFont, usage);
     if (natural > usageWidth && natural > 0)
-        usageFont.setPixelSize(std::max(1, int(10 * std::max(0.7, usageWidth / natural))));
+        usageFont.setPixelSize(std::max(1, int(10 * std::max(kUsageShrink, usageWidth / natural))));
     p.setFont(usageFont);
     p.setPen(Theme::textSecondary().resolve(scheme));
-    FixedWidthText::draw(p, place(QRectF(header.right() - usageWidth, header.top(), usageWidth, header.height())),
+    FixedWidthText::draw(p, place(QRectF(header.right() - usageWidth, header.top(), usageWidth, titleLine)),
                          trailing | Qt::AlignVCenter, FixedWidthText::elided(usageFont, usage, Qt::ElideRight, usageWidth));
 
     const QRectF track(inner.left(), header.bottom() + kSpacing, inner.width(), kBarHeight);

@@ -3,6 +3,11 @@
 #include "app/SidebarStatusBar.h"
 #include "app/SidebarStatusViewModel.h"
 
+#include "common/Lang.h"
+#include "common/Localized.h"
+#include "support/InterfaceLanguage.h"
+#include "ui/Theme.h"
+
 #include "ShellTestSupport.h"
 
 #include <QSignalSpy>
@@ -40,6 +45,35 @@ TEST(SidebarDisk, BarFillKeepsASliverAndNeverOverflows)
     for (const Case& c : {Case{0.62, 200, 124}, Case{0.001, 200, 6}, Case{0, 200, 6}, Case{-0.5, 200, 6},
                           Case{1, 200, 200}, Case{1.7, 200, 200}, Case{nan, 200, 6}})
         EXPECT_DOUBLE_EQ(sidebar::usageFillWidth(c.fraction, c.width), c.filled) << c.fraction;
+}
+
+// The card names the disk it measures as the space map does, in every language, and shows the
+// whole name: one longer than the room beside the sizes wraps, and the card grows with it.
+TEST(SidebarDisk, NamesTheHomeFolderDiskWholeInEveryLanguage)
+{
+    const InterfaceLanguage restore;
+    FakeServices fake;
+    const auto letters = [](QString text) { return text.remove(QLatin1Char(' ')); };
+    for (Lang lang : allLangs()) {
+        InterfaceLanguage::use(lang);
+        const std::string where = rawValue(lang).toStdString();
+        const QString name = localized(QStringLiteral("spacemap.homeDisk"));
+        EXPECT_EQ(localized(QStringLiteral("sidebar.disk")).toStdString(), name.toStdString()) << where;
+
+        SidebarDiskCard card(fake.storage);
+        card.setDisk(fake.storage->disk);
+        // The sidebar's width less the foot's margins.
+        card.resize(244 - 24, card.sizeHint().height());
+        card.resize(card.width(), card.sizeHint().height());
+        const QStringList lines = card.shownTitle();
+        EXPECT_EQ(letters(lines.join(QString())).toStdString(), letters(name).toStdString()) << where << ": cut or elided";
+        const QFontMetricsF title(Theme::font(11, QFont::DemiBold));
+        for (const QString& line : lines)
+            EXPECT_LE(title.horizontalAdvance(line), card.width() - 24) << where;
+        // Room for every line of the name over the bar and the free line.
+        EXPECT_GE(card.height(), int(24 + title.height() * qreal(lines.size()) + 7 + 5 + 7)) << where;
+        EXPECT_EQ(card.accessibleName().toStdString(), name.toStdString()) << where;
+    }
 }
 
 TEST(SidebarStrip, TemperatureFollowsTheSourceAndIsAbsentWithoutAReading)
