@@ -1,5 +1,7 @@
 #include "ui/ScreenPage.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -22,4 +24,35 @@ QVBoxLayout* screenPage(QWidget* screen)
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(24);
     return column;
+}
+
+namespace {
+
+void bringIntoSight(QWidget* widget)
+{
+    QScrollArea* area = nullptr;
+    for (QWidget* ancestor = widget->parentWidget(); ancestor && !area; ancestor = ancestor->parentWidget()) {
+        area = qobject_cast<QScrollArea*>(ancestor);
+        if (area && !(area->widget() && area->widget()->isAncestorOf(widget)))
+            area = nullptr;
+    }
+    if (!area)
+        return;
+    // The page lays itself out now and the area takes its new height, where both would otherwise
+    // wait for the event loop.
+    if (QLayout* layout = area->widget()->layout())
+        layout->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(area, &request);
+    area->ensureWidgetVisible(widget);
+}
+
+} // namespace
+
+void scrollIntoView(QWidget* widget)
+{
+    if (!widget)
+        return;
+    // After what is already queued: a widget just put in a layout is shown from the event loop.
+    QMetaObject::invokeMethod(widget, [widget] { bringIntoSight(widget); }, Qt::QueuedConnection);
 }

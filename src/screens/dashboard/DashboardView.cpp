@@ -414,6 +414,9 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     connect(vm, &DashboardViewModel::historiesChanged, this, &DashboardView::syncCards);
     connect(vm, &DashboardViewModel::topProcessesChanged, this, &DashboardView::syncProcesses);
     m_outcome->follow(vm);
+    // Each outcome is brought into sight where it stands, below the processes: an empty one too,
+    // or a clean that found nothing would seem to have done nothing.
+    connect(vm, &DashboardViewModel::lastOutcomeChanged, this, [this] { scrollIntoView(outcomeBanner()); });
     connect(vm, &DashboardViewModel::showConfirmChanged, this, &DashboardView::syncConfirm);
     connect(vm, &DashboardViewModel::modeChanged, this, [this] {
         if (m_sheet)

@@ -33,6 +33,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -279,6 +281,52 @@ TEST_F(DashboardScreen, CleanAsksThenMovesToTheTrashAndReports)
     ASSERT_TRUE(until([&] { return view->outcomeBanner() != nullptr; }));
     EXPECT_EQ(view->outcomeBanner()->banner()->message(),
               localizedFormat(QStringLiteral("stor.outcomeSuccess"), {formatBytes(5000), qint64(1)}));
+}
+
+// At the least window a quick clean's outcome is brought into sight where it stands, under the
+// processes: one that found nothing as well as one that removed something.
+TEST_F(DashboardScreen, TheOutcomeComesIntoSightAtTheLeastWindow)
+{
+    // The detail column of the least window, beside the sidebar and under the header.
+    view->resize(1080 - 244, 630);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->metricCards();
+    auto* area = view->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    const auto inSight = [&] {
+        CleanOutcomeBanner* banner = view->outcomeBanner();
+        if (!banner || !banner->isVisible())
+            return false;
+        const QRect shown(banner->mapTo(area->viewport(), QPoint()), banner->size());
+        return area->viewport()->rect().contains(shown);
+    };
+    scan({});
+
+    view->cleanButton()->click();
+    ASSERT_EQ(fakes.scanner->calls.size(), 1u);
+    fakes.scanner->calls[0].reply.resolve({});
+    ASSERT_TRUE(until([&] { return model().lastOutcome().has_value(); }));
+    EXPECT_EQ(model().lastOutcome()->removedCount, 0);
+    EXPECT_TRUE(until(inSight));
+
+    // Read from the top again, the banner is out of sight until the next outcome.
+    area->verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(inSight());
+    CleanableItem cache;
+    cache.url = fakes.home.path() / ".cache/app";
+    cache.displayName = QStringLiteral("app");
+    cache.sizeBytes = 5000;
+    view->cleanButton()->click();
+    ASSERT_EQ(fakes.scanner->calls.size(), 2u);
+    fakes.scanner->calls[1].reply.resolve({CategoryScanResult{CleanCategory::lookup(CleanCategoryID::userCache), {cache}}});
+    ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
+    view->confirmSheet()->confirmButton()->click();
+    ASSERT_TRUE(until([&] { return view->confirmSheet() == nullptr; }));
+    ASSERT_EQ(fakes.engine.batches.size(), 1u);
+    fakes.engine.finish(0);
+    ASSERT_TRUE(until([&] { return model().lastOutcome()->removedCount == 1; }));
+    EXPECT_TRUE(until(inSight));
 }
 
 TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)
