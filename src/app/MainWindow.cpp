@@ -8,6 +8,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/AppIdentity.h"
 #include "ui/PastelBackdrop.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScreenHeader.h"
 #include "ui/Sheet.h"
 
@@ -125,6 +126,15 @@ void MainWindow::applyLanguage()
     m_sidebar->retranslate();
     // The shown screen and its view model are built again in the new language.
     showDestination(true);
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    if (QWidget* to = ReadingOrder::next(this, focusWidget(), next)) {
+        ReadingOrder::focus(to, next);
+        return true;
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 AboutDialog* MainWindow::aboutDialog() const

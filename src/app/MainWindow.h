@@ -38,6 +38,11 @@ signals:
     // The screen of the destination has been built and put in place.
     void screenChanged(NavItem item);
 
+protected:
+    // Tab and Shift+Tab follow the window as it reads: the sidebar, then the header, the screen
+    // from top to bottom and its bottom bar, in either direction of writing.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void buildMenu();
     void showDestination(bool rebuild);

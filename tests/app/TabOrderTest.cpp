@@ -1,0 +1,192 @@
+#include "app/MainWindow.h"
+#include "app/NavigationModel.h"
+#include "app/Sidebar.h"
+#include "app/SidebarRow.h"
+#include "common/LocalizationManager.h"
+#include "screens/browser/BrowserView.h"
+#include "screens/dashboard/DashboardView.h"
+#include "ui/LanguageFonts.h"
+#include "ui/PrimaryGradientButton.h"
+#include "ui/ScreenHeader.h"
+
+#include "ShellTestSupport.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace shelltest;
+
+// Named after the file: the tests compile several files as one, where unnamed namespaces meet.
+namespace tabordertest {
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Where a stop stands in the detail column, coarsest first: the header, what stands above the
+// page's scrolling part, the page itself (by the band of it that holds the stop, counted as laid
+// out, not as scrolled), and the bar below it.
+struct Place {
+    int region = 0;   // 0 sidebar, 1 header, 2 above the page, 3 the page, 4 below it
+    int band = 0;     // the top of the page's band, within the page
+};
+
+// The screen's page: the scrolling area that fills it, when it has one.
+QScrollArea* pageOf(QWidget* screen)
+{
+    for (QScrollArea* area : screen->findChildren<QScrollArea*>()) {
+        if (area->isVisibleTo(screen) && area->width() * 10 >= screen->width() * 9
+            && area->height() * 10 >= screen->height() * 6)
+            return area;
+    }
+    return nullptr;
+}
+
+Place placeOf(MainWindow& window, QWidget* stop)
+{
+    if (window.sidebar()->isAncestorOf(stop))
+        return {0, 0};
+    if (window.header()->isAncestorOf(stop))
+        return {1, 0};
+    QWidget* screen = window.screen();
+    QScrollArea* page = pageOf(screen);
+    if (stop == page)
+        return {3, std::numeric_limits<int>::min()};
+    // Without a page that scrolls as one, the screen's own parts are its bands.
+    QWidget* content = page ? page->widget() : screen;
+    if (content->isAncestorOf(stop)) {
+        QWidget* band = stop;
+        while (band->parentWidget() != content)
+            band = band->parentWidget();
+        return {3, band->geometry().top()};
+    }
+    const int top = stop->mapTo(screen, QPoint()).y();
+    return {top < page->mapTo(screen, QPoint()).y() ? 2 : 4, 0};
+}
+
+// Every widget the keyboard can reach in the window, whichever order it takes.
+std::vector<QWidget*> reachable(MainWindow& window)
+{
+    std::vector<QWidget*> all;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isEnabled()
+            && widget->isVisibleTo(&window) && !widget->isWindow())
+            all.push_back(widget);
+    }
+    return all;
+}
+
+// The stops Tab (or Shift+Tab) visits from `start` until it comes back to it.
+std::vector<QWidget*> walk(MainWindow& window, QWidget* start, bool forward)
+{
+    std::vector<QWidget*> visited{start};
+    start->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 600; ++i) {
+        QWidget* focused = window.focusWidget();
+        if (!focused)
+            break;
+        QTest::keyClick(focused, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget* now = window.focusWidget();
+        if (now == start || now == focused)
+            break;
+        visited.push_back(now);
+    }
+    return visited;
+}
+
+struct Direction {
+    const char* name;
+    AppLanguage language;
+    Lang lang;
+};
+
+class TabOrder : public ::testing::TestWithParam<Direction> {
+protected:
+    void TearDown() override
+    {
+        localization.setLanguage(AppLanguage::english);
+        LanguageFonts::apply(Lang::en);
+    }
+
+    FakeServices fake;
+    platform::MemoryUserDefaults languageDefaults;
+    LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
+    NavigationModel navigation;
+};
+
+// On every screen Tab walks the sidebar, then the header, then the screen from the top down and
+// its bottom bar, each row from its leading edge; Shift+Tab walks the same stops backwards.
+TEST_P(TabOrder, EveryScreenIsWalkedAsItReads)
+{
+    const Direction& d = GetParam();
+    LanguageFonts::apply(d.lang);
+    localization.setLanguage(d.language);
+    MainWindow window(ScreenContext{*fake.services, navigation, localization, false});
+    window.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const bool rtl = d.lang == Lang::ar;
+
+    for (NavItem item : allNavItems()) {
+        navigation.setSelection(item);
+        settle();
+        QTest::qWait(50);
+        const std::string where = rawValue(item).toStdString() + " " + d.name;
+        // The sidebar's first stop: its list, where the list takes the focus itself.
+        QWidget* start = window.sidebar()->findChild<QScrollArea*>();
+        if (!start || (start->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            start = window.sidebar()->row(NavItem::dashboard);
+        const std::vector<QWidget*> forward = walk(window, start, true);
+
+        std::vector<QWidget*> expected = reachable(window);
+        std::vector<QWidget*> sorted = forward;
+        std::sort(expected.begin(), expected.end());
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, expected) << where << ": Tab leaves out a stop or visits one twice";
+
+        Place last;
+        QWidget* lastStop = nullptr;
+        for (QWidget* stop : forward) {
+            const Place place = placeOf(window, stop);
+            const auto named = [](QWidget* w) {
+                return w ? (w->metaObject()->className() + (" " + w->accessibleName())).toStdString() : std::string();
+            };
+            EXPECT_TRUE(place.region > last.region || (place.region == last.region && place.band >= last.band))
+                << where << ": " << named(stop) << " (" << place.region << ", " << place.band << ") after "
+                << named(lastStop) << " (" << last.region << ", " << last.band << ")";
+            // Within the header, from the leading edge to the trailing one.
+            if (place.region == 1 && last.region == 1) {
+                const int x = stop->mapTo(&window, QPoint(stop->width() / 2, 0)).x();
+                const int before = lastStop->mapTo(&window, QPoint(lastStop->width() / 2, 0)).x();
+                EXPECT_TRUE(rtl ? x < before : x > before) << where << ": header stops out of reading order";
+            }
+            last = place;
+            lastStop = stop;
+        }
+
+        // Shift+Tab: the same stops backwards.
+        std::vector<QWidget*> backward = walk(window, start, false);
+        std::reverse(backward.begin() + 1, backward.end());
+        EXPECT_EQ(backward, forward) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, TabOrder,
+                         ::testing::Values(Direction{"LeftToRight", AppLanguage::english, Lang::en},
+                                           Direction{"RightToLeft", AppLanguage::arabic, Lang::ar}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tabordertest
