@@ -1,6 +1,7 @@
 #include "screens/applications/ApplicationsViewModel.h"
 
 #include "common/Localized.h"
+#include "common/LocalizedSearch.h"
 #include "common/WorkPools.h"
 #include "models/CleanCategoryID.h"
 #include "platform/FileMetadata.h"
@@ -136,11 +137,11 @@ std::vector<InstalledApp> ApplicationsViewModel::filtered(const std::vector<Inst
                                                           const QString& searchText, Filter filter,
                                                           const QDateTime& now)
 {
-    const QString needle = searchText.trimmed();
+    const LocalizedSearch search(searchText.trimmed());
     std::vector<InstalledApp> shown;
     shown.reserve(apps.size());
     for (const InstalledApp& app : apps)
-        if (needle.isEmpty() || app.name.contains(needle, Qt::CaseInsensitive))
+        if (search.foundIn(app.name))
             shown.push_back(app);
     switch (filter) {
     case Filter::all:

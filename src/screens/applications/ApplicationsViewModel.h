@@ -62,7 +62,9 @@ public:
     // The screen's first show: a load while the list is empty.
     void requestScan() override;
 
-    // The apps to list, from `apps`, the search and the filter, computed on every call.
+    // The apps to list, from `apps`, the search and the filter, computed on every call. The search
+    // finds names that contain the trimmed text by the current language's rules (case, accents
+    // and ligatures aside).
     std::vector<InstalledApp> filteredApps() const;
     // The apps of the whole list (search ignored) that pass the unused rule.
     int unusedCount() const;

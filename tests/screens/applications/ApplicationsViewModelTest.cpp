@@ -6,6 +6,7 @@
 #include "common/WorkPools.h"
 #include "screens/applications/AppRunning.h"
 #include "support/DeferredServices.h"
+#include "support/InterfaceLanguage.h"
 
 #include <QSignalSpy>
 
@@ -103,6 +104,50 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"LargestKeepsTiesInInventoryOrder", "", F::largest,
                    {"Atlas", "Beacon", "Calc", "Dial", "Echo", "Forge"}},
         FilterCase{"SearchWithoutHits", "zzz", F::largest, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The search compares letters as the language does: case, accents written either way and
+// ligatures make no difference, and it still finds the text anywhere inside the name.
+struct SearchCase {
+    const char* name;
+    Lang lang;
+    const char16_t* search;
+    QStringList expected;
+};
+
+std::vector<InstalledApp> listForSearch()
+{
+    return {appNamed(QString::fromUtf16(u"\u00C9crit")),            // É as one letter
+            appNamed(QString::fromUtf16(u"Note Re\u0301dacteur")),  // é as e and a combining mark
+            appNamed(QString::fromUtf16(u"O\uFB03ce Suite")),       // the "ffi" ligature
+            appNamed(QStringLiteral("File Roller")),
+            appNamed(QString::fromUtf16(u"Stra\u00DFenkarte")),
+            appNamed(QString::fromUtf16(u"\u6587\u672C\u7F16\u8F91\u5668"))};
+}
+
+class ApplicationsSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(ApplicationsSearch, FindsTheNameByTheLanguagesRules)
+{
+    const SearchCase& c = GetParam();
+    InterfaceLanguage language;
+    InterfaceLanguage::use(c.lang);
+    EXPECT_EQ(namesOf(ApplicationsViewModel::filtered(listForSearch(), QString::fromUtf16(c.search), F::all, kNow)),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apps, ApplicationsSearch,
+    ::testing::Values(
+        SearchCase{"DecomposedFindsComposed", Lang::fr, u"e\u0301crit", {QString::fromUtf16(u"\u00C9crit")}},
+        SearchCase{"ComposedFindsDecomposed", Lang::fr, u"r\u00E9dac", {QString::fromUtf16(u"Note Re\u0301dacteur")}},
+        SearchCase{"AccentsAndCaseAside", Lang::en, u"ECRIT", {QString::fromUtf16(u"\u00C9crit")}},
+        SearchCase{"PlainLettersFindALigature", Lang::en, u"office", {QString::fromUtf16(u"O\uFB03ce Suite")}},
+        SearchCase{"ALigatureFindsPlainLetters", Lang::de, u"\uFB01le", {QStringLiteral("File Roller")}},
+        SearchCase{"SharpSInGerman", Lang::de, u"STRASSE", {QString::fromUtf16(u"Stra\u00DFenkarte")}},
+        SearchCase{"InsideAChineseName", Lang::zhHans, u"\u7F16\u8F91",
+                   {QString::fromUtf16(u"\u6587\u672C\u7F16\u8F91\u5668")}},
+        SearchCase{"OtherLettersStayApart", Lang::en, u"eclair", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ApplicationsFilterRaw, RoundTripsAndRejectsOthers)
