@@ -18,7 +18,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -114,8 +113,9 @@ SpaceListRow::SpaceListRow(const SpaceNode& node, qint64 total, std::function<vo
     top->setSpacing(6);
     m_name = new FitLabel(QString(), Theme::font(13, QFont::DemiBold), Theme::textPrimary());
     m_name->setMinimumScale(1);
+    // Both ends stay: the start names the entry, the end tells apart names that share a start.
+    m_name->setElideMode(Qt::ElideMiddle);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_name->installEventFilter(this);
     top->addWidget(m_name, 1);
     top->addSpacing(4);
     m_size = new ThemedLabel(QString(), Theme::monospaceFont(11, QFont::Medium), Theme::textSecondary());
@@ -147,7 +147,7 @@ void SpaceListRow::setNode(const SpaceNode& node, qint64 total, std::function<vo
     m_onOpen = std::move(onOpen);
     const FolderStyle style = folderStyle(node, m_userFolders);
     static_cast<StyleTile*>(m_tile)->setStyle(style);
-    showName();
+    m_name->setText(node.name);
     m_size->setText(formatBytes(node.bytes));
     m_bar->setFill(shareGradient(style.colors));
     m_bar->setFraction(share());
@@ -166,42 +166,9 @@ void SpaceListRow::setNode(const SpaceNode& node, qint64 total, std::function<vo
     update();
 }
 
-QString SpaceListRow::elidedName(const QString& name, const QFontMetricsF& metrics, qreal width)
-{
-    if (metrics.horizontalAdvance(name) <= width)
-        return name;
-    // An extension is a short tail after the last dot that is not the first letter (".bashrc"
-    // is all stem).
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype tail = name.size() - dot;
-    if (dot >= 1 && tail >= 2 && tail <= 8 && !name.mid(dot).contains(QLatin1Char(' '))) {
-        const QString extension = name.mid(dot);
-        const qreal room = width - metrics.horizontalAdvance(extension);
-        const QString stem = metrics.elidedText(name.left(dot), Qt::ElideRight, room);
-        if (stem.size() > 1)   // more than the ellipsis alone
-            return stem + extension;
-    }
-    return metrics.elidedText(name, Qt::ElideRight, width);
-}
-
 QString SpaceListRow::shownName() const
 {
     return m_name->currentFit().text;
-}
-
-void SpaceListRow::showName()
-{
-    const QString name = safeDisplayText(m_node.name);
-    // The label's font as it draws it: the theme's size and weight in the language's family.
-    const QFontMetricsF metrics(Theme::font(13, QFont::DemiBold).resolve(m_name->font()));
-    m_name->setText(m_name->width() > 0 ? elidedName(name, metrics, m_name->width()) : name);
-}
-
-bool SpaceListRow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_name && event->type() == QEvent::Resize)
-        showName();
-    return QWidget::eventFilter(watched, event);
 }
 
 double SpaceListRow::share(qint64 bytes, qint64 total)

@@ -8,7 +8,6 @@
 #include <functional>
 
 class FitLabel;
-class QFontMetricsF;
 class GradientBar;
 class RevealService;
 class RoundIconButton;
@@ -30,10 +29,7 @@ public:
     void setNode(const SpaceNode& node, qint64 total, std::function<void()> onOpen);
     const SpaceNode& node() const { return m_node; }
 
-    // `name` as one line of at most `width`: the end of its stem gives way to an ellipsis and
-    // its extension stays (".mkv" tells two long names apart where their ends would not).
-    static QString elidedName(const QString& name, const QFontMetricsF& metrics, qreal width);
-    // The name as drawn in the row now.
+    // The name as drawn in the row now: one line, its middle elided when it does not fit.
     QString shownName() const;
 
     // The share as drawn: bytes over the total (at least 1), limited to 0…1.
@@ -54,10 +50,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void showName();
     void open();
     void revealEntry();
     void setHovering(bool hovering);

@@ -524,34 +524,7 @@ TEST_F(SpaceMapScreen, TheListAndTheCrumbsLieOnTheCardsOwnSurface)
     }
 }
 
-struct NameCase {
-    const char* name;
-    const char* full;
-    const char* ending;   // what the shown name must end with
-};
-
-TEST(SpaceListRowNames, LongNamesLoseTheEndOfTheirStemAndKeepTheirExtension)
-{
-    const QFont font = Theme::font(13, QFont::DemiBold);
-    const QFontMetricsF metrics(font);
-    const qreal width = metrics.horizontalAdvance(QStringLiteral("holiday-recordings-f"));
-    const NameCase cases[] = {
-        {"Video", "holiday-recordings-from-the-summer-of-2024-part-one.mkv", "….mkv"},
-        {"TwoDots", "backup-of-the-whole-machine-2024-05-01.tar.gz", "….gz"},
-        {"HiddenFileIsAllStem", ".a-rather-long-hidden-settings-file-name", "…"},
-        {"NoExtension", "a-folder-with-a-very-long-name-indeed", "…"},
-        {"ExtensionTooLongToBeOne", "report.the-final-version-for-everyone", "…"},
-    };
-    for (const NameCase& c : cases) {
-        const QString shown = SpaceListRow::elidedName(QString::fromUtf8(c.full), metrics, width);
-        EXPECT_LE(metrics.horizontalAdvance(shown), width) << c.name;
-        EXPECT_TRUE(shown.endsWith(QString::fromUtf8(c.ending))) << c.name << ": " << shown.toStdString();
-        EXPECT_TRUE(QString::fromUtf8(c.full).startsWith(shown.left(4))) << c.name;
-    }
-    EXPECT_EQ(SpaceListRow::elidedName(QStringLiteral("notes.txt"), metrics, width), QStringLiteral("notes.txt"));
-}
-
-TEST_F(SpaceMapScreen, ARowShowsItsNameElidedWithTheExtensionAndTheWholeNameInItsTooltip)
+TEST_F(SpaceMapScreen, ARowCutsALongNameInTheMiddleAndShowsTheWholeNameInItsTooltip)
 {
     const SpaceNode video = spaceNode(kRoot / "holiday-recordings-from-the-summer-of-2024-part-one.mkv", 900, false);
     showAndMeasure(listingOf({video}));
@@ -559,8 +532,10 @@ TEST_F(SpaceMapScreen, ARowShowsItsNameElidedWithTheExtensionAndTheWholeNameInIt
     // Laid out in the list's narrow panel, not at the size a new widget starts with.
     ASSERT_TRUE(waitUntil([&] { return row->isVisible() && row->width() <= 300; }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(row->shownName().endsWith(QStringLiteral(".mkv"))) << row->shownName().toStdString();
-    EXPECT_TRUE(row->shownName().contains(QChar(0x2026)));
+    const QString shown = row->shownName();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("holiday"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("one.mkv"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_TRUE(row->toolTip().contains(video.name));
 }
 
