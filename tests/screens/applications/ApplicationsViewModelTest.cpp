@@ -433,6 +433,21 @@ TEST_F(ApplicationsModel, TheJobSplitsBodyFromRelatedFilesAndTheOutcomeStaysForT
     EXPECT_TRUE(model->lastOutcome()) << "the reload keeps the banner";
 }
 
+// With no related files found the uninstall still goes ahead, with the app's body alone.
+TEST_F(ApplicationsModel, AnAppWithoutRelatedFilesIsRemovedOnItsOwn)
+{
+    loadWith({tool});
+    reviewAndRequest(tool, {});
+    ASSERT_TRUE(model->showConfirm());
+    ASSERT_EQ(model->pendingItems().size(), 1u);
+    EXPECT_EQ(model->pendingItems()[0].url, tool.bundleURL);
+    model->performUninstall();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].body.size(), 1u);
+    EXPECT_EQ(jobs[0].body[0].url, tool.bundleURL);
+    EXPECT_TRUE(jobs[0].related.empty());
+}
+
 TEST_F(ApplicationsModel, AnUninstallEndingDuringALoadLoadsAgain)
 {
     loadWith({tool, other});

@@ -18,9 +18,11 @@
 #include "screens/common/CleaningPresenter.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
+#include "support/DrawnText.h"
 #include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
 #include "ui/CleanableItemModel.h"
+#include "ui/ColorScheme.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CheckBox.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -204,6 +206,53 @@ TEST_F(ApplicationsViewTest, RowSizesOfAsManyDigitsTakeOneWidthInArabic)
     const int onesWidth = sizeInk(ones);
     ASSERT_GT(onesWidth, 0);
     EXPECT_LE(std::abs(onesWidth - sizeInk(eights)), 1);
+}
+
+// The last-use line turns to the warning colour past 182 days whether or not the app is one
+// the unused filter would list: a system app long unused warns too.
+TEST_F(ApplicationsViewTest, ALastUseLongAgoIsDrawnInTheWarningColourForSystemAppsToo)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    InstalledApp system = appNamed(QStringLiteral("Gimp"), AppOrigin::debianPackage);
+    system.lastUsedDate = now.addDays(-200);
+    InstalledApp mine = appNamed(QStringLiteral("Tool"));
+    mine.lastUsedDate = now.addDays(-200);
+    InstalledApp recent = appNamed(QStringLiteral("Writer"));
+    recent.lastUsedDate = now.addDays(-100);
+    showAndList({system, mine, recent});
+    auto* rows = qobject_cast<AppRowDelegate*>(view->appList()->itemDelegate());
+    ASSERT_NE(rows, nullptr);
+
+    const ColorScheme scheme = schemeOf(*view->appList());
+    const std::vector<std::pair<QString, QColor>> drawn = support::DrawnText(*view->appList()).coloredTexts();
+    const auto colourOf = [&](const InstalledApp& app) {
+        for (const auto& [text, color] : drawn)
+            if (text == rows->dateText(app))
+                return color;
+        ADD_FAILURE() << "no last-use line for " << app.name.toStdString();
+        return QColor();
+    };
+    EXPECT_EQ(colourOf(system), Theme::warning().resolve(scheme));
+    EXPECT_EQ(colourOf(mine), Theme::warning().resolve(scheme));
+    EXPECT_EQ(colourOf(recent), Theme::textSecondary().resolve(scheme));
+}
+
+// The Unused segment counts the whole list, whatever the search leaves in view.
+TEST_F(ApplicationsViewTest, TheUnusedSegmentCountsTheWholeListWhateverTheSearch)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    InstalledApp old = appNamed(QStringLiteral("Atlas"));
+    old.lastUsedDate = now.addDays(-300);
+    InstalledApp older = appNamed(QStringLiteral("Beacon"));
+    older.lastUsedDate = now.addDays(-400);
+    showAndList({old, older, appNamed(QStringLiteral("Calc"))});
+    const QString twoUnused = localizedFormat(QStringLiteral("apps.filter.unused"), {qint64(2)});
+    EXPECT_EQ(view->filterPicker()->titles().value(1), twoUnused);
+    for (const char* search : {"calc", "atlas", "nothing like it"}) {
+        view->searchField()->setText(QString::fromUtf8(search));
+        EXPECT_EQ(view->model().unusedCount(), 2) << search;
+        EXPECT_EQ(view->filterPicker()->titles().value(1), twoUnused) << search;
+    }
 }
 
 TEST_F(ApplicationsViewTest, TheRelatedFilesSheetSitsOnTheScreensWindow)

@@ -1,6 +1,7 @@
 #include "screens/spacemap/SpaceMapView.h"
 
 #include "SpaceMapFakes.h"
+#include "support/DrawnText.h"
 
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
@@ -537,6 +538,48 @@ TEST_F(SpaceMapScreen, ARowCutsALongNameInTheMiddleAndShowsTheWholeNameInItsTool
     EXPECT_TRUE(shown.endsWith(QStringLiteral("one.mkv"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_TRUE(row->toolTip().contains(video.name));
+}
+
+// The line under the share bar tells what emptying the entry gives back, in its own rose
+// colour, and only when that is something.
+TEST_F(SpaceMapScreen, ARowSaysWhatItGivesBackOnlyWhenItGivesSomething)
+{
+    const std::optional<qint64> cases[] = {std::nullopt, 0, 1, 2'500'000'000};
+    std::vector<SpaceNode> nodes;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        nodes.push_back(spaceNode(kRoot / ("entry" + std::to_string(i)), 3'000'000'000 - qint64(i)));
+        nodes.back().reclaimableBytes = cases[i];
+    }
+    showAndMeasure(listingOf(nodes));
+    ASSERT_EQ(view->rows().size(), nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        SpaceListRow* row = view->rows()[i];
+        const bool givesBack = cases[i].value_or(0) >= 1;
+        const QString line = givesBack
+            ? localizedFormat(QStringLiteral("spacemap.reclaimable"), {formatBytes(*cases[i])})
+            : QString();
+        EXPECT_EQ(row->reclaimableText(), line) << i;
+        bool drawn = false;
+        for (const auto& [text, color] : support::DrawnText(*row).coloredTexts())
+            if (text == localizedFormat(QStringLiteral("spacemap.reclaimable"), {formatBytes(cases[i].value_or(0))})) {
+                drawn = true;
+                EXPECT_EQ(color, QColor(0xE5, 0x48, 0x6A)) << i;
+            }
+        EXPECT_EQ(drawn, givesBack) << i;
+        EXPECT_TRUE(row->accessibleName().contains(line)) << i;
+    }
+}
+
+// A folder where nothing could be measured: the empty state in the map, no rows, and the
+// warning that the listing is incomplete rather than the time of a full measurement.
+TEST_F(SpaceMapScreen, AnEmptyPartialListingShowsTheEmptyStateAndThePartialWarning)
+{
+    showAndMeasure(listingOf({}, true));
+    EXPECT_EQ(view->mapPage(), SpaceMapView::MapPage::empty);
+    EXPECT_TRUE(view->rows().empty());
+    EXPECT_TRUE(view->remainderText().isEmpty());
+    EXPECT_EQ(view->shownStatus().kind, Kind::partial);
+    EXPECT_EQ(view->shownStatus().text, localized(QStringLiteral("spacemap.partial")));
 }
 
 TEST_F(SpaceMapScreen, TheHeaderButtonStopsAMeasurementAndRefreshesOtherwise)
