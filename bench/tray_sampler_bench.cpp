@@ -10,7 +10,7 @@
 
 #include "BenchSupport.h"
 
-#include "app/MenuBarMonitorViewModel.h"
+#include "app/tray/MenuBarMonitorViewModel.h"
 #include "common/SettingsStore.h"
 #include "platform/HomeFolder.h"
 #include "platform/UserDefaults.h"

@@ -2,7 +2,7 @@
 
 #include "app/QtTranslations.h"
 #include "app/ScreenFactory.h"
-#include "app/TrayStatus.h"
+#include "app/tray/TrayStatus.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MenuBarPreferences.h"
+#include "app/tray/MenuBarPreferences.h"
 
 #include <QWidget>
 

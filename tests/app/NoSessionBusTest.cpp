@@ -1,4 +1,4 @@
-#include "app/SystemTrayBackend.h"
+#include "app/tray/SystemTrayBackend.h"
 #include "platform/SessionBus.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"

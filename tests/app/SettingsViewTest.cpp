@@ -1,8 +1,8 @@
-#include "app/MenuBarPreferences.h"
+#include "app/tray/MenuBarPreferences.h"
 #include "app/SettingsView.h"
-#include "app/TrayStatus.h"
+#include "app/tray/TrayStatus.h"
 
-#include "app/TrayTestSupport.h"
+#include "app/tray/TrayTestSupport.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "common/WorkPools.h"

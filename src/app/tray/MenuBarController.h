@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/StatusItemBackend.h"
+#include "app/tray/StatusItemBackend.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
-#include "app/TrayStatus.h"
+#include "app/tray/TrayStatus.h"
 
 #include <functional>
 #include <memory>

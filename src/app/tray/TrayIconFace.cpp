@@ -1,6 +1,6 @@
-#include "app/TrayIconFace.h"
+#include "app/tray/TrayIconFace.h"
 
-#include "app/MenuBarStatusText.h"
+#include "app/tray/MenuBarStatusText.h"
 #include "common/MenuBarDisplayStyle.h"
 #include "common/SettingsStore.h"
 #include "ui/AppIdentity.h"

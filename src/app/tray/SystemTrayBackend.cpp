@@ -1,8 +1,8 @@
-#include "app/SystemTrayBackend.h"
+#include "app/tray/SystemTrayBackend.h"
 
-#include "app/StatusNotifierHosts.h"
-#include "app/StatusNotifierItem.h"
-#include "app/TrayIconFace.h"
+#include "app/tray/StatusNotifierHosts.h"
+#include "app/tray/StatusNotifierItem.h"
+#include "app/tray/TrayIconFace.h"
 #include "common/Localized.h"
 #include "platform/SessionBus.h"
 #include "platform/X11EmbeddingTray.h"

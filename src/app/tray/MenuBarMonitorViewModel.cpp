@@ -1,6 +1,6 @@
-#include "app/MenuBarMonitorViewModel.h"
+#include "app/tray/MenuBarMonitorViewModel.h"
 
-#include "app/MenuBarStatusText.h"
+#include "app/tray/MenuBarStatusText.h"
 #include "common/SettingsStore.h"
 #include "common/WorkPools.h"
 #include "models/UsedShare.h"

@@ -1,8 +1,8 @@
-#include "app/MenuBarPanel.h"
+#include "app/tray/MenuBarPanel.h"
 
-#include "app/MenuBarMonitorViewModel.h"
-#include "app/MenuBarStatusText.h"
-#include "app/TrayTestSupport.h"
+#include "app/tray/MenuBarMonitorViewModel.h"
+#include "app/tray/MenuBarStatusText.h"
+#include "app/tray/TrayTestSupport.h"
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
 #include "common/LocalizationManager.h"

@@ -1,7 +1,7 @@
-#include "app/MenuBarPanel.h"
+#include "app/tray/MenuBarPanel.h"
 
-#include "app/MenuBarMonitorViewModel.h"
-#include "app/MenuBarStatusText.h"
+#include "app/tray/MenuBarMonitorViewModel.h"
+#include "app/tray/MenuBarStatusText.h"
 #include "common/Formatters.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StatusItemBackend.h"
+#include "app/tray/StatusItemBackend.h"
 
 #include <QObject>
 

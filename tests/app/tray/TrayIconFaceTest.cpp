@@ -1,4 +1,4 @@
-#include "app/TrayIconFace.h"
+#include "app/tray/TrayIconFace.h"
 
 #include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"

@@ -1,8 +1,8 @@
-#include "app/MenuBarPreferences.h"
+#include "app/tray/MenuBarPreferences.h"
 
-#include "app/MenuBarStatusText.h"
+#include "app/tray/MenuBarStatusText.h"
 #include "app/SettingsForm.h"
-#include "app/TrayStatus.h"
+#include "app/tray/TrayStatus.h"
 #include "common/Localized.h"
 #include "common/MenuBarDisplayStyle.h"
 #include "common/MenuBarRefreshRate.h"

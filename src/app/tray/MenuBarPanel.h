@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MenuBarMonitorSnapshot.h"
+#include "app/tray/MenuBarMonitorSnapshot.h"
 #include "common/MenuBarMetric.h"
 #include "ui/ThemeColor.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/StatusItemBackend.h"
-#include "app/TrayIconFace.h"
+#include "app/tray/StatusItemBackend.h"
+#include "app/tray/TrayIconFace.h"
 #include "platform/EmbeddingTray.h"
 #include "ui/ColorScheme.h"
 

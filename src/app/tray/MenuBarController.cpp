@@ -1,9 +1,9 @@
-#include "app/MenuBarController.h"
+#include "app/tray/MenuBarController.h"
 
-#include "app/MenuBarMonitorViewModel.h"
-#include "app/MenuBarPanel.h"
-#include "app/MenuBarStatusText.h"
-#include "app/TrayIconFace.h"
+#include "app/tray/MenuBarMonitorViewModel.h"
+#include "app/tray/MenuBarPanel.h"
+#include "app/tray/MenuBarStatusText.h"
+#include "app/tray/TrayIconFace.h"
 #include "common/LocalizationManager.h"
 #include "common/SettingsStore.h"
 

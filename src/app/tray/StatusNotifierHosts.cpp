@@ -1,4 +1,4 @@
-#include "app/StatusNotifierHosts.h"
+#include "app/tray/StatusNotifierHosts.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

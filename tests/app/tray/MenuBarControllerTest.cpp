@@ -1,8 +1,8 @@
-#include "app/MenuBarController.h"
+#include "app/tray/MenuBarController.h"
 
-#include "app/MenuBarMonitorViewModel.h"
-#include "app/MenuBarPanel.h"
-#include "app/TrayTestSupport.h"
+#include "app/tray/MenuBarMonitorViewModel.h"
+#include "app/tray/MenuBarPanel.h"
+#include "app/tray/TrayTestSupport.h"
 #include "common/LocalizationManager.h"
 #include "platform/PreferredLanguages.h"
 

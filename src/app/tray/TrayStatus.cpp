@@ -1,4 +1,4 @@
-#include "app/TrayStatus.h"
+#include "app/tray/TrayStatus.h"
 
 void TrayStatus::update(TrayPlacement placement, bool trayAvailable)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MenuBarMonitorSnapshot.h"
+#include "app/tray/MenuBarMonitorSnapshot.h"
 #include "common/MenuBarRefreshRate.h"
 #include "common/ResultGuard.h"
 

@@ -1,4 +1,4 @@
-#include "app/StatusNotifierItem.h"
+#include "app/tray/StatusNotifierItem.h"
 
 #include "ui/AppIdentity.h"
 

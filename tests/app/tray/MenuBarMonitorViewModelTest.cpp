@@ -1,6 +1,6 @@
-#include "app/MenuBarMonitorViewModel.h"
+#include "app/tray/MenuBarMonitorViewModel.h"
 
-#include "app/TrayTestSupport.h"
+#include "app/tray/TrayTestSupport.h"
 #include "common/WorkPools.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "app/MenuBarStatusText.h"
+#include "app/tray/MenuBarStatusText.h"
 
 #include "common/LanguageState.h"
 #include "common/SettingsStore.h"
