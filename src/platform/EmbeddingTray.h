@@ -1,21 +1,55 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 
 namespace platform {
 
 // Whether an embedding tray (the older kind, which docks its icons as windows of its own) runs on
 // the display right now, and a notice whenever that changes: a panel starting, quitting or being
-// replaced. The real one watches the display; tests pass a fake.
+// replaced. It also carries the program's own icon there: a small window that asks every tray
+// that takes over to dock it, shows the picture it is given and reports clicks, so the icon never
+// depends on anything but the display. The real one watches the display; tests pass a fake.
 class EmbeddingTray : public QObject {
     Q_OBJECT
 public:
+    enum class Button { primary, middle, secondary };
+    Q_ENUM(Button)
+
     using QObject::QObject;
 
     virtual bool isPresent() const = 0;
 
+    // Asks the tray to dock the icon, now and whenever a tray starts or takes over, until
+    // hideIcon(). Never waits for the tray.
+    virtual void showIcon() {}
+    virtual void hideIcon() {}
+    // Whether a tray has taken the icon in: docked, not merely asked.
+    virtual bool isIconDocked() const { return false; }
+    // The side of the square the tray gives the icon, in device pixels; 0 before it says.
+    virtual int iconSide() const { return 0; }
+    // Where the icon is on the screen, in device pixels; empty when not docked.
+    virtual QRect iconGeometry() const { return {}; }
+    // The picture: `width` × `height` premultiplied ARGB pixels (one 32-bit 0xAARRGGBB word in
+    // the machine's byte order each), rows top down, centred in the tray's cell.
+    virtual void setIconPicture(int width, int height, const QByteArray& pixels)
+    {
+        (void)width;
+        (void)height;
+        (void)pixels;
+    }
+
 signals:
+    // The tray came, went or changed hands, or the icon was docked or let go.
     void presenceChanged();
+    // The tray gave the icon a cell of another size: the picture is drawn again for it.
+    void iconResized();
+    // A button was released on the icon, at `at` on the screen (device pixels).
+    void iconClicked(platform::EmbeddingTray::Button button, QPoint at);
+    // The pointer came onto the icon (true) or left it.
+    void iconHovered(bool inside, QPoint at);
 };
 
 // The answer on a display without embedding trays (or with no display at all).

@@ -14,7 +14,10 @@ namespace platform {
 // The embedding tray of an X display: the tray is there while some window owns the screen's tray
 // selection (_NET_SYSTEM_TRAY_S<screen>). A connection of its own hears a tray announce itself
 // (the MANAGER message on the root window) and the owner's window go, so nothing is polled.
-// Without the display, or when the connection breaks, there is no tray. Main thread.
+// The icon is a window of that connection, handed to the owner with the tray's docking request
+// and made again for every new owner; it is drawn in the tray's own visual when the tray names
+// one with an alpha channel, else over the panel's background. Without the display, or when the
+// connection breaks, there is no tray. Main thread.
 class X11EmbeddingTray final : public EmbeddingTray {
 public:
     // Watches `display` (a display name such as ":1"); empty: the one the environment names.
@@ -23,18 +26,50 @@ public:
 
     bool isPresent() const override { return m_owner != 0; }
 
+    void showIcon() override;
+    void hideIcon() override;
+    bool isIconDocked() const override { return m_docked; }
+    int iconSide() const override;
+    QRect iconGeometry() const override;
+    void setIconPicture(int width, int height, const QByteArray& pixels) override;
+
 private:
     void readOwner();
     void readEvents();
+    void readSoon();
+    bool handleIconEvent(const void* event);
     void setOwner(std::uint32_t owner);
+    void setDocked(bool docked);
+    void dock();
+    void dropIcon();
+    void paintIcon();
     void disconnectDisplay();
 
     xcb_connection_t* m_connection = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     std::uint32_t m_root = 0;
+    std::uint32_t m_rootVisual = 0;
     std::uint32_t m_selection = 0;
     std::uint32_t m_manager = 0;
+    std::uint32_t m_opcode = 0;
+    std::uint32_t m_trayVisual = 0;
+    std::uint32_t m_xembed = 0;
+    std::uint32_t m_xembedInfo = 0;
     std::uint32_t m_owner = 0;
+
+    bool m_iconWanted = false;
+    std::uint32_t m_icon = 0;
+    std::uint32_t m_gc = 0;
+    std::uint32_t m_colormap = 0;
+    bool m_alpha = false;   // the icon's visual has an alpha channel: its pixels go as they are
+    bool m_docked = false;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_sized = false;   // the tray has set the cell's size
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    QByteArray m_picture;
+    bool m_readQueued = false;
 };
 
 } // namespace platform

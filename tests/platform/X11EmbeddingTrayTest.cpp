@@ -1,18 +1,16 @@
 #include "platform/X11EmbeddingTray.h"
+#include "support/StandInDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
-
-#include <xcb/xcb.h>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
 namespace x11embeddingtraytest {
@@ -26,100 +24,13 @@ bool processUntil(const std::function<bool()>& done)
     return done();
 }
 
-// A virtual display of the test's own, on a display number nobody else holds.
-class OwnDisplay {
-public:
-    OwnDisplay()
-    {
-        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (server.isEmpty())
-            return;
-        m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("64x64x24")});
-        if (!m_server.waitForStarted(10'000))
-            return;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(10'000)) {
-        }
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_name = ':' + number;
-    }
-    ~OwnDisplay()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5'000))
-            m_server.kill();
-        m_server.waitForFinished(5'000);
-    }
-    OwnDisplay(const OwnDisplay&) = delete;
-    OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-    const QByteArray& name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QByteArray m_name;
-};
-
-// Stands in for a panel's embedding tray: a window that takes the screen's tray selection and
-// announces it to every client, as a tray does; the tray quits with its connection, which takes
-// the window and the selection along.
-class StandInTray {
-public:
-    explicit StandInTray(const QByteArray& display)
-    {
-        m_connection = xcb_connect(display.constData(), nullptr);
-        if (xcb_connection_has_error(m_connection))
-            return;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
-        m_window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
-        xcb_client_message_event_t announce{};
-        announce.response_type = XCB_CLIENT_MESSAGE;
-        announce.format = 32;
-        announce.window = root;
-        announce.type = atom("MANAGER");
-        announce.data.data32[0] = XCB_CURRENT_TIME;
-        announce.data.data32[1] = selection;
-        announce.data.data32[2] = m_window;
-        xcb_send_event(m_connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&announce));
-        // Answered only once the server has done all of the above.
-        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
-    ~StandInTray() { quit(); }
-    StandInTray(const StandInTray&) = delete;
-    StandInTray& operator=(const StandInTray&) = delete;
-
-    void quit()
-    {
-        if (m_connection)
-            xcb_disconnect(m_connection);
-        m_connection = nullptr;
-    }
-
-private:
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    }
-
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_window = 0;
-};
+using StandInTray = StandInEmbeddingTrayWindow;
 
 class EmbeddingTrayOnADisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        if (!OwnDisplay::isAvailable())
             GTEST_SKIP() << "no Xvfb on this machine (scripts/setup installs it)";
         ASSERT_FALSE(display.name().isEmpty());
     }
@@ -159,6 +70,59 @@ TEST_F(EmbeddingTrayOnADisplay, ATrayAlreadyRunningIsSeenAtOnce)
 {
     StandInTray tray(display.name());
     EXPECT_TRUE(platform::X11EmbeddingTray(display.name()).isPresent());
+}
+
+// The icon docks in the tray that runs, shows its picture over the panel with the panel through
+// its transparent pixels, reports where it is and which button was clicked, and goes from a tray
+// that quits to the next one that starts; hidden, it leaves the tray.
+TEST_F(EmbeddingTrayOnADisplay, DocksTheIconInEachTrayThatRunsAndReportsItsClicks)
+{
+    platform::X11EmbeddingTray icon(display.name());
+    struct Click {
+        platform::EmbeddingTray::Button button;
+        QPoint at;
+    };
+    std::vector<Click> clicks;
+    QObject::connect(&icon, &platform::EmbeddingTray::iconClicked,
+                     [&](platform::EmbeddingTray::Button button, QPoint at) { clicks.push_back({button, at}); });
+    // Asked for before any tray runs: it docks when one starts.
+    icon.showIcon();
+    EXPECT_FALSE(icon.isIconDocked());
+    auto tray = std::make_unique<StandInTray>(display.name());
+    ASSERT_TRUE(processUntil([&] { return icon.isIconDocked() && tray->docked().size() == 1 && icon.iconSide() == 24; }));
+    const xcb_window_t window = tray->docked().front();
+    EXPECT_EQ(icon.iconGeometry(), QRect(0, 0, 24, 24));
+
+    // Opaque red on the left half, nothing on the right.
+    QByteArray pixels(24 * 24 * 4, '\0');
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 12; ++x)
+            reinterpret_cast<std::uint32_t*>(pixels.data())[y * 24 + x] = 0xffff0000u;
+    icon.setIconPicture(24, 24, pixels);
+    std::vector<std::uint32_t> shown;
+    EXPECT_TRUE(processUntil([&] {
+        shown = tray->pixelsOf(window);
+        return shown.size() == 24u * 24u && shown[12 * 24 + 2] == 0xff0000u;
+    }));
+    ASSERT_EQ(shown.size(), 24u * 24u);
+    EXPECT_EQ(shown[12 * 24 + 20], 0x808080u);   // the panel's background
+
+    tray->click(window, 1, 7, 9);
+    tray->click(window, 3, 8, 10);
+    ASSERT_TRUE(processUntil([&] { return clicks.size() == 2; }));
+    EXPECT_EQ(clicks[0].button, platform::EmbeddingTray::Button::primary);
+    EXPECT_EQ(clicks[0].at, QPoint(7, 9));
+    EXPECT_EQ(clicks[1].button, platform::EmbeddingTray::Button::secondary);
+
+    tray.reset();
+    ASSERT_TRUE(processUntil([&] { return !icon.isPresent() && !icon.isIconDocked(); }));
+    StandInTray next(display.name());
+    ASSERT_TRUE(processUntil([&] { return icon.isIconDocked() && next.docked().size() == 1; }));
+    EXPECT_EQ(next.requests(), 1);
+
+    icon.hideIcon();
+    EXPECT_TRUE(processUntil([&] { return next.docked().empty(); }));
+    EXPECT_FALSE(icon.isIconDocked());
 }
 
 // No display to talk to: no tray, and nothing fails.

@@ -10,12 +10,12 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMenu>
 #include <QScreen>
-#include <QSystemTrayIcon>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,26 +41,30 @@ std::unique_ptr<platform::EmbeddingTray> displayEmbeddingTray()
 } // namespace
 
 SystemTrayBackend::SystemTrayBackend(QObject* parent)
-    : SystemTrayBackend(sessionBusIfAny(), displayEmbeddingTray(), parent)
+    : SystemTrayBackend(sessionBusIfAny(), displayEmbeddingTray(), std::chrono::seconds(5), parent)
 {
 }
 
 SystemTrayBackend::SystemTrayBackend(const QDBusConnection& bus, std::unique_ptr<platform::EmbeddingTray> embedding,
-                                     QObject* parent)
-    : SystemTrayBackend(std::optional<QDBusConnection>(bus), std::move(embedding), parent)
+                                     std::chrono::milliseconds watcherPatience, QObject* parent)
+    : SystemTrayBackend(std::optional<QDBusConnection>(bus), std::move(embedding), watcherPatience, parent)
 {
 }
 
 SystemTrayBackend::SystemTrayBackend(std::optional<QDBusConnection> bus,
-                                     std::unique_ptr<platform::EmbeddingTray> embedding, QObject* parent)
+                                     std::unique_ptr<platform::EmbeddingTray> embedding,
+                                     std::chrono::milliseconds watcherPatience, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_embedding(embedding ? std::move(embedding) : std::make_unique<platform::NoEmbeddingTray>())
 {
     connect(&Appearance::shared(), &Appearance::desktopSchemeChanged, this, &SystemTrayBackend::updateIcon);
     connect(m_embedding.get(), &platform::EmbeddingTray::presenceChanged, this, &SystemTrayBackend::trayChanged);
+    connect(m_embedding.get(), &platform::EmbeddingTray::iconResized, this, &SystemTrayBackend::updateIcon);
+    connect(m_embedding.get(), &platform::EmbeddingTray::iconClicked, this, &SystemTrayBackend::embeddedClicked);
+    connect(m_embedding.get(), &platform::EmbeddingTray::iconHovered, this, &SystemTrayBackend::embeddedHovered);
     if (m_bus) {
-        m_hosts = new StatusNotifierHosts(*m_bus, this);
+        m_hosts = new StatusNotifierHosts(*m_bus, this, watcherPatience);
         connect(m_hosts, &StatusNotifierHosts::changed, this, &SystemTrayBackend::trayChanged);
     }
     m_reportedAvailable = isHostAvailable();
@@ -116,8 +120,13 @@ void SystemTrayBackend::show(Actions actions)
 
 void SystemTrayBackend::trayChanged()
 {
+    // Placing the item may itself change what the trays report; that is seen once it is done.
+    if (m_placing)
+        return;
     const TrayPlacement before = m_placement;
+    m_placing = true;
     place();
+    m_placing = false;
     const bool available = isHostAvailable();
     if (available == m_reportedAvailable && m_placement == before)
         return;
@@ -132,25 +141,21 @@ void SystemTrayBackend::place()
         if (!m_shown) {
             if (m_item)
                 m_item->withdraw();
-            if (m_tray)
-                m_tray->hide();
+            m_embedding->hideIcon();
             return TrayPlacement::nowhere;
         }
         // A watcher alone draws nothing: the bus only while a host has registered with it.
         if (m_hosts && m_hosts->isHostRegistered() && showOnBus()) {
-            if (m_tray)
-                m_tray->hide();
+            m_embedding->hideIcon();
             return TrayPlacement::bus;
         }
         if (m_item)
             m_item->withdraw();
-        // The toolkit's tray icon decides once, when it is made, whether it is an item on the bus
-        // itself: it is made only after a running watcher has said it has no host.
-        if (m_hosts && !m_hosts->isKnown())
-            return TrayPlacement::nowhere;
-        // Shown even while no embedding tray runs: the toolkit docks it when one starts.
+        // Asked at once, whatever a watcher may answer later or never: the icon is ours, so no
+        // answer of the bus decides where it goes. Asked even while no embedding tray runs: it
+        // docks when one starts.
         showEmbedded();
-        return m_embedding->isPresent() ? TrayPlacement::embedded : TrayPlacement::nowhere;
+        return m_embedding->isIconDocked() ? TrayPlacement::embedded : TrayPlacement::nowhere;
     }();
 }
 
@@ -179,18 +184,35 @@ bool SystemTrayBackend::showOnBus()
 
 void SystemTrayBackend::showEmbedded()
 {
-    if (!m_tray) {
-        m_tray = std::make_unique<QSystemTrayIcon>();
-        connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick) && m_actions.activated)
-                m_actions.activated();
-        });
-        m_tray->setContextMenu(m_menu.get());
-    }
     retranslate();
-    m_tray->setToolTip(m_toolTip);
+    m_embedding->showIcon();
     updateIcon();
-    m_tray->show();
+}
+
+void SystemTrayBackend::embeddedClicked(platform::EmbeddingTray::Button button, QPoint at)
+{
+    if (!m_shown || onBus())
+        return;
+    QToolTip::hideText();
+    switch (button) {
+    case platform::EmbeddingTray::Button::primary:
+    case platform::EmbeddingTray::Button::middle:
+        if (m_actions.activated)
+            m_actions.activated();
+        break;
+    case platform::EmbeddingTray::Button::secondary:
+        if (m_menu)
+            m_menu->popup(at / deviceRatio());
+        break;
+    }
+}
+
+void SystemTrayBackend::embeddedHovered(bool inside, QPoint at)
+{
+    if (inside && m_shown && !onBus() && !m_toolTip.isEmpty())
+        QToolTip::showText(at / deviceRatio(), m_toolTip);
+    else
+        QToolTip::hideText();
 }
 
 void SystemTrayBackend::hide()
@@ -218,10 +240,17 @@ void SystemTrayBackend::setCellValue(const QString& value, const QString& label)
     updateIcon();
 }
 
+qreal SystemTrayBackend::deviceRatio() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? std::max<qreal>(1, screen->devicePixelRatio()) : 1.0;
+}
+
 int SystemTrayBackend::cellSize() const
 {
-    const QRect cell = m_tray ? m_tray->geometry() : QRect();
-    return cell.isEmpty() ? kDefaultCell : std::min(cell.width(), cell.height());
+    // The tray gives the cell in device pixels; the face is laid out in the interface's.
+    const int side = m_embedding->iconSide();
+    return side > 0 ? std::max(1, qRound(side / deviceRatio())) : kDefaultCell;
 }
 
 void SystemTrayBackend::setFontSize(double points)
@@ -247,8 +276,6 @@ void SystemTrayBackend::setToolTip(const QString& text)
     m_toolTip = text;
     if (m_item)
         m_item->setToolTip(text);
-    if (m_tray && m_tray->toolTip() != text)
-        m_tray->setToolTip(text);
 }
 
 void SystemTrayBackend::retranslate()
@@ -278,7 +305,12 @@ QRect SystemTrayBackend::geometry() const
         // Hosts pass where the click was; some pass nothing (0, 0), and the pointer is used.
         return m_clickedAt.isNull() ? QRect() : QRect(m_clickedAt, QSize(1, 1));
     }
-    return m_tray ? m_tray->geometry() : QRect();
+    const QRect icon = m_embedding->iconGeometry();
+    if (icon.isEmpty())
+        return {};
+    const qreal ratio = deviceRatio();
+    return QRect(QPoint(qRound(icon.x() / ratio), qRound(icon.y() / ratio)),
+                 QSize(std::max(1, qRound(icon.width() / ratio)), std::max(1, qRound(icon.height() / ratio))));
 }
 
 void SystemTrayBackend::updateIcon()
@@ -288,9 +320,15 @@ void SystemTrayBackend::updateIcon()
     // Six sizes for the bus, drawn only while a host can read them.
     if (onBus())
         m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel, m_style));
-    if (m_tray && !onBus()) {
-        const qreal ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+    if (m_shown && !onBus() && m_embedding->isPresent()) {
         m_drawnCell = cellSize();
-        m_tray->setIcon(QIcon(renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel, m_cellLabel, m_style), m_drawnCell, ratio)));
+        const QImage picture =
+            renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel, m_cellLabel, m_style), m_drawnCell, deviceRatio())
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QByteArray pixels(qsizetype(picture.width()) * picture.height() * 4, Qt::Uninitialized);
+        for (int y = 0; y < picture.height(); ++y)
+            std::memcpy(pixels.data() + qsizetype(y) * picture.width() * 4, picture.constScanLine(y), std::size_t(picture.width()) * 4);
+        m_embedding->setIconPicture(picture.width(), picture.height(), pixels);
     }
 }

@@ -11,13 +11,13 @@
 #include <QObject>
 #include <QPoint>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QAction;
 class QMenu;
-class QSystemTrayIcon;
 class StatusNotifierHosts;
 class StatusNotifierItem;
 
@@ -26,9 +26,10 @@ class StatusNotifierItem;
 // program publishes the item itself: the hosts draw its picture as a square of the panel's size,
 // so the picture is the first metric's value filling that square, and the whole status text is
 // the item's label, which the hosts that draw labels show beside it. Otherwise (no watcher, a
-// watcher without a host, or one that went) the item is an embedding tray's icon, whose square
-// cell shows the same value, and the application's icon until there is one. It moves between the
-// two as hosts and trays come and go, and says where it is. The whole text is always the tool
+// watcher without a host, or one that went, or one that has not answered yet) the item is an
+// icon of our own docked in the embedding tray, whose square cell shows the same value, and the
+// application's icon until there is one: it never waits for the bus, whatever a watcher does. It
+// moves between the two as hosts and trays come and go, and says where it is. The whole text is always the tool
 // tip. The ink follows the desktop's scheme (the panel's), not the one the appearance setting
 // forces on the window, and is redrawn when it changes. The context menu gives Open and Quit on
 // hosts that deliver no clicks. Main thread.
@@ -38,9 +39,12 @@ public:
     // Publishes on the session bus when this session has one, and docks in the display's
     // embedding tray.
     explicit SystemTrayBackend(QObject* parent = nullptr);
-    // Publishes on `bus`, and docks in `embedding` (none: no embedding tray runs).
+    // Publishes on `bus`, and docks in `embedding` (none: no embedding tray runs); a watcher that
+    // has not answered within `watcherPatience` counts as one without hosts.
     explicit SystemTrayBackend(const QDBusConnection& bus,
-                               std::unique_ptr<platform::EmbeddingTray> embedding = nullptr, QObject* parent = nullptr);
+                               std::unique_ptr<platform::EmbeddingTray> embedding = nullptr,
+                               std::chrono::milliseconds watcherPatience = std::chrono::seconds(5),
+                               QObject* parent = nullptr);
     ~SystemTrayBackend() override;
 
     bool isHostAvailable() const override;
@@ -62,21 +66,23 @@ public:
 
 private:
     SystemTrayBackend(std::optional<QDBusConnection> bus, std::unique_ptr<platform::EmbeddingTray> embedding,
-                      QObject* parent);
+                      std::chrono::milliseconds watcherPatience, QObject* parent);
     bool onBus() const;
     void place();
     void trayChanged();
     bool showOnBus();
     void showEmbedded();
+    void embeddedClicked(platform::EmbeddingTray::Button button, QPoint at);
+    void embeddedHovered(bool inside, QPoint at);
     void makeMenu();
     void updateIcon();
     int cellSize() const;
+    qreal deviceRatio() const;
 
     std::optional<QDBusConnection> m_bus;
     StatusNotifierHosts* m_hosts = nullptr;
     std::unique_ptr<platform::EmbeddingTray> m_embedding;
     std::unique_ptr<StatusNotifierItem> m_item;
-    std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_open = nullptr;
     QAction* m_quit = nullptr;
@@ -84,6 +90,7 @@ private:
     bool m_shown = false;
     TrayPlacement m_placement = TrayPlacement::nowhere;
     bool m_reportedAvailable = false;
+    bool m_placing = false;
     std::function<void()> m_trayChanged;
     QPoint m_clickedAt;
     QString m_title;

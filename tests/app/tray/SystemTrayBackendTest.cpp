@@ -9,6 +9,8 @@
 #include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
+#include "platform/X11EmbeddingTray.h"
+#include "support/StandInDisplay.h"
 #include "support/TempDir.h"
 #include "ui/Appearance.h"
 #include "ui/ColorContrast.h"
@@ -20,6 +22,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -30,8 +33,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
+
+#include <sys/prctl.h>
 
 // Named after the file: the tests compile several files as one, where unnamed namespaces meet.
 namespace systemtraybackendtest {
@@ -123,12 +130,17 @@ public:
         if (message.member() == QLatin1String("Get")
             && message.arguments().value(1).toString() == QLatin1String("IsStatusNotifierHostRegistered")) {
             bool host = false;
+            bool silent = false;
             {
                 std::lock_guard lock(m_mutex);
                 host = m_host;
-                ++m_hostQuestions;
+                silent = m_silent;
             }
-            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(host))));
+            // Counted once the answer is on its way, so a test that saw the count hears it next.
+            if (!silent)
+                connection.send(message.createReply(QVariant::fromValue(QDBusVariant(host))));
+            std::lock_guard lock(m_mutex);
+            ++m_hostQuestions;
             return true;
         }
         return false;
@@ -144,11 +156,14 @@ public:
         return m_hostQuestions;
     }
 
-    bool start(QDBusConnection& bus, bool withHost = true)
+    // Silent: it owns its name and takes every question, and answers none, as a panel that is
+    // still starting or hangs.
+    bool start(QDBusConnection& bus, bool withHost = true, bool silent = false)
     {
         {
             std::lock_guard lock(m_mutex);
             m_host = withHost;
+            m_silent = silent;
         }
         return bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this)
                && bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
@@ -175,6 +190,7 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_items;
     bool m_host = true;
+    bool m_silent = false;
     int m_hostQuestions = 0;
 };
 
@@ -518,27 +534,32 @@ TEST_F(PublishedItem, IsPublishedOnceAWatcherRunsAndWithdrawnWhenHidden)
 class StandInEmbeddingTray final : public platform::EmbeddingTray {
 public:
     bool isPresent() const override { return present; }
+    void showIcon() override { iconShown = true; }
+    void hideIcon() override { iconShown = false; }
+    bool isIconDocked() const override { return present && iconShown; }
     void set(bool running)
     {
         present = running;
         emit presenceChanged();
     }
     bool present = false;
+    bool iconShown = false;
 };
 
 // The whole application's view of the tray: the item in the real backend on the test's bus, the
 // controller that shows it, the shell's quit rule and the settings' note, while a panel's watcher
 // and host come and go, with an embedding tray running (true) or none (false).
-class TrayFollowsHosts : public PublishedItem, public ::testing::WithParamInterface<bool> {
+class TrayInTheApplication : public PublishedItem {
 protected:
-    void SetUp() override
+    // Builds it all, with an embedding tray running or not.
+    void build(bool embeddingTrayRuns)
     {
         PublishedItem::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         auto embedding = std::make_unique<StandInEmbeddingTray>();
         embeddingTray = embedding.get();
-        embeddingTray->present = GetParam();
+        embeddingTray->present = embeddingTrayRuns;
         vm = std::make_unique<MenuBarMonitorViewModel>(fakes.services.get(), MenuBarMonitorSnapshot::empty(),
                                                        fakes.monitor, std::make_shared<traytest::FakeNetwork>());
         auto backend = std::make_unique<SystemTrayBackend>(itemBus, std::move(embedding));
@@ -601,6 +622,11 @@ protected:
     std::unique_ptr<MenuBarPreferences> preferences;
 };
 
+class TrayFollowsHosts : public TrayInTheApplication, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { build(GetParam()); }
+};
+
 TEST_P(TrayFollowsHosts, TheItemIsWhereATrayShowsItAndTheQuitRuleAndNoteFollow)
 {
     expectItem(withoutHost(), "no watcher");
@@ -644,6 +670,155 @@ TEST_P(TrayFollowsHosts, TheItemIsWhereATrayShowsItAndTheQuitRuleAndNoteFollow)
 INSTANTIATE_TEST_SUITE_P(Tray, TrayFollowsHosts, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "WithEmbeddingTray" : "WithoutEmbeddingTray");
 });
+
+// The item with our own icon on a display of the test's own, where a stand-in panel runs an
+// embedding tray, beside the watcher on the test's bus.
+class ItemOnADisplay : public PublishedItem {
+protected:
+    void SetUp() override
+    {
+        PublishedItem::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!OwnDisplay::isAvailable())
+            GTEST_SKIP() << "no Xvfb on this machine (scripts/setup installs it)";
+        display = std::make_unique<OwnDisplay>();
+        ASSERT_FALSE(display->name().isEmpty());
+        panel = std::make_unique<StandInEmbeddingTrayWindow>(display->name());
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        display.reset();
+    }
+
+    std::unique_ptr<SystemTrayBackend> makeTray(std::chrono::milliseconds watcherPatience = std::chrono::seconds(5))
+    {
+        auto tray = std::make_unique<SystemTrayBackend>(
+            itemBus, std::make_unique<platform::X11EmbeddingTray>(display->name()), watcherPatience);
+        tray->show(actions());
+        tray->setCellValue(QStringLiteral("24%"), QStringLiteral("CPU"));
+        return tray;
+    }
+
+    std::unique_ptr<OwnDisplay> display;
+    std::unique_ptr<StandInEmbeddingTrayWindow> panel;
+};
+
+// A watcher that owns its name and answers nothing (a panel or desktop daemon still starting, or
+// hung): nothing on the interface thread waits for it, and the icon docks in the embedding tray
+// at once. The watcher's patience is shortened to 1.5 s, so four seconds cover the question, its
+// time-out and all that follows it.
+TEST_F(ItemOnADisplay, AWatcherThatNeverAnswersStallsNothingAndTheIconDocks)
+{
+    ASSERT_TRUE(watcher.start(panelBus, true, true));
+    const auto tray = makeTray(std::chrono::milliseconds(1500));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    while (clock.elapsed() < 4000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    EXPECT_LT(longest, 1000);
+    EXPECT_GE(watcher.hostQuestions(), 1);
+    EXPECT_EQ(tray->placement(), TrayPlacement::embedded);
+    EXPECT_EQ(panel->docked().size(), 1u);
+    EXPECT_FALSE(hasItemOnBus(panelBus));
+}
+
+// At login a panel's watcher may answer "no host" and its host register a moment later; when the
+// host leaves, the item is docked in the embedding tray again, drawn there, and not on the bus.
+TEST_F(ItemOnADisplay, AfterAHostCameAndWentTheIconIsDockedInTheEmbeddingTrayAgain)
+{
+    ASSERT_TRUE(watcher.start(panelBus, false));
+    const auto tray = makeTray();
+    ASSERT_TRUE(processUntil([&] { return watcher.hostQuestions() >= 1 && panel->docked().size() == 1; }));
+    watcher.setHost(panelBus, true);
+    ASSERT_TRUE(processUntil([&] { return tray->placement() == TrayPlacement::bus && panel->docked().empty(); }));
+    ASSERT_TRUE(processUntil([&] { return !watcher.items().isEmpty(); }));
+
+    watcher.setHost(panelBus, false);
+    ASSERT_TRUE(processUntil([&] { return tray->placement() == TrayPlacement::embedded && panel->docked().size() == 1; }));
+    EXPECT_FALSE(hasItemOnBus(panelBus));
+    EXPECT_EQ(panel->requests(), 2);
+    // The picture is on its plate, over the panel's grey.
+    const auto drawn = [&] {
+        const std::vector<std::uint32_t> pixels = panel->pixelsOf(panel->docked().front());
+        return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t pixel) { return pixel != 0x808080u; });
+    };
+    EXPECT_TRUE(processUntil(drawn));
+    // Its clicks reach the actions as the bus item's do.
+    panel->click(panel->docked().front(), 1, 3, 4);
+    EXPECT_TRUE(processUntil([&] { return activated == 1; }));
+}
+
+// This process's command name, as the kernel keeps it, for as long as it lives: the stand-in
+// watcher is a connection of this process, so its owner's command name is this one.
+class ScopedCommandName {
+public:
+    explicit ScopedCommandName(const char* name)
+    {
+        ::prctl(PR_GET_NAME, m_before);
+        ::prctl(PR_SET_NAME, name);
+    }
+    ~ScopedCommandName() { ::prctl(PR_SET_NAME, m_before); }
+    ScopedCommandName(const ScopedCommandName&) = delete;
+    ScopedCommandName& operator=(const ScopedCommandName&) = delete;
+
+private:
+    char m_before[17] = {};
+};
+
+// A watcher that says a host is registered and no host name on the bus, run by the program of
+// that command name, with an embedding tray running: KDE's daemon says so with no panel at all.
+struct WatcherProgramCase {
+    const char* name;
+    const char* command;   // empty: the test's own
+    bool daemon;           // its word needs a host name beside it
+};
+
+class WatcherProgram : public TrayInTheApplication, public ::testing::WithParamInterface<WatcherProgramCase> {
+protected:
+    void SetUp() override { build(true); }
+};
+
+TEST_P(WatcherProgram, KdesDaemonCountsAHostOnlyWhileAHostNameIsOwned)
+{
+    const WatcherProgramCase& c = GetParam();
+    std::optional<ScopedCommandName> command;
+    if (*c.command)
+        command.emplace(c.command);
+    ASSERT_TRUE(watcher.start(panelBus, true));
+    if (!c.daemon) {
+        ASSERT_TRUE(processUntil([&] { return placement() == TrayPlacement::bus; }));
+        expectItem(TrayPlacement::bus, "another watcher, taken at its word");
+        return;
+    }
+    hearAnswer(1);
+    expectItem(TrayPlacement::embedded, "the daemon's word alone");
+    EXPECT_TRUE(watcher.items().isEmpty());
+
+    // A panel's tray: its host owns a name.
+    const QString host = QStringLiteral("org.kde.StatusNotifierHost-4242");
+    ASSERT_TRUE(panelBus.registerService(host));
+    ASSERT_TRUE(processUntil([&] { return placement() == TrayPlacement::bus; }));
+    expectItem(TrayPlacement::bus, "a host name owned");
+
+    panelBus.unregisterService(host);
+    ASSERT_TRUE(processUntil([&] { return placement() != TrayPlacement::bus; }));
+    expectItem(TrayPlacement::embedded, "the host name let go");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, WatcherProgram, ::testing::Values(
+    WatcherProgramCase{"Kded5", "kded5", true},
+    WatcherProgramCase{"Kded6", "kded6", true},
+    WatcherProgramCase{"AnyOther", "", false},
+    WatcherProgramCase{"NamedLikeKded", "kded", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace systemtraybackendtest

@@ -1,0 +1,240 @@
+#pragma once
+
+// A virtual display of the test's own and a stand-in for a panel's embedding tray on it, for the
+// tests of the tray icon: the tray takes the screen's tray selection, announces itself, docks
+// the windows that ask it to, as a panel does, and lets the test read and click them.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// An X server of the test's own, on a display number nobody else holds.
+class OwnDisplay {
+public:
+    static bool isAvailable() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
+
+    explicit OwnDisplay(const QString& size = QStringLiteral("64x64x24"))
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty())
+            return;
+        m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), size});
+        if (!m_server.waitForStarted(10'000))
+            return;
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(10'000)) {
+        }
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = ':' + number;
+    }
+    ~OwnDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5'000))
+            m_server.kill();
+        m_server.waitForFinished(5'000);
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    const QByteArray& name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QByteArray m_name;
+};
+
+// Stands in for a panel's embedding tray: a window that takes the screen's tray selection and
+// announces it to every client, as a tray does. A window that sends it the docking request is
+// taken in: reparented into the tray's window, kept in the tray's save-set, given a square cell
+// of `cell` pixels, mapped and told it is embedded. The tray quits with its connection, which
+// takes its window and the selection along and hands the docked windows back to the root.
+// Its events are read by the test's event loop.
+class StandInEmbeddingTrayWindow {
+public:
+    explicit StandInEmbeddingTrayWindow(const QByteArray& display, int cell = 24, std::uint32_t background = 0x808080)
+        : m_cell(cell)
+    {
+        m_connection = xcb_connect(display.constData(), nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+        m_opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+        m_xembed = atom("_XEMBED");
+        m_window = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = {background, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, uint16_t(cell * 2), uint16_t(cell),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(m_connection, m_window);
+        xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t announce{};
+        announce.response_type = XCB_CLIENT_MESSAGE;
+        announce.format = 32;
+        announce.window = m_root;
+        announce.type = atom("MANAGER");
+        announce.data.data32[0] = XCB_CURRENT_TIME;
+        announce.data.data32[1] = selection;
+        announce.data.data32[2] = m_window;
+        xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&announce));
+        sync();
+        m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    }
+    ~StandInEmbeddingTrayWindow() { quit(); }
+    StandInEmbeddingTrayWindow(const StandInEmbeddingTrayWindow&) = delete;
+    StandInEmbeddingTrayWindow& operator=(const StandInEmbeddingTrayWindow&) = delete;
+
+    void quit()
+    {
+        m_notifier.reset();
+        if (m_connection)
+            xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        m_docked.clear();
+    }
+
+    // The windows docked now, in the order they came.
+    const std::vector<xcb_window_t>& docked()
+    {
+        readEvents();
+        return m_docked;
+    }
+    // How many docking requests arrived.
+    int requests()
+    {
+        readEvents();
+        return m_requests;
+    }
+
+    // The pixels (0xRRGGBB) a docked window shows; empty when it cannot be read.
+    std::vector<std::uint32_t> pixelsOf(xcb_window_t window)
+    {
+        std::vector<std::uint32_t> pixels;
+        if (!m_connection)
+            return pixels;
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(m_cell), uint16_t(m_cell), ~0u),
+            &error);
+        std::free(error);
+        if (image && xcb_get_image_data_length(image) == m_cell * m_cell * 4) {
+            pixels.resize(std::size_t(m_cell * m_cell));
+            std::memcpy(pixels.data(), xcb_get_image_data(image), pixels.size() * 4);
+            for (std::uint32_t& pixel : pixels)
+                pixel &= 0xffffff;
+        }
+        std::free(image);
+        return pixels;
+    }
+
+    // A button pressed and released on a docked window at its middle, as the server reports one.
+    void click(xcb_window_t window, int button, int rootX, int rootY)
+    {
+        for (const std::uint8_t type : {std::uint8_t(XCB_BUTTON_PRESS), std::uint8_t(XCB_BUTTON_RELEASE)}) {
+            xcb_button_press_event_t event{};
+            event.response_type = type;
+            event.detail = std::uint8_t(button);
+            event.root = m_root;
+            event.event = window;
+            event.child = XCB_WINDOW_NONE;
+            event.root_x = int16_t(rootX);
+            event.root_y = int16_t(rootY);
+            event.event_x = int16_t(m_cell / 2);
+            event.event_y = int16_t(m_cell / 2);
+            event.same_screen = 1;
+            xcb_send_event(m_connection, 0, window,
+                           type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+                           reinterpret_cast<const char*>(&event));
+        }
+        sync();
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }
+
+    // Answered only once the server has done everything asked before.
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    void readEvents()
+    {
+        if (!m_connection)
+            return;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            switch (event->response_type & 0x7f) {
+            case XCB_CLIENT_MESSAGE: {
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                if (message->type == m_opcode && message->data.data32[1] == 0)
+                    dock(message->data.data32[2]);
+                break;
+            }
+            case XCB_DESTROY_NOTIFY:
+                forget(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+                break;
+            case XCB_REPARENT_NOTIFY: {
+                const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+                if (reparent->parent != m_window)
+                    forget(reparent->window);
+                break;
+            }
+            default:
+                break;
+            }
+            std::free(event);
+        }
+    }
+
+    void dock(xcb_window_t icon)
+    {
+        ++m_requests;
+        const int slot = int(m_docked.size());
+        xcb_change_save_set(m_connection, XCB_SET_MODE_INSERT, icon);
+        xcb_reparent_window(m_connection, icon, m_window, int16_t(slot * m_cell), 0);
+        const std::uint32_t size[] = {std::uint32_t(m_cell), std::uint32_t(m_cell)};
+        xcb_configure_window(m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_map_window(m_connection, icon);
+        xcb_client_message_event_t embedded{};
+        embedded.response_type = XCB_CLIENT_MESSAGE;
+        embedded.format = 32;
+        embedded.window = icon;
+        embedded.type = m_xembed;
+        embedded.data.data32[0] = XCB_CURRENT_TIME;
+        embedded.data.data32[1] = 0;   // embedded
+        embedded.data.data32[3] = m_window;
+        xcb_send_event(m_connection, 0, icon, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&embedded));
+        sync();
+        m_docked.push_back(icon);
+    }
+
+    void forget(xcb_window_t window) { m_docked.erase(std::remove(m_docked.begin(), m_docked.end(), window), m_docked.end()); }
+
+    xcb_connection_t* m_connection = nullptr;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_opcode = 0;
+    xcb_atom_t m_xembed = 0;
+    int m_cell = 24;
+    int m_requests = 0;
+    std::vector<xcb_window_t> m_docked;
+};
