@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 ApplicationShell::ApplicationShell(AppServices& services, LocalizationManager& localization, ScreenFactory factory,
                                    QObject* parent)
     : QObject(parent)
@@ -26,7 +28,12 @@ ApplicationShell::ApplicationShell(AppServices& services, LocalizationManager& l
         ScreenContext{m_services, *m_navigation, m_localization, true, &m_trayStatus}, std::move(factory));
     connect(&m_localization, &LocalizationManager::languageChanged, this, &ApplicationShell::applyLanguage);
     connect(&m_trayStatus, &TrayStatus::changed, this, &ApplicationShell::applyClosePolicy);
+    connect(&m_trayStatus, &TrayStatus::changed, this, &ApplicationShell::followTray);
     applyClosePolicy();
+    // Long enough for a panel that restarts to take the item back.
+    m_reopen.setSingleShot(true);
+    m_reopen.setInterval(std::chrono::seconds(10));
+    connect(&m_reopen, &QTimer::timeout, this, &ApplicationShell::reopenIfUnreachable);
 }
 
 ApplicationShell::~ApplicationShell() = default;
@@ -61,4 +68,22 @@ void ApplicationShell::applyClosePolicy()
     // The status item in a tray is the way back to the window; without it (the monitor off, or
     // no tray to show it in, or none yet) a process with no window would be unreachable.
     QApplication::setQuitOnLastWindowClosed(m_trayStatus.placement() == TrayPlacement::nowhere);
+}
+
+void ApplicationShell::followTray()
+{
+    // The quit rule is read only when a window closes: a tray that goes while the window is
+    // already closed would leave the process with no way back to it.
+    const TrayPlacement placement = m_trayStatus.placement();
+    const TrayPlacement before = std::exchange(m_lastPlacement, placement);
+    if (placement != TrayPlacement::nowhere)
+        m_reopen.stop();
+    else if (before != TrayPlacement::nowhere && m_window && !m_window->isVisible())
+        m_reopen.start();
+}
+
+void ApplicationShell::reopenIfUnreachable()
+{
+    if (m_trayStatus.placement() == TrayPlacement::nowhere && m_window && !m_window->isVisible())
+        showWindow();
 }

@@ -5,6 +5,9 @@
 #include "app/tray/TrayStatus.h"
 
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 #include <functional>
 #include <memory>
@@ -18,7 +21,9 @@ class NavigationModel;
 // the window, the language it speaks (Qt's own texts and the fonts included) and the appearance
 // it is drawn in, and the life-cycle rules. Closing the
 // last window quits unless the status item is in a tray (then the process stays with it, as the
-// way back to the window); quitting from anywhere waits for the removal batches already confirmed.
+// way back to the window); when that tray goes while the window is closed, the window opens again
+// after a grace in which a restarting panel may take the item back; quitting from anywhere waits
+// for the removal batches already confirmed.
 class ApplicationShell : public QObject {
     Q_OBJECT
 public:
@@ -41,14 +46,21 @@ public:
     // quit rule and the settings screen follow it. Nothing reports into it until then: no item.
     TrayStatus& trayStatus() { return m_trayStatus; }
 
+    // How long a closed window waits for a tray to take the item back before it opens again.
+    void setTrayReturnGrace(std::chrono::milliseconds grace) { m_reopen.setInterval(grace); }
+
 private:
     void applyLanguage();
     void applyClosePolicy();
+    void followTray();
+    void reopenIfUnreachable();
 
     AppServices& m_services;
     LocalizationManager& m_localization;
     std::unique_ptr<NavigationModel> m_navigation;
     TrayStatus m_trayStatus;
+    TrayPlacement m_lastPlacement = TrayPlacement::nowhere;
+    QTimer m_reopen;
     std::unique_ptr<MainWindow> m_window;
     QtTranslations m_qtTranslations;
 };

@@ -1,4 +1,5 @@
 #include "app/ApplicationShell.h"
+#include "app/MainWindow.h"
 #include "app/tray/MenuBarController.h"
 #include "app/tray/MenuBarMonitorViewModel.h"
 #include "app/tray/MenuBarPreferences.h"
@@ -819,6 +820,49 @@ INSTANTIATE_TEST_SUITE_P(Tray, WatcherProgram, ::testing::Values(
     WatcherProgramCase{"AnyOther", "", false},
     WatcherProgramCase{"NamedLikeKded", "kded", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With the window closed and the item docked, its tray goes: after the grace the window opens
+// again, unless a tray takes the item back within it.
+class TrayGoesWhileTheWindowIsClosed : public TrayInTheApplication {
+protected:
+    void SetUp() override
+    {
+        build(true);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        shell->setTrayReturnGrace(kGrace);
+        shell->showWindow();
+        expectItem(TrayPlacement::embedded, "docked");
+        shell->window().close();
+        ASSERT_FALSE(shell->window().isVisible());
+    }
+    static constexpr std::chrono::milliseconds kGrace{300};
+};
+
+TEST_F(TrayGoesWhileTheWindowIsClosed, TheWindowOpensAgainAfterTheGrace)
+{
+    embeddingTray->set(false);
+    EXPECT_EQ(placement(), TrayPlacement::nowhere);
+    EXPECT_FALSE(shell->window().isVisible());
+    EXPECT_TRUE(processUntil([&] { return shell->window().isVisible(); }));
+}
+
+TEST_F(TrayGoesWhileTheWindowIsClosed, ATrayThatTakesTheItemBackWithinTheGraceKeepsItClosed)
+{
+    embeddingTray->set(false);
+    embeddingTray->set(true);
+    EXPECT_EQ(placement(), TrayPlacement::embedded);
+    // Well past the grace.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3 * kGrace.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(shell->window().isVisible());
+
+    // And the next time it goes for good, the window opens.
+    embeddingTray->set(false);
+    EXPECT_TRUE(processUntil([&] { return shell->window().isVisible(); }));
+}
 
 } // namespace
 } // namespace systemtraybackendtest
