@@ -713,6 +713,9 @@ protected:
 TEST_F(ItemOnADisplay, AWatcherThatNeverAnswersStallsNothingAndTheIconDocks)
 {
     ASSERT_TRUE(watcher.start(panelBus, true, true));
+    // The fonts are loaded before the clock starts: the first picture drawn in a process waits
+    // for them, however quiet the bus.
+    SystemTrayBackend::itemPictures(QStringLiteral("24%"), QStringLiteral("CPU"), ColorScheme::dark);
     const auto tray = makeTray(std::chrono::milliseconds(1500));
     QElapsedTimer clock;
     clock.start();
@@ -781,6 +784,11 @@ struct WatcherProgramCase {
     const char* command;   // empty: the test's own
     bool daemon;           // its word needs a host name beside it
 };
+
+void PrintTo(const WatcherProgramCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class WatcherProgram : public TrayInTheApplication, public ::testing::WithParamInterface<WatcherProgramCase> {
 protected:
