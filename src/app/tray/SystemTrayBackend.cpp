@@ -209,8 +209,9 @@ void SystemTrayBackend::embeddedClicked(platform::EmbeddingTray::Button button, 
 
 void SystemTrayBackend::embeddedHovered(bool inside, QPoint at)
 {
-    if (inside && m_shown && !onBus() && !m_toolTip.isEmpty())
-        QToolTip::showText(at / deviceRatio(), m_toolTip);
+    m_hoveredAt = inside ? std::optional<QPoint>(at / deviceRatio()) : std::nullopt;
+    if (m_hoveredAt && m_shown && !onBus() && !m_toolTip.isEmpty())
+        QToolTip::showText(*m_hoveredAt, m_toolTip);
     else
         QToolTip::hideText();
 }
@@ -273,9 +274,14 @@ void SystemTrayBackend::setShowsIcon(bool shows)
 
 void SystemTrayBackend::setToolTip(const QString& text)
 {
+    if (text == m_toolTip)
+        return;
     m_toolTip = text;
     if (m_item)
         m_item->setToolTip(text);
+    // A tip in sight follows the figures it repeats.
+    if (m_hoveredAt && !onBus() && QToolTip::isVisible())
+        QToolTip::showText(*m_hoveredAt, text);
 }
 
 void SystemTrayBackend::retranslate()

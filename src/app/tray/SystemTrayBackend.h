@@ -93,6 +93,7 @@ private:
     bool m_placing = false;
     std::function<void()> m_trayChanged;
     QPoint m_clickedAt;
+    std::optional<QPoint> m_hoveredAt;   // the pointer on the embedded icon
     QString m_title;
     QString m_toolTip;
     QString m_cellValue;

@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -755,9 +756,24 @@ TEST_F(ItemOnADisplay, AfterAHostCameAndWentTheIconIsDockedInTheEmbeddingTrayAga
         return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t pixel) { return pixel != 0x808080u; });
     };
     EXPECT_TRUE(processUntil(drawn));
-    // Its clicks reach the actions as the bus item's do.
+    // Its clicks reach the actions as the bus item's do; the other button opens the menu.
     panel->click(panel->docked().front(), 1, 3, 4);
     EXPECT_TRUE(processUntil([&] { return activated == 1; }));
+    const auto openMenu = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                return menu;
+        }
+        return static_cast<QMenu*>(nullptr);
+    };
+    panel->click(panel->docked().front(), 3, 3, 4);
+    ASSERT_TRUE(processUntil([&] { return openMenu() != nullptr; }));
+    QStringList entries;
+    for (const QAction* action : openMenu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, QStringList({localized(QStringLiteral("menubar.open")), localized(QStringLiteral("menubar.quit"))}));
+    openMenu()->hide();
+    EXPECT_EQ(activated, 1);
 }
 
 // This process's command name, as the kernel keeps it, for as long as it lives: the stand-in
