@@ -72,11 +72,15 @@ TEST_F(EmbeddingTrayOnADisplay, ATrayAlreadyRunningIsSeenAtOnce)
     EXPECT_TRUE(platform::X11EmbeddingTray(display.name()).isPresent());
 }
 
-// The icon docks in the tray that runs, shows its picture over the panel with the panel through
-// its transparent pixels, reports where it is and which button was clicked, and goes from a tray
-// that quits to the next one that starts; hidden, it leaves the tray.
-TEST_F(EmbeddingTrayOnADisplay, DocksTheIconInEachTrayThatRunsAndReportsItsClicks)
+// The icon docks in the tray that runs, shows its picture with the panel through its transparent
+// pixels (laid over the panel's background, or kept transparent in the tray's visual with an
+// alpha channel), reports where it is and which button was clicked, and goes from a tray that
+// quits to the next one that starts; hidden, it leaves the tray.
+class IconInATray : public EmbeddingTrayOnADisplay, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IconInATray, DocksInEachTrayThatRunsAndReportsItsClicks)
 {
+    const bool alphaVisual = GetParam();
     platform::X11EmbeddingTray icon(display.name());
     struct Click {
         platform::EmbeddingTray::Button button;
@@ -88,7 +92,9 @@ TEST_F(EmbeddingTrayOnADisplay, DocksTheIconInEachTrayThatRunsAndReportsItsClick
     // Asked for before any tray runs: it docks when one starts.
     icon.showIcon();
     EXPECT_FALSE(icon.isIconDocked());
-    auto tray = std::make_unique<StandInTray>(display.name());
+    auto tray = std::make_unique<StandInTray>(display.name(), 24, 0x808080, alphaVisual);
+    if (alphaVisual && !tray->offersAlphaVisual())
+        GTEST_SKIP() << "this X server has no visual with an alpha channel";
     ASSERT_TRUE(processUntil([&] { return icon.isIconDocked() && tray->docked().size() == 1 && icon.iconSide() == 24; }));
     const xcb_window_t window = tray->docked().front();
     EXPECT_EQ(icon.iconGeometry(), QRect(0, 0, 24, 24));
@@ -102,10 +108,14 @@ TEST_F(EmbeddingTrayOnADisplay, DocksTheIconInEachTrayThatRunsAndReportsItsClick
     std::vector<std::uint32_t> shown;
     EXPECT_TRUE(processUntil([&] {
         shown = tray->pixelsOf(window);
-        return shown.size() == 24u * 24u && shown[12 * 24 + 2] == 0xff0000u;
+        return shown.size() == 24u * 24u && (shown[12 * 24 + 2] & 0xffffffu) == 0xff0000u;
     }));
     ASSERT_EQ(shown.size(), 24u * 24u);
-    EXPECT_EQ(shown[12 * 24 + 20], 0x808080u);   // the panel's background
+    // The panel's background, or nothing for the tray to draw it through.
+    EXPECT_EQ(shown[12 * 24 + 20], alphaVisual ? 0u : 0x808080u);
+    if (alphaVisual) {
+        EXPECT_EQ(shown[12 * 24 + 2], 0xffff0000u);
+    }
 
     tray->click(window, 1, 7, 9);
     tray->click(window, 3, 8, 10);
@@ -124,6 +134,10 @@ TEST_F(EmbeddingTrayOnADisplay, DocksTheIconInEachTrayThatRunsAndReportsItsClick
     EXPECT_TRUE(processUntil([&] { return next.docked().empty(); }));
     EXPECT_FALSE(icon.isIconDocked());
 }
+
+INSTANTIATE_TEST_SUITE_P(EmbeddingTray, IconInATray, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AlphaVisual" : "PanelBackground");
+});
 
 // No display to talk to: no tray, and nothing fails.
 TEST(EmbeddingTray, WithoutADisplayThereIsNone)

@@ -57,12 +57,14 @@ private:
 // Stands in for a panel's embedding tray: a window that takes the screen's tray selection and
 // announces it to every client, as a tray does. A window that sends it the docking request is
 // taken in: reparented into the tray's window, kept in the tray's save-set, given a square cell
-// of `cell` pixels, mapped and told it is embedded. The tray quits with its connection, which
-// takes its window and the selection along and hands the docked windows back to the root.
-// Its events are read by the test's event loop.
+// of `cell` pixels, mapped and told it is embedded. With `alphaVisual` it names a visual with an
+// alpha channel for its icons, as trays on a compositing desktop do (when the server has one).
+// The tray quits with its connection, which takes its window and the selection along and hands
+// the docked windows back to the root. Its events are read by the test's event loop.
 class StandInEmbeddingTrayWindow {
 public:
-    explicit StandInEmbeddingTrayWindow(const QByteArray& display, int cell = 24, std::uint32_t background = 0x808080)
+    explicit StandInEmbeddingTrayWindow(const QByteArray& display, int cell = 24, std::uint32_t background = 0x808080,
+                                        bool alphaVisual = false)
         : m_cell(cell)
     {
         m_connection = xcb_connect(display.constData(), nullptr);
@@ -79,6 +81,13 @@ public:
                           0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                           XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         xcb_map_window(m_connection, m_window);
+        if (alphaVisual) {
+            m_alphaVisual = visualOfDepth(screen, 32);
+            if (m_alphaVisual) {
+                xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, atom("_NET_SYSTEM_TRAY_VISUAL"),
+                                    XCB_ATOM_VISUALID, 32, 1, &m_alphaVisual);
+            }
+        }
         xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
         xcb_client_message_event_t announce{};
         announce.response_type = XCB_CLIENT_MESSAGE;
@@ -112,6 +121,9 @@ public:
         readEvents();
         return m_docked;
     }
+    // Whether it names a visual with an alpha channel.
+    bool offersAlphaVisual() const { return m_alphaVisual != 0; }
+
     // How many docking requests arrived.
     int requests()
     {
@@ -119,7 +131,8 @@ public:
         return m_requests;
     }
 
-    // The pixels (0xRRGGBB) a docked window shows; empty when it cannot be read.
+    // The pixels (0xRRGGBB, and the alpha above them in a window with an alpha channel) a docked
+    // window holds; empty when they cannot be read.
     std::vector<std::uint32_t> pixelsOf(xcb_window_t window)
     {
         std::vector<std::uint32_t> pixels;
@@ -134,8 +147,10 @@ public:
         if (image && xcb_get_image_data_length(image) == m_cell * m_cell * 4) {
             pixels.resize(std::size_t(m_cell * m_cell));
             std::memcpy(pixels.data(), xcb_get_image_data(image), pixels.size() * 4);
-            for (std::uint32_t& pixel : pixels)
-                pixel &= 0xffffff;
+            if (image->depth != 32) {
+                for (std::uint32_t& pixel : pixels)
+                    pixel &= 0xffffff;
+            }
         }
         std::free(image);
         return pixels;
@@ -171,6 +186,16 @@ private:
         const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return found;
+    }
+
+    static xcb_visualid_t visualOfDepth(const xcb_screen_t* screen, int wanted)
+    {
+        for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth)) {
+            xcb_visualtype_iterator_t type = xcb_depth_visuals_iterator(depth.data);
+            if (depth.data->depth == wanted && type.rem)
+                return type.data->visual_id;
+        }
+        return 0;
     }
 
     // Answered only once the server has done everything asked before.
@@ -235,6 +260,7 @@ private:
     xcb_atom_t m_opcode = 0;
     xcb_atom_t m_xembed = 0;
     int m_cell = 24;
+    xcb_visualid_t m_alphaVisual = 0;
     int m_requests = 0;
     std::vector<xcb_window_t> m_docked;
 };
