@@ -185,13 +185,6 @@ StatusNotifierItem::~StatusNotifierItem()
     withdraw();
 }
 
-bool StatusNotifierItem::watcherIsPresent(const QDBusConnection& bus)
-{
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    return bus.interface()->isServiceRegistered(kStatusWatcherService).value();
-}
-
 bool StatusNotifierItem::publish()
 {
     if (m_published)

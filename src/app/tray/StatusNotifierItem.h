@@ -103,9 +103,6 @@ public:
     StatusNotifierItem(const QDBusConnection& bus, Handlers handlers, QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
-    // Whether a watcher runs on the bus, that is, whether a host may show a published item.
-    static bool watcherIsPresent(const QDBusConnection& bus);
-
     // Takes a name on the bus, puts the item and its menu there and asks the watcher to show
     // them; asks again whenever a watcher starts (a restarted panel forgets its items). False when
     // the bus refuses the name or the objects.
