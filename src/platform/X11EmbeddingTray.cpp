@@ -384,6 +384,16 @@ void X11EmbeddingTray::dock()
     // Version 0, and "map me": the tray maps it once it is in.
     const std::uint32_t info[] = {0, kMapped};
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_icon, m_xembedInfo, m_xembedInfo, 32, 2, info);
+    // Trays that give each icon the room it asks for read its least size from the normal size
+    // hints, and give a window that names none a single pixel.
+    constexpr std::uint32_t kMinSize = 1u << 4;
+    constexpr std::uint32_t kBaseSize = 1u << 8;
+    std::uint32_t hints[18] = {};
+    hints[0] = kMinSize | kBaseSize;
+    hints[5] = hints[6] = kDefaultSide;     // least width and height
+    hints[15] = hints[16] = kDefaultSide;   // base width and height
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_icon, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, hints);
     // Trays that list or order their icons read the program's names.
     const QByteArray name = QCoreApplication::applicationName().toUtf8();
     const QByteArray className = name.toLower() + '\0' + name + '\0';

@@ -98,6 +98,10 @@ TEST_P(IconInATray, DocksInEachTrayThatRunsAndReportsItsClicks)
     ASSERT_TRUE(processUntil([&] { return icon.isIconDocked() && tray->docked().size() == 1 && icon.iconSide() == 24; }));
     const xcb_window_t window = tray->docked().front();
     EXPECT_EQ(icon.iconGeometry(), QRect(0, 0, 24, 24));
+    // Trays that give each icon the room it asks for would give one that asks nothing a pixel.
+    const QSize least = tray->askedLeastSize(window);
+    EXPECT_GE(least.width(), 16);
+    EXPECT_EQ(least.width(), least.height());
 
     // Opaque red on the left half, nothing on the right.
     QByteArray pixels(24 * 24 * 4, '\0');

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QSize>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
@@ -123,6 +124,24 @@ public:
     }
     // Whether it names a visual with an alpha channel.
     bool offersAlphaVisual() const { return m_alphaVisual != 0; }
+
+    // The least size a docked window asks for (its normal size hints), as trays that size each
+    // icon by its request read it; empty when it asks for none.
+    QSize askedLeastSize(xcb_window_t window)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+            nullptr);
+        QSize least;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 7 * 4) {
+            const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            constexpr std::uint32_t kMinSize = 1u << 4;
+            if (hints[0] & kMinSize)
+                least = QSize(int(hints[5]), int(hints[6]));
+        }
+        std::free(reply);
+        return least;
+    }
 
     // How many docking requests arrived.
     int requests()
