@@ -1,5 +1,6 @@
 #include "platform/FileMetadata.h"
 
+#include "platform/FileSystemPaths.h"
 #include "platform/PackageExtensions.h"
 
 #include <algorithm>
@@ -176,6 +177,16 @@ bool FileIdentity::matches(const FileMetadata& now) const
     if (kind == FileKind::directory)
         return true;
     return now.fileSize == fileSize && now.modified == modified;
+}
+
+bool isGone(const std::filesystem::path& path)
+{
+    if (!isUsableAbsolutePath(path))
+        return false;
+    int error = 0;
+    if (readMetadata(path, &error))
+        return false;
+    return error == ENOENT || error == ENOTDIR;
 }
 
 } // namespace platform

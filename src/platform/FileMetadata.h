@@ -81,6 +81,11 @@ struct FileIdentity {
 // returns nothing and, when `error` is given, stores the errno there.
 std::optional<FileMetadata> readMetadata(const std::filesystem::path& path, int* error = nullptr);
 
+// Whether the entry at `path` is gone for good: it, or a folder on its way, no longer exists.
+// Any other failure (a folder that cannot be searched, for one) says nothing about the entry,
+// and neither does a path the system cannot look at.
+bool isGone(const std::filesystem::path& path);
+
 // The same for `name` inside the open folder `directoryFd`; `name` is a single component.
 // The package flag is decided from `name`.
 std::optional<FileMetadata> readMetadataAt(int directoryFd, const char* name, int* error = nullptr);

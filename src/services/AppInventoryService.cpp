@@ -725,6 +725,10 @@ std::optional<QString> AppInventoryService::removalRefusal(const InstalledApp& a
     // Decided again now: the body may have moved or changed hands since the list was made.
     if (std::optional<QString> refused = m_safety.check(app.bundleURL, RemovalScope::application))
         return refused;
+    // A body that has already gone (a second uninstall of the same app) is no one's: the
+    // removal skips it, as it skips every item that is no longer there.
+    if (platform::isGone(app.bundleURL))
+        return std::nullopt;
     if (!ownedByUser(app.bundleURL))
         return localizedFormat(QStringLiteral("apps.refusal.owner"), {app.name});
     return std::nullopt;

@@ -23,19 +23,6 @@
 
 namespace {
 
-// Gone for good: the path, or a folder on it, no longer exists. Any other reason lstat gives
-// (a folder that cannot be searched, for one) says nothing about the item, which then goes on
-// to the checks and ends removed or recorded, never silently dropped.
-bool isGone(const std::filesystem::path& url)
-{
-    if (!platform::isUsableAbsolutePath(url))
-        return false;  // not a path the system can look at: the policy refuses it on record
-    int error = 0;
-    if (platform::readMetadata(url, &error))
-        return false;
-    return error == ENOENT || error == ENOTDIR;
-}
-
 // The failure record's reason for an exception thrown by a step of the batch (a seam, the
 // measurement, the system's allocator): the system's wording where it carries an errno.
 QString reasonForException(std::exception_ptr thrown)
@@ -168,7 +155,9 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
     bool tookFromTrash = false;
     // One item: removed, skipped as gone, or recorded with the reason it stays.
     const auto process = [&](const CleanableItem& item) {
-        if (isGone(item.url))
+        // Gone for good is skipped; an item the system cannot look at goes on to the checks and
+        // ends removed or recorded, never silently dropped.
+        if (platform::isGone(item.url))
             return;
         if (std::optional<QString> refusal = policy.check(item.url, scope)) {
             fail(item, std::move(*refusal));

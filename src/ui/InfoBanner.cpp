@@ -1,5 +1,6 @@
 #include "ui/InfoBanner.h"
 
+#include "ui/KeyboardAccess.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
 #include "ui/TextButton.h"
@@ -108,4 +109,7 @@ void InfoBanner::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 10, 10);
     p.fillPath(shape, tintFor(m_kind).resolve(schemeOf(*this), 0.12));
+    // A banner takes no Tab stop, but a screen may rest the keyboard on it after its work.
+    if (hasFocus())
+        KeyboardAccess::paintFocusRing(p, QRectF(rect()), 10, schemeOf(*this));
 }

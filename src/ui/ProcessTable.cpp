@@ -252,10 +252,14 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPi
 
 void ProcessTable::setProcesses(const std::vector<ProcessSample>& processes)
 {
+    const QModelIndex before = currentIndex();
+    const bool wasInView = before.isValid() && viewport()->rect().intersects(visualRect(before));
     m_model->setProcesses(processes);
-    // The current row went with its process: the keyboard's row stays in the table's view.
-    if (hasFocus() && currentIndex().isValid())
-        scrollTo(currentIndex());
+    // The current row went with its process: a row the person could see stays in the table's
+    // view. A row scrolled away, or one that kept its place, leaves the view where the person put it.
+    const QModelIndex current = currentIndex();
+    if (hasFocus() && wasInView && current.isValid() && current.row() != before.row())
+        scrollTo(current);
 }
 
 void ProcessTable::holdOrder()

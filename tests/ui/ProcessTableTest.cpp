@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QEnterEvent>
@@ -258,6 +259,62 @@ TEST(ProcessTable, TheKeysBringTheirRowIntoThePagesView)
     const QRect row = table->visualRect(table->currentIndex());
     const QRect shown(table->viewport()->mapTo(page.viewport(), row.topLeft()), row.size());
     EXPECT_TRUE(page.viewport()->rect().contains(shown)) << shown.top() << " in " << page.viewport()->height();
+}
+
+// A sample keeps the table where the person scrolled it while the keyboard is in it: the view
+// follows the current row only when that row moved in the sample and could be seen before.
+TEST(ProcessTable, ASampleLeavesAScrolledTableWhereItIs)
+{
+    struct Case {
+        const char* name;
+        bool scrolledAway;        // the wheel took the current row (the first) out of view
+        int currentMovesTo;       // where the sample puts the current row's process; -1: nowhere new
+        bool followsTheRow;
+    };
+    const Case cases[] = {
+        {"TheSameList", true, -1, false},
+        {"RowMovedOutOfSight", true, 2, false},
+        {"RowInSightMovedAway", false, 29, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QPushButton(QStringLiteral("before"));
+        column->addWidget(before);
+        auto* table = new ProcessTable(240, [](const ProcessSample&) {}, kOwnPid);
+        column->addWidget(table);
+        std::vector<ProcessSample> sample;
+        for (qint32 pid = 100; pid < 130; ++pid)
+            sample.push_back(process(pid));
+        table->setProcesses(sample);
+        window.resize(560, 320);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(table->hasFocus());
+        ASSERT_EQ(table->currentIndex().row(), 0);
+        QScrollBar* bar = table->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        if (c.scrolledAway)
+            bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+
+        if (c.currentMovesTo >= 0) {
+            const ProcessSample first = sample.front();
+            sample.erase(sample.begin());
+            sample.insert(sample.begin() + c.currentMovesTo, first);
+        }
+        table->setProcesses(sample);
+        ASSERT_EQ(table->currentIndex().row(), std::max(c.currentMovesTo, 0)) << "the current row stays on its process";
+        if (c.followsTheRow) {
+            EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(table->currentIndex())));
+        } else {
+            EXPECT_EQ(bar->value(), scrolled);
+        }
+    }
 }
 
 // The leftmost column with ink in `area` of `image`.

@@ -342,11 +342,18 @@ void ApplicationsViewModel::clearPendingState()
     m_pendingBodyCount = 0;
 }
 
-void ApplicationsViewModel::removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome&)
+void ApplicationsViewModel::removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome)
 {
     // A refusal removed nothing: the list stays as it is.
-    if (sent.empty())
+    if (sent.empty() || sent.front().items.empty())
         return;
+    // The body is the batch's first item. Once it went (or was already gone) the app leaves the
+    // list now: a row left until the reload ends would offer the same uninstall again.
+    const std::filesystem::path& body = sent.front().items.front().url;
+    const bool bodyStays = std::any_of(outcome.failures.begin(), outcome.failures.end(),
+                                       [&](const CleanFailure& failure) { return failure.url == body; });
+    if (!bodyStays && std::erase_if(m_apps, [&](const InstalledApp& app) { return app.bundleURL == body; }) > 0)
+        emit appsChanged();
     refreshRunning();
     // A load that was already running may have listed the app before it went: start afresh.
     startLoad();

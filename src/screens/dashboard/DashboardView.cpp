@@ -20,6 +20,7 @@
 #include "ui/FirstPaint.h"
 #include "ui/FixedWidthText.h"
 #include "ui/GlanceTile.h"
+#include "ui/InfoBanner.h"
 #include "ui/MetricCard.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ProcessRow.h"
@@ -415,8 +416,14 @@ DashboardView::DashboardView(AppServices& services, Open open, bool automaticall
     connect(vm, &DashboardViewModel::topProcessesChanged, this, &DashboardView::syncProcesses);
     m_outcome->follow(vm);
     // Each outcome is brought into sight where it stands, below the processes: an empty one too,
-    // or a clean that found nothing would seem to have done nothing.
-    connect(vm, &DashboardViewModel::lastOutcomeChanged, this, [this] { scrollIntoView(outcomeBanner()); });
+    // or a clean that found nothing would seem to have done nothing. It stays in sight while the
+    // refresh and estimate that follow a clean regrow the cards above it, unless the person moves
+    // first; a keyboard left above the view rests on the banner.
+    connect(vm, &DashboardViewModel::lastOutcomeChanged, this, [this] {
+        delete m_outcomeHold.data();
+        if (CleanOutcomeBanner* banner = outcomeBanner())
+            m_outcomeHold = new SightHold(banner, banner->banner(), this);
+    });
     connect(vm, &DashboardViewModel::showConfirmChanged, this, &DashboardView::syncConfirm);
     connect(vm, &DashboardViewModel::modeChanged, this, [this] {
         if (m_sheet)

@@ -27,6 +27,7 @@ class FitLabel;
 class GlanceTile;
 class MetricCard;
 class ProcessRow;
+class SightHold;
 class QBoxLayout;
 class QGridLayout;
 class QVBoxLayout;
@@ -194,6 +195,7 @@ private:
     ThemedLabel* m_measuring = nullptr;
 
     CleanOutcomeSlot* m_outcome = nullptr;
+    QPointer<SightHold> m_outcomeHold;   // keeps the latest outcome in sight until the person moves
     QPointer<ConfirmCleanSheet> m_sheet;
     QPointer<MetricDetailSheet> m_detail;
 };

@@ -166,6 +166,52 @@ TEST_F(ApplicationsEndToEnd, AnAppImageGoesWithItsLauncherAndTickedSettingsAPack
     EXPECT_NE(find(QStringLiteral("GIMP")), nullptr);
 }
 
+// A key that confirms twice, or a row that outlived its app, sends the same uninstall again:
+// what already went is skipped, not refused as another user's, and the app is off the list the
+// moment its removal returns, before any reload says so.
+TEST_F(ApplicationsEndToEnd, UninstallingTheSameAppTwiceSkipsWhatIsAlreadyGone)
+{
+    loadToTheEnd();
+    const InstalledApp* listed = find(QStringLiteral("Tool"));
+    ASSERT_NE(listed, nullptr);
+    const InstalledApp tool = *listed;
+
+    std::vector<bool> listedWhenFinished;
+    QObject::connect(model.get(), &CleaningViewModel::cleanFinished,
+                     [&] { listedWhenFinished.push_back(find(QStringLiteral("Tool")) != nullptr); });
+    const auto uninstall = [&] {
+        model->review(tool);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isSearchingLeftovers(); }, 60'000));
+        model->requestUninstall();
+        ASSERT_TRUE(model->showConfirm());
+        model->performUninstall();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isCleaning(); }, 60'000));
+    };
+
+    uninstall();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(model->lastOutcome());
+    EXPECT_TRUE(model->lastOutcome()->failures.empty());
+    EXPECT_EQ(model->lastOutcome()->removedCount, 2) << "the AppImage and its launcher";
+    EXPECT_TRUE(trashedWithInfo(fixture, "Tool.AppImage"));
+
+    uninstall();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(model->lastOutcome());
+    for (const CleanFailure& failure : model->lastOutcome()->failures)
+        ADD_FAILURE() << failure.url << ": " << failure.reason.toStdString();
+    EXPECT_EQ(model->lastOutcome()->removedCount, 0);
+    EXPECT_TRUE(trashedWithInfo(fixture, "Tool.AppImage")) << "the first removal's record stays";
+    EXPECT_EQ(listedWhenFinished, (std::vector<bool>{false, false}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isLoading(); }, 60'000));
+    EXPECT_EQ(find(QStringLiteral("Tool")), nullptr);
+    EXPECT_NE(find(QStringLiteral("GIMP")), nullptr);
+    EXPECT_TRUE(fs::exists(sentinel));
+}
+
 TEST(BrowserEndToEnd, ChromesConfirmedDataGoesToTheTrashWhileRunningFirefoxKeepsItsOwn)
 {
     FixtureHome fixture;

@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -322,51 +323,117 @@ TEST_F(DashboardScreen, AfterTheConfirmationTheKeyboardIsBackOnClean)
     EXPECT_EQ(fakes.scanner->calls.size(), 2u) << "Return on Clean asks again";
 }
 
+// The same screen in a language of the test's choosing.
+class DashboardInLanguage : public DashboardScreen, public ::testing::WithParamInterface<Lang> {
+protected:
+    DashboardInLanguage()
+    {
+        InterfaceLanguage::use(GetParam());
+        view = std::make_unique<DashboardView>(*fakes.services, [&](NavItem item) { navigation.setSelection(item); },
+                                               false, fakes.model());
+    }
+    ~DashboardInLanguage() override
+    {
+        view.reset();
+        support::settle();
+        InterfaceLanguage::use(Lang::en);
+    }
+};
+
 // At the least window a quick clean's outcome is brought into sight where it stands, under the
-// processes: one that found nothing as well as one that removed something.
-TEST_F(DashboardScreen, TheOutcomeComesIntoSightAtTheLeastWindow)
+// processes: one that found nothing as well as one that removed something. It stays in sight
+// while the refresh and estimate that follow regrow the home card above it, unless the person
+// scrolled; and the keyboard, which pressed Clean far above, is never left out of sight.
+TEST_P(DashboardInLanguage, TheOutcomeAndTheKeyboardStayInSightAtTheLeastWindow)
 {
     // The detail column of the least window, beside the sidebar and under the header.
     view->resize(1080 - 244, 630);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    keyboard::showActive(*view);
     view->metricCards();
     auto* area = view->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
-    const auto inSight = [&] {
-        CleanOutcomeBanner* banner = view->outcomeBanner();
-        if (!banner || !banner->isVisible())
+    const auto inSight = [&](const QWidget* widget) {
+        if (!widget || !widget->isVisible())
             return false;
-        const QRect shown(banner->mapTo(area->viewport(), QPoint()), banner->size());
+        const QRect shown(widget->mapTo(area->viewport(), QPoint()), widget->size());
         return area->viewport()->rect().contains(shown);
     };
-    scan({});
+    const auto outcomeInSight = [&] { return inSight(view->outcomeBanner()); };
+    const auto keyboardInSight = [&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && view->isAncestorOf(focused) && inSight(focused);
+    };
+    const auto refreshAndEstimate = [&](std::vector<FolderEstimate> estimate) {
+        const std::size_t estimates = fakes.storage->calls.size();
+        ASSERT_TRUE(finishSample(fakes, model()));
+        ASSERT_TRUE(until([&] { return fakes.storage->calls.size() > estimates; }));
+        fakes.storage->calls.back().reply.resolve(std::move(estimate));
+        ASSERT_TRUE(until([&] { return !model().isEstimating() && !model().isLoading(); }));
+        support::settle();
+    };
+    const auto wheelToTheTop = [&] {
+        QScrollBar* bar = area->verticalScrollBar();
+        for (int turn = 0; turn < 50 && bar->value() > 0; ++turn) {
+            const QPointF at = area->viewport()->rect().center();
+            QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(area->viewport(), &wheel);
+        }
+        return bar->value() == 0;
+    };
+    const std::vector<FolderEstimate> inTheTrash{{"/h/.local/share/Trash/files", CleanCategoryID::trash, 3'000'000}};
+    scan(inTheTrash);
+    CapsuleButton* clean = view->cleanButton();
 
-    view->cleanButton()->click();
+    // Clean 0 KB: nothing to take, and the empty outcome says so.
+    ASSERT_TRUE(keyboard::tabTo(*view, clean));
+    QTest::keyClick(clean, Qt::Key_Return);
     ASSERT_EQ(fakes.scanner->calls.size(), 1u);
     fakes.scanner->calls[0].reply.resolve({});
     ASSERT_TRUE(until([&] { return model().lastOutcome().has_value(); }));
     EXPECT_EQ(model().lastOutcome()->removedCount, 0);
-    EXPECT_TRUE(until(inSight));
+    EXPECT_TRUE(until(outcomeInSight));
+    support::settle();
+    EXPECT_TRUE(outcomeInSight());
+    EXPECT_TRUE(keyboardInSight()) << "the focus is out of sight";
 
-    // Read from the top again, the banner is out of sight until the next outcome.
-    area->verticalScrollBar()->setValue(0);
-    ASSERT_FALSE(inSight());
-    CleanableItem cache;
-    cache.url = fakes.home.path() / ".cache/app";
-    cache.displayName = QStringLiteral("app");
-    cache.sizeBytes = 5000;
-    view->cleanButton()->click();
+    // Read from the top again, the page stays there through a refresh.
+    ASSERT_TRUE(wheelToTheTop());
+    ASSERT_FALSE(outcomeInSight());
+    view->refreshButton()->click();
+    refreshAndEstimate(inTheTrash);
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0) << "the page was taken from where the person scrolled";
+
+    // A clean that removes something, then the refresh and estimate that follow it.
+    ASSERT_TRUE(keyboard::tabTo(*view, clean));
+    QTest::keyClick(clean, Qt::Key_Return);
     ASSERT_EQ(fakes.scanner->calls.size(), 2u);
-    fakes.scanner->calls[1].reply.resolve({CategoryScanResult{CleanCategory::lookup(CleanCategoryID::userCache), {cache}}});
+    answerQuickClean(1);
     ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
     view->confirmSheet()->confirmButton()->click();
     ASSERT_TRUE(until([&] { return view->confirmSheet() == nullptr; }));
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
     ASSERT_EQ(fakes.engine.batches.size(), 1u);
     fakes.engine.finish(0);
     ASSERT_TRUE(until([&] { return model().lastOutcome()->removedCount == 1; }));
-    EXPECT_TRUE(until(inSight));
+    EXPECT_TRUE(until(outcomeInSight));
+    refreshAndEstimate({{"/h/.cache", CleanCategoryID::userCache, 40'000'000},
+                        {"/h/.local/share/Trash/files", CleanCategoryID::trash, 3'005'000}});
+    ASSERT_TRUE(until([&] { return !model().isCleaning() && clean->isEnabled(); }));
+    support::settle();
+    EXPECT_TRUE(outcomeInSight()) << "the regrown home card pushed the outcome away";
+    ASSERT_TRUE(keyboardInSight()) << "the focus is out of sight";
+
+    // Where the keyboard rests, it is seen.
+    QWidget* focused = QApplication::focusWidget();
+    const QImage withFocus = focused->grab().toImage();
+    focused->clearFocus();
+    EXPECT_NE(focused->grab().toImage(), withFocus) << "no ring where the keyboard rests";
 }
+
+INSTANTIATE_TEST_SUITE_P(DashboardScreen, DashboardInLanguage, ::testing::Values(Lang::en, Lang::ar),
+                         [](const auto& info) { return rawValue(info.param).toStdString(); });
 
 TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)
 {
