@@ -385,7 +385,13 @@ QString formatCelsius(double celsius)
 {
     if (!std::isfinite(celsius))
         return kDash;
-    return current().locale.toString(celsius, 'f', 0) + QStringLiteral("°C");
+    const LangFormatters& f = current();
+    const QString text = f.locale.toString(celsius, 'f', 0) + QStringLiteral("°C");
+    // As a size: in a right-to-left language the figure and its unit are one run, so the unit
+    // stays after the figure ("٤٦°C"), not before it.
+    if (!f.rightToLeft)
+        return text;
+    return QChar(kFirstStrongIsolate) + text + QChar(kPopIsolate);
 }
 
 QString formatMeasurement(std::optional<double> value, const QString& unit, int fractionDigits)

@@ -27,7 +27,8 @@ QString formatPercent(double fraction, int fractionDigits = 0);
 QString formatPercentTenths(double percentage);
 // The value rounded to a whole number, with the locale's digits and grouping; non-finite → "—".
 QString formatInteger(double value);
-// Whole degrees followed by "°C"; non-finite → "—".
+// Whole degrees followed by "°C"; non-finite → "—". In a right-to-left language it is one
+// first-strong isolate, as a size is.
 QString formatCelsius(double celsius);
 // The number with exactly `fractionDigits` digits, a space and the unit, without the locale's
 // direction marks, so it reads left to right as one run; absent or non-finite → "—".

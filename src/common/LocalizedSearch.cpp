@@ -4,13 +4,19 @@
 
 #include <unicode/coll.h>
 #include <unicode/stsearch.h>
+#include <unicode/uchar.h>
 #include <unicode/tblcoll.h>
+#include <unicode/unistr.h>
 
 namespace {
 
-icu::UnicodeString toUnicode(const QString& text)
+// The text with its case fully folded. Folding takes "ß" to "ss", which the collator tells
+// apart at the secondary strength, while accents stay as they are.
+icu::UnicodeString folded(const QString& text)
 {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    icu::UnicodeString unicode(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    unicode.foldCase(U_FOLD_CASE_DEFAULT);
+    return unicode;
 }
 
 } // namespace
@@ -41,11 +47,13 @@ LocalizedSearch::LocalizedSearch(const QString& needle, Lang lang) : m_needle(ne
     collator.release();
     auto engine = std::make_unique<Engine>();
     engine->collator.reset(ruleBased);
-    engine->collator->setStrength(icu::Collator::PRIMARY);
+    // Accents are a secondary difference and case a tertiary one: a search that ignores case
+    // by the language's rules keeps every accent significant.
+    engine->collator->setStrength(icu::Collator::SECONDARY);
     // A letter and its combining mark compare as the composed letter, whatever the locale's default.
     engine->collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
     // The search needs a text to start with; each look gives it the one to search.
-    engine->search = std::make_unique<icu::StringSearch>(toUnicode(needle), icu::UnicodeString(u" "),
+    engine->search = std::make_unique<icu::StringSearch>(folded(needle), icu::UnicodeString(u" "),
                                                          engine->collator.get(), nullptr, status);
     if (U_FAILURE(status))
         return;
@@ -63,7 +71,7 @@ bool LocalizedSearch::foundIn(const QString& text) const
     if (!m_engine)
         return text.contains(m_needle, Qt::CaseInsensitive);
     UErrorCode status = U_ZERO_ERROR;
-    m_engine->search->setText(toUnicode(text), status);
+    m_engine->search->setText(folded(text), status);
     if (U_FAILURE(status))
         return text.contains(m_needle, Qt::CaseInsensitive);
     return m_engine->search->first(status) != USEARCH_DONE && U_SUCCESS(status);

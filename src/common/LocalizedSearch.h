@@ -6,9 +6,10 @@
 
 #include <memory>
 
-// Finds one text inside others as a language compares letters: at the collator's primary
-// strength, so letter case, accents written as one letter or as a letter and a combining mark,
-// and ligatures ("ﬁ" for "fi") make no difference. Made once per needle and used on one thread.
+// Finds one text inside others as a language compares letters: at the collator's secondary
+// strength, so accents count ("ecrit" does not find "Écrit") while letter case, an accent written
+// as one letter or as a letter and a combining mark, ligatures ("ﬁ" for "fi") and "ß" for "ss"
+// make no difference. Made once per needle and used on one thread.
 class LocalizedSearch {
 public:
     // The needle as given (the caller trims it); `lang` is the current language unless told.

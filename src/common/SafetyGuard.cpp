@@ -33,7 +33,8 @@ struct SafetyGuard::Root {
     fs::path path;
     fs::path base;
     fs::path relative;
-    QString name;  // the argument of "guard.root"
+    QString name;  // the argument of "guard.root"; empty for a root whose refusal names it itself
+    const char* refusal = "guard.root";
 
     // `relative` joined to the resolved base; nothing when the base cannot be resolved.
     std::optional<fs::path> onResolvedBase() const
@@ -258,13 +259,12 @@ std::vector<SafetyGuard::Root> SafetyGuard::rootsFor(RemovalScope scope, const p
     std::erase_if(outsideHome, [this](const fs::path& folder) { return liesInside(folder, m_home); });
 
     std::vector<Root> roots;
-    const auto add = [&](const fs::path& folder, QString name = {}) {
+    const auto add = [&](const fs::path& folder, const char* refusal = "guard.root") {
         const fs::path path = platform::standardized(folder);
         for (const Root& root : roots)
             if (samePath(root.path, path))
                 return;
-        if (name.isEmpty())
-            name = lastComponentText(path);
+        const QString name = std::string_view(refusal) == "guard.root" ? lastComponentText(path) : QString();
         fs::path base = path.parent_path();
         if (liesInside(path, m_home)) {
             base = m_home;
@@ -274,7 +274,7 @@ std::vector<SafetyGuard::Root> SafetyGuard::rootsFor(RemovalScope scope, const p
                     && platform::componentCount(anchor.parent_path()) < platform::componentCount(base))
                     base = anchor.parent_path();
         }
-        roots.push_back(Root{path, base, path.lexically_relative(base), std::move(name)});
+        roots.push_back(Root{path, base, path.lexically_relative(base), name, refusal});
     };
 
     switch (scope) {
@@ -283,9 +283,9 @@ std::vector<SafetyGuard::Root> SafetyGuard::rootsFor(RemovalScope scope, const p
         // only Gradle's (the IDE's build products, archives and simulator caches have none).
         add(locations.cacheHome());
         add(locations.userLogs());
-        // The Trash's folder is called "files", which says nothing to a person, so a refusal
-        // names it "Trash".
-        add(locations.trashFiles(), QStringLiteral("Trash"));
+        // The Trash's folder is called "files", which says nothing to a person: its refusal
+        // names the Trash as the language does.
+        add(locations.trashFiles(), "guard.trashRoot");
         add(locations.downloads());
         add(locations.gradleHome());
         break;
@@ -445,7 +445,7 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
             isRoot = isRoot || (allowed.resolved && samePath(*R, *allowed.resolved))
                 || (allowed.onResolvedBase && samePath(*R, *allowed.onResolvedBase));
         if (isRoot)
-            return refuse("guard.root", allowed.root.name);
+            return refuse(allowed.root.refusal, allowed.root.name);
     }
 
     // 9. Strictly inside one root in both forms: S inside the root as built, R inside the same

@@ -32,7 +32,9 @@ class DesktopLocations;
 class SafetyGuard {
 public:
     // Why a path was refused: one of the "guard.*" keys and, for "guard.protected" and
-    // "guard.root", its text argument (the protected prefix, the root's folder name).
+    // "guard.root", its text argument (the protected prefix, the root's folder name). The
+    // Trash's own folder has a key of its own ("guard.trashRoot"), which names it as the
+    // language does.
     struct Refusal {
         QString key;
         QString argument;

@@ -1,6 +1,7 @@
 #include "ui/LanguageFonts.h"
 
 #include <QApplication>
+#include <QComboBox>
 
 namespace LanguageFonts {
 
@@ -54,8 +55,21 @@ void apply(Lang lang)
 {
     QFont font = desktopFont();
     font.setFamilies(families(lang, font.family()));
-    if (QGuiApplication::font() != font)
-        QApplication::setFont(font);
+    if (QGuiApplication::font() == font)
+        return;
+    QApplication::setFont(font);
+    // The widgets take the new face now, not at the next turn of the event loop: the pickers
+    // below must be measured in it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
+    // A combo box forgets the size it prefers on a change of font but keeps the least size it
+    // measured in the old face, so a picker built in Arabic's taller face would stay that tall
+    // and hold its row apart. A change of style makes it measure both again.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QEvent restyled(QEvent::StyleChange);
+            QCoreApplication::sendEvent(combo, &restyled);
+        }
+    }
 }
 
 } // namespace LanguageFonts

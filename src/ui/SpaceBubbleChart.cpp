@@ -4,7 +4,6 @@
 #include "ui/Appearance.h"
 #include "ui/CountingFigure.h"
 #include "ui/DisplayText.h"
-#include "ui/FitLabel.h"
 #include "ui/FixedWidthText.h"
 #include "ui/IconTile.h"
 #include "ui/KeyboardAccess.h"
@@ -19,6 +18,7 @@
 #include <QCache>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QToolTip>
 #include <QWindow>
 
@@ -87,13 +88,36 @@ QStaticText staticText(const QString& text, const QFont& font)
     return shown;
 }
 
-// The text of one line shrunk (to `minimumScale` at most), then elided, to fit `width`.
-QFont fitted(const QString& text, QFont font, qreal width, qreal minimumScale, QString& shown)
+// `font` at a size of `pixels`, fractions kept. A font takes whole pixels only, so the size is set
+// in points at the screen's resolution: the bubbles' type grows with their radius, not in steps.
+QFont atPixels(QFont font, qreal pixels)
 {
-    const FitLabel::Fit fit = FitLabel::fit(text, font, width, minimumScale);
-    font.setPixelSize(fit.pixelSize);
-    shown = fit.text;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    font.setPointSizeF(pixels * 72 / dpi);
     return font;
+}
+
+// The text of one line in `font` at `pixels`, shrunk (to `minimumScale` of that at most), then
+// elided, to fit `width`.
+QFont fitted(const QString& text, const QFont& font, qreal pixels, qreal width, qreal minimumScale, QString& shown)
+{
+    QFont sized = atPixels(font, pixels);
+    const qreal natural = QFontMetricsF(sized).horizontalAdvance(text);
+    shown = width <= 0 ? QString() : text;
+    if (natural <= width || width <= 0)
+        return sized;
+    // Widths do not scale exactly with the size: from the proportional size down, in quarter pixels.
+    const qreal smallest = pixels * minimumScale;
+    for (qreal size = std::max(smallest, pixels * width / natural);; size = std::max(smallest, size - 0.25)) {
+        sized = atPixels(font, size);
+        if (QFontMetricsF(sized).horizontalAdvance(text) <= width)
+            return sized;
+        if (size <= smallest)
+            break;
+    }
+    shown = QFontMetricsF(sized).elidedText(text, Qt::ElideRight, width);
+    return sized;
 }
 
 class SpaceBubbleAccessible;
@@ -587,10 +611,10 @@ void SpaceBubbleChart::layoutContent(Layout& layout) const
     case Content::full: {
         const qreal tile = std::clamp(0.42 * r, 14.0, 40.0);
         const qreal spacing = std::max(0.05 * r, 2.0);
-        layout.nameFont = fitted(name, Theme::font(int(std::lround(std::clamp(0.19 * r, 10.0, 15.0))), QFont::DemiBold),
-                                 room, 0.7, layout.name);
-        layout.sizeFont = fitted(size, Theme::monospaceFont(int(std::lround(std::clamp(0.16 * r, 9.0, 13.0))), QFont::Medium),
-                                 room, 0.7, layout.size);
+        layout.nameFont = fitted(name, Theme::font(10, QFont::DemiBold), std::clamp(0.19 * r, 10.0, 15.0), room, 0.7,
+                                 layout.name);
+        layout.sizeFont = fitted(size, Theme::monospaceFont(9, QFont::Medium), std::clamp(0.16 * r, 9.0, 13.0), room, 0.7,
+                                 layout.size);
         layout.nameText = staticText(layout.name, layout.nameFont);
         layout.sizeText = staticText(layout.size, layout.sizeFont);
         const qreal nameHeight = QFontMetricsF(layout.nameFont).height();
@@ -603,7 +627,7 @@ void SpaceBubbleChart::layoutContent(Layout& layout) const
     }
     case Content::tileAndSize: {
         const qreal tile = std::min(0.5 * r, 30.0);
-        layout.sizeFont = fitted(size, Theme::monospaceFont(9, QFont::Medium), room, 0.6, layout.size);
+        layout.sizeFont = fitted(size, Theme::monospaceFont(9, QFont::Medium), 9, room, 0.6, layout.size);
         layout.sizeText = staticText(layout.size, layout.sizeFont);
         const qreal sizeHeight = QFontMetricsF(layout.sizeFont).height();
         const qreal top = -(tile + 2 + sizeHeight) / 2;

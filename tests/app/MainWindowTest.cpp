@@ -485,6 +485,51 @@ TEST_F(MainWindowTest, AfterALanguageRoundTripTheHeaderIsAsTallAsAFreshOne)
     EXPECT_EQ(subtitleTop(), freshSubtitle);
 }
 
+// Where every part of the settings form stands, by its place in the form: after Arabic and back
+// the pickers, fields and rows stand as in a window that never left English.
+QStringList formGeometry(QWidget* screen)
+{
+    QStringList placed;
+    if (!screen)
+        return placed;
+    for (QWidget* child : screen->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(screen))
+            continue;
+        const QRect at(child->mapTo(screen, QPoint()), child->size());
+        placed << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                      .arg(QString::fromLatin1(child->metaObject()->className()), child->objectName())
+                      .arg(at.x())
+                      .arg(at.y())
+                      .arg(at.width())
+                      .arg(at.height());
+    }
+    return placed;
+}
+
+TEST_F(MainWindowTest, AfterALanguageRoundTripTheSettingsFormIsLaidOutAsAFreshOne)
+{
+    MainWindow& w = window();
+    w.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    navigation.setSelection(NavItem::settings);
+    settle();
+    QTest::qWait(20);
+    const QStringList fresh = formGeometry(w.screen());
+    ASSERT_FALSE(fresh.isEmpty());
+
+    for (auto [language, lang] : {std::pair{AppLanguage::arabic, Lang::ar}, std::pair{AppLanguage::english, Lang::en}}) {
+        localization.setLanguage(language);
+        LanguageFonts::apply(lang);
+        settle();
+        QTest::qWait(20);
+    }
+    const QStringList after = formGeometry(w.screen());
+    EXPECT_EQ(after.size(), fresh.size());
+    for (qsizetype i = 0; i < std::min(after.size(), fresh.size()); ++i)
+        EXPECT_EQ(after[i].toStdString(), fresh[i].toStdString());
+}
+
 } // namespace
 
 // A screen with buttons of its own, as the cleaning screens have.

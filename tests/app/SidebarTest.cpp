@@ -5,7 +5,9 @@
 
 #include "common/Lang.h"
 #include "common/Localized.h"
+#include "support/DrawnText.h"
 #include "support/InterfaceLanguage.h"
+#include "support/VisualOrder.h"
 #include "ui/Theme.h"
 
 #include "ShellTestSupport.h"
@@ -143,6 +145,41 @@ TEST(SidebarStatusViewModel, ATemperatureArrivingAfterStopIsDropped)
     EXPECT_DOUBLE_EQ(model.cpu(), 0.42);   // the load still lands
     EXPECT_EQ(model.tempText(), std::nullopt);
     EXPECT_FALSE(refreshed.wait(200));      // and no next round was scheduled
+}
+
+// In Arabic the temperature reads as a size does: the figure, then its unit ("٤٧°C", never
+// "C°٤٧"), in the strip's right-to-left line as in a left-to-right one, and as the strip draws it.
+TEST(SidebarStrip, TheTemperatureKeepsItsUnitAfterTheFigureInArabic)
+{
+    const InterfaceLanguage restore;
+    InterfaceLanguage::use(Lang::ar);
+    FakeServices fake;
+    TemperatureSnapshot temperature;
+    temperature.cpu = 47.4;
+    fake.temperature->set(temperature);
+    fake.settings().setTemperatureSource(TemperatureSource::cpu);
+    auto* model = new SidebarStatusViewModel(fake.services.get(), fake.monitor);
+    SidebarStatusBar strip(model);
+    refreshAndWait(*model);
+    ASSERT_TRUE(model->tempText().has_value());
+    const std::string seen = "\u0664\u0667\u00B0C";
+    for (Qt::LayoutDirection paragraph : {Qt::RightToLeft, Qt::LeftToRight}) {
+        EXPECT_EQ(support::visualOrder(*model->tempText(), paragraph, Theme::monospaceFont(11, QFont::Medium)).toStdString(),
+                  seen)
+            << paragraph;
+    }
+
+    strip.setLayoutDirection(Qt::RightToLeft);
+    strip.resize(220, strip.sizeHint().height());
+    QString drawn;
+    for (const QString& text : support::DrawnText(strip).texts()) {
+        if (!text.contains(QChar(0x00B0)))
+            continue;
+        for (QChar c : text)
+            if (c.category() != QChar::Other_Format)
+                drawn += c;
+    }
+    EXPECT_EQ(drawn.toStdString(), seen);
 }
 
 TEST(SidebarWidgets, SampleOnlyWhileShown)

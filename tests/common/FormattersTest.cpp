@@ -194,8 +194,8 @@ TEST(Formatters, Percentages)
 TEST(Formatters, TemperaturesAndMeasurements)
 {
     checkRows({
-        {[] { return formatCelsius(47.4); }, "47°C", "47°C", "٤٧°C"},
-        {[] { return formatCelsius(1234.4); }, "1,234°C", "1.234°C", "١٬٢٣٤°C"},
+        {[] { return formatCelsius(47.4); }, "47°C", "47°C", "\u2068٤٧°C\u2069"},
+        {[] { return formatCelsius(1234.4); }, "1,234°C", "1.234°C", "\u2068١٬٢٣٤°C\u2069"},
         {[] { return formatCelsius(kNaN); }, "—", "—", "—"},
         {[] { return formatInteger(59.6); }, "60", "60", "٦٠"},
         {[] { return formatInteger(-0.4); }, "0", "0", "٠"},

@@ -1,12 +1,15 @@
 #include "common/SafetyGuard.h"
 
 #include "common/BrowserDataCatalog.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 #include "platform/TrashFolder.h"
 #include "support/TempDir.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -201,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Safety, GuardTable, ::testing::Values(
     GuardCase{"ChromeCacheUnderApplication", "~/.cache/google-chrome", application, nullptr},
     // 8. A root itself.
     GuardCase{"LogsRoot", "~/.local/share/xorg", cleaning, "guard.root", "xorg"},
-    GuardCase{"TrashRoot", "~/.local/share/Trash/files", cleaning, "guard.root", "Trash"},
+    GuardCase{"TrashRoot", "~/.local/share/Trash/files", cleaning, "guard.trashRoot"},
     GuardCase{"GradleRoot", "~/.gradle", cleaning, "guard.root", ".gradle"},
     GuardCase{"DownloadsRootForUserFiles", "~/Downloads/", userFiles, "guard.root", "Downloads"},
     GuardCase{"RootThatIsALink", "~/Videos", userFiles, "guard.root", "Videos"},
@@ -330,7 +333,8 @@ TEST_F(GuardHome, EveryRootIsRefusedAndWhatLiesInsideItIsAllowed)
                 expectedKey = QStringLiteral("guard.browserFlow");
                 expectedArgument.clear();
             } else if (root == platform::trashFilesDirectory(home())) {
-                expectedArgument = QStringLiteral("Trash");
+                expectedKey = QStringLiteral("guard.trashRoot");
+                expectedArgument.clear();
             }
             EXPECT_EQ(*self, (SafetyGuard::Refusal{expectedKey, expectedArgument})) << root;
             const fs::path inside = root / "an-item";
@@ -503,7 +507,7 @@ TEST_F(GuardEnvironment, TheTrashFollowsADataHomeOnAnotherDisk)
 
     EXPECT_FALSE(guard.refusal(disk() / "share/Trash/files/old.txt", cleaning).has_value());
     EXPECT_EQ(guard.refusal(disk() / "share/Trash/files", cleaning),
-              (SafetyGuard::Refusal{QStringLiteral("guard.root"), QStringLiteral("Trash")}));
+              (SafetyGuard::Refusal{QStringLiteral("guard.trashRoot"), {}}));
     EXPECT_EQ(guard.refusal(disk() / "share/Trash/info/old.txt.trashinfo", cleaning)->key, QStringLiteral("guard.outside"));
     EXPECT_EQ(guard.refusal(disk() / "share/Trash/files/docs-link/report.txt", cleaning)->key,
               QStringLiteral("guard.outside"));
@@ -700,6 +704,24 @@ TEST(SafetyGuardBatch, AChildResolvesThroughItsFolderAsTheWholePathDoes)
         for (const char* name : {"file", "to-file", "up", "dangling", "self", "absent"}) {
             EXPECT_EQ(platform::resolvedChild(resolved, name), platform::resolvedPath(dir / folder / name))
                 << folder << "/" << name;
+        }
+    }
+}
+
+// The Trash's own folder is called "files" on disk: its refusal names the Trash in the words
+// every other Trash text of the language uses, never the English name.
+TEST_F(GuardHome, TheTrashRefusalNamesTheTrashInEveryLanguage)
+{
+    const SafetyGuard guard = guardFor(home(), app());
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    for (Lang lang : allLangs()) {
+        LanguageState::shared().setValue(lang);
+        const std::optional<QString> message = guard.check(platform::trashFilesDirectory(home()), cleaning);
+        ASSERT_TRUE(message.has_value()) << rawValue(lang).toStdString();
+        const QString trash = localized(QStringLiteral("cat.trash.title"));
+        EXPECT_TRUE(message->contains(trash)) << rawValue(lang).toStdString() << ": " << message->toStdString();
+        if (lang != Lang::en) {
+            EXPECT_FALSE(message->contains(QStringLiteral("Trash"))) << rawValue(lang).toStdString();
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "screens/monitors/MemoryMonitorViewModel.h"
 #include "screens/monitors/TelemetryRow.h"
 #include "screens/monitors/TerminateAlert.h"
+#include "support/DrawnText.h"
 #include "support/SheetHost.h"
 #include "ui/Appearance.h"
 #include "ui/DangerZone.h"
@@ -503,6 +504,28 @@ TEST_F(MemoryMonitorScreen, FiguresFollowTheSample)
     EXPECT_EQ(view.statCards()[4]->tint(), Theme::danger());
     ASSERT_EQ(view.breakdown().size(), 7u);
     EXPECT_EQ(view.breakdown()[4]->value(), QStringLiteral("3 GB"));
+}
+
+// In a right-to-left language the used amount comes first from the right, then the total: the
+// line is laid out in the language's direction, each size one run of its own.
+TEST_F(MemoryMonitorScreen, UsedThenTotalReadFromTheRightInArabic)
+{
+    const InterfaceLanguage restore;
+    InterfaceLanguage::use(Lang::ar);
+    fake.monitor->setMemory(memory(12'000'000'000, 16'000'000'000));
+    view.setLayoutDirection(Qt::RightToLeft);
+    view.resize(1100, 800);
+    view.show();
+    refresh();
+    QCoreApplication::processEvents();
+    QString line;
+    for (const QString& text : support::DrawnText(*view.statCards()[0]->valueLabel()).texts())
+        line += text;
+    const qsizetype used = line.indexOf(QStringLiteral("\u0661\u0662"));   // 12
+    const qsizetype total = line.indexOf(QStringLiteral("\u0661\u0666"));  // 16
+    ASSERT_GE(used, 0) << line.toStdString();
+    ASSERT_GE(total, 0) << line.toStdString();
+    EXPECT_LT(total, used) << "left to right on screen: " << line.toStdString();
 }
 
 } // namespace

@@ -115,6 +115,7 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     sizes->setSpacing(2);
     auto* size = new ThemedLabel(formatBytes(app.sizeBytes), Theme::font(22, QFont::Bold), Theme::textPrimary());
     size->setEdgeAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    size->setTabularDigits(true);   // as the rows' sizes: Arabic's own digits differ in width
     sizes->addWidget(size);
     auto* caption = new ThemedLabel(localized(QStringLiteral("apps.appBundle")), Theme::fontCaption(), Theme::textSecondary());
     caption->setEdgeAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

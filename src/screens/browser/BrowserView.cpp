@@ -12,6 +12,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/IconTile.h"
 #include "ui/InfoBanner.h"
+#include "ui/LetterSpacing.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/RiskBadge.h"
 #include "ui/ScreenPage.h"
@@ -121,7 +122,8 @@ BrowserView::BrowserView(std::unique_ptr<BrowserViewModel> model, QWidget* paren
     barRow->setSpacing(12);
     auto* amount = new QVBoxLayout;
     amount->setSpacing(2);
-    amount->addWidget(new ThemedLabel(localized(QStringLiteral("browser.selectedSize")), Theme::fontCaptionBold(),
+    const QString selectedSize = localized(QStringLiteral("browser.selectedSize"));
+    amount->addWidget(new ThemedLabel(selectedSize, withLetterSpacing(Theme::fontCaptionBold(), 0.2, selectedSize),
                                       Theme::textSecondary()));
     // Tabular digits that count up to each new selection.
     m_selectedSize = new CountingFigure(Theme::font(22, QFont::Bold), Theme::textPrimary(),

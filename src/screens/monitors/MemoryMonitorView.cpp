@@ -11,6 +11,7 @@
 #include "screens/monitors/TerminateAlert.h"
 #include "ui/Card.h"
 #include "ui/DisplayText.h"
+#include "ui/FitLabel.h"
 #include "ui/Divider.h"
 #include "ui/IconTile.h"
 #include "ui/KeyboardAccess.h"
@@ -71,6 +72,10 @@ MemoryMonitorView::MemoryMonitorView(AppServices& services, bool automaticallyRe
     for (int i = 0; i < 5; ++i) {
         auto* card = new StatCard(stats[i].title, QString(), localized(QString::fromLatin1(stats[i].subtitle)),
                                   stats[i].symbol, Theme::accent());
+        // "used / total": two sizes, each a run of its own, and a slash with no direction of its
+        // own, so the line takes the language's direction and reads the used amount first.
+        if (i == 0)
+            card->valueLabel()->setReadsInLayoutDirection(true);
         grid->addWidget(card, i / 2, i % 2);
         m_stats.push_back(card);
     }

@@ -1,6 +1,7 @@
 #include "screens/monitors/SensorReadings.h"
 
 #include "common/Localized.h"
+#include "common/LocalizedSearch.h"
 
 #include <QCollator>
 
@@ -11,8 +12,9 @@ std::vector<TemperatureReading> visibleReadings(const std::vector<TemperatureRea
 {
     std::vector<TemperatureReading> visible;
     visible.reserve(readings.size());
+    const LocalizedSearch search(query);
     for (const TemperatureReading& reading : readings) {
-        if (query.isEmpty() || reading.name.contains(query, Qt::CaseInsensitive))
+        if (search.foundIn(reading.name))
             visible.push_back(reading);
     }
     if (hottestFirst) {

@@ -19,9 +19,9 @@ struct TemperatureRange {
 // embedding screen keeps no ranges at all.
 using SensorRanges = std::map<QString, TemperatureRange>;
 
-// The readings a sensor list shows, in display order: those whose name contains `query`
-// (letter case ignored; the query is taken as typed, blanks included; ids and channels are not
-// searched), hottest first or by name as the language sorts it with numbers by value ("x2"
+// The readings a sensor list shows, in display order: those whose name contains `query` as the
+// language compares letters (case ignored, accents significant; the query is taken as typed,
+// blanks included; ids and channels are not searched), hottest first or by name as the language sorts it with numbers by value ("x2"
 // before "x10"). The sort is stable, so equal readings keep the snapshot's order.
 std::vector<TemperatureReading> visibleReadings(const std::vector<TemperatureReading>& readings, const QString& query,
                                                 bool hottestFirst);

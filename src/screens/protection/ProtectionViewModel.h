@@ -11,6 +11,7 @@
 // is collected, and whether a collection runs. Main thread only.
 class ProtectionViewModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(std::optional<ProtectionReport> report READ report NOTIFY reportChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:
     using Collect = std::function<ProtectionReport()>;

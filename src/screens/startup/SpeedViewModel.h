@@ -16,7 +16,10 @@
 // being switched and the last error. Main thread only; listing and switching run off it.
 class SpeedViewModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(std::vector<StartupItem> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QSet<QString> busyIDs READ busyIDs NOTIFY busyIDsChanged)
+    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(int enabledCount READ enabledCount NOTIFY itemsChanged)
     Q_PROPERTY(int switchableCount READ switchableCount NOTIFY itemsChanged)
 public:

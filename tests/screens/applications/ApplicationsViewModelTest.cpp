@@ -106,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"SearchWithoutHits", "zzz", F::largest, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The search compares letters as the language does: case, accents written either way and
-// ligatures make no difference, and it still finds the text anywhere inside the name.
+// The search compares letters as the language does: case, an accent written either way and
+// ligatures make no difference, an accent itself does, and it still finds the text anywhere
+// inside the name.
 struct SearchCase {
     const char* name;
     Lang lang;
@@ -122,6 +123,7 @@ std::vector<InstalledApp> listForSearch()
             appNamed(QString::fromUtf16(u"O\uFB03ce Suite")),       // the "ffi" ligature
             appNamed(QStringLiteral("File Roller")),
             appNamed(QString::fromUtf16(u"Stra\u00DFenkarte")),
+            appNamed(QStringLiteral("Cafe Radio")),
             appNamed(QString::fromUtf16(u"\u6587\u672C\u7F16\u8F91\u5668"))};
 }
 
@@ -141,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SearchCase{"DecomposedFindsComposed", Lang::fr, u"e\u0301crit", {QString::fromUtf16(u"\u00C9crit")}},
         SearchCase{"ComposedFindsDecomposed", Lang::fr, u"r\u00E9dac", {QString::fromUtf16(u"Note Re\u0301dacteur")}},
-        SearchCase{"AccentsAndCaseAside", Lang::en, u"ECRIT", {QString::fromUtf16(u"\u00C9crit")}},
+        SearchCase{"CaseAsideAccentKept", Lang::en, u"\u00E9CRIT", {QString::fromUtf16(u"\u00C9crit")}},
+        SearchCase{"PlainLettersMissAnAccent", Lang::fr, u"ecrit", {}},
+        SearchCase{"AnAccentMissesPlainLetters", Lang::fr, u"caf\u00E9", {}},
+        SearchCase{"PlainLettersFindPlainLetters", Lang::fr, u"CAFE", {QStringLiteral("Cafe Radio")}},
         SearchCase{"PlainLettersFindALigature", Lang::en, u"office", {QString::fromUtf16(u"O\uFB03ce Suite")}},
         SearchCase{"ALigatureFindsPlainLetters", Lang::de, u"\uFB01le", {QStringLiteral("File Roller")}},
         SearchCase{"SharpSInGerman", Lang::de, u"STRASSE", {QString::fromUtf16(u"Stra\u00DFenkarte")}},

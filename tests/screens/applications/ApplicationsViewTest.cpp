@@ -218,6 +218,41 @@ TEST_F(ApplicationsViewTest, RowSizesOfAsManyDigitsTakeOneWidthInArabic)
     EXPECT_LE(std::abs(onesWidth - sizeInk(eights)), 1);
 }
 
+// The review's header size sets Arabic's digits in one width, as the rows do: sizes of as many
+// digits take as much room.
+TEST_F(ApplicationsViewTest, TheReviewsHeaderSizeOfAsManyDigitsTakesOneWidthInArabic)
+{
+    const InterfaceLanguage restore;
+    InterfaceLanguage::use(Lang::ar);
+    expectArabicDigitsDiffer();
+    InstalledApp ones = appNamed(QStringLiteral("Ones"));
+    ones.sizeBytes = 818'000'000;
+    InstalledApp eights = appNamed(QStringLiteral("Eights"));
+    eights.sizeBytes = 888'000'000;
+    view->setLayoutDirection(Qt::RightToLeft);
+    showAndList({ones, eights});
+    const auto headerSizeInk = [&](const InstalledApp& app) {
+        clickButton(app.id);
+        RelatedFilesSheet* sheet = view->relatedFilesSheet();
+        if (!sheet) {
+            ADD_FAILURE() << "no review for " << app.name.toStdString();
+            return 0;
+        }
+        sheet->show();
+        settle();
+        int ink = 0;
+        for (ThemedLabel* label : sheet->findChildren<ThemedLabel*>())
+            if (label->text() == formatBytes(app.sizeBytes))
+                ink = support::inkWidth(*label);
+        sheet->reject();
+        settle();
+        return ink;
+    };
+    const int onesWidth = headerSizeInk(ones);
+    ASSERT_GT(onesWidth, 0);
+    EXPECT_LE(std::abs(onesWidth - headerSizeInk(eights)), 1);
+}
+
 // The last-use line turns to the warning colour past 182 days whether or not the app is one
 // the unused filter would list: a system app long unused warns too.
 TEST_F(ApplicationsViewTest, ALastUseLongAgoIsDrawnInTheWarningColourForSystemAppsToo)

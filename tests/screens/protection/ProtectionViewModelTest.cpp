@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,6 +42,28 @@ TEST(ProtectionViewModel, KeepsOneCollectionAtATimeAndTheOldReportMeanwhile)
     EXPECT_EQ(model.report()->score, 1);   // still shown while the next one runs
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10'000));
     EXPECT_EQ(model.report()->score, 2);
+}
+
+// The report is a published property: read through the object's properties and announced by
+// its change signal.
+TEST(ProtectionViewModel, TheReportIsAPublishedProperty)
+{
+    ProtectionViewModel model([] {
+        ProtectionReport report;
+        report.score = 7;
+        return report;
+    });
+    const QMetaObject* meta = model.metaObject();
+    const QMetaProperty report = meta->property(meta->indexOfProperty("report"));
+    ASSERT_TRUE(report.isValid());
+    EXPECT_EQ(report.notifySignal(), QMetaMethod::fromSignal(&ProtectionViewModel::reportChanged));
+    QSignalSpy changed(&model, report.notifySignal());
+    model.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLoading(); }, 10'000));
+    EXPECT_EQ(changed.count(), 1);
+    const auto read = report.read(&model).value<std::optional<ProtectionReport>>();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->score, 7);
 }
 
 } // namespace

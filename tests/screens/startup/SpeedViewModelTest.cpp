@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,6 +141,41 @@ TEST_F(StartupFolders, CountsWhatIsEnabledAndWhatMayBeSwitched)
     EXPECT_EQ(model.enabledCount(), 3);
     EXPECT_EQ(model.switchableCount(), 3);
     EXPECT_EQ(model.itemsInScope(Scope::globalAgent).size(), 1u);
+}
+
+// The items, the items being switched and the last error are published properties: read through
+// the object's properties, each announced by its own change signal.
+TEST_F(StartupFolders, ItemsSwitchesAndTheErrorArePublishedProperties)
+{
+    StartupItem item;
+    item.label = QStringLiteral("tool");
+    item.displayName = QStringLiteral("Tool");
+    item.plistURL = m_sources.userAutostart / "tool.desktop";
+    SpeedViewModel model(m_sources, [item] { return std::vector<StartupItem>{item}; },
+                         [](bool, const StartupItem&) -> std::optional<StartupToggleError> {
+                             return StartupToggleError{Kind::commandFailed, "disk full"};
+                         });
+    const QMetaObject* meta = model.metaObject();
+    const auto property = [meta](const char* name) { return meta->property(meta->indexOfProperty(name)); };
+    const std::pair<const char*, QMetaMethod> published[] = {
+        {"items", QMetaMethod::fromSignal(&SpeedViewModel::itemsChanged)},
+        {"busyIDs", QMetaMethod::fromSignal(&SpeedViewModel::busyIDsChanged)},
+        {"errorMessage", QMetaMethod::fromSignal(&SpeedViewModel::errorMessageChanged)},
+    };
+    for (const auto& [name, signal] : published) {
+        ASSERT_TRUE(property(name).isValid()) << name;
+        EXPECT_EQ(property(name).notifySignal(), signal) << name;
+    }
+
+    QSignalSpy busyChanged(&model, property("busyIDs").notifySignal());
+    model.toggle(item, false);
+    EXPECT_EQ(busyChanged.count(), 1);
+    // The switch's end reaches the model through the event loop, not before.
+    EXPECT_EQ(property("busyIDs").read(&model).value<QSet<QString>>(), QSet<QString>{item.id()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.busyIDs().isEmpty() && !model.isLoading(); }, 10'000));
+    EXPECT_EQ(property("items").read(&model).value<std::vector<StartupItem>>(), std::vector<StartupItem>{item});
+    EXPECT_EQ(property("errorMessage").read(&model).value<std::optional<QString>>(), model.errorMessage());
+    EXPECT_TRUE(model.errorMessage().has_value());
 }
 
 } // namespace
