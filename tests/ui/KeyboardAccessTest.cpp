@@ -72,12 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReturnCase{"PressAndRelease", {{QEvent::KeyPress, false}, {QEvent::KeyRelease, false}}, 1},
         ReturnCase{"ReleaseOfAPressElsewhere", {{QEvent::KeyRelease, false}}, 0},
-        ReturnCase{"HeldKeyRepeatsOnce",
+        // A held key never acts, not even at its release.
+        ReturnCase{"HeldKeyNeverClicks",
                    {{QEvent::KeyPress, false},
                     {QEvent::KeyRelease, true},
                     {QEvent::KeyPress, true},
                     {QEvent::KeyRelease, false}},
-                   1},
+                   0},
         ReturnCase{"OnlyRepeats", {{QEvent::KeyPress, true}, {QEvent::KeyRelease, true}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -365,25 +366,26 @@ TEST(KeyboardAccess, KeysPressAPaintedRowButtonOnlyWhereItHasTheKeys)
     }
 }
 
-// An X server may hand a held key's repeats over unmarked, as a release and a press stamped with
-// one time: the row's button is pressed once, and again only by a press a person makes.
+// An X server may hand a held key's repeats over unmarked, as a release and a press that arrive
+// late and apart on a busy machine: the row's button is pressed once, by the press that began the
+// hold, and again only by a press a person makes after letting go.
 TEST(KeyboardAccess, AHeldKeyPressesAPaintedRowButtonOnce)
 {
     int presses = 0;
-    const auto send = [&](QEvent::Type type, quint64 at) {
-        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
-        event.setTimestamp(at);
-        KeyboardAccess::pressPaintedButton(event, true, [&] { ++presses; });
+    const auto send = [&](QEvent::Type type, bool stillDown = false) {
+        const auto event = support::keyEvent({type, Qt::Key_Return, false, Qt::NoModifier, 0, stillDown});
+        KeyboardAccess::pressPaintedButton(*event, true, [&] { ++presses; });
     };
-    send(QEvent::KeyPress, 10'000);
-    send(QEvent::KeyRelease, 10'500);
-    send(QEvent::KeyPress, 10'500);
-    send(QEvent::KeyRelease, 10'533);
-    send(QEvent::KeyPress, 10'533);
+    send(QEvent::KeyPress);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress);
+    }
     EXPECT_EQ(presses, 1);
-    send(QEvent::KeyRelease, 10'560);
-    send(QEvent::KeyPress, 10'800);
+    send(QEvent::KeyRelease);
+    send(QEvent::KeyPress);
     EXPECT_EQ(presses, 2);
+    send(QEvent::KeyRelease);
 }
 
 } // namespace
