@@ -365,16 +365,16 @@ TEST_P(DashboardHeldKey, OnABusyMachineAHoldNeitherCancelsNorAsksAgainNorCleans)
     ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cancelButton()));
 
     support::sendKey(sheet->cancelButton(), key(QEvent::KeyPress, 1000));
-    repeat(1660);
+    ASSERT_NO_FATAL_FAILURE(repeat(1660));
     support::settle();
-    ASSERT_EQ(view->confirmSheet(), sheet.data()) << "Cancel was not pressed";
+    ASSERT_TRUE(sheet && view->confirmSheet() == sheet) << "Cancel was not pressed";
 
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(until([&] { return view->confirmSheet() == nullptr; }));
     view->activateWindow();
     ASSERT_TRUE(keyboard::waitActive(*view));
     ASSERT_EQ(QApplication::focusWidget(), clean);
-    repeat(6000);
+    ASSERT_NO_FATAL_FAILURE(repeat(6000));
     support::settle();
     EXPECT_EQ(fakes.scanner->calls.size(), 1u) << "Clean was not pressed";
     ASSERT_EQ(view->confirmSheet(), nullptr) << "nothing opened";
@@ -387,11 +387,11 @@ TEST_P(DashboardHeldKey, OnABusyMachineAHoldNeitherCancelsNorAsksAgainNorCleans)
     sheet->activateWindow();
     ASSERT_TRUE(keyboard::waitActive(*sheet));
     ASSERT_EQ(QApplication::focusWidget(), sheet->confirmButton());
-    repeat(11000);
+    ASSERT_NO_FATAL_FAILURE(repeat(11000));
     support::sendKey(sheet->confirmButton(), key(QEvent::KeyRelease, 16000));
     support::settle();
     EXPECT_TRUE(fakes.engine.batches.empty()) << "nothing was removed";
-    ASSERT_EQ(view->confirmSheet(), sheet.data());
+    ASSERT_TRUE(sheet && view->confirmSheet() == sheet);
     support::settleKeys();
 
     support::sendKey(sheet->confirmButton(), key(QEvent::KeyPress, 20000));
