@@ -3,6 +3,7 @@
 #include "platform/KeyboardState.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -35,10 +36,12 @@ bool typesText(const QObject* receiver)
            static_cast<const QWidget*>(receiver)->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
-// A button the key had pushed down comes up without a click.
+// A button the key had pushed down comes up without a click. A key on its way to a window (the
+// first stop of what the window system sends) is meant for the window's focused control.
 void letGo(QObject* receiver)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(receiver); button && button->isDown())
+    QObject* control = receiver && !receiver->isWidgetType() ? QApplication::focusWidget() : receiver;
+    if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isDown())
         button->setDown(false);
 }
 

@@ -1,6 +1,7 @@
 // The kit's keyboard access: Return on a focused button, the parts of a painted control, the
 // arrow keys through a list of row widgets, and the focus ring that shows where the keys act.
 #include "ui/KeyboardAccess.h"
+#include "support/KeyStrokes.h"
 #include "ui/DisclosureButton.h"
 #include "ui/PartedControl.h"
 #include "ui/SoftCapsuleButton.h"
@@ -81,6 +82,32 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         ReturnCase{"OnlyRepeats", {{QEvent::KeyPress, true}, {QEvent::KeyRelease, true}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A key held on a screen's button, its repeats arriving late and unmarked as on a busy machine,
+// never clicks it, and the button it pushed down comes up again once the key is let go. The keys
+// go where the window system sends them: to the window, which hands them to its focused control.
+TEST(KeyboardAccess, AHeldKeyLeavesAScreensButtonUpAndUnclicked)
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Space");
+        QWidget window;
+        auto* button = new SoftCapsuleButton(QStringLiteral("Clean"));
+        (new QVBoxLayout(&window))->addWidget(button);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        focusInWindow(window, *button);
+        const auto send = [&](const support::KeyStroke::Key& stroke) {
+            QCoreApplication::sendEvent(window.windowHandle(), support::keyEvent(stroke).get());
+        };
+        send({QEvent::KeyPress, key, false, Qt::NoModifier, 1000});
+        EXPECT_TRUE(button->isDown());
+        for (const support::KeyStroke::Key& repeat : support::busyRepeats(key, Qt::NoModifier, 1660))
+            send(repeat);
+        send({QEvent::KeyRelease, key, false, Qt::NoModifier, 9000});
+        EXPECT_EQ(clicked.count(), 0);
+        EXPECT_FALSE(button->isDown());
+        support::settleKeys();
+    }
+}
 
 TEST(KeyboardAccess, AFocusedButtonTakesReturnAheadOfItsScreensShortcut)
 {
