@@ -109,6 +109,44 @@ TEST(KeyboardAccess, AHeldKeyLeavesAScreensButtonUpAndUnclicked)
     }
 }
 
+// A screen's Return shortcut answers a press of its own, never a held key, whether its repeats
+// come marked or, as on a busy machine, unmarked, late and apart. Each press is offered to the
+// shortcuts first, as the window system's keys are.
+TEST(KeyboardAccess, AScreensShortcutIgnoresAHeldKey)
+{
+    using Key = support::KeyStroke::Key;
+    const std::vector<Key> marked{{QEvent::KeyRelease, Qt::Key_Return, true, Qt::NoModifier, 1660, true},
+                                  {QEvent::KeyPress, Qt::Key_Return, true, Qt::NoModifier, 1660},
+                                  {QEvent::KeyRelease, Qt::Key_Return, true, Qt::NoModifier, 1700, true},
+                                  {QEvent::KeyPress, Qt::Key_Return, true, Qt::NoModifier, 1700}};
+    for (const auto& [name, repeats] : {std::pair{"marked", marked},
+                                        std::pair{"busy", support::busyRepeats(Qt::Key_Return, Qt::NoModifier, 1660)}}) {
+        SCOPED_TRACE(name);
+        QWidget window;
+        auto* field = new QWidget;   // a control that leaves Return to its screen
+        field->setFocusPolicy(Qt::StrongFocus);
+        (new QVBoxLayout(&window))->addWidget(field);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QSignalSpy screen(shortcut, &QShortcut::activated);
+        focusInWindow(window, *field);
+        const auto send = [&](const Key& key) {
+            if (key.type == QEvent::KeyPress &&
+                qt_sendShortcutOverrideEvent(field, key.timestamp, key.key, key.modifiers, QString(), key.autoRepeat))
+                return;
+            support::sendKey(field, key);
+        };
+        send({QEvent::KeyPress, Qt::Key_Return, false, Qt::NoModifier, 1000});
+        for (const Key& repeat : repeats)
+            send(repeat);
+        send({QEvent::KeyRelease, Qt::Key_Return, false, Qt::NoModifier, 9000});
+        EXPECT_EQ(screen.count(), 1);
+        send({QEvent::KeyPress, Qt::Key_Return, false, Qt::NoModifier, 9500});
+        send({QEvent::KeyRelease, Qt::Key_Return, false, Qt::NoModifier, 9580});
+        EXPECT_EQ(screen.count(), 2) << "a press of its own";
+    }
+}
+
 TEST(KeyboardAccess, AFocusedButtonTakesReturnAheadOfItsScreensShortcut)
 {
     QWidget window;
