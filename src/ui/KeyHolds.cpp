@@ -30,18 +30,25 @@ std::shared_ptr<const platform::KeyboardState> windowSystemKeyboard()
     return nullptr;
 }
 
-bool typesText(const QObject* receiver)
+// The control a key is meant for: a key on its way to a window (the first stop of what the
+// window system sends) goes on to the window's focused control.
+QWidget* controlFor(QObject* receiver)
 {
-    return receiver && receiver->isWidgetType() &&
-           static_cast<const QWidget*>(receiver)->testAttribute(Qt::WA_InputMethodEnabled);
+    if (receiver && !receiver->isWidgetType())
+        return QApplication::focusWidget();
+    return static_cast<QWidget*>(receiver);
 }
 
-// A button the key had pushed down comes up without a click. A key on its way to a window (the
-// first stop of what the window system sends) is meant for the window's focused control.
+bool typesText(QObject* receiver)
+{
+    const QWidget* control = controlFor(receiver);
+    return control && control->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+// A button the key had pushed down comes up without a click.
 void letGo(QObject* receiver)
 {
-    QObject* control = receiver && !receiver->isWidgetType() ? QApplication::focusWidget() : receiver;
-    if (auto* button = qobject_cast<QAbstractButton*>(control); button && button->isDown())
+    if (auto* button = qobject_cast<QAbstractButton*>(controlFor(receiver)); button && button->isDown())
         button->setDown(false);
 }
 

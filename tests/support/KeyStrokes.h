@@ -105,15 +105,16 @@ inline void settleKeys()
         EXPECT_FALSE(KeyHolds::instance().isHeld(key)) << "a key is still held after its stroke";
 }
 
-// The key's event as the window system sends it; the key is down or up from then on, as it says.
-inline std::unique_ptr<QKeyEvent> keyEvent(const KeyStroke::Key& key)
+// The key's event as the window system sends it, with the text it types; the key is down or up
+// from then on, as it says.
+inline std::unique_ptr<QKeyEvent> keyEvent(const KeyStroke::Key& key, const QString& text = {})
 {
     const quint32 code = scanCode(key.key, key.modifiers);
     if (key.type == QEvent::KeyPress || key.stillDown)
         keyboardState().down.insert(code);
     else
         keyboardState().down.erase(code);
-    auto event = std::make_unique<QKeyEvent>(key.type, key.key, key.modifiers, code, 0, 0, QString(), key.autoRepeat);
+    auto event = std::make_unique<QKeyEvent>(key.type, key.key, key.modifiers, code, 0, 0, text, key.autoRepeat);
     event->setTimestamp(key.timestamp);
     QSpontaneKeyEvent::setSpontaneous(event.get());
     return event;

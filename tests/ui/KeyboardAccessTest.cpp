@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -145,6 +146,31 @@ TEST(KeyboardAccess, AScreensShortcutIgnoresAHeldKey)
         send({QEvent::KeyRelease, Qt::Key_Return, false, Qt::NoModifier, 9580});
         EXPECT_EQ(screen.count(), 2) << "a press of its own";
     }
+}
+
+// A held key acts on no control, yet a text field still types the repeats the window system
+// marks, and takes the key again once it is let go.
+TEST(KeyboardAccess, ATextFieldStillTypesAHeldSpace)
+{
+    QWidget window;
+    auto* field = new QLineEdit;
+    (new QVBoxLayout(&window))->addWidget(field);
+    focusInWindow(window, *field);
+    const auto send = [&](QEvent::Type type, bool repeat, bool stillDown = false) {
+        const auto event = support::keyEvent({type, Qt::Key_Space, repeat, Qt::NoModifier, 0, stillDown}, QStringLiteral(" "));
+        QCoreApplication::sendEvent(window.windowHandle(), event.get());
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(field->text(), QStringLiteral("    "));
+    send(QEvent::KeyPress, false);
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(field->text(), QStringLiteral("     "));
+    support::settleKeys();
 }
 
 TEST(KeyboardAccess, AFocusedButtonTakesReturnAheadOfItsScreensShortcut)
