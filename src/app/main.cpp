@@ -14,6 +14,7 @@
 #include "ui/AppIdentity.h"
 #include "ui/Appearance.h"
 #include "ui/FirstPaint.h"
+#include "ui/KeyHolds.h"
 
 #include <QApplication>
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(FERNSBY_VERSION));
     QApplication::setDesktopFileName(AppIdentity::desktopName());
     QApplication::setWindowIcon(AppIdentity::icon());
+    // Before any window: a key held as the first one opens acts nowhere.
+    KeyHolds::instance();
 
     // One instance per user: a second launch only brings the first one's window forward.
     const std::optional<QString> instanceName = SingleInstance::defaultName();

@@ -1,5 +1,6 @@
 #include "ui/KeyboardAccess.h"
 
+#include "ui/KeyHolds.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
@@ -42,32 +43,11 @@ bool isActivationKey(const QKeyEvent& event)
     return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && others == Qt::NoModifier;
 }
 
-namespace {
-
-// A press no person could make this soon after the same key's release is that key's repeat.
-constexpr quint64 kRepeatGapMs = 15;
-
-} // namespace
-
-bool isRepeat(const QKeyEvent& key, int lastReleasedKey, quint64 lastReleaseTime)
-{
-    // An X server's repeat can arrive unmarked, as a release and a press stamped with one time.
-    return key.isAutoRepeat()
-           || (key.type() == QEvent::KeyPress && key.key() == lastReleasedKey && key.timestamp() != 0
-               && key.timestamp() >= lastReleaseTime && key.timestamp() - lastReleaseTime <= kRepeatGapMs);
-}
-
 bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()>& press)
 {
-    // The rows' views all live on the GUI thread; one record serves them, as one key is held at a time.
-    static int lastReleasedKey = 0;
-    static quint64 lastReleaseTime = 0;
-    if (event.type() == QEvent::KeyRelease) {
-        const auto& released = static_cast<const QKeyEvent&>(event);
-        lastReleasedKey = released.key();
-        lastReleaseTime = released.timestamp();
-        return false;
-    }
+    // Asked again here, so a key handed straight to this function is judged as any other; asking
+    // about a key that passed the record already changes nothing.
+    const bool held = KeyHolds::instance().swallows(nullptr, &event);
     if (event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride)
         return false;
     const auto& key = static_cast<const QKeyEvent&>(event);
@@ -78,7 +58,7 @@ bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()
         event.accept();
         return true;
     }
-    if (!isRepeat(key, lastReleasedKey, lastReleaseTime))
+    if (!held && !key.isAutoRepeat())
         press();
     return true;
 }
@@ -122,11 +102,7 @@ protected:
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool repeat = isRepeat(*key, m_lastReleasedKey, m_lastReleaseTime);
-        if (event->type() == QEvent::KeyRelease) {
-            m_lastReleasedKey = key->key();
-            m_lastReleaseTime = key->timestamp();
-        }
+        const bool repeat = key->isAutoRepeat();
         if (!isActivationKey(*key) || inSheet())
             return false;
         switch (event->type()) {
@@ -138,7 +114,9 @@ protected:
         case QEvent::KeyPress:
             if (!m_button.isEnabled())
                 return false;
-            if (!repeat && !m_pressedKey) {
+            // Each press of its own starts the stroke again: one that a held key left behind
+            // (its release went to no control) does not linger.
+            if (!repeat) {
                 m_pressedKey = key->key();
                 m_button.setDown(true);
             }
@@ -162,14 +140,14 @@ private:
     bool inSheet() const { return qobject_cast<const QDialog*>(m_button.window()) != nullptr; }
 
     int m_pressedKey = 0;
-    int m_lastReleasedKey = 0;
-    quint64 m_lastReleaseTime = 0;
 };
 
 } // namespace
 
 void activateOnReturn(QAbstractButton& button)
 {
+    // Held keys are the record's to stop, ahead of the button's own watch.
+    KeyHolds::instance();
     new ReturnActivation(button);
 }
 

@@ -30,22 +30,19 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, ColorSc
 // Return or Enter (the keypad's as well), with no modifier but the keypad's.
 bool isActivationKey(const QKeyEvent& event);
 
-// Whether `key` repeats a held key: marked so, or a press of the key last released
-// (`lastReleasedKey` at `lastReleaseTime`) sooner than a person could press it again.
-bool isRepeat(const QKeyEvent& key, int lastReleasedKey, quint64 lastReleaseTime);
-
 // For the delegate of a list whose rows paint a button of their own, from its filter of the
 // view's events: Return, Enter and Space (no modifier but the keypad's) press that button when
 // `onButton` says the current row's button is where the keys act. The shortcut check is claimed,
-// so the screen's own Return does not fire instead; the press calls `press` unless it repeats.
-// True when the event was the button's.
+// so the screen's own Return does not fire instead; the press calls `press` unless it repeats or
+// its key is held (see KeyHolds). True when the event was the button's.
 bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()>& press);
 
 // Lets `button` answer Return and Enter as it answers Space: down on the key's press, clicked on
-// its release. Auto-repeats are ignored and a release the button did not see pressed does
-// nothing, so a held key, or the press that moved the focus here, never clicks it. The button
-// claims the keys ahead of its screen's shortcuts (a screen's Return for its main button). In a
-// sheet the sheet's own Return handling decides, and the button is left alone.
+// its release. Auto-repeats are ignored, a held key reaches no button (see KeyHolds), and a
+// release the button did not see pressed does nothing, so a held key, or the press that moved
+// the focus here (opening or closing a sheet), never clicks it. The button claims the keys ahead
+// of its screen's shortcuts (a screen's Return for its main button). In a sheet the sheet's own
+// Return handling decides, and the button is left alone.
 void activateOnReturn(QAbstractButton& button);
 
 // Keeps the keyboard on `button` through its own work. When the button is disabled while it

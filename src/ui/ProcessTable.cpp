@@ -2,6 +2,7 @@
 
 #include "ui/CountingFigure.h"
 #include "ui/KeyboardAccess.h"
+#include "ui/KeyHolds.h"
 #include "ui/ProcessTableModel.h"
 #include "ui/Symbols.h"
 #include "ui/TextBlock.h"
@@ -204,6 +205,7 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPi
     , m_onTerminate(std::move(onTerminate))
 {
     m_model->setHasTerminateAction(bool(m_onTerminate));
+    KeyHolds::instance();   // a held key presses no row's button
     setModel(m_model);
     setItemDelegate(new ProcessCells(m_onTerminate, this));
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -340,8 +342,9 @@ void ProcessTable::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Down on the press, acted on at the release of the same key: a held key repeats presses
-    // only, and a press that arrived before the focus did is never taken for this one.
-    if (!KeyboardAccess::isRepeat(*event, m_lastReleasedKey, m_lastReleaseTime) && !m_pressedKey) {
+    // only (its unmarked repeats never get here, see KeyHolds), and a release whose press arrived
+    // before the focus did is never taken for this one.
+    if (!event->isAutoRepeat()) {
         m_pressedKey = event->key();
         m_pressedPid = currentPid();
     }
@@ -350,10 +353,6 @@ void ProcessTable::keyPressEvent(QKeyEvent* event)
 
 void ProcessTable::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!event->isAutoRepeat()) {
-        m_lastReleasedKey = event->key();
-        m_lastReleaseTime = event->timestamp();
-    }
     if (!pressesRowButton(*event) || event->isAutoRepeat() || event->key() != m_pressedKey) {
         QTableView::keyReleaseEvent(event);
         return;

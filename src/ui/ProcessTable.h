@@ -74,6 +74,4 @@ private:
     bool m_pointerInside = false;
     int m_pressedKey = 0;   // the key whose release presses the current row's button
     qint32 m_pressedPid = 0;   // the process of the row it went down on
-    int m_lastReleasedKey = 0;
-    quint64 m_lastReleaseTime = 0;
 };

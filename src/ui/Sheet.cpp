@@ -1,6 +1,6 @@
 #include "ui/Sheet.h"
 
-#include "ui/KeyboardAccess.h"
+#include "ui/KeyHolds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,19 +31,14 @@ ActivationKeyGuard::ActivationKeyGuard(QWidget* window, QAbstractButton* default
     : QObject(window)
     , m_window(window)
     , m_default(defaultButton)
-    , m_settle(new QTimer(this))
 {
-    m_settle->setSingleShot(true);
-    m_settle->setInterval(kSettleMs);
-    connect(m_settle, &QTimer::timeout, this, &ActivationKeyGuard::settle);
     // Any move of the focus between a key's press and its release, wherever it goes and whoever
     // moves it, makes the release one of another control: it answers nothing.
-    connect(qApp, &QApplication::focusChanged, this, [this] {
-        m_armedKey = 0;
-        m_armedOn = nullptr;
-    });
+    connect(qApp, &QApplication::focusChanged, this, &ActivationKeyGuard::disarm);
     // On the application, so the key is seen before the focused widget's own handling (a push
-    // button clicks on any Return press, repeats included, and on any Space release).
+    // button clicks on any Return press, repeats included, and on any Space release). Installed
+    // after the record of held keys, so this filter sees each key first and asks the record.
+    KeyHolds::instance();
     qApp->installEventFilter(this);
 }
 
@@ -52,16 +47,18 @@ ActivationKeyGuard::~ActivationKeyGuard()
     qApp->removeEventFilter(this);
 }
 
+void ActivationKeyGuard::disarm()
+{
+    m_armedKey = 0;
+    m_armedOn = nullptr;
+}
+
 bool ActivationKeyGuard::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_window && (type == QEvent::WindowDeactivate || type == QEvent::Hide)) {
-        // A press seen before the window lost the keyboard does not carry over, nor a release
-        // still waiting to act.
-        m_armedKey = 0;
-        m_armedOn = nullptr;
-        m_pending = {};
-        m_settle->stop();
+        // A press seen before the window lost the keyboard does not carry over.
+        disarm();
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
@@ -69,24 +66,10 @@ bool ActivationKeyGuard::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!isButtonKey(key->key()))
         return false;
-    // Every release in the program counts, so a key held on the screen behind is known here too.
-    const bool repeat = KeyboardAccess::isRepeat(*key, m_lastReleasedKey, m_lastReleaseTime);
-    if (type == QEvent::KeyRelease) {
-        m_lastReleasedKey = key->key();
-        m_lastReleaseTime = key->timestamp();
-    }
-    const QPointer<QObject> receiverAlive(watched);
-    if (type == QEvent::KeyPress && key->key() == m_pending.key) {
-        // The same key down again, wherever it lands: a repeat makes the waiting release part of
-        // a held key; a press of its own means the release was a person's, so it acts now.
-        const Pending settled = std::exchange(m_pending, {});
-        m_settle->stop();
-        if (!repeat) {
-            const QPointer<ActivationKeyGuard> self(this);
-            act(settled.key, settled.receiver);
-            if (!self || !receiverAlive)
-                return true;
-        }
+    if (KeyHolds::instance().swallows(watched, event)) {
+        if (key->key() == m_armedKey)
+            disarm();
+        return true;
     }
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (!receiver || (receiver != m_window && !m_window->isAncestorOf(receiver)))
@@ -100,41 +83,21 @@ bool ActivationKeyGuard::eventFilter(QObject* watched, QEvent* event)
                        (modifiers == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
     if (type == QEvent::KeyPress) {
         // A repeat disarms: holding the key never answers, however it began.
-        m_armedKey = plain && !repeat ? key->key() : 0;
+        m_armedKey = plain && !key->isAutoRepeat() ? key->key() : 0;
         m_armedOn = m_armedKey ? receiver : nullptr;
-    } else if (!repeat) {
+    } else if (!key->isAutoRepeat()) {
         const bool clean = plain && m_armedKey == key->key() && m_armedOn == receiver;
-        m_armedKey = 0;
-        m_armedOn = nullptr;
-        if (clean) {
-            m_pending = {key->key(), receiver, ++m_serial};
-            m_settle->start();
-        }
+        disarm();
+        // The click may end the window and this guard with it: nothing of either is touched after.
+        if (clean)
+            act(key->key(), receiver);
     }
     // Every such key in the window is answered here, so no widget acts on one alone.
     return true;
 }
 
-void ActivationKeyGuard::settle()
-{
-    const quint64 serial = m_pending.serial;
-    if (!m_pending.key)
-        return;
-    // What the window system has already sent comes first: on a busy machine the press that
-    // makes the release a repeat may be waiting there still.
-    const QPointer<ActivationKeyGuard> self(this);
-    QCoreApplication::processEvents();
-    if (!self || !m_pending.key || m_pending.serial != serial)
-        return;
-    const Pending settled = std::exchange(m_pending, {});
-    act(settled.key, settled.receiver);
-}
-
 void ActivationKeyGuard::act(int key, QWidget* receiver)
 {
-    // The control the key was released on went while the release waited (the window rebuilt its
-    // content): what the person aimed at is not there, so nothing answers, least of all the
-    // default button.
     if (!receiver)
         return;
     auto* button = qobject_cast<QAbstractButton*>(receiver);

@@ -6,23 +6,20 @@
 
 #include <functional>
 
-class QTimer;
-
 // The keys that press a button (Return, Enter, the keypad's Enter, Space and Select) in a window
 // that confirms a removal, a termination or a switch. A key acts only once the window has seen it
 // go down and come up again: the repeats of a held key, and the release of a press that reached
 // another window (the one that opened this), do nothing, so a key held on the screen behind can
-// never answer the question. A repeat is known by its mark and by its timing, since an X server's
-// repeats may reach the program unmarked: a release and a press of the same key stamped with one
-// time, or a press a few milliseconds after the release, are one key held down. So a release is
-// acted on only a moment later, once the press that would make it a repeat has had its time to
-// arrive. A key is clean only when it went down and came up on one control with the focus never
-// moved in between (by Tab, a click or the program): a key pressed on Cancel and released after
-// the focus went on to the confirm button answers nothing. A clean Return or Enter clicks the
-// focused button when the focus is on one (Return on Cancel cancels), else the window's default
-// button; check boxes and switches are not clicked by Return: on them it stands for the default,
-// as in any dialog. A clean Space or Select clicks the focused button, check boxes too; elsewhere
-// the focused control keeps those keys.
+// never answer the question. Whether a key is held is the program's one record's to say
+// (KeyHolds): it asks the window system, so a held key's repeats count as repeats however late
+// and unpaired they arrive, and a key that was down as this window opened acts here only once it
+// is let go and pressed again. A key is clean only when it went down and came up on one control
+// with the focus never moved in between (by Tab, a click or the program): a key pressed on Cancel
+// and released after the focus went on to the confirm button answers nothing. A clean Return or
+// Enter clicks the focused button when the focus is on one (Return on Cancel cancels), else the
+// window's default button; check boxes and switches are not clicked by Return: on them it stands
+// for the default, as in any dialog. A clean Space or Select clicks the focused button, check
+// boxes too; elsewhere the focused control keeps those keys.
 class ActivationKeyGuard : public QObject {
     Q_OBJECT
 public:
@@ -33,36 +30,19 @@ public:
 
     void setDefaultButton(QAbstractButton* button) { m_default = button; }
     QAbstractButton* defaultButton() const { return m_default; }
-    // A clean release is waiting to see whether its key comes down again at once.
-    bool deciding() const { return m_pending.key != 0; }
-
-    // How long a release waits for the press of a repeat before it acts: an X server sends the
-    // pair together, so the press is seldom more than a moment behind, even on a busy machine.
-    static constexpr int kSettleMs = 40;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Pending {
-        int key = 0;
-        QPointer<QWidget> receiver;
-        quint64 serial = 0;
-    };
-
-    void settle();
+    void disarm();
     void act(int key, QWidget* receiver);
 
     QWidget* m_window;
     QPointer<QAbstractButton> m_default;
-    QTimer* m_settle;
 
     int m_armedKey = 0;   // the key seen going down cleanly, awaiting its release
     QPointer<QWidget> m_armedOn;   // the control it went down on
-    int m_lastReleasedKey = 0;
-    quint64 m_lastReleaseTime = 0;
-    Pending m_pending;    // the clean release awaiting its decision
-    quint64 m_serial = 0;
 };
 
 // Seats a dialog on the window that holds `anchor` (a screen, a control, the window itself): that

@@ -364,20 +364,11 @@ TEST_F(MemoryMonitorScreen, TheSuggestionShowsOnlyWithAProcessThatMayBeEnded)
 }
 
 // The suggestion's button is reached by Tab and pressed by Return as by Space: once, on the
-// release of a press it saw (so a key held down on it clicks once, as Space does), never by
-// repeats alone, marked or not, a lone release or Shift+Return. It only opens the confirmation.
-std::vector<support::KeyStroke> screenButtonStrokes()
-{
-    std::vector<support::KeyStroke> strokes = support::returnKeyStrokes();
-    for (support::KeyStroke& stroke : strokes)
-        if (stroke.name.find("HeldInTheSheet") != std::string::npos)
-            stroke.answers = true;
-    return strokes;
-}
-
+// release of a press it saw, never by a held key (however its repeats arrive, marked or not), a
+// lone release or Shift+Return. It only opens the confirmation.
 class MemorySuggestionReturn : public MemoryMonitorScreen, public ::testing::WithParamInterface<support::KeyStroke> {};
 
-TEST_P(MemorySuggestionReturn, ACleanOrHeldStrokeOnTheFocusedButtonAsksOnce)
+TEST_P(MemorySuggestionReturn, OnlyACleanStrokeOnTheFocusedButtonAsksOnce)
 {
     fake.monitor->processes = {process(11, true, 2'000'000, "notes")};
     refresh();
@@ -390,7 +381,7 @@ TEST_P(MemorySuggestionReturn, ACleanOrHeldStrokeOnTheFocusedButtonAsksOnce)
     EXPECT_TRUE(fake.terminator->asked.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryMonitorScreen, MemorySuggestionReturn, ::testing::ValuesIn(screenButtonStrokes()),
+INSTANTIATE_TEST_SUITE_P(MemoryMonitorScreen, MemorySuggestionReturn, ::testing::ValuesIn(support::returnKeyStrokes()),
                          support::strokeName);
 
 // A row of the process table answers Return, Enter and Space as the suggestion's button answers
@@ -402,8 +393,6 @@ std::vector<support::KeyStroke> rowStrokes()
     for (support::KeyStroke& stroke : support::buttonKeyStrokes()) {
         if (stroke.key == Qt::Key_Select)
             continue;
-        if (stroke.name.find("HeldInTheSheet") != std::string::npos)
-            stroke.answers = true;
         strokes.push_back(std::move(stroke));
     }
     return strokes;

@@ -4,10 +4,10 @@
 // them, for the sheets and alerts that confirm a removal, a termination or a switch: each stroke
 // is a row of a table, with whether it may answer the sheet.
 
-#include "ui/Sheet.h"
+#include "platform/KeyboardState.h"
+#include "ui/KeyHolds.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,36 +37,92 @@ struct KeyStroke {
         bool autoRepeat;
         Qt::KeyboardModifiers modifiers;
         quint64 timestamp = 0;   // milliseconds as the window system stamps them; 0: unstamped
+        // A release that arrives while the key is still down, as the window system knows it: a
+        // held key's repeat. Any other release comes with the key up, any press with it down.
+        bool stillDown = false;
         FocusMove move = FocusMove::none;
     };
-    static Key focusMove(FocusMove move) { return {QEvent::None, 0, false, Qt::NoModifier, 0, move}; }
+    static Key focusMove(FocusMove move) { return {QEvent::None, 0, false, Qt::NoModifier, 0, false, move}; }
     int key;   // the key the stroke is made of
     std::vector<Key> keys;
     bool answers;   // a clean press and release: the focused button (or the default) acts
 };
 
-// Waits until no sheet has a released key still waiting to act.
+// The window system's word on which keys are down, as the keys sent here leave them.
+class FakeKeyboardState final : public platform::KeyboardState {
+public:
+    std::optional<bool> isDown(quint32 nativeScanCode) const override
+    {
+        if (!nativeScanCode)
+            return std::nullopt;
+        return down.count(nativeScanCode) != 0;
+    }
+    std::set<quint32> down;
+};
+
+inline const std::shared_ptr<FakeKeyboardState>& fakeKeyboard()
+{
+    static const auto state = std::make_shared<FakeKeyboardState>();
+    return state;
+}
+
+// Every key up and none held, the program asking the fake: how each test starts.
+inline void releaseEveryKey()
+{
+    fakeKeyboard()->down.clear();
+    KeyHolds::setKeyboardState(fakeKeyboard());
+}
+
+inline FakeKeyboardState& keyboardState()
+{
+    return *fakeKeyboard();
+}
+
+// The code an X server gives each key, as its events carry it.
+inline quint32 scanCode(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (key) {
+    case Qt::Key_Return:
+        return 36;
+    case Qt::Key_Enter:
+        return modifiers & Qt::KeypadModifier ? 104 : 108;
+    case Qt::Key_Space:
+        return 65;
+    case Qt::Key_Select:
+        return 199;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 23;
+    default:
+        return 0;
+    }
+}
+
+// After a stroke: every key sent has come up, and none is left held for the keys that follow.
 inline void settleKeys()
 {
-    const auto deciding = [] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            for (const ActivationKeyGuard* guard : top->findChildren<ActivationKeyGuard*>())
-                if (guard->deciding())
-                    return true;
-        return false;
-    };
-    const QDeadlineTimer deadline(10000);
-    while (deciding() && !deadline.hasExpired())
-        QTest::qWait(5);
-    EXPECT_FALSE(deciding()) << "a released key never acted";
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Select})
+        EXPECT_FALSE(KeyHolds::instance().isHeld(key)) << "a key is still held after its stroke";
+}
+
+// The key's event as the window system sends it, with the text it types; the key is down or up
+// from then on, as it says.
+inline std::unique_ptr<QKeyEvent> keyEvent(const KeyStroke::Key& key, const QString& text = {})
+{
+    const quint32 code = scanCode(key.key, key.modifiers);
+    if (key.type == QEvent::KeyPress || key.stillDown)
+        keyboardState().down.insert(code);
+    else
+        keyboardState().down.erase(code);
+    auto event = std::make_unique<QKeyEvent>(key.type, key.key, key.modifiers, code, 0, 0, text, key.autoRepeat);
+    event->setTimestamp(key.timestamp);
+    QSpontaneKeyEvent::setSpontaneous(event.get());
+    return event;
 }
 
 inline void sendKey(QWidget* receiver, const KeyStroke::Key& key)
 {
-    QKeyEvent event(key.type, key.key, key.modifiers, QString(), key.autoRepeat);
-    event.setTimestamp(key.timestamp);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(receiver, &event);
+    qApp->notify(receiver, keyEvent(key).get());
 }
 
 // The control after `from` in the window's Tab order.
@@ -135,6 +193,22 @@ inline void sendStroke(QWidget* window, const KeyStroke& stroke)
     settleKeys();
 }
 
+// A held key's repeats as a busy machine with a screen reader delivers them, from `from` (ms):
+// each a release and a press, neither marked as a repeat, arriving 50 to 500 ms apart, the key
+// down throughout.
+inline std::vector<KeyStroke::Key> busyRepeats(int key, Qt::KeyboardModifiers modifiers, quint64 from)
+{
+    std::vector<KeyStroke::Key> repeats;
+    quint64 at = from;
+    for (const quint64 gap : {60, 480, 150, 500, 50, 300}) {
+        repeats.push_back({QEvent::KeyRelease, key, false, modifiers, at, true});
+        at += gap;
+        repeats.push_back({QEvent::KeyPress, key, false, modifiers, at});
+        at += 700 - gap;
+    }
+    return repeats;
+}
+
 // Every way each key reaches a sheet, held or pressed.
 inline std::vector<KeyStroke> buttonKeyStrokes()
 {
@@ -159,27 +233,37 @@ inline std::vector<KeyStroke> buttonKeyStrokes()
         };
         // Held down on the screen, which opened the sheet: the sheet sees only the repeats (as
         // pairs without detectable repeat, as presses with it) and the final release.
-        add("HeldFromTheScreen", {{release, k, true, m}, {press, k, true, m}, {press, k, true, m}, {release, k, false, m}},
-            false);
+        add("HeldFromTheScreen",
+            {{release, k, true, m, 0, true}, {press, k, true, m}, {press, k, true, m}, {release, k, false, m}}, false);
         // Pressed inside the sheet and held until it repeats.
         add("HeldInTheSheet", {{press, k, false, m}, {press, k, true, m}, {release, k, false, m}}, false);
         // The same, from an X server whose repeats reach the program unmarked: each repeat is a
         // release and a press stamped with one time.
         add("HeldFromTheScreenUnmarked",
-            {{release, k, false, m, 1707}, {press, k, false, m, 1707}, {release, k, false, m, 1747},
+            {{release, k, false, m, 1707, true}, {press, k, false, m, 1707}, {release, k, false, m, 1747, true},
              {press, k, false, m, 1747}, {release, k, false, m, 2400}},
             false);
         // Pressed in the sheet, and only the first repeat arrives unmarked: its release must not
         // act while the key is still down.
         add("HeldInTheSheetFirstRepeatUnmarked",
-            {{press, k, false, m, 1000}, {release, k, false, m, 1660}, {press, k, false, m, 1660},
+            {{press, k, false, m, 1000}, {release, k, false, m, 1660, true}, {press, k, false, m, 1660},
              {press, k, true, m, 1701}, {release, k, false, m, 2400}},
             false);
         // The repeat's press stamped a few milliseconds after its release.
         add("HeldInTheSheetRepeatAFewMsBehind",
-            {{press, k, false, m, 1000}, {release, k, false, m, 1660}, {press, k, false, m, 1668},
-             {release, k, false, m, 1708}, {press, k, false, m, 1712}, {release, k, false, m, 2400}},
+            {{press, k, false, m, 1000}, {release, k, false, m, 1660, true}, {press, k, false, m, 1668},
+             {release, k, false, m, 1708, true}, {press, k, false, m, 1712}, {release, k, false, m, 2400}},
             false);
+        // Held on a busy machine whose key events pass through a screen reader first: each
+        // repeat's release and press arrive late and apart, neither marked as a repeat, while the
+        // key never came up.
+        std::vector<KeyStroke::Key> inTheSheet{{press, k, false, m, 1000}};
+        for (const KeyStroke::Key& repeat : busyRepeats(k, m, 1660))
+            inTheSheet.push_back(repeat);
+        inTheSheet.push_back({release, k, false, m, 9000});
+        add("HeldInTheSheetOnABusyMachine", inTheSheet, false);
+        // The same from the screen behind: the first the sheet sees is a repeat's late press.
+        add("HeldFromTheScreenOnABusyMachine", {inTheSheet.begin() + 2, inTheSheet.end()}, false);
         add("ReleaseAlone", {{release, k, false, m}}, false);
         add("WithShift", {{press, k, false, m | Qt::ShiftModifier}, {release, k, false, m | Qt::ShiftModifier}}, false);
         add("PressedAndReleased", {{press, k, false, m}, {release, k, false, m}}, true);

@@ -9,8 +9,15 @@
 #include <sys/stat.h>
 
 #ifdef FERNSBY_GUI_TESTS
+#include "support/KeyStrokes.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
+
+// Whatever keys a test left down or held, the next starts with none.
+class EveryKeyUp final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { support::releaseEveryKey(); }
+};
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -46,5 +53,8 @@ int main(int argc, char** argv)
 
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef FERNSBY_GUI_TESTS
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EveryKeyUp);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -183,8 +183,8 @@ TEST_P(ConfirmSheetReturn, OnCancelOnlyCancels)
     EXPECT_EQ(cancelled, GetParam().answers ? 1 : 0);
 }
 
-// A release waits a moment before it acts; the button it was released on may be gone by then (a
-// sheet that rebuilds its content), and then nothing is pressed, least of all the default.
+// A stroke on a button that goes right after it (a sheet that rebuilds its content) presses
+// nothing else, least of all the default.
 TEST(ActivationKeys, AReleaseWhoseButtonGoesBeforeItActsPressesNothing)
 {
     QDialog dialog;

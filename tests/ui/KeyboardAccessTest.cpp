@@ -1,6 +1,7 @@
 // The kit's keyboard access: Return on a focused button, the parts of a painted control, the
 // arrow keys through a list of row widgets, and the focus ring that shows where the keys act.
 #include "ui/KeyboardAccess.h"
+#include "support/KeyStrokes.h"
 #include "ui/DisclosureButton.h"
 #include "ui/PartedControl.h"
 #include "ui/SoftCapsuleButton.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -72,14 +74,104 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReturnCase{"PressAndRelease", {{QEvent::KeyPress, false}, {QEvent::KeyRelease, false}}, 1},
         ReturnCase{"ReleaseOfAPressElsewhere", {{QEvent::KeyRelease, false}}, 0},
-        ReturnCase{"HeldKeyRepeatsOnce",
+        // A held key never acts, not even at its release.
+        ReturnCase{"HeldKeyNeverClicks",
                    {{QEvent::KeyPress, false},
                     {QEvent::KeyRelease, true},
                     {QEvent::KeyPress, true},
                     {QEvent::KeyRelease, false}},
-                   1},
+                   0},
         ReturnCase{"OnlyRepeats", {{QEvent::KeyPress, true}, {QEvent::KeyRelease, true}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A key held on a screen's button, its repeats arriving late and unmarked as on a busy machine,
+// never clicks it, and the button it pushed down comes up again once the key is let go. The keys
+// go where the window system sends them: to the window, which hands them to its focused control.
+TEST(KeyboardAccess, AHeldKeyLeavesAScreensButtonUpAndUnclicked)
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Space");
+        QWidget window;
+        auto* button = new SoftCapsuleButton(QStringLiteral("Clean"));
+        (new QVBoxLayout(&window))->addWidget(button);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        focusInWindow(window, *button);
+        const auto send = [&](const support::KeyStroke::Key& stroke) {
+            QCoreApplication::sendEvent(window.windowHandle(), support::keyEvent(stroke).get());
+        };
+        send({QEvent::KeyPress, key, false, Qt::NoModifier, 1000});
+        EXPECT_TRUE(button->isDown());
+        for (const support::KeyStroke::Key& repeat : support::busyRepeats(key, Qt::NoModifier, 1660))
+            send(repeat);
+        send({QEvent::KeyRelease, key, false, Qt::NoModifier, 9000});
+        EXPECT_EQ(clicked.count(), 0);
+        EXPECT_FALSE(button->isDown());
+        support::settleKeys();
+    }
+}
+
+// A screen's Return shortcut answers a press of its own, never a held key, whether its repeats
+// come marked or, as on a busy machine, unmarked, late and apart. Each press is offered to the
+// shortcuts first, as the window system's keys are.
+TEST(KeyboardAccess, AScreensShortcutIgnoresAHeldKey)
+{
+    using Key = support::KeyStroke::Key;
+    const std::vector<Key> marked{{QEvent::KeyRelease, Qt::Key_Return, true, Qt::NoModifier, 1660, true},
+                                  {QEvent::KeyPress, Qt::Key_Return, true, Qt::NoModifier, 1660},
+                                  {QEvent::KeyRelease, Qt::Key_Return, true, Qt::NoModifier, 1700, true},
+                                  {QEvent::KeyPress, Qt::Key_Return, true, Qt::NoModifier, 1700}};
+    for (const auto& [name, repeats] : {std::pair{"marked", marked},
+                                        std::pair{"busy", support::busyRepeats(Qt::Key_Return, Qt::NoModifier, 1660)}}) {
+        SCOPED_TRACE(name);
+        QWidget window;
+        auto* field = new QWidget;   // a control that leaves Return to its screen
+        field->setFocusPolicy(Qt::StrongFocus);
+        (new QVBoxLayout(&window))->addWidget(field);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QSignalSpy screen(shortcut, &QShortcut::activated);
+        focusInWindow(window, *field);
+        const auto send = [&](const Key& key) {
+            if (key.type == QEvent::KeyPress &&
+                qt_sendShortcutOverrideEvent(field, key.timestamp, key.key, key.modifiers, QString(), key.autoRepeat))
+                return;
+            support::sendKey(field, key);
+        };
+        send({QEvent::KeyPress, Qt::Key_Return, false, Qt::NoModifier, 1000});
+        for (const Key& repeat : repeats)
+            send(repeat);
+        send({QEvent::KeyRelease, Qt::Key_Return, false, Qt::NoModifier, 9000});
+        EXPECT_EQ(screen.count(), 1);
+        send({QEvent::KeyPress, Qt::Key_Return, false, Qt::NoModifier, 9500});
+        send({QEvent::KeyRelease, Qt::Key_Return, false, Qt::NoModifier, 9580});
+        EXPECT_EQ(screen.count(), 2) << "a press of its own";
+    }
+}
+
+// A held key acts on no control, yet a text field still types the repeats the window system
+// marks, and takes the key again once it is let go.
+TEST(KeyboardAccess, ATextFieldStillTypesAHeldSpace)
+{
+    QWidget window;
+    auto* field = new QLineEdit;
+    (new QVBoxLayout(&window))->addWidget(field);
+    focusInWindow(window, *field);
+    const auto send = [&](QEvent::Type type, bool repeat, bool stillDown = false) {
+        const auto event = support::keyEvent({type, Qt::Key_Space, repeat, Qt::NoModifier, 0, stillDown}, QStringLiteral(" "));
+        QCoreApplication::sendEvent(window.windowHandle(), event.get());
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(field->text(), QStringLiteral("    "));
+    send(QEvent::KeyPress, false);
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(field->text(), QStringLiteral("     "));
+    support::settleKeys();
+}
 
 TEST(KeyboardAccess, AFocusedButtonTakesReturnAheadOfItsScreensShortcut)
 {
@@ -365,25 +457,26 @@ TEST(KeyboardAccess, KeysPressAPaintedRowButtonOnlyWhereItHasTheKeys)
     }
 }
 
-// An X server may hand a held key's repeats over unmarked, as a release and a press stamped with
-// one time: the row's button is pressed once, and again only by a press a person makes.
+// An X server may hand a held key's repeats over unmarked, as a release and a press that arrive
+// late and apart on a busy machine: the row's button is pressed once, by the press that began the
+// hold, and again only by a press a person makes after letting go.
 TEST(KeyboardAccess, AHeldKeyPressesAPaintedRowButtonOnce)
 {
     int presses = 0;
-    const auto send = [&](QEvent::Type type, quint64 at) {
-        QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
-        event.setTimestamp(at);
-        KeyboardAccess::pressPaintedButton(event, true, [&] { ++presses; });
+    const auto send = [&](QEvent::Type type, bool stillDown = false) {
+        const auto event = support::keyEvent({type, Qt::Key_Return, false, Qt::NoModifier, 0, stillDown});
+        KeyboardAccess::pressPaintedButton(*event, true, [&] { ++presses; });
     };
-    send(QEvent::KeyPress, 10'000);
-    send(QEvent::KeyRelease, 10'500);
-    send(QEvent::KeyPress, 10'500);
-    send(QEvent::KeyRelease, 10'533);
-    send(QEvent::KeyPress, 10'533);
+    send(QEvent::KeyPress);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress);
+    }
     EXPECT_EQ(presses, 1);
-    send(QEvent::KeyRelease, 10'560);
-    send(QEvent::KeyPress, 10'800);
+    send(QEvent::KeyRelease);
+    send(QEvent::KeyPress);
     EXPECT_EQ(presses, 2);
+    send(QEvent::KeyRelease);
 }
 
 } // namespace

@@ -208,15 +208,14 @@ TEST(ProcessTable, RowsTakeTheFocusAndTheirButtonAnswersTheKeys)
     QTest::keyClick(table, Qt::Key_Space);
     QTest::keyClick(table, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(asked, (std::vector<qint32>{100, 300, 300}));
-    // A key held down presses once, at its release.
+    // A key held down presses nothing, not even at its release.
     QTest::keyPress(table, Qt::Key_Space);
     for (int i = 0; i < 3; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
         QCoreApplication::sendEvent(table, &repeat);
     }
-    EXPECT_EQ(asked.size(), 3u) << "nothing before the release";
     QTest::keyRelease(table, Qt::Key_Space);
-    EXPECT_EQ(asked, (std::vector<qint32>{100, 300, 300, 300}));
+    EXPECT_EQ(asked, (std::vector<qint32>{100, 300, 300}));
 
     // Tab leaves the table rather than walking its cells; the ring goes with the focus.
     QTest::keyClick(table, Qt::Key_Tab);

@@ -10,6 +10,7 @@
 #include "screens/dashboard/DashboardView.h"
 #include "screens/KeyboardDriving.h"
 #include "screens/monitors/SensorInspector.h"
+#include "support/KeyStrokes.h"
 #include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanOutcomeBanner.h"
@@ -339,6 +340,88 @@ protected:
         InterfaceLanguage::use(Lang::en);
     }
 };
+
+struct HeldKey {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class DashboardHeldKey : public DashboardScreen, public ::testing::WithParamInterface<HeldKey> {
+protected:
+    support::KeyStroke::Key key(QEvent::Type type, quint64 at) const
+    {
+        return {type, GetParam().key, false, GetParam().modifiers, at};
+    }
+    // The held key's repeats, as a busy machine with a screen reader delivers them, reach
+    // whatever has the keyboard.
+    void repeat(quint64 from)
+    {
+        for (const support::KeyStroke::Key& event : support::busyRepeats(GetParam().key, GetParam().modifiers, from)) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            support::sendKey(focused, event);
+        }
+    }
+};
+
+// One long hold across the whole round: on Cancel, then on Clean once a click on Cancel hands the
+// keyboard back, then in the sheet a click on Clean opens again, its focus on Move to Trash from
+// the start. Nothing is pressed by it and nothing opens; a press of its own, after, confirms.
+TEST_P(DashboardHeldKey, OnABusyMachineAHoldNeitherCancelsNorAsksAgainNorCleans)
+{
+    scan({});
+    keyboard::showActive(*view);
+    CapsuleButton* clean = view->cleanButton();
+    ASSERT_TRUE(keyboard::tabTo(*view, clean));
+    QTest::keyClick(clean, Qt::Key_Return);
+    answerQuickClean(0);
+    ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
+    QPointer<ConfirmCleanSheet> sheet = view->confirmSheet();
+    sheet->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*sheet));
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cancelButton()));
+
+    support::sendKey(sheet->cancelButton(), key(QEvent::KeyPress, 1000));
+    ASSERT_NO_FATAL_FAILURE(repeat(1660));
+    support::settle();
+    ASSERT_TRUE(sheet && view->confirmSheet() == sheet) << "Cancel was not pressed";
+
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return view->confirmSheet() == nullptr; }));
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+    ASSERT_EQ(QApplication::focusWidget(), clean);
+    ASSERT_NO_FATAL_FAILURE(repeat(6000));
+    support::settle();
+    EXPECT_EQ(fakes.scanner->calls.size(), 1u) << "Clean was not pressed";
+    ASSERT_EQ(view->confirmSheet(), nullptr) << "nothing opened";
+
+    QTest::mouseClick(clean, Qt::LeftButton);
+    ASSERT_EQ(fakes.scanner->calls.size(), 2u);
+    answerQuickClean(1);
+    ASSERT_TRUE(until([&] { return view->confirmSheet() != nullptr; }));
+    sheet = view->confirmSheet();
+    sheet->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*sheet));
+    ASSERT_EQ(QApplication::focusWidget(), sheet->confirmButton());
+    ASSERT_NO_FATAL_FAILURE(repeat(11000));
+    support::sendKey(sheet->confirmButton(), key(QEvent::KeyRelease, 16000));
+    support::settle();
+    EXPECT_TRUE(fakes.engine.batches.empty()) << "nothing was removed";
+    ASSERT_TRUE(sheet && view->confirmSheet() == sheet);
+    support::settleKeys();
+
+    support::sendKey(sheet->confirmButton(), key(QEvent::KeyPress, 20000));
+    support::sendKey(sheet->confirmButton(), key(QEvent::KeyRelease, 20090));
+    EXPECT_TRUE(until([&] { return fakes.engine.batches.size() == 1u; })) << "a press of its own confirms";
+}
+
+INSTANTIATE_TEST_SUITE_P(DashboardScreen, DashboardHeldKey,
+                         ::testing::Values(HeldKey{"Return", Qt::Key_Return, Qt::NoModifier},
+                                           HeldKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+                                           HeldKey{"Space", Qt::Key_Space, Qt::NoModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // At the least window a quick clean's outcome is brought into sight where it stands, under the
 // processes: one that found nothing as well as one that removed something. It stays in sight

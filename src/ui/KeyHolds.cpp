@@ -1,0 +1,157 @@
+#include "ui/KeyHolds.h"
+
+#include "platform/KeyboardState.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <utility>
+
+namespace {
+
+bool isButtonKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Select;
+}
+
+std::shared_ptr<const platform::KeyboardState> windowSystemKeyboard()
+{
+#if QT_CONFIG(xcb)
+    // Only where the windows are the X server's: another platform may open a display of its own.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection())
+            return std::make_shared<platform::X11KeyboardState>(x11->connection());
+#endif
+    return nullptr;
+}
+
+// The control a key is meant for: a key on its way to a window (the first stop of what the
+// window system sends) goes on to the window's focused control.
+QWidget* controlFor(QObject* receiver)
+{
+    if (receiver && !receiver->isWidgetType())
+        return QApplication::focusWidget();
+    return static_cast<QWidget*>(receiver);
+}
+
+bool typesText(QObject* receiver)
+{
+    const QWidget* control = controlFor(receiver);
+    return control && control->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+// A button the key had pushed down comes up without a click.
+void letGo(QObject* receiver)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(controlFor(receiver)); button && button->isDown())
+        button->setDown(false);
+}
+
+} // namespace
+
+KeyHolds::KeyHolds(QObject* parent) : QObject(parent), m_state(windowSystemKeyboard())
+{
+    qApp->installEventFilter(this);
+}
+
+KeyHolds& KeyHolds::instance()
+{
+    static QPointer<KeyHolds> record;
+    if (!record)
+        record = new KeyHolds(qApp);
+    return *record;
+}
+
+void KeyHolds::setKeyboardState(std::shared_ptr<const platform::KeyboardState> state)
+{
+    KeyHolds& record = instance();
+    record.m_state = std::move(state);
+    record.m_keys.clear();
+}
+
+bool KeyHolds::isHeld(int key) const
+{
+    return m_keys.value(key).held;
+}
+
+std::optional<bool> KeyHolds::isDown(const Key& key) const
+{
+    if (!m_state || !key.scanCode)
+        return std::nullopt;
+    return m_state->isDown(key.scanCode);
+}
+
+void KeyHolds::holdKeysDown()
+{
+    for (Key& key : m_keys)
+        if (!key.held && isDown(key).value_or(false))
+            key.held = true;
+}
+
+bool KeyHolds::swallows(QObject* receiver, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (!isButtonKey(keyEvent->key()))
+        return false;
+    Key& key = m_keys[keyEvent->key()];
+    key.scanCode = keyEvent->nativeScanCode();
+    // A repeat the window system marked as one: the key is held.
+    if (keyEvent->isAutoRepeat())
+        key.held = true;
+    if (type != QEvent::KeyRelease) {
+        if (!key.held)
+            return false;
+        // The screen's shortcuts are not asked (the check is claimed), and the press that
+        // follows goes to the focused control, where it is stopped in turn; only a text field
+        // still types the repeats a held key makes.
+        if (type == QEvent::ShortcutOverride)
+            keyEvent->accept();
+        else if (keyEvent->isAutoRepeat() && typesText(receiver))
+            return false;
+        return true;
+    }
+    if (keyEvent->isAutoRepeat())
+        return true;
+    // Asked when the release arrives, not when it was sent: down now means the key never came up,
+    // and the release was a repeat's, however the events around it were delayed or parted.
+    if (isDown(key).value_or(false)) {
+        key.held = true;
+        letGo(receiver);
+        return true;
+    }
+    if (!std::exchange(key.held, false))
+        return false;
+    letGo(receiver);
+    return true;
+}
+
+bool KeyHolds::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return swallows(watched, event);
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowActivate: {
+        if (!watched->isWidgetType())
+            return false;
+        const auto* widget = static_cast<const QWidget*>(watched);
+        const Qt::WindowType kind = widget->windowType();
+        if (widget->isWindow() && (kind == Qt::Window || kind == Qt::Dialog || kind == Qt::Sheet))
+            holdKeysDown();
+        return false;
+    }
+    default:
+        return false;
+    }
+}

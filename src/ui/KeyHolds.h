@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+class KeyboardState;
+}
+
+// The one record, for the whole program, of the keys that press buttons (Return, Enter, Space,
+// Select) being held. A held key acts nowhere until it is let go and pressed again: its presses
+// and releases reach no control and no shortcut (a text field still types its marked repeats),
+// and a button it had pushed down comes up unclicked. A key is held when it is down as a window
+// opens, closes or becomes active (a sheet opening over its screen, the focus handed back to the
+// button that opened it), when a repeat marked as such arrives, and when a release of it arrives
+// while it is still down: an unmarked repeat's release, however late and unpaired it comes.
+// Whether a key is down is asked of the window system, never guessed from when events arrive;
+// where it cannot tell (no X display), the events' own repeat mark is all there is, and Qt
+// reports repeats there.
+class KeyHolds : public QObject {
+public:
+    // The record, made on first use; from then on it watches every event of the program.
+    static KeyHolds& instance();
+    // Asks `state` from now on (null: the key events alone) and forgets every key. For tests.
+    static void setKeyboardState(std::shared_ptr<const platform::KeyboardState> state);
+
+    // Whether `event` (a press, a release or a shortcut check on its way to `receiver`) belongs
+    // to a held key, so no control may take it; a held key's shortcut check is claimed, so no
+    // shortcut fires either. For an event filter of the program that sees keys before this record
+    // does: it asks first. Asking again about an event that passed changes nothing.
+    bool swallows(QObject* receiver, QEvent* event);
+    bool isHeld(int key) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Key {
+        quint32 scanCode = 0;   // as its last event named it; 0: unknown
+        bool held = false;
+    };
+
+    explicit KeyHolds(QObject* parent);
+    std::optional<bool> isDown(const Key& key) const;
+    // Every known key that is down now is held from here on.
+    void holdKeysDown();
+
+    std::shared_ptr<const platform::KeyboardState> m_state;
+    QHash<int, Key> m_keys;   // by Qt's key
+};
