@@ -29,8 +29,8 @@ struct StartupItem {
     // globalAgent only: the user's own file of the same name in the user's autostart folder. The
     // desktop reads it instead of the system's entry, so it decides whether the item starts.
     std::optional<std::filesystem::path> userCopy;
-    // Starts nothing whatever its switch says: an entry without Type=Application, or one that
-    // names no program to run.
+    // Starts nothing whatever its switch says: an entry without Type=Application, or one whose
+    // Exec gives nothing to run (none, or quoting left open).
     bool isBroken = false;
     // A user unit enabled for every user (its links lie outside the user's folder): switching it
     // off for one user takes an administrator.
@@ -39,9 +39,9 @@ struct StartupItem {
     // Trash, an uninstalled tool), or its TryExec program is not, so the session never starts it.
     // The entry can still be switched.
     bool isProgramMissing = false;
-    // Autostart entries only: the desktop's own start condition of the entry (GNOME's
-    // AutostartCondition) does not hold now, so the session does not start it. The entry can
-    // still be switched.
+    // Autostart entries only: the desktop's own start condition of the entry (AutostartCondition
+    // on GNOME and Cinnamon, X-KDE-autostart-condition on KDE) does not hold now, so the session
+    // does not start it. The entry can still be switched.
     bool isConditionUnmet = false;
 
     // The scope's raw value, ":" and the file's path.

@@ -116,11 +116,32 @@ QDateTime FileTime::toDateTime() const
     return QDateTime::fromMSecsSinceEpoch(clamped * 1000 + millis);
 }
 
+namespace {
+
+constexpr std::int64_t kFirstRealSecond = 315'532'800;   // 1980-01-01T00:00:00Z
+
+} // namespace
+
+bool FileTime::isPlaceholder() const
+{
+    return seconds < kFirstRealSecond;
+}
+
+bool FileTime::isPlaceholder(const QDateTime& date)
+{
+    return date.toSecsSinceEpoch() < kFirstRealSecond;
+}
+
 std::optional<FileTime> FileMetadata::creationTime() const
 {
-    if (created && modified)
-        return std::min(*created, *modified);
-    return created ? created : modified;
+    const auto real = [](const std::optional<FileTime>& time) {
+        return time && !time->isPlaceholder() ? time : std::nullopt;
+    };
+    const std::optional<FileTime> birth = real(created);
+    const std::optional<FileTime> modification = real(modified);
+    if (birth && modification)
+        return std::min(*birth, *modification);
+    return birth ? birth : modification;
 }
 
 std::optional<FileMetadata> readMetadataAt(int directoryFd, const char* name, int* error)

@@ -23,6 +23,11 @@ struct FileTime {
 
     // Local time, millisecond precision.
     QDateTime toDateTime() const;
+
+    // Before 1980-01-01T00:00:00Z: an unset or zeroed time (a camera card without a clock, an
+    // archive without times), never a moment a file came to be.
+    bool isPlaceholder() const;
+    static bool isPlaceholder(const QDateTime& date);
 };
 
 struct FileMetadata {
@@ -47,7 +52,9 @@ struct FileMetadata {
 
     // When the file came to be, as a person means it: the earlier of the birth time and the
     // modification time. A copy or a restore (cp -a, a backup, a new disk) keeps the
-    // modification time, while its birth time is the day it reached this disk.
+    // modification time, while its birth time is the day it reached this disk. A placeholder
+    // time never competes: it would be the earlier one every time. Nothing when neither is real.
+    // Every "created" date (the duplicates' keeper, an application's install date) is this one.
     std::optional<FileTime> creationTime() const;
 
     bool isDirectory() const { return kind == FileKind::directory; }

@@ -149,7 +149,7 @@ std::vector<fs::path> entryPrograms(const fs::path& file)
     QStringList named;
     if (const std::optional<QString> exec = keys->string(group, QStringLiteral("Exec")))
         if (const std::optional<QStringList> arguments = platform::execArguments(*exec))
-            named = StartupItems::commandPrograms(*arguments);
+            named = StartupItems::commandPrograms(*arguments).value_or(QStringList());
     if (const std::optional<QString> tryExec = keys->string(group, QStringLiteral("TryExec")))
         named.append(tryExec->trimmed());
     for (const QString& program : named)
@@ -736,17 +736,9 @@ std::optional<QString> AppInventoryService::removalRefusal(const InstalledApp& a
 
 std::optional<QDateTime> AppInventoryService::installDateFrom(const std::optional<platform::FileMetadata>& values)
 {
-    // 1980-01-01T00:00:00Z: what comes before is an unset or zeroed time, not an installation.
-    constexpr std::int64_t kEarliest = 315'532'800;
     if (!values)
         return std::nullopt;
-    // A placeholder would be the earlier of the two every time: only real times compete.
-    platform::FileMetadata dated = *values;
-    if (dated.created && dated.created->seconds < kEarliest)
-        dated.created.reset();
-    if (dated.modified && dated.modified->seconds < kEarliest)
-        dated.modified.reset();
-    const std::optional<platform::FileTime> time = dated.creationTime();
+    const std::optional<platform::FileTime> time = values->creationTime();
     if (!time)
         return std::nullopt;
     return time->toDateTime();

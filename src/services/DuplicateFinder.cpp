@@ -580,10 +580,13 @@ KeeperKey keeperKey(const DuplicateFile& file, const fs::path& downloads)
 {
     KeeperKey key;
     key.inDownloads = DuplicateFinder::isInside(platform::standardized(file.url.path()), downloads);
-    if (file.created)
-        key.date = file.created->toMSecsSinceEpoch();
-    else if (file.modified)
-        key.date = file.modified->toMSecsSinceEpoch();
+    // The creation date, else the modification time; a placeholder never competes, so a copy
+    // with a zeroed time is not kept over the real one.
+    const auto real = [](const std::optional<QDateTime>& date) {
+        return date && !platform::FileTime::isPlaceholder(*date) ? date : std::nullopt;
+    };
+    if (const std::optional<QDateTime> date = real(file.created) ? file.created : real(file.modified))
+        key.date = date->toMSecsSinceEpoch();
     const QString text = displayText(file.url.native());
     key.graphemes = graphemeCount(text);
     key.canonical = canonicalForm(text);

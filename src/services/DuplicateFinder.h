@@ -93,9 +93,10 @@ public:
     static bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
     // Whether `a` is kept before `b`: outside `downloads` first; then the earlier date (the
-    // creation date, else the modification date; undated files last); then the path with fewer
-    // user-perceived characters; then the smaller path in canonical Unicode form (NFC, by code
-    // point), and as a last resort by its raw bytes, so the order never depends on input order.
+    // creation date, else the modification date; a placeholder before 1980 is no date; undated
+    // files last); then the path with fewer user-perceived characters; then the smaller path in
+    // canonical Unicode form (NFC, by code point), and as a last resort by its raw bytes, so the
+    // order never depends on input order.
     static bool keeperOrder(const DuplicateFile& a, const DuplicateFile& b, const std::filesystem::path& downloads);
 
     // Two lowercase hexadecimal digits per byte.

@@ -48,12 +48,11 @@ const QSet<QString>& commandHelpers()
     return words;
 }
 
-// Words in front of a command that run it rather than being it, and the shell's keywords.
+// The shell's own words in front of a command that run it rather than being it, and its keywords.
 const QSet<QString>& commandPrefixes()
 {
     static const QSet<QString> words{
-        QStringLiteral("exec"), QStringLiteral("env"), QStringLiteral("nohup"), QStringLiteral("setsid"),
-        QStringLiteral("command"), QStringLiteral("nice"), QStringLiteral("time"), QStringLiteral("if"),
+        QStringLiteral("exec"), QStringLiteral("command"), QStringLiteral("time"), QStringLiteral("if"),
         QStringLiteral("then"), QStringLiteral("else"), QStringLiteral("elif"), QStringLiteral("fi"),
         QStringLiteral("do"), QStringLiteral("done"), QStringLiteral("while"), QStringLiteral("until"),
         QStringLiteral("esac"), QStringLiteral("!"), QStringLiteral("{"), QStringLiteral("}")};
@@ -73,6 +72,106 @@ const QSet<QString>& shellBuiltins()
         QStringLiteral("dirs"),    QStringLiteral("jobs"),    QStringLiteral("fg"),      QStringLiteral("bg"),
         QStringLiteral("disown"),  QStringLiteral("times"),   QStringLiteral("break"),   QStringLiteral("continue"),
         QStringLiteral("bind"),    QStringLiteral("history"), QStringLiteral("logout"),  QStringLiteral("suspend")};
+    return words;
+}
+
+// The shell's own commands among the helpers: a line of these and the built-ins above starts no
+// program. The rest of the helpers ("sleep", "pgrep", …) are programs of their own.
+const QSet<QString>& builtinHelpers()
+{
+    static const QSet<QString> words{
+        QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"), QStringLiteral("true"),
+        QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"), QStringLiteral("["),
+        QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"), QStringLiteral("read"),
+        QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."), QStringLiteral("source"),
+        QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("kill")};
+    return words;
+}
+
+// Programs that start the rest of their line as another program, after their own options (and,
+// for env, VAR=value settings): the program an entry names is the one they start.
+enum class Wrapper { none, env, nice, ionice, nohup, setsid };
+
+Wrapper wrapperOf(const QString& word)
+{
+    const QString name = word.mid(word.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name == QLatin1String("env"))
+        return Wrapper::env;
+    if (name == QLatin1String("nice"))
+        return Wrapper::nice;
+    if (name == QLatin1String("ionice"))
+        return Wrapper::ionice;
+    if (name == QLatin1String("nohup"))
+        return Wrapper::nohup;
+    if (name == QLatin1String("setsid"))
+        return Wrapper::setsid;
+    return Wrapper::none;
+}
+
+// Whether a wrapper's option takes the next word as its value; a value joined to it ("-c3",
+// "--class=3") takes none.
+bool takesValue(Wrapper wrapper, const QString& option)
+{
+    const auto any = [&](std::initializer_list<const char*> options) {
+        return std::any_of(options.begin(), options.end(), [&](const char* o) { return option == QLatin1String(o); });
+    };
+    switch (wrapper) {
+    case Wrapper::env:
+        return any({"-u", "-C", "-S", "--unset", "--chdir", "--split-string"});
+    case Wrapper::nice:
+        return any({"-n", "--adjustment"});
+    case Wrapper::ionice:
+        return any({"-c", "-n", "-p", "-P", "-u", "--class", "--classdata", "--pid", "--pgid", "--uid"});
+    case Wrapper::nohup:
+    case Wrapper::setsid:
+    case Wrapper::none:
+        return false;
+    }
+    return false;
+}
+
+std::optional<std::vector<QStringList>> splitWords(const QString& text, bool shellOperators);
+
+// The words from the program on, past the wrappers in front of it. "env -S 'prog args'" runs the
+// words of its string. A wrapper with nothing after it runs alone, and is the program.
+QStringList pastWrappers(QStringList words)
+{
+    while (!words.isEmpty()) {
+        const Wrapper wrapper = wrapperOf(words.front());
+        if (wrapper == Wrapper::none)
+            break;
+        QStringList split;
+        qsizetype i = 1;
+        for (; i < words.size(); ++i) {
+            const QString& word = words[i];
+            if (word == QLatin1String("--")) {
+                ++i;
+                break;
+            }
+            if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-"))
+                break;
+            if (wrapper == Wrapper::env && (word.startsWith(QLatin1String("-S")) || word.startsWith(QLatin1String("--split-string")))) {
+                QString value;
+                if (word == QLatin1String("-S") || word == QLatin1String("--split-string"))
+                    value = i + 1 < words.size() ? words[++i] : QString();
+                else
+                    value = word.startsWith(QLatin1String("-S")) ? word.mid(2) : word.section(QLatin1Char('='), 1);
+                if (const auto commands = splitWords(value, false); commands && !commands->empty())
+                    split = commands->front();
+                continue;
+            }
+            if (takesValue(wrapper, word))
+                ++i;
+        }
+        // env reads every word with "=" as a setting, "-" as -i.
+        while (wrapper == Wrapper::env && i < words.size()
+               && (words[i].contains(QLatin1Char('=')) || words[i] == QLatin1String("-")))
+            ++i;
+        QStringList rest = split + words.mid(i);
+        if (rest.isEmpty())
+            break;
+        words = std::move(rest);
+    }
     return words;
 }
 
@@ -235,8 +334,9 @@ std::optional<bool> redirection(const QString& word)
     return i < word.size();
 }
 
-// The program of one simple command: past VAR=value settings and the words that run another
-// command (with their options), the first word left.
+// The program of one simple command as the shell runs it: past VAR=value settings,
+// redirections and the shell's own words that run another command (with their options), then
+// past the wrappers, the first word left.
 std::optional<QString> simpleCommandProgram(const QStringList& words)
 {
     qsizetype i = 0;
@@ -251,21 +351,18 @@ std::optional<QString> simpleCommandProgram(const QStringList& words)
             ++i;   // VAR=value
             continue;
         }
-        if (!commandPrefixes().contains(fileName(word)))
+        if (!commandPrefixes().contains(word))
             break;
         ++i;
-        while (i < words.size() && words[i].startsWith(QLatin1Char('-')) && words[i] != QLatin1String("-")) {
-            // Options that take the next word as their value.
-            const QString& option = words[i];
-            const bool takesValue = option == QLatin1String("-n") || option == QLatin1String("-a")
-                || option == QLatin1String("-u") || option == QLatin1String("-C")
-                || option == QLatin1String("--unset") || option == QLatin1String("--chdir");
-            i += takesValue ? 2 : 1;
-        }
+        while (i < words.size() && words[i].startsWith(QLatin1Char('-')) && words[i] != QLatin1String("-"))
+            i += words[i] == QLatin1String("-a") ? 2 : 1;   // "exec -a name" names the process
     }
-    if (i >= words.size() || words[i].isEmpty())
+    if (i >= words.size())
         return std::nullopt;
-    return words[i];
+    const QStringList program = pastWrappers(words.mid(i));
+    if (program.front().isEmpty())
+        return std::nullopt;
+    return program.front();
 }
 
 // %i and %I of a template's text, for one instance; %% is a plain "%".
@@ -342,7 +439,7 @@ StartupItem unitItem(const QString& unit, StartupItem::Scope scope, const std::v
     QStringList programs;
     if (contents.execStart) {
         if (const std::optional<QStringList> words = execStartArguments(*contents.execStart))
-            programs = commandPrograms(*words);
+            programs = commandPrograms(*words).value_or(QStringList());
     }
     if (!programs.isEmpty())
         item.programPath = programs.front();
@@ -506,23 +603,27 @@ std::optional<std::vector<QStringList>> shellCommands(const QString& command)
 
 namespace {
 
-// A command line that starts a shell: the shell, and where its operand stands: the command it
-// is given with "-c", or the script it runs. `operand` is the size of the line when there is none.
+// A command line that starts a shell: the shell, and its operand: the command it is given with
+// "-c", or the script it runs. `words` start at the shell; `operand` is their size when there
+// is none.
 struct ShellLine {
-    QString shell;
+    QStringList words;
     qsizetype operand = 0;
     bool isCommand = false;
 };
 
+// The line is read as the launcher runs it: its first word is the program, seen through the
+// wrappers in front of it. No shell rules apply there: "FOO=1 prog" names the program "FOO=1",
+// which GLib refuses to start.
 std::optional<ShellLine> shellLine(const QStringList& arguments)
 {
-    const std::optional<QString> head = simpleCommandProgram(arguments);
-    if (!head || !shells().contains(fileName(*head)))
+    const QStringList words = pastWrappers(arguments);
+    if (words.isEmpty() || !shells().contains(fileName(words.front())))
         return std::nullopt;
-    ShellLine line{*head, arguments.indexOf(*head) + 1, false};
+    ShellLine line{words, 1, false};
     // The shell's own options, then its command (with -c) or its script.
-    for (; line.operand < arguments.size(); ++line.operand) {
-        const QString& option = arguments[line.operand];
+    for (; line.operand < words.size(); ++line.operand) {
+        const QString& option = words[line.operand];
         if (option == QLatin1String("--")) {
             ++line.operand;
             break;
@@ -535,44 +636,55 @@ std::optional<ShellLine> shellLine(const QStringList& arguments)
     return line;
 }
 
+bool isBuiltin(const QString& word)
+{
+    return shellBuiltins().contains(word) || builtinHelpers().contains(word);
+}
+
 } // namespace
 
-QStringList commandPrograms(const QStringList& arguments)
+std::optional<QStringList> commandPrograms(const QStringList& arguments)
 {
     const std::optional<ShellLine> line = shellLine(arguments);
     if (!line) {
-        const std::optional<QString> head = simpleCommandProgram(arguments);
-        return head ? QStringList{*head} : QStringList();
+        const QStringList words = pastWrappers(arguments);
+        if (words.isEmpty() || words.front().isEmpty())
+            return std::nullopt;
+        return QStringList{words.front()};
     }
-    if (line->operand >= arguments.size())
-        return {line->shell};   // an interactive shell and nothing else
+    const QString& shell = line->words.front();
+    if (line->operand >= line->words.size())
+        return QStringList{shell};   // an interactive shell and nothing else
     if (!line->isCommand)
-        return {arguments[line->operand]};   // a script, which runs under its own name
-    const std::optional<std::vector<QStringList>> commands = shellCommands(arguments[line->operand]);
+        return QStringList{line->words[line->operand]};   // a script, which runs under its own name
+    const std::optional<std::vector<QStringList>> commands = shellCommands(line->words[line->operand]);
     if (!commands)
-        return {};
+        return std::nullopt;
     QStringList own;
     QStringList helpers;
+    bool builtinsOnly = true;
     for (const QStringList& words : *commands) {
         const std::optional<QString> program = simpleCommandProgram(words);
         if (!program || shellBuiltins().contains(*program))
             continue;
+        builtinsOnly = builtinsOnly && isBuiltin(*program);
         QStringList& list = commandHelpers().contains(fileName(*program)) ? helpers : own;
         if (!list.contains(*program))
             list.append(*program);
     }
-    // Built-ins alone: the shell is all that starts.
-    if (own.isEmpty() && helpers.isEmpty())
-        return {line->shell};
+    // The shell's own commands alone start no program: nothing of the line runs apart from the
+    // shell, which any other shell of the session would pass for.
+    if (builtinsOnly)
+        return QStringList();
     return own + helpers;
 }
 
 std::optional<QString> shellScript(const QStringList& arguments)
 {
     const std::optional<ShellLine> line = shellLine(arguments);
-    if (!line || line->isCommand || line->operand >= arguments.size())
+    if (!line || line->isCommand || line->operand >= line->words.size())
         return std::nullopt;
-    return arguments[line->operand];
+    return line->words[line->operand];
 }
 
 QString appName(const QString& label, const std::optional<QString>& program)
@@ -763,11 +875,13 @@ std::optional<bool> autostartConditionHolds(const AutostartCondition& condition,
     switch (condition.kind) {
     case Kind::ifExists:
     case Kind::unlessExists: {
-        const fs::path file = condition.subject.toStdString();
-        if (!file.is_absolute() && configHome.empty())
+        if (configHome.empty())
             return std::nullopt;
+        // Joined to the config home whatever its form, as the session joins it: an absolute
+        // path names a file below the config home too.
+        const fs::path file = configHome.native() + '/' + condition.subject.toStdString();
         std::error_code error;
-        const bool exists = fs::exists(file.is_absolute() ? file : configHome / file, error);
+        const bool exists = fs::exists(file, error);
         return exists == (condition.kind == Kind::ifExists);
     }
     case Kind::setting: {
@@ -791,6 +905,74 @@ std::optional<bool> autostartConditionHolds(const AutostartCondition& condition,
     return std::nullopt;
 }
 
+namespace {
+
+// A value of a KDE configuration file read as a boolean; nothing for anything else.
+std::optional<bool> kdeBoolean(const QString& value)
+{
+    const QString word = value.trimmed().toLower();
+    if (word == QLatin1String("true") || word == QLatin1String("on") || word == QLatin1String("yes")
+        || word == QLatin1String("1"))
+        return true;
+    if (word == QLatin1String("false") || word == QLatin1String("off") || word == QLatin1String("no")
+        || word == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
+// The last value of `key` in `group` of a KDE configuration file's text; an empty group is the
+// keys above the first group. A key's flags ("key[$i]") are not part of its name; a localized
+// key ("key[de]") is another key.
+std::optional<QString> kdeConfigValue(const QString& text, const QString& group, const QString& key)
+{
+    std::optional<QString> found;
+    QString current;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (line.endsWith(QLatin1Char(']')))
+                current = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0 || current != group)
+            continue;
+        QString name = line.left(equals).trimmed();
+        if (name.endsWith(QLatin1Char(']'))) {
+            const qsizetype open = name.indexOf(QLatin1String("[$"));
+            if (open < 0)
+                continue;   // localized
+            name = name.left(open).trimmed();
+        }
+        if (name == key)
+            found = line.mid(equals + 1).trimmed();
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<bool> kdeAutostartConditionHolds(const QString& condition, const fs::path& configHome)
+{
+    const QStringList parts = condition.trimmed().split(QLatin1Char(':'));
+    // Anything but "file:group:key:default" with a file and a key puts no condition.
+    if (parts.size() < 4 || parts[0].isEmpty() || parts[2].isEmpty())
+        return true;
+    const bool fallback = parts[3].trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    const fs::path named = parts[0].toStdString();
+    if (!named.is_absolute() && configHome.empty())
+        return std::nullopt;
+    const platform::SmallFileRead read =
+        platform::readSmallFile(named.is_absolute() ? named : configHome / named, std::size_t(kMaxEntryBytes - 1));
+    if (!read)
+        return fallback;
+    const QString text = QString::fromUtf8(read->data(), qsizetype(read->size()));
+    const std::optional<QString> value = kdeConfigValue(text, parts[1], parts[2]);
+    return value ? kdeBoolean(*value).value_or(fallback) : fallback;
+}
+
 // ---- reading the folders ----
 
 std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const Sources& sources)
@@ -810,16 +992,30 @@ std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const 
         read.tryExec = tryExec->trimmed();
     if (const auto exec = entry.string(kEntryGroup, QStringLiteral("Exec"))) {
         if (const std::optional<QStringList> arguments = platform::execArguments(*exec)) {
-            read.programs = commandPrograms(*arguments);
+            const std::optional<QStringList> programs = commandPrograms(*arguments);
+            read.hasCommand = programs.has_value();
+            read.programs = programs.value_or(QStringList());
             read.script = shellScript(*arguments);
         }
     }
-    // Only GNOME's session reads the condition; other desktops start the entry regardless.
-    if (const auto condition = entry.string(kEntryGroup, QStringLiteral("AutostartCondition"));
-        condition && SecurityChecks::currentDesktop(sources.currentDesktops) == SecurityChecks::Desktop::gnome)
-        read.conditionHolds = autostartConditionHolds(parseAutostartCondition(*condition),
-                                                      sources.userAutostart.parent_path(), sources.runTool,
-                                                      sources.toolRoot, sources.toolTimeout);
+    // Each session reads its own start condition alone; other desktops start the entry regardless.
+    const fs::path configHome = sources.userAutostart.parent_path();
+    switch (SecurityChecks::currentDesktop(sources.currentDesktops)) {
+    case SecurityChecks::Desktop::gnome:
+    case SecurityChecks::Desktop::cinnamon:
+        if (const auto condition = entry.string(kEntryGroup, QStringLiteral("AutostartCondition")))
+            read.conditionHolds = autostartConditionHolds(parseAutostartCondition(*condition), configHome,
+                                                          sources.runTool, sources.toolRoot, sources.toolTimeout);
+        break;
+    case SecurityChecks::Desktop::kde:
+        if (const auto condition = entry.string(kEntryGroup, QStringLiteral("X-KDE-autostart-condition")))
+            read.conditionHolds = kdeAutostartConditionHolds(*condition, configHome);
+        break;
+    case SecurityChecks::Desktop::mate:
+    case SecurityChecks::Desktop::xfce:
+    case SecurityChecks::Desktop::unknown:
+        break;
+    }
     if (const auto name = entry.localizedString(kEntryGroup, QStringLiteral("Name"), currentLocale(sources));
         name && !name->trimmed().isEmpty())
         read.name = *name;

@@ -87,12 +87,15 @@ std::optional<QStringList> execStartArguments(const QString& execStart);
 // The words of a shell command line, split at ";", "&", "|" and new lines: each simple command's
 // words, with quotes and backslashes undone. Nothing when a quote is left open.
 std::optional<std::vector<QStringList>> shellCommands(const QString& command);
-// What a command line (its words) starts, most telling first. A shell given a command with "-c"
-// ("sh -c 'sleep 5; exec app --tray'") starts that command's programs: of each simple command the
-// first word past "exec", "env", "nohup", "setsid" and VAR=value settings, with helpers that only
-// wait, move or print ("sleep", "cd", "echo", …) put last. Anything else starts its first word
-// (past "env"). Empty when nothing can be told.
-QStringList commandPrograms(const QStringList& arguments);
+// What a command line (its words) starts, most telling first. The line's program is its first
+// word as the launcher reads it (no shell rules: "FOO=1 prog" names "FOO=1"), looked through the
+// wrappers "env", "nice", "ionice", "nohup" and "setsid" with their options (and env's settings)
+// to the program they start. A shell given a command with "-c" ("sh -c 'sleep 5; exec app'")
+// starts that command's programs: of each simple command the first word past "exec", VAR=value
+// settings and those wrappers, with helpers that only wait, move or print ("sleep", "cd",
+// "echo", …) put last; a command of the shell's own built-ins alone ("sh -c 'umask 077'") starts
+// no program: empty. Nothing when nothing can be told (no words, a broken quote).
+std::optional<QStringList> commandPrograms(const QStringList& arguments);
 
 // The display name a program gives an item: the part of its path ending in ".app" without
 // that, else its last part; the label with no program.
@@ -134,8 +137,9 @@ bool isScriptAbsent(const QString& script, const std::filesystem::path& workingF
 // Whether the first of `programs` that is not a helper is absent (isProgramAbsent).
 bool isProgramMissing(const QStringList& programs, const std::vector<std::filesystem::path>& programFolders);
 
-// GNOME's start condition of an autostart entry (AutostartCondition), as its session reads it:
-//   if-exists <file>, unless-exists <file>   a file of the config home, or an absolute path
+// GNOME's start condition of an autostart entry (AutostartCondition), as its session (and
+// Cinnamon's) reads it:
+//   if-exists <file>, unless-exists <file>   a file below the config home, whatever its form
 //   GSettings <schema> <key>                  a boolean setting
 //   GNOME3 if-session <name>, unless-session  the session's name
 // The words of the kinds are compared without regard to case; anything else is unknown.
@@ -146,7 +150,8 @@ struct AutostartCondition {
     QString key;       // the setting's key
 };
 AutostartCondition parseAutostartCondition(const QString& text);
-// Whether a condition holds on GNOME: a file's existence below `configHome`; a setting through
+// Whether a condition holds on GNOME: the existence of `configHome` joined with the file (an
+// absolute path too, as the session joins it); a setting through
 // "gsettings get" (the settings reader of the security checks) run by `tool` from below
 // `toolRoot`, where a schema or key that is not there, or that is no boolean, counts as false.
 // Nothing when it cannot be told: the setting not read, the session's name (which only the
@@ -154,6 +159,13 @@ AutostartCondition parseAutostartCondition(const QString& text);
 std::optional<bool> autostartConditionHolds(const AutostartCondition& condition, const std::filesystem::path& configHome,
                                             const CommandRunner::Tool& tool, const std::filesystem::path& toolRoot,
                                             double timeout);
+
+// Whether KDE's start condition of an autostart entry (X-KDE-autostart-condition) holds:
+// "file:group:key:default" starts the entry only when that key of that group of the
+// configuration file (below `configHome`, unless absolute) is true, else when `default` is
+// "true"; an empty group is the keys above the first group. A condition of another form puts
+// none. Nothing when a relative file cannot be placed (no `configHome`).
+std::optional<bool> kdeAutostartConditionHolds(const QString& condition, const std::filesystem::path& configHome);
 
 // ---- reading the folders ----
 
@@ -163,16 +175,18 @@ struct AutostartEntry {
     bool hasType = false;
     bool forThisDesktop = true;    // OnlyShowIn and NotShowIn allow the current desktop
     bool isSwitchedOff = false;    // Hidden=true, or X-GNOME-Autostart-enabled=false
-    QStringList programs;          // commandPrograms of Exec; empty without a usable Exec
+    // Exec runs something: a program, or a shell given only its own built-ins (no program).
+    bool hasCommand = false;
+    QStringList programs;          // commandPrograms of Exec; empty without a program
     std::optional<QString> script;    // the script a shell of Exec runs (shellScript)
     std::optional<QString> tryExec;   // the program that must be installed for the entry to start
-    // On GNOME, whether its AutostartCondition holds; nothing without one, elsewhere, or when
-    // it cannot be told.
+    // Whether the desktop's own start condition holds (AutostartCondition on GNOME and Cinnamon,
+    // X-KDE-autostart-condition on KDE); nothing without one, elsewhere, or when it cannot be told.
     std::optional<bool> conditionHolds;
     std::optional<QString> name;   // Name in the wanted language, when not blank
 
-    // An application that names a program: it starts when switched on.
-    bool canStart() const { return isApplication && !programs.isEmpty(); }
+    // An application with a command to run: it starts when switched on.
+    bool canStart() const { return isApplication && hasCommand; }
     // What the desktop does with it: start it here, now.
     bool startsHere() const { return canStart() && forThisDesktop && !isSwitchedOff; }
 };

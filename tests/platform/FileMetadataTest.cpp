@@ -80,6 +80,11 @@ TEST(FileMetadata, CreationTimeIsTheEarlierOfBirthAndModification)
         {"NoBirthTime", std::nullopt, newer, newer},
         {"NoModificationTime", newer, std::nullopt, newer},
         {"Neither", std::nullopt, std::nullopt, std::nullopt},
+        // Before 1980 a time is a placeholder: it never competes, and alone it is no date.
+        {"PlaceholderModification", newer, platform::FileTime{0, 0}, newer},
+        {"PlaceholderBirth", platform::FileTime{315'532'799, 0}, older, older},
+        {"FirstRealSecond", platform::FileTime{315'532'800, 0}, older, platform::FileTime{315'532'800, 0}},
+        {"PlaceholdersAlone", platform::FileTime{0, 0}, platform::FileTime{-1, 0}, std::nullopt},
     };
     for (const auto& c : cases) {
         platform::FileMetadata values;

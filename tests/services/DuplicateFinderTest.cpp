@@ -444,16 +444,51 @@ TEST_F(DuplicateScanTest, OnACopiedHomeTheOriginalIsTheKeeperWhateverTheBirthOrd
     }
 }
 
+// A copy whose time was zeroed (a camera card without a clock, an archive without times) is
+// never kept over the real photo, and the kept copy never shows that placeholder date.
+TEST_F(DuplicateScanTest, AZeroedCopyIsNeverKeptOverTheRealPhoto)
+{
+    const std::string photo = content(50000, 9);
+    const fs::path zeroed = put("Desktop/IMG_2231.jpg", photo);
+    const fs::path real = put("Pictures/2019/IMG_2231.jpg", photo);
+    setModified(zeroed, 0);                 // 1970-01-01
+    setModified(real, 1'559'347'200);       // 2019-06-01
+
+    const DuplicateScanResult result = scan({home() / "Desktop", home() / "Pictures"});
+    ASSERT_EQ(result.groups.size(), 1u);
+    ASSERT_EQ(result.groups[0].files.size(), 2u);
+    const DuplicateFile& kept = result.groups[0].files[0];
+    EXPECT_EQ(kept.url, real);
+    ASSERT_TRUE(kept.modified);
+    EXPECT_EQ(kept.modified->toSecsSinceEpoch(), 1'559'347'200);
+    if (kept.created) {
+        EXPECT_EQ(kept.created->toSecsSinceEpoch(), 1'559'347'200);
+    }
+    for (const DuplicateFile& file : result.groups[0].files)
+        EXPECT_FALSE(file.created && file.created->date().year() < 1980) << file.url.native();
+}
+
 // ---- keeper order, without a disk ----
 
+DuplicateFile datedFile(const char* path, std::optional<QDateTime> created, std::optional<QDateTime> modified)
+{
+    return DuplicateFile{path, 10, modified, created, std::nullopt};
+}
+
+// Dates in milliseconds after 2020-01-01, a real time: what comes before 1980 is a placeholder.
 DuplicateFile fileAt(const char* path, std::optional<qint64> created, std::optional<qint64> modified)
 {
     const auto date = [](std::optional<qint64> ms) -> std::optional<QDateTime> {
         if (!ms)
             return std::nullopt;
-        return QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(1'577'836'800'000 + *ms, Qt::UTC);
     };
-    return DuplicateFile{path, 10, date(modified), date(created), std::nullopt};
+    return datedFile(path, date(created), date(modified));
+}
+
+QDateTime utc(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC);
 }
 
 struct KeeperCase {
@@ -481,6 +516,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeeperCase{"OlderFirst", fileAt("/home/ann/b/longer-name", 1000, {}), fileAt("/home/ann/a", 2000, {})},
         KeeperCase{"CreationBeforeModification", fileAt("/home/ann/b", {}, 2000), fileAt("/home/ann/a", 3000, 100)},
         KeeperCase{"UndatedLast", fileAt("/home/ann/zzz-long-name", {}, 5000), fileAt("/home/ann/a", {}, {})},
+        // A time before 1980 is a placeholder: the 2019 photo is kept, not the copy with 1970 on it.
+        KeeperCase{"PlaceholderModificationNeverCompetes",
+                   datedFile("/home/ann/Pictures/2019/IMG_2231.jpg", {}, utc(2019, 6, 1)),
+                   datedFile("/home/ann/Desktop/IMG_2231.jpg", {}, utc(1970, 1, 1))},
+        KeeperCase{"PlaceholderCreationNeverCompetes",
+                   datedFile("/home/ann/Pictures/2019/IMG_2231.jpg", utc(2019, 6, 1), utc(2019, 6, 1)),
+                   datedFile("/home/ann/Desktop/IMG_2231.jpg", utc(1979, 12, 31), utc(2024, 3, 2))},
+        KeeperCase{"PlaceholderIsUndated", fileAt("/home/ann/a", {}, {}),
+                   datedFile("/home/ann/longer", utc(1970, 1, 1), utc(1970, 1, 1))},
         // "e" + combining acute is three bytes and one user-perceived character.
         KeeperCase{"FewerCharactersNotBytes", fileAt("/home/ann/e\xcc\x81", 1000, {}), fileAt("/home/ann/ab", 1000, {})},
         KeeperCase{"SmallerPath", fileAt("/home/ann/a", 1000, {}), fileAt("/home/ann/b", 1000, {})},

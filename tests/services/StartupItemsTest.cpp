@@ -99,13 +99,16 @@ struct ProgramsCase {
     const char* name;
     QStringList arguments;
     QStringList programs;
+    bool told = true;   // false: nothing can be told (no words, a broken quote)
 };
 
 class CommandProgramsTable : public ::testing::TestWithParam<ProgramsCase> {};
 
 TEST_P(CommandProgramsTable, NameWhatTheCommandItselfStarts)
 {
-    EXPECT_EQ(StartupItems::commandPrograms(GetParam().arguments), GetParam().programs);
+    const std::optional<QStringList> programs = StartupItems::commandPrograms(GetParam().arguments);
+    EXPECT_EQ(programs.has_value(), GetParam().told);
+    EXPECT_EQ(programs.value_or(QStringList()), GetParam().programs);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupItems, CommandProgramsTable, ::testing::Values(
@@ -121,10 +124,27 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, CommandProgramsTable, ::testing::Values(
     ProgramsCase{"OnlyHelpers", {"sh", "-c", "sleep 30"}, {"sleep"}},
     ProgramsCase{"BuiltinsAreNotPrograms", {"bash", "-c", "umask 077; ulimit -n 4096; trap '' HUP; exec app"}, {"app"}},
     ProgramsCase{"RedirectingExec", {"sh", "-c", "exec > \"$HOME/log\" 2>&1; exec 3<&0; 2>/dev/null app --x"}, {"app"}},
-    ProgramsCase{"OnlyBuiltins", {"/bin/sh", "-c", "umask 022; alias x=y"}, {"/bin/sh"}},
-    ProgramsCase{"BrokenQuote", {"sh", "-c", "'unterminated"}, {}},
+    ProgramsCase{"OnlyBuiltins", {"/bin/sh", "-c", "umask 022; alias x=y"}, QStringList()},
+    ProgramsCase{"OnlyBuiltinHelpers", {"sh", "-c", "cd /tmp && echo ready; export A=1"}, QStringList()},
+    ProgramsCase{"EmptyCommand", {"sh", "-c", ""}, QStringList()},
+    // The launcher reads the first word as the program, with no shell rules.
+    ProgramsCase{"SettingFirstIsTheProgram", {"FOO=1", "prog"}, QStringList{"FOO=1"}},
+    ProgramsCase{"ShellWordFirstIsTheProgram", {"exec", "prog"}, QStringList{"exec"}},
+    ProgramsCase{"PastIonice", {"ionice", "-c3", "/opt/gone/app"}, QStringList{"/opt/gone/app"}},
+    ProgramsCase{"PastNiceAndIoniceWithValues", {"/usr/bin/nice", "-n", "19", "ionice", "-c", "3", "-n7", "-t", "app", "-n", "1"},
+                 QStringList{"app"}},
+    ProgramsCase{"PastNiceOldForm", {"nice", "-10", "app"}, QStringList{"app"}},
+    ProgramsCase{"PastEnvOptions", {"env", "-i", "--chdir=/tmp", "-C", "/", "--unset", "Y", "--", "-", "A=1", "app"},
+                 QStringList{"app"}},
+    ProgramsCase{"PastEnvSplitString", {"env", "-S", "nice -n 5 'my app' --tray"}, QStringList{"my app"}},
+    ProgramsCase{"PastNohupAndSetsid", {"setsid", "-f", "nohup", "app"}, QStringList{"app"}},
+    ProgramsCase{"WrapperAlone", {"env", "A=1"}, QStringList{"env"}},
+    ProgramsCase{"ShellPastWrappers", {"nice", "sh", "-c", "A=1 exec ionice -c 3 -n 7 nice -n 19 tool --x"},
+                 QStringList{"tool"}},
+    ProgramsCase{"ShellScriptPastWrappers", {"ionice", "-c3", "bash", "start.sh"}, QStringList{"start.sh"}},
+    ProgramsCase{"BrokenQuote", {"sh", "-c", "'unterminated"}, {}, false},
     ProgramsCase{"BareShell", {"bash"}, {"bash"}},
-    ProgramsCase{"Nothing", {}, {}}),
+    ProgramsCase{"Nothing", {}, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartupItems, SortsByNameIgnoringCaseAndKeepsEqualNamesInOrder)
@@ -330,10 +350,12 @@ TEST(StartupItems, APlainNameIsJudgedOnlyInTheGivenFolders)
 struct DesktopReadCase {
     const char* name;
     const char* lines;                  // the entry's lines after Type
-    std::optional<const char*> program; // the item's program; nothing: the entry starts nothing
+    std::optional<const char*> program; // the item's program; nothing: it names none
     bool missing = false;
     bool conditionUnmet = false;
     std::optional<bool> running = false;
+    bool broken = false;                // the entry starts nothing
+    const char* desktop = "GNOME";
 };
 
 class EntriesReadAsTheSessionReadsThem : public StartupFolders,
@@ -346,6 +368,9 @@ protected:
         m_dir.writeText("home/bin/notes.txt", "not a program");
         m_dir.writeText("home/start.sh", "#!/bin/sh\n");
         m_dir.writeText("home/.config/gnome-initial-setup-done", "yes");
+        m_dir.writeText("home/.config/traydrc", "Top=false\n# Show=true\n[General]\nShowAtLogin=false\nSize=5\n"
+                                               "[Other]\n ShowAtLogin = On \n[Locked]\nShowAtLogin[$i]=false\n"
+                                               "ShowAtLogin[de]=true\n");
         tool("usr/bin/gsettings",
              "case \"$1 $2 $3\" in\n"
              "'get org.gnome.desktop.a11y.applications screen-keyboard-enabled') echo true ;;\n"
@@ -376,14 +401,13 @@ protected:
 TEST_P(EntriesReadAsTheSessionReadsThem, ProgramMissingAndConditionAsTheSessionSees)
 {
     const DesktopReadCase& c = GetParam();
+    m_sources.currentDesktops = {QString::fromLatin1(c.desktop)};
     user("item.desktop", entry("Name=Item\n" + here(c.lines)));
     const std::vector<StartupItem> items = StartupItems::scan(m_sources);
     ASSERT_EQ(items.size(), 1u);
     const StartupItem& item = items.front();
-    EXPECT_EQ(item.isBroken, !c.program);
-    if (c.program) {
-        EXPECT_EQ(item.programPath, QString::fromStdString(here(*c.program)));
-    }
+    EXPECT_EQ(item.isBroken, c.broken);
+    EXPECT_EQ(item.programPath, c.program ? std::optional(QString::fromStdString(here(*c.program))) : std::nullopt);
     EXPECT_EQ(item.isProgramMissing, c.missing);
     EXPECT_EQ(item.isConditionUnmet, c.conditionUnmet);
     EXPECT_EQ(item.isRunning, c.running);
@@ -395,11 +419,19 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, EntriesReadAsTheSessionReadsThem, ::testi
     DesktopReadCase{"SingleQuotedCommand", "Exec=sh -c 'sleep 10 && exec @/usr/bin/id'\n", "@/usr/bin/id"},
     DesktopReadCase{"SingleQuotedCommandGone", "Exec=sh -c 'sleep 10 && exec @/usr/bin/gone'\n", "@/usr/bin/gone", true},
     DesktopReadCase{"QuoteInsideQuotes", "Exec=sh -c \"exec '@/usr/bin/id' --name \\\\\"x y\\\\\"\"\n", "@/usr/bin/id"},
-    DesktopReadCase{"BrokenQuote", "Exec=sh -c 'exec id\n", std::nullopt, false, false, std::nullopt},
+    DesktopReadCase{"BrokenQuote", "Exec=sh -c 'exec id\n", std::nullopt, false, false, std::nullopt, true},
+    DesktopReadCase{"NoExec", "Comment=nothing to run\n", std::nullopt, false, false, std::nullopt, true},
     DesktopReadCase{"BuiltinsFirst",
                     "Exec=sh -c \"umask 077; ulimit -c 0; trap '' HUP; alias ll=ls; eval true; "
                     "exec >/dev/null 2>&1; exec id\"\n", "id"},
-    DesktopReadCase{"BuiltinsOnly", "Exec=sh -c 'umask 022'\n", "sh"},
+    // The shell's own commands alone: no program, so never running and never missing.
+    DesktopReadCase{"BuiltinsOnly", "Exec=sh -c 'umask 022'\n", std::nullopt, false, false, std::nullopt},
+    // GLib takes the first word for the program: a setting there is a program that is nowhere.
+    DesktopReadCase{"SettingFirst", "Exec=FOO=1 id\n", "FOO=1", true},
+    DesktopReadCase{"SettingThroughEnv", "Exec=env FOO=1 id\n", "id"},
+    DesktopReadCase{"IoniceOverAGoneProgram", "Exec=ionice -c3 @/opt/gone/app --tray\n", "@/opt/gone/app", true},
+    DesktopReadCase{"NiceOverAGoneProgram", "Exec=nice -n 19 ghost-tray\n", "ghost-tray", true},
+    DesktopReadCase{"EnvNiceIoniceOverAProgram", "Exec=env -u X LANG=C nice -n 5 ionice -c 2 -n 7 id --x\n", "id"},
     DesktopReadCase{"ProgramInHomeBin", "Exec=tray-helper --quiet\n", "tray-helper"},
     DesktopReadCase{"ProgramNowhere", "Exec=ghost-tray\n", "ghost-tray", true},
     DesktopReadCase{"ScriptFromTheHome", "Exec=bash start.sh\n", "start.sh"},
@@ -418,20 +450,52 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, EntriesReadAsTheSessionReadsThem, ::testi
     DesktopReadCase{"UnlessFileExists", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n", "id", false, true},
     DesktopReadCase{"IfFileExists", "Exec=id\nAutostartCondition=if-exists gnome-initial-setup-done\n", "id"},
     DesktopReadCase{"IfFileGone", "Exec=id\nAutostartCondition=if-exists @/home/.config/gone\n", "id", false, true},
+    // The session joins the file to the config home whatever its form.
+    DesktopReadCase{"UnlessAbsoluteBelowTheConfigHome", "Exec=id\nAutostartCondition=unless-exists /gnome-initial-setup-done\n",
+                    "id", false, true},
+    DesktopReadCase{"IfAbsoluteOutsideTheConfigHome", "Exec=id\nAutostartCondition=if-exists @/home/start.sh\n", "id", false,
+                    true},
+    DesktopReadCase{"IfBelowAFolderOfTheConfigHome", "Exec=id\nAutostartCondition=if-exists autostart/item.desktop\n", "id"},
+    DesktopReadCase{"CinnamonReadsTheCondition", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n",
+                    "id", false, true, false, false, "X-Cinnamon"},
+    DesktopReadCase{"KdeIgnoresTheGnomeCondition", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n",
+                    "id", false, false, false, false, "KDE"},
+    DesktopReadCase{"GnomeIgnoresTheKdeCondition", "Exec=id\nX-KDE-autostart-condition=traydrc:General:ShowAtLogin:true\n",
+                    "id"},
+    // KDE: the key of that group of that file of the config home, else the default.
+    DesktopReadCase{"KdeKeyFalse", "Exec=id\nX-KDE-autostart-condition=traydrc:General:ShowAtLogin:true\n", "id", false,
+                    true, false, false, "KDE"},
+    DesktopReadCase{"KdeKeyTrue", "Exec=id\nX-KDE-autostart-condition=traydrc:Other:ShowAtLogin:false\n", "id", false,
+                    false, false, false, "KDE"},
+    DesktopReadCase{"KdeKeyWithFlags", "Exec=id\nX-KDE-autostart-condition=traydrc:Locked:ShowAtLogin:true\n", "id",
+                    false, true, false, false, "KDE"},
+    DesktopReadCase{"KdeKeyAboveTheGroups", "Exec=id\nX-KDE-autostart-condition=traydrc::Top:true\n", "id", false, true,
+                    false, false, "KDE"},
+    DesktopReadCase{"KdeNoBooleanTakesTheDefault", "Exec=id\nX-KDE-autostart-condition=traydrc:General:Size:false\n",
+                    "id", false, true, false, false, "KDE"},
+    DesktopReadCase{"KdeKeyAbsentDefaultFalse", "Exec=id\nX-KDE-autostart-condition=traydrc:General:Gone:false\n", "id",
+                    false, true, false, false, "KDE"},
+    DesktopReadCase{"KdeFileAbsentDefaultTrue", "Exec=id\nX-KDE-autostart-condition=gonerc:General:Show:true\n", "id",
+                    false, false, false, false, "KDE"},
+    DesktopReadCase{"KdeMalformedPutsNone", "Exec=id\nX-KDE-autostart-condition=traydrc:General\n", "id", false, false,
+                    false, false, "KDE"},
     DesktopReadCase{"SessionNameUntold", "Exec=id\nAutostartCondition=GNOME3 if-session gnome\n", "id"},
     DesktopReadCase{"UnknownCondition", "Exec=id\nAutostartCondition=GNOME3 if-session-setting x\n", "id", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The condition is GNOME's: other desktops start the entry whatever it says, and run no tool for it.
-TEST_F(StartupFolders, OnlyGnomeReadsTheStartCondition)
+// The condition is GNOME's and Cinnamon's: other desktops start the entry whatever it says, and
+// run no tool for it.
+TEST_F(StartupFolders, OnlyGnomeAndCinnamonReadTheStartCondition)
 {
     tool("usr/bin/gsettings", "touch \"$0.ran\"; echo false");
     user("item.desktop", entry("Name=Item\nExec=id\nAutostartCondition=GSettings org.example.tray show-at-login\n"));
-    for (const char* desktop : {"KDE", "XFCE", "ubuntu:GNOME"}) {
+    for (const char* desktop : {"KDE", "XFCE", "ubuntu:GNOME", "X-Cinnamon"}) {
+        fs::remove(m_dir / "tools/usr/bin/gsettings.ran");
         m_sources.currentDesktops = QString::fromLatin1(desktop).split(QLatin1Char(':'));
         const std::vector<StartupItem> items = StartupItems::scan(m_sources);
         ASSERT_EQ(items.size(), 1u);
-        const bool gnome = QString::fromLatin1(desktop).contains(QLatin1String("GNOME"));
+        const bool gnome = QString::fromLatin1(desktop).contains(QLatin1String("GNOME"))
+            || QString::fromLatin1(desktop).contains(QLatin1String("Cinnamon"));
         EXPECT_EQ(items.front().isConditionUnmet, gnome) << desktop;
         EXPECT_EQ(fs::exists(m_dir / "tools/usr/bin/gsettings.ran"), gnome) << desktop;
     }

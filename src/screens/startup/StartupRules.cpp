@@ -95,10 +95,9 @@ RowLook rowLook(const StartupItem& item, const std::optional<StartupToggleError>
     RowLook look;
     look.symbol = scopeIcon(item.scope);
     const bool switchable = !refusal;
-    // An entry whose program is not there, or whose condition does not hold, does not start,
-    // whatever its switch says.
-    const bool starts = item.isEnabled && !item.isProgramMissing && !item.isConditionUnmet;
-    look.tile = !switchable ? Tile::locked : starts ? Tile::enabled : Tile::disabled;
+    // The tile follows the switch alone; a missing program or an unmet condition is the tag's
+    // to say.
+    look.tile = !switchable ? Tile::locked : item.isEnabled ? Tile::enabled : Tile::disabled;
     look.switchOn = item.isEnabled;
     look.switchEnabled = switchable && !busy;
     look.switchInert = switchable && busy;

@@ -18,9 +18,9 @@ namespace StartupRules {
 // The symbol of every row of a scope.
 QString scopeIcon(StartupItem::Scope scope);
 
-// The icon tile of a row: a switchable item on the green gradient while it starts (enabled, its
-// program there) and on the grey pair while not; an item that may not be switched on a plain
-// grey wash.
+// The icon tile of a row: a switchable item on the green gradient while it is enabled, even with
+// a "Program missing" or "Condition not met" tag, and on the grey pair while not; an item that
+// may not be switched on a plain grey wash.
 enum class Tile { enabled, disabled, locked };
 
 struct Tag {

@@ -106,9 +106,9 @@ TEST(StartupRules, AnEntryThatDoesNotStartSaysWhyAndStaysSwitchable)
         EXPECT_EQ(look.tags[0].key, QLatin1String(c.tag));
         EXPECT_EQ(look.tags[0].tone, c.tone) << c.tag;
         EXPECT_TRUE(look.switchEnabled) << c.tag;
-        // Switched on, yet not started: the switch says on, the tile says it does not start.
+        // Switched on, yet not started: the switch and the tile say on, the tag alone warns.
         EXPECT_TRUE(look.switchOn) << c.tag;
-        EXPECT_EQ(look.tile, R::Tile::disabled) << c.tag;
+        EXPECT_EQ(look.tile, R::Tile::enabled) << c.tag;
     }
 }
 
