@@ -98,6 +98,14 @@ void MainWindow::showDestination(bool rebuild)
     if (!rebuild && m_screen && destination == m_shown)
         return;
 
+    // The keyboard in the screen that goes (or on its header actions) rests on the screen that
+    // comes, where Tab goes on to its first stop, rather than passing along the window's chain
+    // to whatever stop follows.
+    QWidget* focused = focusWidget();
+    const bool keyboardInScreen =
+        focused && ((m_screen && m_screen->isAncestorOf(focused)) || m_header->isAncestorOf(focused));
+    if (keyboardInScreen)
+        m_detail->setFocus(Qt::OtherFocusReason);
     if (QWidget* old = m_screen) {
         // Deferred: the old screen may be the one whose button asked for this navigation.
         m_detailLayout->removeWidget(old);
@@ -113,6 +121,8 @@ void MainWindow::showDestination(bool rebuild)
     m_screen->show();
     auto* withActions = dynamic_cast<HeaderActions*>(m_screen.data());
     m_header->setActions(withActions ? withActions->headerActions() : nullptr, m_screen);
+    if (keyboardInScreen)
+        m_screen->setFocus(Qt::OtherFocusReason);
     emit screenChanged(destination);
 }
 

@@ -121,6 +121,8 @@ SettingsView::SettingsView(SettingsStore& settings, PermissionManager& permissio
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page scrolls to the focused control and takes no stop of its own.
+    scroller->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroller);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("settingsBody"));

@@ -234,6 +234,9 @@ Sidebar::Sidebar(AppServices& services, NavigationModel& navigation, QWidget* pa
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The bar shows only while the list does not fit, which at the window's least height it does.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The rows are the stops; the list around them takes none, where a key would reach a row
+    // unseen.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* list = new QWidget(scroll);
     auto* rows = new QVBoxLayout(list);
     m_listLayout = rows;
@@ -255,6 +258,9 @@ Sidebar::Sidebar(AppServices& services, NavigationModel& navigation, QWidget* pa
     scroll->setWidget(list);
     // After setWidget, which turns the fill on: the rows lie on the sidebar's own colour.
     list->setAutoFillBackground(false);
+    // The window opens with the keyboard here, on no control, where no key acts and no ring is
+    // drawn; the first Tab goes on to the first row.
+    list->setFocus(Qt::OtherFocusReason);
     column->addWidget(scroll, 1);
 
     auto* footer = new SidebarFooter(this);

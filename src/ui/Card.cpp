@@ -1,6 +1,7 @@
 #include "ui/Card.h"
 
 #include "ui/Appearance.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
@@ -159,4 +160,9 @@ void Card::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(rounded(bounds.adjusted(inset, inset, -inset, -inset), kCornerRadius - inset));
     }
+
+    // A card pressed as one control (a live card opening its detail) shows the keyboard on it;
+    // one that only holds the focus for a moment while a control inside it works does not.
+    if (hasFocus() && (focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+        KeyboardAccess::paintFocusRing(p, bounds, kCornerRadius, scheme);
 }

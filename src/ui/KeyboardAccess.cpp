@@ -74,9 +74,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) final { return watched == &m_button && buttonEvent(event); }
+    bool eventFilter(QObject* watched, QEvent* event) final
+    {
+        return watched == &m_button ? buttonEvent(event) : otherEvent(*watched, *event);
+    }
     // True when the event was used up.
     virtual bool buttonEvent(QEvent* event) = 0;
+    // An event of another object the watch listens to.
+    virtual bool otherEvent(QObject&, QEvent&) { return false; }
 
     QAbstractButton& m_button;
 };
@@ -164,14 +169,14 @@ protected:
         switch (event->type()) {
         case QEvent::FocusIn:
             m_holds = true;
-            m_waiting = nullptr;
+            setWaiting(nullptr);
             break;
         case QEvent::FocusOut: {
             // The window going to the back (a sheet opening over it) keeps the focus where it is;
-            // so does the button's own disabling, which EnabledChange answers. Any other move is
-            // the person's.
+            // so does the button's own disabling or hiding, which EnabledChange and Hide answer.
+            // Any other move is the person's.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (m_button.isEnabled() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (canBePressed() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 m_holds = false;
             break;
         }
@@ -181,35 +186,74 @@ protected:
             else
                 giveBack();
             break;
+        case QEvent::Hide:
+            // Met before the window passes the focus on along its chain: every control it passed
+            // through would take the focus as its own, and the last one would act on the next key.
+            if (!event->spontaneous() && m_button.window()->focusWidget() == &m_button)
+                hold();
+            break;
+        case QEvent::Show:
+            if (!event->spontaneous())
+                giveBack();
+            break;
         default:
             break;
         }
         return false;
     }
 
+    bool otherEvent(QObject& watched, QEvent& event) override
+    {
+        // The container the focus waits on is hidden in its turn (the pane around the button): the
+        // wait moves out to the next container that is still shown, in the same way.
+        if (&watched == m_waiting && event.type() == QEvent::Hide && !event.spontaneous()
+            && m_button.window()->focusWidget() == m_waiting)
+            waitOutside(*m_waiting);
+        return false;
+    }
+
 private:
-    // The button was disabled: the window has already moved its focus on (to the next control,
-    // even while a sheet is in front); it goes to the container instead.
+    bool canBePressed() const { return m_button.isEnabled() && m_button.isVisible(); }
+
+    // The button was disabled or hidden while it was its window's focus. Disabling has already
+    // moved the window's focus on (to the next control, even while a sheet is in front); hiding
+    // is met before it does.
     void hold()
     {
-        QWidget* window = m_button.window();
-        if (!std::exchange(m_holds, false) || window->focusWidget() == &m_button)
-            return;
-        QWidget* holder = m_button.parentWidget();
-        while (holder && !holder->isEnabled())
-            holder = holder->parentWidget();
+        if (std::exchange(m_holds, false))
+            waitOutside(m_button);
+    }
+
+    // The focus waits on the nearest container of `widget` that is shown and enabled, where keys
+    // do nothing; never outside its window (a sheet closing keeps its focus to itself).
+    void waitOutside(QWidget& widget)
+    {
+        const auto within = [](const QWidget* inner) { return inner->isWindow() ? nullptr : inner->parentWidget(); };
+        QWidget* holder = within(&widget);
+        while (holder && (!holder->isEnabled() || !holder->isVisible()))
+            holder = within(holder);
         if (!holder)
             return;
         holder->setFocus(Qt::OtherFocusReason);
-        if (window->focusWidget() == holder)
-            m_waiting = holder;
+        setWaiting(m_button.window()->focusWidget() == holder ? holder : nullptr);
+    }
+
+    void setWaiting(QWidget* holder)
+    {
+        if (m_waiting == holder)
+            return;
+        if (m_waiting)
+            m_waiting->removeEventFilter(this);
+        m_waiting = holder;
+        if (holder)
+            holder->installEventFilter(this);
     }
 
     void giveBack()
     {
-        QWidget* holder = std::exchange(m_waiting, nullptr);
-        if (!holder || m_button.window()->focusWidget() != holder || !m_button.isVisible())
+        if (!m_waiting || m_button.window()->focusWidget() != m_waiting || !canBePressed())
             return;
+        setWaiting(nullptr);
         // With a sheet in front, the window takes it as its focus for when the sheet closes.
         m_button.setFocus(Qt::OtherFocusReason);
         m_holds = m_button.window()->focusWidget() == &m_button;

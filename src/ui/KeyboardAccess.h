@@ -45,12 +45,13 @@ bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()
 // Return handling decides, and the button is left alone.
 void activateOnReturn(QAbstractButton& button);
 
-// Keeps the keyboard on `button` through its own work. When the button is disabled while it
-// holds the focus (it starts something and waits for it), the window would hand the focus to the
-// next control, where the next key acts: a button that removes, drops or leaves. The focus waits
-// on the button's container instead, where keys do nothing, and comes back to the button once it
-// can be pressed again, unless the person moved it meanwhile. A sheet the button opened gives the
-// keyboard back to the same place when it closes.
+// Keeps the keyboard on `button` through its own work. When the button is disabled or hidden
+// while it holds the focus (it starts something and waits for it, or gives way to what shows its
+// progress), the window would hand the focus along to the next control, where the next key acts:
+// a button that removes, drops or leaves. The focus waits on the nearest container that is shown
+// and enabled instead, where keys do nothing, moving out when that container is hidden in turn,
+// and comes back to the button once it can be pressed again, unless the person moved it
+// meanwhile. A sheet the button opened gives the keyboard back to the same place when it closes.
 void keepFocusThroughWork(QAbstractButton& button);
 
 // Up and Down (and Home and End) on `row` move the focus to the previous or next row of its

@@ -2,6 +2,7 @@
 
 #include "ui/CheckBox.h"
 #include "ui/FixedWidthText.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
 #include <QAbstractSpinBox>
@@ -219,10 +220,13 @@ void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     case PE_PanelButtonTool: {
         const bool down = option->state & (State_Sunken | State_On);
         if (option->state & State_AutoRaise) {
-            // Borderless until touched, like the kit's symbol buttons.
-            if (!down && !hovered(*option))
-                return;
-            drawBox(*painter, option->rect, 6, Theme::accent().resolve(scheme, down ? 0.18 : 0.1), Qt::transparent, 1);
+            // Borderless until touched, like the kit's symbol buttons, with the ring where the
+            // keyboard is.
+            if (down || hovered(*option))
+                drawBox(*painter, option->rect, 6, Theme::accent().resolve(scheme, down ? 0.18 : 0.1), Qt::transparent,
+                        1);
+            if (focused(*option))
+                KeyboardAccess::paintFocusRing(*painter, QRectF(option->rect), 6, scheme);
             return;
         }
         const Outline outline = outlineOf(*option, scheme);

@@ -437,8 +437,12 @@ QRect ProcessTable::terminateRect(int row) const
 
 QRectF ProcessTable::focusRingRect() const
 {
-    if (!hasFocus() || !currentIndex().isValid())
+    if (!hasFocus())
         return {};
+    // No row is the keyboard's yet (none listed, or none chosen since Tab came in): the ring goes
+    // round the whole table.
+    if (!currentIndex().isValid())
+        return QRectF(viewport()->rect()).adjusted(1, 1, -1, -1);
     const int row = currentIndex().row();
     if (currentRowOffersTerminate())
         return QRectF(terminateRect(row)).adjusted(-2, -2, 2, 2);

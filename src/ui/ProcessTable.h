@@ -44,7 +44,9 @@ public:
     int leastWidth(int column) const;
     // Where the terminate button of `row` lies, in viewport coordinates.
     QRect terminateRect(int row) const;
-    // Where the focus ring of the current row is drawn, in viewport coordinates; empty without one.
+    // Where the focus ring is drawn, in viewport coordinates: round the current row (its button,
+    // where it offers one), or round the whole table while no row is current; empty without the
+    // focus.
     QRectF focusRingRect() const;
 
 protected:

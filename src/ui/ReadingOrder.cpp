@@ -93,9 +93,19 @@ QWidget* next(QWidget* root, QWidget* from, bool forward)
     qsizetype at = -1;
     for (QWidget* widget = from; widget && at < 0 && widget != root; widget = widget->parentWidget())
         at = order.indexOf(widget);
+    const qsizetype count = order.size();
+    if (at < 0 && from && from != root) {
+        // A container holding the focus while a control inside it works: Tab goes on from where
+        // its stops begin, Shift+Tab from just before them.
+        const auto first =
+            std::find_if(order.begin(), order.end(), [from](QWidget* stop) { return from->isAncestorOf(stop); });
+        if (first == order.end())
+            return nullptr;
+        at = first - order.begin();
+        return forward ? order[at] : order[(at + count - 1) % count];
+    }
     if (at < 0)
         return nullptr;
-    const qsizetype count = order.size();
     return order[(at + (forward ? 1 : count - 1)) % count];
 }
 

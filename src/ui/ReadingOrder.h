@@ -16,7 +16,8 @@ namespace ReadingOrder {
 QList<QWidget*> stops(QWidget* root);
 
 // The stop after (`forward`) or before `from` in `root`, wrapping at either end; `from` may also
-// lie inside a stop. Null when `root` has no stop or `from` belongs to none of them.
+// lie inside a stop, or be a container around stops, which Tab enters at its first. Null when
+// `root` has no stop or `from` neither belongs to one nor holds one.
 QWidget* next(QWidget* root, QWidget* from, bool forward);
 
 // Gives `to` the focus for Tab (or Shift+Tab) and scrolls every area it lies in so it is seen.

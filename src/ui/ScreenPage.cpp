@@ -16,6 +16,9 @@ QVBoxLayout* screenPage(QWidget* screen)
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page scrolls to whichever control has the keyboard; it is no stop of its own, which
+    // would hold the keyboard where nothing shows it.
+    scroller->setFocusPolicy(Qt::NoFocus);
     // The window's backdrop shows through.
     scroller->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroller);

@@ -44,6 +44,8 @@ StorageCategoryCard::StorageCategoryCard(Fields fields, QWidget* parent)
     m_review->setMinimumSize(std::max(64, m_review->sizeHint().width()), 30);
     m_review->setAutoDefault(false);
     KeyboardAccess::activateOnReturn(*m_review);
+    // The card is disabled while its clean runs: the keyboard waits beside it, not on the next card.
+    KeyboardAccess::keepFocusThroughWork(*m_review);
     connect(m_review, &QPushButton::clicked, this, [this] {
         if (m_fields.onReview)
             m_fields.onReview();

@@ -24,6 +24,7 @@
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/LanguageFonts.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScreenHeader.h"
 
 #include "ShellTestSupport.h"
@@ -378,6 +379,31 @@ TEST_F(MainWindowTest, ClickingARowNavigatesAndRebuildsOnlyOnAChange)
     navigation.setSelection(NavItem::battery);
     settle();
     EXPECT_TRUE(temperature.isNull());
+}
+
+// A row clicked while the keyboard is in the shown screen: the keyboard rests on the screen that
+// comes, on no stop, and is not passed along the window to a sidebar row, where Space would
+// leave again; Tab goes on from there into the new screen.
+TEST_F(MainWindowTest, TheKeyboardInTheScreenLeftRestsOnTheScreenThatComes)
+{
+    MainWindow& w = window();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QWidget* inDashboard = nullptr;
+    for (QWidget* stop : ReadingOrder::stops(&w))
+        if (!inDashboard && w.screen()->isAncestorOf(stop))
+            inDashboard = stop;
+    ASSERT_NE(inDashboard, nullptr);
+    inDashboard->setFocus(Qt::TabFocusReason);
+
+    w.sidebar()->row(NavItem::settings)->click();
+    settle();
+    ASSERT_EQ(w.shownDestination(), NavItem::settings);
+    EXPECT_EQ(QApplication::focusWidget(), w.screen());
+    QTest::keyClick(w.screen(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(w.screen()->isAncestorOf(QApplication::focusWidget()));
 }
 
 // A screen whose view model waits for a slow scan, as the cleaning screens will.

@@ -121,6 +121,35 @@ TEST_F(PreferencesFixture, AddingAndMovingGoThroughTheStore)
     EXPECT_EQ(fakes.settings().menuBarMetrics(), (QList<M>{M::memory, M::networkUp, M::temperature}));
 }
 
+// A metric's button pressed by the keyboard leaves the keyboard where the next Space drops
+// nothing: after Remove on Add metric, never on the next row's Remove; after a move on the same
+// button of the metric it moved.
+TEST_F(PreferencesFixture, TheKeyboardStaysWhereTheNextKeyDropsNoMetric)
+{
+    struct Case {
+        const char* press;
+        QList<M> after;
+        const char* focused;
+    };
+    for (const Case& c : {Case{"remove-cpu", {M::memory, M::temperature}, "addMetric"},
+                          Case{"remove-memory", {M::cpu, M::temperature}, "addMetric"},
+                          Case{"moveDown-cpu", {M::memory, M::cpu, M::temperature}, "moveDown-cpu"}}) {
+        fakes.settings().setMenuBarMetrics({M::cpu, M::memory, M::temperature});
+        make();
+        prefs->show();
+        prefs->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(prefs.get()));
+        auto* button = child<QAbstractButton>(QString::fromLatin1(c.press));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        settle();
+        EXPECT_EQ(fakes.settings().menuBarMetrics(), c.after) << c.press;
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << c.press;
+        EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.focused)) << c.press;
+    }
+}
+
 TEST_F(PreferencesFixture, PreviewFollowsTheFormats)
 {
     make();

@@ -7,9 +7,11 @@
 #include "screens/dashboard/DashboardView.h"
 #include "ui/LanguageFonts.h"
 #include "ui/PrimaryGradientButton.h"
+#include "ui/ReadingOrder.h"
 #include "ui/ScreenHeader.h"
 
 #include "ShellTestSupport.h"
+#include "support/FocusRings.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -105,6 +107,11 @@ std::vector<QWidget*> walk(MainWindow& window, QWidget* start, bool forward)
     return visited;
 }
 
+std::string named(const QWidget* widget)
+{
+    return widget ? support::stopName(*widget) : std::string();
+}
+
 struct Direction {
     const char* name;
     AppLanguage language;
@@ -144,10 +151,7 @@ TEST_P(TabOrder, EveryScreenIsWalkedAsItReads)
         settle();
         QTest::qWait(50);
         const std::string where = rawValue(item).toStdString() + " " + d.name;
-        // The sidebar's first stop: its list, where the list takes the focus itself.
-        QWidget* start = window.sidebar()->findChild<QScrollArea*>();
-        if (!start || (start->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
-            start = window.sidebar()->row(NavItem::dashboard);
+        QWidget* start = window.sidebar()->row(NavItem::dashboard);
         const std::vector<QWidget*> forward = walk(window, start, true);
 
         std::vector<QWidget*> expected = reachable(window);
@@ -160,9 +164,6 @@ TEST_P(TabOrder, EveryScreenIsWalkedAsItReads)
         QWidget* lastStop = nullptr;
         for (QWidget* stop : forward) {
             const Place place = placeOf(window, stop);
-            const auto named = [](QWidget* w) {
-                return w ? (w->metaObject()->className() + (" " + w->accessibleName())).toStdString() : std::string();
-            };
             EXPECT_TRUE(place.region > last.region || (place.region == last.region && place.band >= last.band))
                 << where << ": " << named(stop) << " (" << place.region << ", " << place.band << ") after "
                 << named(lastStop) << " (" << last.region << ", " << last.band << ")";
@@ -181,6 +182,61 @@ TEST_P(TabOrder, EveryScreenIsWalkedAsItReads)
         std::reverse(backward.begin() + 1, backward.end());
         EXPECT_EQ(backward, forward) << where;
     }
+}
+
+// Every stop shows that the keyboard is on it: the window drawn with the focus there differs,
+// around the stop, from the window drawn with no focus at all. A control that draws no ring, and
+// a container or scroll area that takes a stop of its own, fail here.
+TEST_P(TabOrder, EveryStopShowsThatItHasTheFocus)
+{
+    const Direction& d = GetParam();
+    LanguageFonts::apply(d.lang);
+    localization.setLanguage(d.language);
+    MainWindow window(ScreenContext{*fake.services, navigation, localization, false});
+    window.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (NavItem item : allNavItems()) {
+        navigation.setSelection(item);
+        settle();
+        QTest::qWait(50);
+        const std::string where = rawValue(item).toStdString() + " " + d.name;
+        const std::vector<QWidget*> stops = walk(window, window.sidebar()->row(NavItem::dashboard), true);
+        EXPECT_EQ(support::stopsShowingNoFocus(window, QList<QWidget*>(stops.begin(), stops.end())),
+                  std::vector<std::string>{})
+            << where;
+    }
+}
+
+// The keyboard waiting on a container while a control inside it works goes on from there: Tab
+// to the container's first stop, Shift+Tab to the stop just before it.
+TEST_P(TabOrder, FromAWaitingContainerTabGoesOnWhereItsStopsBegin)
+{
+    const Direction& d = GetParam();
+    LanguageFonts::apply(d.lang);
+    localization.setLanguage(d.language);
+    MainWindow window(ScreenContext{*fake.services, navigation, localization, false});
+    window.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    navigation.setSelection(NavItem::dashboard);
+    settle();
+
+    QWidget* screen = window.screen();
+    const QList<QWidget*> order = ReadingOrder::stops(&window);
+    const auto first =
+        std::find_if(order.begin(), order.end(), [&](QWidget* stop) { return screen->isAncestorOf(stop); });
+    ASSERT_NE(first, order.end());
+    ASSERT_NE(first, order.begin());
+    screen->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(screen, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), *first) << named(window.focusWidget());
+    screen->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(screen, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(window.focusWidget(), *(first - 1)) << named(window.focusWidget());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, TabOrder,

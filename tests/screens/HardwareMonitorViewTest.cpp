@@ -1,5 +1,6 @@
 #include "HardwareTestSupport.h"
 #include "MonitorTestSupport.h"
+#include "support/FocusRings.h"
 
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
@@ -15,9 +16,11 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
+#include <QChartView>
 #include <QCoreApplication>
 #include <QLineSeries>
 #include <QScopeGuard>
+#include <QTest>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -286,6 +289,28 @@ TEST_F(HardwareScreen, AfterResumingTheFirstNetworkPointsAreZero)
     EXPECT_EQ(model.history().back().id, T0.addMSecs(60'000));
     view->hide();
     EXPECT_FALSE(view->isLoopRunning());
+}
+
+// Once the charts draw, every stop of the network screen shows the keyboard on it, the two
+// charts too.
+TEST_F(HardwareScreen, TheNetworkChartsShowTheFocus)
+{
+    fake.network = {rates(2'500'000, 500'000), rates(3'000'000, 700'000)};
+    auto view = screen(DashboardMetric::network, false);
+    view->resize(900, 900);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->viewModel()->refresh(DashboardMetric::network);
+    fake.now = T0.addMSecs(2500);
+    view->viewModel()->refresh(DashboardMetric::network);
+    QCoreApplication::processEvents();
+    const QList<QWidget*> stops = ReadingOrder::stops(view.get());
+    for (TelemetryCard* card : view->telemetryCards()) {
+        ASSERT_FALSE(card->chart()->isWaiting());
+        EXPECT_TRUE(stops.contains(card->chart()->chartView()));
+    }
+    EXPECT_EQ(support::stopsShowingNoFocus(*view, stops), std::vector<std::string>{});
 }
 
 TEST_F(HardwareScreen, NonFiniteRatesShowDashesAndInterfacesListInOrder)

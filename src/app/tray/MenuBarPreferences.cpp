@@ -11,6 +11,7 @@
 #include "common/WorkPools.h"
 #include "services/TemperatureService.h"
 #include "ui/DisclosureButton.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/SectionTitle.h"
 #include "ui/Symbols.h"
 #include "ui/SymbolView.h"
@@ -74,8 +75,12 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme scheme = schemeOf(*this);
         p.setOpacity(isEnabled() ? (isDown() ? 0.6 : 1.0) : 0.3);
-        Symbols::draw(p, QRectF(rect()), m_symbol, m_color.resolve(schemeOf(*this)), 18, layoutDirection());
+        Symbols::draw(p, QRectF(rect()), m_symbol, m_color.resolve(scheme), 18, layoutDirection());
+        p.setOpacity(1);
+        if (hasFocus())
+            KeyboardAccess::paintFocusRing(p, QRectF(rect()), 6, scheme);
     }
 
 private:
@@ -101,6 +106,36 @@ protected:
 private:
     ThemeColor m_color;
     qreal m_radius;
+};
+
+// The preview's box. The preview scrolls sideways by the arrow keys when it is wider than the
+// form, so it takes a stop; the box draws the ring while it has the keyboard.
+class TrayPreviewBox : public RoundedFill {
+public:
+    TrayPreviewBox(QWidget& preview, const ThemeColor& color, qreal radius)
+        : RoundedFill(color, radius), m_preview(preview)
+    {
+        preview.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_preview && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return false;
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        RoundedFill::paintEvent(event);
+        if (!m_preview.hasFocus())
+            return;
+        QPainter p(this);
+        KeyboardAccess::paintFocusRing(p, QRectF(rect()), 6, schemeOf(*this));
+    }
+
+private:
+    QWidget& m_preview;
 };
 
 // A check box that writes the setting on every click and follows the store's changes.
@@ -196,7 +231,7 @@ MenuBarPreferences::MenuBarPreferences(SettingsStore& settings, const TrayStatus
     scroller->setAutoFillBackground(false);
     scroller->viewport()->setAutoFillBackground(false);
     m_preview->setAutoFillBackground(false);
-    auto* previewFrame = new RoundedFill(Theme::background(), 6);
+    auto* previewFrame = new TrayPreviewBox(*scroller, Theme::background(), 6);
     m_previewBox = previewFrame;
     auto* frameLayout = new QVBoxLayout(previewFrame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
@@ -416,6 +451,20 @@ void MenuBarPreferences::rebuildSensorPicker()
 
 void MenuBarPreferences::rebuildMetricList()
 {
+    // A control of the list with the keyboard on it keeps it through the rebuild: the same button
+    // of the same metric when that can still be pressed (Move up stays with the metric it moved),
+    // else Add metric, which drops nothing; never whichever row's Remove comes next. Meanwhile
+    // the keyboard waits here, so that no other row takes it as the old ones go.
+    QString focused;
+    if (QWidget* widget = window()->focusWidget()) {
+        for (int i = 0; i < m_metricRows->count() && focused.isEmpty(); ++i) {
+            const QWidget* item = m_metricRows->itemAt(i)->widget();
+            if (item && (item == widget || item->isAncestorOf(widget)))
+                focused = widget->objectName();
+        }
+    }
+    if (!focused.isEmpty())
+        setFocus(Qt::OtherFocusReason);
     while (QLayoutItem* item = m_metricRows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -466,5 +515,10 @@ void MenuBarPreferences::rebuildMetricList()
     m_metricRows->addWidget(add, 0, Qt::AlignLeading);
     m_addMetric = add;
     refreshAddMenuIcons();
+    if (!focused.isEmpty()) {
+        auto* same = findChild<QWidget*>(focused);
+        if (QWidget* to = same && same->isEnabled() ? same : add; to->isEnabled())
+            to->setFocus(Qt::OtherFocusReason);
+    }
     m_count->setText(localizedFormat(QStringLiteral("menubar.metricCount"), {count, int(SettingsStore::kMaxMenuBarMetrics)}));
 }

@@ -3,6 +3,7 @@
 #include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "screens/monitors/TelemetryRow.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
@@ -26,6 +27,35 @@
 namespace {
 
 constexpr int kMarks = 3;
+
+// The chart's view takes a stop (a screen reader reads its name there) and draws the focus ring
+// over the plot while it has the keyboard.
+class RingedChartView : public QChartView {
+public:
+    using QChartView::QChartView;
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override
+    {
+        QChartView::drawForeground(painter, rect);
+        if (!hasFocus())
+            return;
+        painter->save();
+        painter->resetTransform();
+        KeyboardAccess::paintFocusRing(*painter, QRectF(viewport()->rect()), 8, schemeOf(*this));
+        painter->restore();
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QChartView::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QChartView::focusOutEvent(event);
+        viewport()->update();
+    }
+};
 
 // The smallest step of the 1, 2, 2.5, 5 series (times a power of ten) not below `at`.
 double roundStep(double at)
@@ -133,7 +163,7 @@ TelemetryChart::TelemetryChart(const QString& title, double divisor, QWidget* pa
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
     m_series->attachAxis(m_timeAxis);
     m_series->attachAxis(m_valueAxis);
-    m_view = new QChartView(m_chart);
+    m_view = new RingedChartView(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setStyleSheet(QStringLiteral("background: transparent"));

@@ -47,6 +47,26 @@ protected:
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
 
+// The group's chevron: borderless, with the kit's ring while it has the keyboard.
+class ChevronButton : public QPushButton {
+public:
+    ChevronButton()
+    {
+        setFlat(true);
+        setFixedSize(28, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        KeyboardAccess::paintFocusRing(p, QRectF(rect()), 7, schemeOf(*this));
+    }
+};
+
 } // namespace
 
 ThemeColor resolveTint(SmartTint tint)
@@ -282,9 +302,7 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
     header->addStretch(1);
     m_total = new ThemedLabel(QString(), Theme::monospaceFont(15, QFont::DemiBold), Theme::textPrimary());
     header->addWidget(m_total);
-    auto* expand = new QPushButton;
-    expand->setFlat(true);
-    expand->setFixedSize(28, 28);
+    auto* expand = new ChevronButton;
     expand->setAccessibleName(localized(shown.titleKey));
     KeyboardAccess::activateOnReturn(*expand);
     m_expand = expand;

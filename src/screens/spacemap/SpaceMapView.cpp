@@ -14,6 +14,7 @@
 #include "ui/FitLabel.h"
 #include "ui/GradientBar.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/LetterSpacing.h"
 #include "ui/RevealService.h"
 #include "ui/SoftCapsuleButton.h"
@@ -82,8 +83,7 @@ protected:
             capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
             p.fillPath(capsule, Theme::accent().resolve(scheme, 0.1));
         } else if (hasFocus()) {
-            p.setPen(QPen(Theme::accent().resolve(scheme), 1.5));
-            p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+            KeyboardAccess::paintFocusRing(p, QRectF(rect()), height() / 2.0, scheme);
         }
         const QColor color = m_current ? Theme::textPrimary().resolve(scheme) : Theme::accent().resolve(scheme);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -267,6 +267,8 @@ QWidget* SpaceMapView::buildFolderCard()
     m_crumbScroll->setWidgetResizable(true);
     m_crumbScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_crumbScroll->viewport()->setAutoFillBackground(false);
+    // The crumbs are the stops; the strip scrolls to the one with the keyboard.
+    m_crumbScroll->setFocusPolicy(Qt::NoFocus);
     m_crumbStrip = new QWidget;
     m_crumbLayout = new QHBoxLayout(m_crumbStrip);
     m_crumbLayout->setContentsMargins(0, 0, 0, 0);
@@ -344,6 +346,8 @@ QWidget* SpaceMapView::buildLargestPanel()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // The rows are the stops and the list scrolls to them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* list = new QWidget;
     m_rowLayout = new QVBoxLayout(list);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);

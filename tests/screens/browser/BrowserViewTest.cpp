@@ -7,7 +7,9 @@
 #include "common/Localized.h"
 #include "models/BrowserDataKind.h"
 #include "screens/common/CleaningPresenter.h"
+#include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
+#include "support/KeyStrokes.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/Card.h"
@@ -181,6 +183,48 @@ TEST_F(BrowserScreen, CancelForgetsTheRequestAndAConfirmedCleanReportsAboveTheCa
     EXPECT_LE(bannerBottom, view->cards()[0].second->mapTo(view.get(), QPoint(0, 0)).y());
     EXPECT_TRUE(view->selectionBar()->isHidden());
     EXPECT_TRUE(view->refreshButton()->isEnabled());
+}
+
+// A clean by the keyboard: Clean waits for the removal and then goes with the bar, and the
+// keyboard stays in the screen where no key acts, not on a row or anywhere the window hands it.
+TEST_F(BrowserScreen, AfterACleanByKeyboardTheKeyboardRestsInTheScreen)
+{
+    const char* cache = "/h/.cache/mozilla/firefox/p/cache2";
+    const char* cookies = "/h/.mozilla/firefox/p/cookies.sqlite";
+    answerLoad({dataOf(BrowserDataKind::cache, cache, 700'000, true),
+                dataOf(BrowserDataKind::cookies, cookies, 300'000, false)});
+    keyboard::showActive(*view);
+    ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
+    QTest::keyClick(view->cleanButton(), Qt::Key_Return);
+    support::settleKeys();
+    QPointer<ConfirmCleanSheet> sheet = view->presenter().confirmSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->confirmButton()));
+    QTest::keyClick(sheet->confirmButton(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    ASSERT_FALSE(sheet);
+    ASSERT_EQ(fake.engine.batches.size(), 1u);
+    fake.engine.finishAll();
+    settle();
+    answerLoad({dataOf(BrowserDataKind::cookies, cookies, 300'000, false)});
+    ASSERT_TRUE(view->selectionBar()->isHidden());
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.get());
+    EXPECT_NE(focused->focusPolicy() & Qt::TabFocus, Qt::TabFocus)
+        << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        support::settleKeys();
+        settle();
+    }
+    EXPECT_TRUE(model->selectedItems().empty()) << "a key ticked a row";
+    EXPECT_EQ(view->presenter().confirmSheet(), nullptr);
+    EXPECT_EQ(fake.engine.batches.size(), 1u);
 }
 
 } // namespace

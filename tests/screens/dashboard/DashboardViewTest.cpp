@@ -518,6 +518,41 @@ TEST_P(DashboardInLanguage, TheOutcomeAndTheKeyboardStayInSightAtTheLeastWindow)
 INSTANTIATE_TEST_SUITE_P(DashboardScreen, DashboardInLanguage, ::testing::Values(Lang::en, Lang::ar),
                          [](const auto& info) { return rawValue(info.param).toStdString(); });
 
+// Scan now hides itself while it works: the keyboard waits in its card, not on a control the
+// window would pass it to, so the next Space and Return neither leave the screen nor start or
+// open anything, during the scan and after it.
+TEST_F(DashboardScreen, AfterScanNowByKeyboardTheNextKeysDoNothing)
+{
+    keyboard::showActive(*view);
+    QAbstractButton* scanNow = view->scanNowButton();
+    ASSERT_TRUE(keyboard::tabTo(*view, scanNow));
+    QTest::keyClick(scanNow, Qt::Key_Space);
+    support::settle();
+    ASSERT_TRUE(model().isSampling() || model().isEstimating());
+
+    const auto shown = navigation.selection();
+    const auto pressKeys = [&](const char* when) {
+        const std::size_t estimates = fakes.storage->calls.size();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << when;
+            QTest::keyClick(focused, key);
+            support::settle();
+        }
+        EXPECT_TRUE(navigation.selection() == shown) << when << ": a key left the screen";
+        EXPECT_EQ(fakes.storage->calls.size(), estimates) << when << ": a key scanned again";
+        EXPECT_TRUE(fakes.scanner->calls.empty()) << when << ": a key began a clean";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << when << ": a key opened a sheet";
+    };
+    pressKeys("while it scans");
+    ASSERT_TRUE(finishSample(fakes, model()));
+    ASSERT_TRUE(until([&] { return !fakes.storage->calls.empty(); }));
+    fakes.storage->calls.back().reply.resolve({});
+    ASSERT_TRUE(until([&] { return model().lastScan().has_value(); }));
+    support::settle();
+    pressKeys("after the scan");
+}
+
 TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)
 {
     const DashboardMetric order[] = {DashboardMetric::storage, DashboardMetric::memory,  DashboardMetric::cpu,

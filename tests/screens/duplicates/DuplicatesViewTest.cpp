@@ -832,5 +832,42 @@ TEST_F(DuplicatesViewTest, AfterMoveToTrashNoKeyDropsAFolder)
     EXPECT_EQ(finder->trashes.size(), 1u);
 }
 
+// Scan for duplicates hides itself while it works: the keyboard waits where it stood, not on a
+// folder's chip or Add folder that the window would pass it to, so the next keys drop no folder
+// and open no picker, during the scan and after it.
+TEST_F(DuplicatesViewTest, AfterScanByReturnNoKeyDropsAFolderOrOpensThePicker)
+{
+    int pickerOpened = 0;
+    view->setFolderPicker([&](QWidget*, const fs::path&) {
+        ++pickerOpened;
+        return std::vector<fs::path>{};
+    });
+    keyboard::showActive(*view);
+    ASSERT_TRUE(keyboard::tabTo(*view, view->startButton()));
+    QTest::keyClick(view->startButton(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(model().isScanning());
+
+    const std::vector<fs::path> roots = model().roots();
+    const auto pressKeys = [&](const char* when) {
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << when;
+            for (FolderChip* chip : view->chips())
+                EXPECT_NE(focused, chip) << when << ": on the chip of " << chip->root();
+            QTest::keyClick(focused, key);
+            support::settleKeys();
+            settle();
+        }
+        EXPECT_EQ(model().roots(), roots) << when;
+        EXPECT_EQ(pickerOpened, 0) << when;
+        EXPECT_EQ(view->reviewSheet(), nullptr) << when;
+    };
+    pressKeys("while it scans");
+    answer(sample());
+    pressKeys("after the scan");
+    EXPECT_EQ(finder->scans.size(), 1u);
+}
+
 } // namespace
 } // namespace duplicatesviewtest

@@ -9,6 +9,8 @@
 #include "screens/smartscan/SmartGroupCard.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
+#include "support/FocusRings.h"
+#include "support/KeyStrokes.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -261,6 +263,18 @@ TEST_F(SmartScanViewTest, CleanOpensTheTrashOnlySheetAndConfirmStartsTheClean)
     EXPECT_EQ(view->headerState(), SmartScanView::HeaderState::results) << "the rescan answers at once here";
 }
 
+// With results, every stop of the screen shows the keyboard on it, the groups' chevrons too.
+TEST_F(SmartScanViewTest, WithResultsEveryStopShowsTheFocus)
+{
+    answerEverything();
+    keyboard::showActive(*view);
+    settle();
+    ASSERT_FALSE(view->cards().empty());
+    const QList<QWidget*> stops = ReadingOrder::stops(view.get());
+    EXPECT_TRUE(stops.contains(card(SmartScanViewModel::kSystem)->expandButton()));
+    EXPECT_EQ(support::stopsShowingNoFocus(*view, stops), std::vector<std::string>{});
+}
+
 TEST_F(SmartScanViewTest, LeavingTheScreenDropsItsScan)
 {
     view->show();
@@ -353,6 +367,46 @@ TEST_F(SmartScanViewTest, TheKeyboardAloneTicksEntriesAndReachesTheConfirmSheet)
     ASSERT_NE(view->presenter().confirmSheet(), nullptr);
     EXPECT_FALSE(view->model().isCleaning());
     EXPECT_TRUE(fake.engine.batches.empty()) << "nothing goes before the confirm sheet is answered";
+}
+
+// A clean by the keyboard: Clean waits for the removal and the rescan that follows, and the
+// keyboard stays in the screen, back on Clean or waiting where no key acts.
+TEST_F(SmartScanViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
+{
+    answerEverything();
+    keyboard::showActive(*view);
+    settle();
+    ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
+    QTest::keyClick(view->cleanButton(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    QPointer<ConfirmCleanSheet> sheet = view->presenter().confirmSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->confirmButton()));
+    QTest::keyClick(sheet->confirmButton(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    ASSERT_FALSE(sheet);
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+    const auto expectResting = [&](const char* when) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << when;
+        EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.get()) << when;
+        EXPECT_TRUE(focused == view->cleanButton() || (focused->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            << when << ": " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+    };
+    expectResting("while the files move");
+    // The rescan that follows waits for the test, so the screen shows its progress meanwhile.
+    fake.scanner->autoAnswer = {};
+    fake.developer->autoAnswer = {};
+    fake.largeFiles->autoAnswer = {};
+    fake.browser->autoInstalled = {};
+    fake.browser->autoData = {};
+    fake.engine.finishAll();
+    settle();
+    ASSERT_TRUE(view->model().isScanning());
+    expectResting("while it scans again");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "SpaceMapFakes.h"
 #include "support/DrawnText.h"
+#include "support/FocusRings.h"
 
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTest>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -256,6 +258,27 @@ QStringList crumbsInView(const SpaceMapView& view)
             titles << crumb->text();
     }
     return titles;
+}
+
+// Inside a folder, every stop of the screen shows the keyboard on it: the Home crumb, Up, the
+// chart and the rows; the crumbs' strip and the list around the rows take none.
+TEST_F(SpaceMapScreen, InsideAFolderEveryStopShowsTheFocus)
+{
+    showAndMeasure(listingOf({spaceNode(kRoot / ".local", 900), spaceNode(kRoot / "Videos", 400)}));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(view->rows()[0], &release);
+    ASSERT_TRUE(service->waitForCalls(2));
+    service->finish(1, listingOf({spaceNode(kRoot / ".local/share", 800)}));
+    ASSERT_TRUE(waitUntil([&] { return !view->model().isLoading(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->crumbTitles().size(), 2);
+
+    const QList<QWidget*> stops = ReadingOrder::stops(view.get());
+    EXPECT_FALSE(stops.contains(view->crumbStrip()));
+    EXPECT_EQ(support::stopsShowingNoFocus(*view, stops), std::vector<std::string>{});
 }
 
 TEST_F(SpaceMapScreen, TheBreadcrumbsShowThePathAtOnceAfterEveryDescent)

@@ -600,5 +600,81 @@ TEST_F(StorageViewTest, TheKeyboardAloneReviewsACategoryAndReachesTheConfirmShee
     EXPECT_TRUE(fake.engine.batches.empty()) << "nothing goes before the confirm sheet is answered";
 }
 
+// Analyze hides itself while it measures: the keyboard waits in its section, not on a control
+// the window would pass it to, and comes back to Analyze when it shows again; meanwhile Space
+// and Return open and start nothing.
+TEST_F(StorageViewTest, AfterAnalyzeByKeyboardTheNextKeysDoNothing)
+{
+    keyboard::showActive(*view);
+    scanToTheEnd();
+    SystemDataSection& section = view->section();
+    QAbstractButton* analyze = section.analyzeButton();
+    ASSERT_TRUE(keyboard::tabTo(*view, analyze));
+    QTest::keyClick(analyze, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(fake.systemData->calls.size(), 1u);
+    ASSERT_FALSE(analyze->isVisible());
+
+    const std::size_t scans = fake.scanner->calls.size();
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+        support::settleKeys();
+        settle();
+    }
+    EXPECT_TRUE(sd().isAnalyzing()) << "a key stopped the analysis";
+    EXPECT_EQ(fake.systemData->calls.size(), 1u);
+    EXPECT_EQ(fake.scanner->calls.size(), scans) << "a key scanned again";
+    EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
+    EXPECT_EQ(view->presenter().confirmSheet(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    fake.systemData->calls[0].reply.resolve(sampleReport());
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), analyze) << "the keyboard is back on Analyze";
+}
+
+// A clean by the keyboard from a card's Review: the card waits for the removal and its rescan,
+// and the keyboard stays in the screen, back on that Review or waiting where no key acts, never
+// on the next card.
+TEST_F(StorageViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
+{
+    fake.settings().setAdvancedMode(false);
+    keyboard::showActive(*view);
+    scanToTheEnd();
+    QPushButton* review = view->cards()[0]->reviewButton();
+    ASSERT_TRUE(keyboard::tabTo(*view, review));
+    QTest::keyClick(review, Qt::Key_Return);
+    CategoryReviewSheet* sheet = view->presenter().reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cleanButton()));
+    QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+    support::settleKeys();
+    settle();
+    ConfirmCleanSheet* confirm = view->presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*confirm, confirm->confirmButton()));
+    QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    ASSERT_EQ(view->presenter().confirmSheet(), nullptr);
+    ASSERT_EQ(fake.engine.batches.size(), 1u);
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+    const auto expectResting = [&](const char* when) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << when;
+        EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.get()) << when;
+        EXPECT_TRUE(focused == review || (focused->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            << when << ": " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+    };
+    expectResting("while the files move");
+    fake.engine.finishAll();
+    settle();
+    scanToTheEnd();
+    expectResting("after the rescan");
+}
+
 } // namespace
 } // namespace storagecleanerviewtest
