@@ -436,9 +436,10 @@ TEST_F(PublishedItem, TheIconAndFontSizeSettingsRedrawThePictures)
     const QList<QImage> larger = picturesAfter([&] { tray.setFontSize(13); });
     ASSERT_EQ(symbol.size(), plain.size());
     ASSERT_EQ(plain.size(), larger.size());
+    // The symbol where it reads beside the caption, the font size wherever the figure has one.
     for (qsizetype i = 0; i < plain.size(); ++i) {
-        EXPECT_NE(symbol[i], plain[i]) << plain[i].width() << " px";
-        EXPECT_NE(plain[i], larger[i]) << plain[i].width() << " px";
+        EXPECT_EQ(symbol[i] != plain[i], plain[i].width() >= 32) << plain[i].width() << " px";
+        EXPECT_EQ(plain[i] != larger[i], plain[i].width() >= 22) << plain[i].width() << " px";
     }
 }
 
