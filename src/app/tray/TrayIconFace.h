@@ -25,7 +25,7 @@ class SettingsStore;
 
 // What the settings ask of the picture.
 struct TrayFaceStyle {
-    double fontPoints = 12;    // the status font's size, 11 to 13: the figure's size in the square
+    double fontPoints = 12;    // the status font's size, 11 to 13: the figure's height in a captioned square
     bool showsSymbol = true;   // the gauge symbol before the caption
 };
 
@@ -44,7 +44,7 @@ struct TrayCellFace {
     QString caption;       // the metric's label in the display style ("CPU", "C"); empty in the smallest square
     QFont captionFont;
     qreal captionSqueeze = 1;
-    qreal captionStroke = 0;   // outline added to the caption's and symbol's strokes in a larger square
+    qreal captionStroke = 0;   // outline thickening the caption and symbol in a larger square (not letters on dark)
     bool symbol = false;   // the gauge symbol stands before the caption
     qreal symbolPixelSize = 0;
     qreal gap = 0;         // clear space between the figure and the caption's row
@@ -53,7 +53,8 @@ struct TrayCellFace {
 };
 
 // The smallest figure drawn in a square of that many pixels: below it a figure is no longer read
-// at a glance, so a longer figure is narrowed, then loses its decimal, rather than shrinking.
+// at a glance, so a longer figure is narrowed, then drawn smaller down to it, and only then loses
+// its decimal.
 int trayMinimumPixelSize(int cellSize);
 
 // The text colour of the desktop's scheme, and the plate that sets it off any panel.
