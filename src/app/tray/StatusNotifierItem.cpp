@@ -281,10 +281,11 @@ QVariantMap StatusNotifierItem::menuProperties(int id, const QStringList& proper
     QString label = m_entries[id - 1].label;
     // An underscore marks the access key in these labels; a literal one is doubled.
     label.replace(u'_', QStringLiteral("__"));
-    // Some hosts lay the menu out left to right whatever its text direction says; a leading
-    // right-to-left mark sets each label's own direction there.
+    // Some hosts lay the menu out left to right whatever its text direction says, and one of them
+    // ignores a leading right-to-left mark: a right-to-left isolate around the whole label sets
+    // its direction in every host.
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft)
-        label.prepend(QChar(0x200F));
+        label = QChar(0x2067) + label + QChar(0x2069);
     return keepNamedProperties({{QStringLiteral("label"), label},
                       {QStringLiteral("enabled"), true},
                       {QStringLiteral("visible"), true}},

@@ -1,6 +1,7 @@
 #include "app/tray/TrayIconFace.h"
 
 #include "app/tray/MenuBarStatusText.h"
+#include "common/Formatters.h"
 #include "common/MenuBarDisplayStyle.h"
 #include "common/SettingsStore.h"
 #include "ui/AppIdentity.h"
@@ -24,17 +25,31 @@ constexpr qreal kPaddingShare = 1.0 / 16;
 constexpr qreal kCornerShare = 0.2;
 constexpr qreal kCaptionShare = 0.34;
 constexpr qreal kGapShare = 0.125;
-// A caption needs a square this large; smaller ones show the figure alone.
-constexpr int kCaptionedCell = 16;
-// The figure at the largest font setting fills the room it has; each point less takes this much off.
+// A caption needs a square this large: below it the caption is a smudge that costs the figure
+// half its height, and the figure stands alone, as large as fits.
+constexpr int kCaptionedCell = 22;
+// The gauge symbol beside the caption reads only in a square this large; in a smaller one it is a
+// blot that, beside a letter, reads as a degree sign.
+constexpr int kSymbolCell = 32;
+// A percent or degree sign needs a square this large; below it the sign is a speck.
+constexpr int kSignedCell = 22;
+// The figure at the largest font setting fills the room it has; each point less takes this share
+// of its height off (a pixel at least).
 constexpr qreal kLargestPoints = 13;
-constexpr qreal kShareLostPerPoint = 0.12;
+constexpr qreal kHeightLostPerPoint = 0.12;
+// How far a figure too wide for the square is narrowed before it is drawn smaller: a decimal one
+// less, as its separator is narrow already.
+constexpr qreal kDecimalSqueeze = 0.65;
+constexpr qreal kWholeSqueeze = 0.6;
 // The percent and degree signs are drawn smaller than the figure, on its baseline; a unit letter
 // nearly as large, since it is part of the reading.
 constexpr qreal kSignScale = 0.72;
 constexpr qreal kLetterScale = 0.8;
 // Not quite opaque: the ink stays the strongest colour of the picture.
 constexpr qreal kPlateOpacity = 0.9;
+// Pixels of outline the caption's strokes gain per pixel of square above the smallest captioned,
+// so a large picture a host shrinks keeps them as strong as those drawn at a panel's own size.
+constexpr qreal kCaptionStrokeGrowth = 0.025;
 
 constexpr char16_t kGauge[] = u"gauge.with.dots.needle.bottom.50percent";
 
@@ -114,11 +129,16 @@ qsizetype wholeDigits(const QString& figure)
                          [](QChar c) { return c.digitValue() >= 0; });
 }
 
-// At most one decimal, and none from ten up: "78.75" reads "79", "1.14" reads "1.1".
+// At most one decimal, none from ten up, and no decimal zero, which at this size reads as a dot:
+// "78.75" reads "79", "1.14" reads "1.1", "1.96" reads "2".
 QString shortFigure(const QString& figure)
 {
-    const QString tenths = rounded(figure, 1);
-    return wholeDigits(tenths) >= 2 ? rounded(tenths, 0) : tenths;
+    QString tenths = rounded(figure, 1);
+    if (wholeDigits(tenths) >= 2)
+        return rounded(tenths, 0);
+    if (tenths.size() >= 2 && isDecimalSeparator(tenths[tenths.size() - 2]) && tenths.back().digitValue() == 0)
+        tenths.chop(2);
+    return tenths;
 }
 
 enum class UnitKind { none, sign, letter };
@@ -170,6 +190,18 @@ qreal tabularAdvance(const QFontMetricsF& metrics, const QString& figure)
     return widest;
 }
 
+// The room a character of the figure takes: a digit the widest digit's, so changing values do
+// not jitter; a decimal separator its ink and a quarter digit, where a face of one figure width
+// would give it a whole digit's room.
+qreal advanceOf(QChar c, const QFontMetricsF& metrics, qreal digitAdvance)
+{
+    if (c.digitValue() >= 0)
+        return digitAdvance;
+    if (isDecimalSeparator(c))
+        return std::min(metrics.horizontalAdvance(c), metrics.tightBoundingRect(QString(c)).width() + digitAdvance / 4);
+    return metrics.horizontalAdvance(c);
+}
+
 // The figure and unit set at `size`, measured.
 TrayCellFace setFigure(const QString& figure, const QString& unit, UnitKind kind, int size)
 {
@@ -182,7 +214,7 @@ TrayCellFace setFigure(const QString& figure, const QString& unit, UnitKind kind
     const QFontMetricsF metrics(face.font);
     face.digitAdvance = tabularAdvance(metrics, figure);
     for (QChar c : figure)
-        face.width += c.digitValue() >= 0 ? face.digitAdvance : metrics.horizontalAdvance(c);
+        face.width += advanceOf(c, metrics, face.digitAdvance);
     if (!unit.isEmpty())
         face.width += QFontMetricsF(face.unitFont).horizontalAdvance(unit);
     return face;
@@ -197,28 +229,41 @@ qreal figureInkHeight(const TrayCellFace& face)
     return std::ceil(std::max(figure.bottom(), unit.bottom()) - std::min(figure.top(), unit.top()));
 }
 
-// The largest size from `largest` down to `smallest` at which the figure fits `room` across and
-// `height` down; pixelSize 0 when none does.
-TrayCellFace largestFitting(const QString& figure, const QString& unit, UnitKind kind, qreal room, qreal height,
-                            int largest, int smallest)
+// The figure at the largest size that fits `height` down and, narrowed at most so far, `room`
+// across: with its decimal if it can, else the whole number. From there each font point below the
+// largest takes `step` of its ink height off, so every setting draws a figure of its own height,
+// the sign or letter always with it. PixelSize 0 when even the smallest size is too tall.
+TrayCellFace fitFigure(const QString& figure, const QString& unit, UnitKind kind, qreal room, qreal height,
+                       int smallest, qreal pointsBelowLargest)
 {
-    for (int size = largest; size >= smallest; --size) {
-        TrayCellFace face = setFigure(figure, unit, kind, size);
-        if (face.width <= room && figureInkHeight(face) <= height)
+    const QString whole = rounded(figure, 0);
+    for (const QString& shown : {figure, whole}) {
+        const qreal narrowest = shown == whole ? kWholeSqueeze : kDecimalSqueeze;
+        // Digits of every script stand more than half their size tall.
+        for (int size = int(std::ceil(2 * height)); size >= smallest; --size) {
+            TrayCellFace face = setFigure(shown, unit, kind, size);
+            const qreal ink = figureInkHeight(face);
+            if (ink > height || face.width * narrowest > room)
+                continue;
+            // Point by point, each from the height the last one reached: hinted sizes skip heights.
+            const qreal step = std::max(1.0, std::round(ink * kHeightLostPerPoint));
+            qreal reached = ink;
+            for (long point = std::lround(pointsBelowLargest); point > 0; --point) {
+                while (size > smallest && figureInkHeight(face) > reached - step)
+                    face = setFigure(shown, unit, kind, --size);
+                reached = figureInkHeight(face);
+            }
+            face.squeeze = std::min(1.0, room / face.width);
+            face.width *= face.squeeze;
             return face;
+        }
     }
     return {};
 }
 
-// The fixed label's one-letter form ("CPU" is "C", "RAM" is "M"), for a square too small for the
-// whole label; the label itself when it names no metric.
-QString letterCaption(const QString& caption)
+qsizetype letterCount(const QString& text)
 {
-    for (MenuBarMetric metric : allMenuBarMetrics())
-        for (bool diskPercent : {false, true})
-            if (menuBarMetricLabel(metric, MenuBarDisplayStyle::detailed, diskPercent) == caption)
-                return menuBarMetricLabel(metric, MenuBarDisplayStyle::compact, diskPercent);
-    return caption;
+    return std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 QRectF symbolInk(qreal pixelSize)
@@ -226,41 +271,50 @@ QRectF symbolInk(qreal pixelSize)
     return Symbols::outline(QStringView(kGauge), pixelSize).boundingRect();
 }
 
-// The caption's row: the label, else its letter, with the symbol before it when asked for and
-// there is room. The caption's ink height, or 0 when the row stays empty.
-qreal fitCaption(TrayCellFace& face, const QString& caption, int cellSize, qreal room, bool symbol)
+// The caption's row: the label as the display style writes it, a little narrowed where it must
+// be, with the symbol before it when asked for, the square is large enough for both to read and
+// the label is more than a letter (a blot beside a lone letter reads as a degree sign). The
+// row's ink height, or 0 when it stays empty.
+qreal fitCaption(TrayCellFace& face, const QString& caption, int cellSize, qreal room, bool symbol, ColorScheme scheme)
 {
     const int pixels = std::max(6, int(std::lround(cellSize * kCaptionShare)));
-    face.captionFont = captionFontFor(pixels);
-    const qreal capitals = std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(QStringLiteral("H")).height());
-    // A taller glyph (the arrows) stands a little above the capitals where the square has a row
-    // to spare, and is drawn smaller rather than taller than that.
-    const qreal tallest = cellSize >= 22 ? std::round(capitals * 1.4) : capitals;
-    for (int smaller = pixels - 1;
-         smaller >= 4 && std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(caption).height()) > tallest; --smaller)
-        face.captionFont = captionFontFor(smaller);
-    const QFontMetricsF metrics(face.captionFont);
-    // The symbol as tall as the label's capitals.
-    face.symbolPixelSize = std::floor(capitals * 100 / symbolInk(100).height());
-    const qreal symbolWidth = symbolInk(face.symbolPixelSize).width();
-    const qreal spacing = std::max(1.0, std::round(pixels * 0.15));
-    // The symbol, when asked for, rather than the whole label: the letter still names the metric.
-    for (bool withSymbol : {symbol, false}) {
-        for (const QString& shown : {caption, letterCaption(caption)}) {
-            const qreal besides = withSymbol ? symbolWidth + spacing : 0;
-            const qreal width = metrics.horizontalAdvance(shown);
-            // A little narrower rather than the letter alone.
+    // Thicker strokes in a larger square, so a host that shrinks the picture keeps them as
+    // strong as those drawn at the smallest captioned size.
+    // Light ink on a dark plate spreads by itself, shrunk or not, and there an outline would
+    // close the narrow notches of the label's bold letters (an arrow has none).
+    const bool spreads = scheme == ColorScheme::dark && letterCount(caption) > 0;
+    face.captionStroke = spreads ? 0 : std::max(0.0, (cellSize - kCaptionedCell) * kCaptionStrokeGrowth);
+    const bool symbolReads = symbol && cellSize >= kSymbolCell && letterCount(caption) >= 2;
+    for (bool withSymbol : {symbolReads, false}) {
+        // Smaller rather than narrowed much, whose strokes would close its letters' counters;
+        // beside the symbol smaller still, rather than go without it.
+        const int smallest = int(std::lround(pixels * (withSymbol ? 0.75 : 0.8)));
+        for (int size = pixels; size >= smallest; --size) {
+            face.captionFont = captionFontFor(size);
+            const qreal capitals =
+                std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(QStringLiteral("H")).height());
+            // A taller glyph (the arrows) is drawn smaller rather than taller than the capitals.
+            for (int smaller = size - 1;
+                 smaller > 4 && std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(caption).height()) > capitals;
+                 --smaller)
+                face.captionFont = captionFontFor(smaller);
+            const QFontMetricsF metrics(face.captionFont);
+            // The symbol as tall as the label's capitals.
+            face.symbolPixelSize = std::floor(capitals * 100 / symbolInk(100).height());
+            const qreal besides = withSymbol ? symbolInk(face.symbolPixelSize).width() + 2 * face.captionStroke
+                                                   + std::max(1.0, std::round(size * 0.15))
+                                             : 0;
+            const qreal width = metrics.horizontalAdvance(caption) + face.captionStroke;
             const qreal squeeze = std::min(1.0, (room - besides) / width);
-            if (squeeze >= 0.8) {
-                face.caption = shown;
+            if (squeeze >= (withSymbol ? 0.92 : 1) || (size == smallest && (squeeze >= 0.8 || (!withSymbol && squeeze > 0)))) {
+                face.caption = caption;
                 face.captionSqueeze = squeeze;
                 face.symbol = withSymbol;
-                const qreal text = std::ceil(metrics.tightBoundingRect(shown).height());
-                return withSymbol ? std::max(text, std::ceil(symbolInk(face.symbolPixelSize).height())) : text;
+                const qreal text = std::ceil(metrics.tightBoundingRect(caption).height() + face.captionStroke);
+                return withSymbol ? std::max(text, std::ceil(symbolInk(face.symbolPixelSize).height() + face.captionStroke))
+                                  : text;
             }
         }
-        if (!symbol)
-            break;
     }
     face.caption.clear();
     face.symbol = false;
@@ -271,7 +325,7 @@ qreal fitCaption(TrayCellFace& face, const QString& caption, int cellSize, qreal
 
 int trayMinimumPixelSize(int cellSize)
 {
-    return std::max(8, int(std::lround(cellSize * 0.45)));
+    return std::max(7, int(std::lround(cellSize * 0.4)));
 }
 
 QColor trayInk(ColorScheme desktopScheme)
@@ -297,69 +351,44 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
         return none;
     }
     const QString figure = shortFigure(written);
-    const auto [unit, kind] = cellUnit(rest);
+    const auto [writtenUnit, kind] = cellUnit(rest);
+    // An amount always keeps its letter; a sign needs a square large enough to show it.
+    const QString unit = kind == UnitKind::sign && cellSize < kSignedCell ? QString() : writtenUnit;
     const qreal margin = std::ceil(std::max(1.0, cellSize * kPaddingShare));
     const qreal room = cellSize - 2 * margin;
     const int smallest = trayMinimumPixelSize(cellSize);
     const qreal points = std::clamp(std::isnan(style.fontPoints) ? 11.0 : style.fontPoints, 11.0, kLargestPoints);
-    const qreal share = 1 - (kLargestPoints - points) * kShareLostPerPoint;
-
-    // A sign joins the figure when that costs at most two pixels of its size, and only in a
-    // square of 20 pixels or more, below which it is a speck; an amount's letter always does. A
-    // figure too wide at the smallest size is narrowed a little before it loses its decimal, then
-    // as far as it must.
-    const QString sign = kind == UnitKind::sign && cellSize >= 20 ? unit : QString();
-    const QString letter = kind == UnitKind::letter ? unit : QString();
+    // The smallest square shows the figure as large as it fits, whatever the font setting.
+    const qreal below = cellSize < kCaptionedCell ? 0 : kLargestPoints - points;
     const auto fit = [&, figure = figure, kind = kind](qreal height) {
-        const QString whole = rounded(figure, 0);
-        for (const QString& shown : {figure, whole}) {
-            TrayCellFace face = largestFitting(shown, letter, kind, room, height, cellSize, smallest);
-            if (face.pixelSize > 0) {
-                // The largest font setting fills the room; smaller ones leave part of it.
-                const int size = std::max(smallest, int(std::lround(face.pixelSize * share)));
-                face = setFigure(face.figure, letter, kind, size);
-                if (!sign.isEmpty()) {
-                    const TrayCellFace withSign =
-                        largestFitting(face.figure, sign, kind, room, height, size, std::max(smallest, size - 2));
-                    if (withSign.pixelSize > 0)
-                        face = withSign;
-                }
-                return face;
-            }
-            face = setFigure(shown, letter, kind, smallest);
-            const qreal squeeze = room / face.width;
-            if (figureInkHeight(face) <= height && squeeze >= (shown == whole ? 0.6 : 0.75)) {
-                face.squeeze = squeeze;
-                face.width = room;
-                return face;
-            }
-        }
-        return TrayCellFace();
+        return fitFigure(figure, unit, kind, room, height, smallest, below);
     };
 
     TrayCellFace face;
     qreal captionHeight = 0;
     qreal gap = 0;
     if (cellSize >= kCaptionedCell && !visibleText(caption).isEmpty()) {
-        captionHeight = fitCaption(face, visibleText(caption), cellSize, room, style.showsSymbol);
+        captionHeight = fitCaption(face, visibleText(caption), cellSize, room, style.showsSymbol, desktopScheme);
         gap = std::max(1.0, std::round(cellSize * kGapShare));
     }
     TrayCellFace figureFace = captionHeight > 0 ? fit(room - gap - captionHeight) : TrayCellFace();
     if (figureFace.pixelSize == 0) {
-        // No room for both at legible sizes: the figure alone.
+        // No room for both: the figure alone.
         face.caption.clear();
         face.symbol = false;
         gap = 0;
         figureFace = fit(room);
     }
     if (figureFace.pixelSize == 0) {
-        // A square too small for even that: the whole number, narrowed to fit.
-        figureFace = setFigure(rounded(figure, 0), letter, kind, smallest);
+        // A square too small for even that: the whole number at the smallest size, narrowed to fit.
+        figureFace = setFigure(rounded(figure, 0), unit, kind, smallest);
         figureFace.squeeze = std::min(1.0, room / figureFace.width);
         figureFace.width *= figureFace.squeeze;
     }
     face.figure = figureFace.figure;
     face.unit = figureFace.unit;
+    // The unit letter stands where right-to-left text would set it: before the figure.
+    face.unitFirst = kind == UnitKind::letter && valueText.isRightToLeft();
     face.pixelSize = figureFace.pixelSize;
     face.font = figureFace.font;
     face.unitFont = figureFace.unitFont;
@@ -382,20 +411,38 @@ void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal bas
     painter.translate(std::round((side - face.width) / 2 * 4) / 4, 0);
     painter.scale(face.squeeze, 1);
     qreal x = 0;
+    if (face.unitFirst && !face.unit.isEmpty()) {
+        painter.setFont(face.unitFont);
+        painter.drawText(QPointF(x, baseline), face.unit);
+        x += QFontMetricsF(face.unitFont).horizontalAdvance(face.unit);
+    }
     painter.setFont(face.font);
     for (QChar c : face.figure) {
         const bool digit = c.digitValue() >= 0;
-        const qreal advance = digit ? face.digitAdvance : metrics.horizontalAdvance(c);
-        // Each digit centred in its slot, so a narrow 1 does not pull the rest along.
-        const qreal inset = digit ? (advance - metrics.horizontalAdvance(c)) / 2 : 0;
+        const qreal advance = advanceOf(c, metrics, face.digitAdvance);
+        // Each digit centred in its slot, so a narrow 1 does not pull the rest along; a separator's
+        // ink centred in its narrower room.
+        const qreal inset = digit ? (advance - metrics.horizontalAdvance(c)) / 2
+                            : isDecimalSeparator(c)
+                                ? (advance - metrics.tightBoundingRect(QString(c)).width()) / 2
+                                      - metrics.tightBoundingRect(QString(c)).left()
+                                : 0;
         painter.drawText(QPointF(x + inset, baseline), QString(c));
         x += advance;
     }
-    if (!face.unit.isEmpty()) {
+    if (!face.unitFirst && !face.unit.isEmpty()) {
         painter.setFont(face.unitFont);
         painter.drawText(QPointF(x, baseline), face.unit);
     }
     painter.restore();
+}
+
+// Filled, and outlined as thick as the face asks.
+void drawInk(QPainter& painter, const QPainterPath& path, const TrayCellFace& face)
+{
+    painter.fillPath(path, face.ink);
+    if (face.captionStroke > 0)
+        painter.strokePath(path, QPen(face.ink, face.captionStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 // The caption's row, its ink's top at `top`, the symbol (if any) before the label and both
@@ -403,24 +450,35 @@ void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal bas
 void drawCaption(QPainter& painter, const TrayCellFace& face, int side, qreal top, qreal rowHeight)
 {
     const QFontMetricsF metrics(face.captionFont);
-    const QRectF textInk = metrics.tightBoundingRect(face.caption);
-    const qreal textWidth = metrics.horizontalAdvance(face.caption) * face.captionSqueeze;
-    const QRectF symbolBox = face.symbol ? symbolInk(face.symbolPixelSize) : QRectF();
-    const qreal spacing = face.symbol ? std::max(1.0, std::round(face.captionFont.pixelSize() * 0.15)) : 0;
+    const qreal stroke = face.captionStroke;
+    const QRectF textInk = metrics.tightBoundingRect(face.caption).adjusted(-stroke / 2, -stroke / 2, stroke / 2, stroke / 2);
+    const qreal textWidth = (metrics.horizontalAdvance(face.caption) + stroke) * face.captionSqueeze;
+    const QRectF symbolBox =
+        face.symbol ? symbolInk(face.symbolPixelSize).adjusted(-stroke / 2, -stroke / 2, stroke / 2, stroke / 2) : QRectF();
+    const qreal spacing = face.symbol ? std::max(1.0, std::round(face.captionFont.pixelSize() * 0.15)) + stroke : 0;
     const qreal left = std::round((side - (symbolBox.width() + spacing + textWidth)) / 2);
     if (face.symbol) {
         const QPainterPath gauge = Symbols::outline(QStringView(kGauge), face.symbolPixelSize);
         // Its ink's top on a pixel's edge, so it takes no more rows than it is tall.
         const QPointF at(left - symbolBox.left(),
                          top + std::floor((rowHeight - std::ceil(symbolBox.height())) / 2) - symbolBox.top());
-        painter.fillPath(gauge.translated(at), painter.pen().color());
+        drawInk(painter, gauge.translated(at), face);
     }
     const qreal textTop = top + std::round((rowHeight - std::ceil(textInk.height())) / 2);
     painter.save();
-    painter.translate(left + symbolBox.width() + spacing, std::ceil(textTop - textInk.top()));
+    painter.translate(left + symbolBox.width() + spacing + stroke / 2 * face.captionSqueeze, std::ceil(textTop - textInk.top()));
     painter.scale(face.captionSqueeze, 1);
-    painter.setFont(face.captionFont);
-    painter.drawText(QPointF(0, 0), face.caption);
+    if (stroke > 0) {
+        QPainterPath text;
+        text.addText(QPointF(0, 0), face.captionFont, face.caption);
+        // A glyph may be drawn as overlapping outlines, which the default rule would cut apart.
+        text.setFillRule(Qt::WindingFill);
+        drawInk(painter, text, face);
+    } else {
+        // Hinted where nothing thickens it: crisper at the smallest sizes.
+        painter.setFont(face.captionFont);
+        painter.drawText(QPointF(0, 0), face.caption);
+    }
     painter.restore();
 }
 
@@ -459,9 +517,11 @@ QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixel
         const qreal inkTop = std::min(figureInk.top(), unitInk.top());
         qreal captionHeight = 0;
         if (!face.caption.isEmpty()) {
-            captionHeight = std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(face.caption).height());
+            captionHeight =
+                std::ceil(QFontMetricsF(face.captionFont).tightBoundingRect(face.caption).height() + face.captionStroke);
             if (face.symbol)
-                captionHeight = std::max(captionHeight, std::ceil(symbolInk(face.symbolPixelSize).height()));
+                captionHeight =
+                    std::max(captionHeight, std::ceil(symbolInk(face.symbolPixelSize).height() + face.captionStroke));
         }
         const qreal block = figureHeight + (captionHeight > 0 ? face.gap + captionHeight : 0);
         // On whole pixels, and the caption measured from where the figure's ink really ends,
@@ -491,14 +551,36 @@ QList<QImage> trayPictures(const QString& valueText, const QString& caption, Col
     return pictures;
 }
 
+namespace {
+
+// Whether the language's size text sets its unit left of the figure: a unit written after the
+// number in right-to-left text, as Arabic's is.
+bool sizeUnitStandsLeft()
+{
+    const QString size = visibleText(formatBytes(1'500'000'000));
+    const auto digit = std::find_if(size.begin(), size.end(), [](QChar c) { return c.isDigit(); });
+    const auto letter = std::find_if(size.begin(), size.end(), [](QChar c) { return c.isLetter(); });
+    return size.isRightToLeft() == (letter > digit);
+}
+
+} // namespace
+
 TrayReading trayReading(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
 {
     const QList<MenuBarMetric> metrics = settings.menuBarMetrics();
-    // The caption names the metric whatever the style: with the number alone a glance cannot
-    // tell the processor from the memory.
+    const bool unitLeft = sizeUnitStandsLeft();
     const auto readingOf = [&](MenuBarMetric metric) {
-        return TrayReading{menuBarMetricValue(metric, snapshot, settings),
-                           menuBarMetricLabel(metric, MenuBarDisplayStyle::detailed, settings.menuBarDiskPercent())};
+        QString value = menuBarMetricValue(metric, snapshot, settings);
+        // An amount's unit in the letters the picture draws in every language, the figure with
+        // at most one decimal and no decimal zero.
+        const bool amount = snapshot.isSampled(metric)
+                            && ((metric == MenuBarMetric::memory && settings.menuBarMemoryBytes())
+                                || (metric == MenuBarMetric::diskFree && !settings.menuBarDiskPercent()));
+        if (amount)
+            value = formatDecimalBytes(double(metric == MenuBarMetric::memory ? snapshot.memUsedBytes : snapshot.diskFree));
+        if (unitLeft && cellUnit(splitValue(value).second).second == UnitKind::letter)
+            value.prepend(QChar(0x200F));   // a right-to-left mark: the letter before the figure
+        return TrayReading{value, menuBarMetricLabel(metric, settings.menuBarDisplayStyle(), settings.menuBarDiskPercent())};
     };
     for (MenuBarMetric metric : metrics) {
         TrayReading reading = readingOf(metric);

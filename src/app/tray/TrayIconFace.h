@@ -25,13 +25,14 @@ class SettingsStore;
 
 // What the settings ask of the picture.
 struct TrayFaceStyle {
-    double fontPoints = 12;    // the status font's size, 11 to 13: the figure's size in the square
+    double fontPoints = 12;    // the status font's size, 11 to 13: the figure's height in a captioned square
     bool showsSymbol = true;   // the gauge symbol before the caption
 };
 
 struct TrayCellFace {
     QString figure;        // the number as drawn ("24", "1.1", "٤٧"); empty: draw the app's icon
-    QString unit;          // drawn after it: an amount's unit letter ("G", "M", "W"), or "%" or "°"
+    QString unit;          // an amount's unit letter ("G", "M", "W"), or "%" or "°"
+    bool unitFirst = false;   // the letter stands before (left of) the figure, as right-to-left text sets it
     QColor ink;            // of the figure, unit, caption and symbol: the desktop's text colour
     QColor plate;          // the opposite ink, a rounded square behind everything inked
     int pixelSize = 0;     // of the figure
@@ -40,9 +41,10 @@ struct TrayCellFace {
     qreal digitAdvance = 0;   // every digit takes this width, so changing values do not jitter
     qreal squeeze = 1;     // horizontal scale, below 1 only when the figure fits no other way
     qreal width = 0;       // of the figure and unit as drawn, squeeze included
-    QString caption;       // the metric's label ("CPU"), or its letter ("C"); empty when none fits
+    QString caption;       // the metric's label in the display style ("CPU", "C"); empty in the smallest square
     QFont captionFont;
     qreal captionSqueeze = 1;
+    qreal captionStroke = 0;   // outline thickening the caption and symbol in a larger square (not letters on dark)
     bool symbol = false;   // the gauge symbol stands before the caption
     qreal symbolPixelSize = 0;
     qreal gap = 0;         // clear space between the figure and the caption's row
@@ -51,18 +53,21 @@ struct TrayCellFace {
 };
 
 // The smallest figure drawn in a square of that many pixels: below it a figure is no longer read
-// at a glance, so a longer figure loses its decimals, then is narrowed, rather than shrinking.
+// at a glance, so a longer figure is narrowed, then drawn smaller down to it, and only then loses
+// its decimal.
 int trayMinimumPixelSize(int cellSize);
 
 // The text colour of the desktop's scheme, and the plate that sets it off any panel.
 QColor trayInk(ColorScheme desktopScheme);
 QColor trayPlate(ColorScheme desktopScheme);
 
-// The face for a metric's value text as the status line formats it ("24%", "47 °C", "78.75 GB",
-// "2.3 MB/s", "—" before the first sample) and the metric's label in the detailed style ("CPU",
-// "TEMP", "↓"). A figure keeps at most one decimal, and none from ten up ("79G", "1.1G"); an
-// amount always keeps its unit letter, a percentage or temperature its sign where there is room.
-// The label goes under the figure, or its one-letter form where the label does not fit.
+// The face for a metric's value text ("24%", "47 °C", "1.9 GB", "2.3 MB/s", "—" before the first
+// sample) and its caption, the metric's label in the display style ("CPU", "C", none). A figure
+// keeps at most one decimal, none from ten up and no decimal zero ("79G", "1.1G", "2G"); an amount
+// always keeps its unit letter, on the left where the value text runs right to left; a percentage
+// or temperature keeps its sign from 22 px up. From 22 px up the caption stands under the figure,
+// the gauge symbol before it from 32 px up; the font size sets the figure's height there, the
+// largest filling the room. A smaller square shows the figure alone, as large as fits.
 TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme,
                           const QString& caption = {}, const TrayFaceStyle& style = {});
 
@@ -78,7 +83,10 @@ QList<QImage> trayPictures(const QString& valueText, const QString& caption, Col
 
 // What the picture shows for a sample: the value and label of the first listed metric that has a
 // reading, so a metric the machine cannot read (no sensor, no battery) gives way to the next one;
-// the first metric's when none has. Empty texts for an empty list.
+// the first metric's when none has. Empty texts for an empty list. The value is written for the
+// picture: an amount's unit in the Latin letters every language keeps for it, with the language's
+// digits, and led by a right-to-left mark where the language's size text sets its unit left of
+// the figure.
 struct TrayReading {
     QString value;
     QString caption;

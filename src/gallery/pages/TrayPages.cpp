@@ -91,12 +91,33 @@ QWidget* settingsScreen(bool advanced, bool trayHost)
 }
 
 // The tray's square picture under each desktop scheme on the panels trays have (black, dark grey,
-// light grey, white), since none says its colour: at 16 and 22 px, at 22 px with the symbol off
-// and the largest font, at 64 px, and the 64-px picture shrunk to 22 and 16 px as some hosts draw
-// it. The small ones again twice as large to judge the pixels.
+// light grey, white), since none says its colour: at 16, 22, 24 and 32 px, at 22 px with the
+// symbol off and the largest font, at 64 px, and the 64-px picture shrunk to 22 and 16 px as some
+// hosts draw it; each metric kind as the language writes it. The small ones again twice as large
+// to judge the pixels.
 class TrayCells : public QWidget {
 public:
-    TrayCells() { setFixedSize(kWidth, 8 * kStripHeight); }
+    TrayCells()
+    {
+        setFixedSize(kWidth, 8 * kStripHeight);
+        platform::MemoryUserDefaults defaults;
+        SettingsStore settings(defaults);
+        MenuBarMonitorSnapshot snapshot = sample(true);
+        snapshot.diskFree = 78'750'000'000;
+        snapshot.memUsedBytes = 1'140'000'000;
+        const auto add = [&](MenuBarMetric metric) {
+            settings.setMenuBarMetrics({metric});
+            m_readings << trayReading(snapshot, settings);
+        };
+        add(MenuBarMetric::cpu);
+        add(MenuBarMetric::temperature);
+        add(MenuBarMetric::diskFree);
+        add(MenuBarMetric::networkDown);
+        settings.setMenuBarMemoryBytes(true);
+        add(MenuBarMetric::memory);
+        add(MenuBarMetric::batteryPower);
+        m_readings << TrayReading{QStringLiteral("—"), QStringLiteral("CPU")};
+    }
 
 protected:
     struct Row {
@@ -107,20 +128,19 @@ protected:
     };
     static constexpr Row kRows[] = {{"16", 16, 16, {}},
                                     {"22", 22, 22, {}},
+                                    {"24", 24, 24, {}},
                                     {"22 plain 13", 22, 22, {13, false}},
+                                    {"32", 32, 32, {}},
                                     {"64", 64, 64, {}},
                                     {"64 at 22", 64, 22, {}},
                                     {"64 at 16", 64, 16, {}}};
-    static constexpr int kWidth = 860;
-    static constexpr int kStripHeight = 32 + 44 + 44 + 64 + 44 + 32 + 6 * 8 + 16;
+    static constexpr int kWidth = 1000;
+    static constexpr int kStripHeight = 32 + 44 + 48 + 44 + 32 + 64 + 44 + 32 + 8 * 8 + 16;
     static constexpr int kMagnify = 2;
+    QList<TrayReading> m_readings;
 
     void paintEvent(QPaintEvent*) override
     {
-        const QStringList values = {QStringLiteral("24%"),      QStringLiteral("47 °C"),   QStringLiteral("78.75 GB"),
-                                    QStringLiteral("2.3 MB/s"), QStringLiteral("1.14 GB"), QStringLiteral("—")};
-        const QStringList captions = {QStringLiteral("CPU"), QStringLiteral("TEMP"), QStringLiteral("FREE"),
-                                      QStringLiteral("\u2193"), QStringLiteral("RAM"), QStringLiteral("CPU")};
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         int top = 0;
@@ -138,23 +158,23 @@ protected:
                                                           QString::fromLatin1(row.name)));
                     x += 116;
                     QList<QImage> shrunk;
-                    for (qsizetype i = 0; i < values.size(); ++i) {
+                    for (const TrayReading& reading : m_readings) {
                         const QImage picture =
-                            renderTrayCell(trayCellFace(values[i], row.cell, scheme, captions[i], row.style), row.cell, 1)
+                            renderTrayCell(trayCellFace(reading.value, row.cell, scheme, reading.caption, row.style), row.cell, 1)
                                 .toImage()
                                 .scaled(row.shown, row.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                         p.drawImage(x, y, picture);
                         shrunk << picture;
                         x += row.shown + 6;
                     }
-                    x = 116 + 6 * 70;
+                    x = 116 + 7 * 70;
                     for (const QImage& picture : shrunk) {
-                        if (row.shown > 22)
+                        if (row.shown > 24)
                             break;
                         p.drawImage(QRect(x, y, row.shown * kMagnify, row.shown * kMagnify), picture);
                         x += row.shown * kMagnify + 4;
                     }
-                    y += std::max(row.shown, row.shown > 22 ? 0 : row.shown * kMagnify) + 8;
+                    y += std::max(row.shown, row.shown > 24 ? 0 : row.shown * kMagnify) + 8;
                 }
                 top += kStripHeight;
             }

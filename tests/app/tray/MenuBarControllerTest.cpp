@@ -128,7 +128,7 @@ TEST_F(ControllerFixture, TitleAndToolTipFollowSamplesAndIcon)
     fakes.settings().setMenuBarMetrics({MenuBarMetric::memory, MenuBarMetric::cpu});
     settle();
     EXPECT_EQ(log.cellValue, QStringLiteral("75%"));
-    EXPECT_EQ(log.cellLabel, QStringLiteral("RAM")) << "the cell keeps the full short label in the compact style";
+    EXPECT_EQ(log.cellLabel, QStringLiteral("M")) << "the cell's caption is the display style's label";
 }
 
 TEST_F(ControllerFixture, FontSizeIsClampedToElevenToThirteen)

@@ -454,15 +454,17 @@ TEST_F(PublishedItem, TheIconAndFontSizeSettingsRedrawThePictures)
     const QList<QImage> larger = picturesAfter([&] { tray.setFontSize(13); });
     ASSERT_EQ(symbol.size(), plain.size());
     ASSERT_EQ(plain.size(), larger.size());
+    // The symbol where it reads beside the caption, the font size wherever the figure has one.
     for (qsizetype i = 0; i < plain.size(); ++i) {
-        EXPECT_NE(symbol[i], plain[i]) << plain[i].width() << " px";
-        EXPECT_NE(plain[i], larger[i]) << plain[i].width() << " px";
+        EXPECT_EQ(symbol[i] != plain[i], plain[i].width() >= 32) << plain[i].width() << " px";
+        EXPECT_EQ(plain[i] != larger[i], plain[i].width() >= 22) << plain[i].width() << " px";
     }
 }
 
-// Some hosts lay the menu out left to right whatever its text direction says: in a right-to-left
-// language each label opens with a right-to-left mark, which sets its direction there too.
-TEST_F(PublishedItem, RightToLeftMenuLabelsOpenWithAMark)
+// Some hosts lay the menu out left to right whatever its text direction says, and one ignores a
+// leading right-to-left mark (the product's name stood right of "open"): in a right-to-left
+// language each whole label is a right-to-left isolate.
+TEST_F(PublishedItem, RightToLeftMenuLabelsAreRightToLeftIsolates)
 {
     SystemTrayBackend tray(itemBus);
     const QString service = showWithWatcher(tray);
@@ -489,10 +491,10 @@ TEST_F(PublishedItem, RightToLeftMenuLabelsOpenWithAMark)
     LanguageState::shared().setValue(Lang::ar);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     tray.retranslate();
-    QStringList marked;
+    QStringList isolated;
     for (const QString& text : texts())
-        marked << QChar(0x200F) + text;
-    EXPECT_EQ(labels(), marked);
+        isolated << QChar(0x2067) + text + QChar(0x2069);
+    EXPECT_EQ(labels(), isolated);
     EXPECT_EQ(property(panelBus, service, menuPath, menuInterface, QStringLiteral("TextDirection")).toString(),
               QStringLiteral("rtl"));
 }

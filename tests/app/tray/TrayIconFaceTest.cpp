@@ -1,5 +1,6 @@
 #include "app/tray/TrayIconFace.h"
 
+#include "common/LanguageState.h"
 #include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "ui/ColorContrast.h"
@@ -7,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <functional>
@@ -87,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayFaceTable, ::testing::Values(
     // decimal rounded in the figure's own digits.
     FaceCase{"ArabicPercent",              u"\u0668\u0662\u066A\u061C", 22, u"\u0668\u0662", nullptr},
     FaceCase{"ArabicDecimalIsRounded",     u"\u0661\u0669\u066B\u0667 GB", 16, u"\u0662\u0660", u"G"},
+    FaceCase{"NoDecimalZero",              u"1.96 GB",     22, u"2",   u"G"},
+    FaceCase{"NoArabicDecimalZero",        u"\u0662\u066B\u0660\u0664 GB", 22, u"\u0662", u"G"},
+    FaceCase{"NegativeWholePower",         u"-3.04 W",     22, u"-3",  u"W"},
     FaceCase{"NotReadYetShowsTheIcon",     u"—",           22, u"",    u""},
     FaceCase{"NoBatteryShowsTheIcon",      u"AC",          22, u"",    u""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -161,8 +166,8 @@ TEST(TrayIcon, TheCaptionKeepsClearOfTheFigure)
         {u"\u0662\u0664\u066A", "CPU", 22},
         {u"\u0664\u0667\u00A0\u00B0C", "TEMP", 24},
         {u"\u0662\u066B\u0663 MB/s", "\u2193", 24},
-        {u"24%", "CPU", 16},
-        {u"1.14 GB", "RAM", 16},
+        {u"24%", "CPU", 32},
+        {u"1.14 GB", "RAM", 32},
     };
     for (ColorScheme scheme : kSchemes)
         for (bool symbol : {false, true})
@@ -230,8 +235,9 @@ TEST(TrayIcon, ReadsOnEveryPanelUnderEitherScheme)
         }
 }
 
-// "Show icon" and the font size act on the picture at every size, and either way the figure still
-// reads at 16 and 22 pixels with the caption under it.
+// "Show icon" acts where the symbol reads beside the caption and the font size where the figure
+// has a caption to share the square with; either way the figure still reads with the caption
+// under it.
 TEST(TrayIcon, TheSymbolAndTheFontSizeChangeThePicture)
 {
     const QString value = QStringLiteral("24%");
@@ -241,24 +247,26 @@ TEST(TrayIcon, TheSymbolAndTheFontSizeChangeThePicture)
     const QList<QImage> small = trayPictures(value, caption, ColorScheme::light, {11, true});
     const QList<QImage> large = trayPictures(value, caption, ColorScheme::light, {13, true});
     for (qsizetype i = 0; i < plain.size(); ++i) {
-        EXPECT_NE(plain[i], symbol[i]) << "the symbol changes nothing at " << plain[i].width() << " px";
-        EXPECT_NE(small[i], large[i]) << "the font size changes nothing at " << small[i].width() << " px";
+        const int side = plain[i].width();
+        EXPECT_EQ(plain[i] != symbol[i], side >= 32) << "the symbol at " << side << " px";
+        EXPECT_EQ(small[i] != large[i], side >= 22) << "the font size at " << side << " px";
     }
 
-    for (int cell : {16, 22})
+    for (int cell : {22, 32})
         for (const TrayFaceStyle& style : {TrayFaceStyle{11, false}, TrayFaceStyle{11, true}, TrayFaceStyle{13, false},
                                            TrayFaceStyle{13, true}}) {
             const TrayCellFace face = trayCellFace(value, cell, ColorScheme::light, caption, style);
             const std::string what = std::to_string(cell) + " px at " + std::to_string(style.fontPoints) + " pt"
                                      + (style.showsSymbol ? " with the symbol" : "");
             EXPECT_EQ(face.figure, QStringLiteral("24")) << what;
-            EXPECT_EQ(face.symbol, style.showsSymbol) << what;
-            EXPECT_FALSE(face.caption.isEmpty()) << what;
+            EXPECT_EQ(face.unit, QStringLiteral("%")) << what;
+            EXPECT_EQ(face.symbol, style.showsSymbol && cell >= 32) << what;
+            EXPECT_EQ(face.caption, caption) << what;
             EXPECT_GE(face.pixelSize, trayMinimumPixelSize(cell)) << what;
             EXPECT_LE(face.width, cell - 2) << what;
             EXPECT_GE(face.gap, 1) << what;
         }
-    for (int cell : {16, 22, 64}) {
+    for (int cell : {22, 64}) {
         EXPECT_LT(trayCellFace(value, cell, ColorScheme::light, caption, {11, true}).pixelSize,
                   trayCellFace(value, cell, ColorScheme::light, caption, {13, true}).pixelSize)
             << cell;
@@ -287,7 +295,8 @@ TEST(TrayIcon, EveryPictureKeepsTheCaptionApartWhenShrunk)
                 const QColor plate = trayPlate(scheme).rgb();
                 for (const QImage& picture : pictures)
                     for (int side : {22, 16}) {
-                        if (picture.width() < side)
+                        // The smallest picture has no caption.
+                        if (picture.width() < side || picture.width() < 22)
                             continue;
                         const QImage shown = over(shrunk(picture, side), plate);
                         EXPECT_TRUE(figureAndCaptionApart(inkedRows(shown, plate, trayInk(scheme))))
@@ -297,18 +306,103 @@ TEST(TrayIcon, EveryPictureKeepsTheCaptionApartWhenShrunk)
             }
 }
 
-// What the picture is built from, for every kind of metric: the value and caption the status text
-// gives it, decoded at 16, 22 and 64 px. An amount keeps its unit letter and a percentage its
-// value; the caption names the metric at every size: its label, or the label's letter where the
-// label leaves no room for the symbol.
+// Runs of inked rows, top down: the figure's, then the caption's when the picture has one.
+std::vector<std::pair<int, int>> inkedRuns(const std::vector<bool>& inked)
+{
+    std::vector<std::pair<int, int>> runs;   // first row, rows
+    for (int y = 0; y < int(inked.size()); ++y)
+        if (inked[std::size_t(y)]) {
+            if (runs.empty() || runs.back().first + runs.back().second < y)
+                runs.push_back({y, 0});
+            ++runs.back().second;
+        }
+    return runs;
+}
+
+// The share of the pixels a caption's strokes touch (moved a fifth of the way from the plate to
+// the ink, in its rows of `image` laid on the plate's own colour) that stand 4.5:1 from the
+// plate: most of them where each stroke has a solid core, few where the strokes came out as thin
+// grey lines.
+double strongShare(const QImage& image, std::pair<int, int> run, const QColor& plate, const QColor& ink)
+{
+    const auto distance = [&](QColor a) {
+        return std::abs(a.red() - plate.red()) + std::abs(a.green() - plate.green()) + std::abs(a.blue() - plate.blue());
+    };
+    int touched = 0, strong = 0;
+    for (int y = run.first; y < run.first + run.second; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (distance(image.pixelColor(x, y)) * 5 > distance(ink)) {
+                ++touched;
+                strong += contrastRatio(image.pixelColor(x, y), plate) >= kBodyTextContrast;
+            }
+    return touched == 0 ? 0 : double(strong) / touched;
+}
+
+// The height of the ink in the rows of `run` of `image` (laid on `plate`), to a fraction of a
+// pixel: each row counts as far as its most inked pixel has gone from the plate towards the ink,
+// measured against the run's most inked pixel (a narrowed thin stroke never reaches full ink), so
+// a row the glyphs' tops only graze counts for that much.
+double inkHeight(const QImage& image, std::pair<int, int> run, const QColor& plate)
+{
+    const auto distance = [&](QColor a) {
+        return std::abs(a.red() - plate.red()) + std::abs(a.green() - plate.green()) + std::abs(a.blue() - plate.blue());
+    };
+    std::vector<int> rows;
+    for (int y = run.first; y < run.first + run.second; ++y) {
+        int most = 0;
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, distance(image.pixelColor(x, y)));
+        rows.push_back(most);
+    }
+    const double full = *std::max_element(rows.begin(), rows.end());
+    double height = 0;
+    for (int most : rows)
+        height += most / full;
+    return height;
+}
+
+// How many columns the rows of `run` in `image` (laid on `plate`) carry ink in, from the first to
+// the last.
+int inkedColumns(const QImage& image, std::pair<int, int> run, const QColor& plate, const QColor& ink)
+{
+    const double touch = 1 + (contrastRatio(ink, plate) - 1) / 5;
+    int first = image.width(), last = -1;
+    for (int y = run.first; y < run.first + run.second; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (contrastRatio(image.pixelColor(x, y), plate) >= touch) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last - first + 1;
+}
+
+qsizetype letterCount(const QString& text)
+{
+    return std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// A Latin figure or sign as Arabic writes it: its own digits, decimal separator and percent sign.
+QString inArabic(const QString& latin)
+{
+    QString out;
+    for (QChar c : latin)
+        out += c.isDigit() ? QChar(char16_t(0x0660 + c.digitValue()))
+               : c == u'.' ? QChar(0x066B)
+               : c == u'%' ? QChar(0x066A)
+                           : c;
+    return out;
+}
+
+// What the picture is built from, for every kind of metric as the status text gives it, and how
+// it reads: at 16, 22, 24, 32 and 64 px and the 64-px picture shrunk to 22, at each font size,
+// with the symbol asked for and not, in English and in Arabic.
 struct MetricCase {
     const char* name;
     MenuBarMetric metric;
     std::function<void(SettingsStore&, MenuBarMonitorSnapshot&)> configure;
-    const char16_t* figure;
-    const char16_t* unit;   // a letter kept at every size; empty: at most a sign
-    const char* caption;
-    const char* letter;
+    const char16_t* figure;   // in Latin digits; Arabic writes it in its own
+    const char16_t* unit;     // an amount's letter, kept at every size; or a sign, from 22 px up
+    const char* caption;      // the detailed style's label
 };
 
 MenuBarMonitorSnapshot sampled()
@@ -333,60 +427,166 @@ MenuBarMonitorSnapshot sampled()
     return s;
 }
 
+// The sizes a picture is seen at: drawn at the panel's size, or the largest one shrunk to it.
+struct Seen {
+    int drawn;
+    int shown;
+};
+constexpr Seen kSeen[] = {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {64, 64}, {64, 22}};
+
 class TrayMetricTable : public ::testing::TestWithParam<MetricCase> {};
 
-TEST_P(TrayMetricTable, ThePictureShowsTheValueWithItsUnitAndNamesTheMetric)
+TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabic)
 {
     const MetricCase& c = GetParam();
-    platform::MemoryUserDefaults defaults;
-    SettingsStore settings(defaults);
-    settings.setMenuBarMetrics({c.metric});
-    MenuBarMonitorSnapshot snapshot = sampled();
-    if (c.configure)
-        c.configure(settings, snapshot);
-    const TrayReading reading = trayReading(snapshot, settings);
-    EXPECT_EQ(reading.caption, QString::fromUtf8(c.caption));
-    for (bool symbol : {true, false})
-        for (int cell : {16, 22, 64}) {
-            const TrayCellFace face = trayCellFace(reading.value, cell, ColorScheme::light, reading.caption, {12, symbol});
-            const std::string where = reading.value.toStdString() + " at " + std::to_string(cell) + " px";
-            EXPECT_EQ(face.figure, QString::fromUtf16(c.figure)) << where;
-            if (*c.unit) {
-                EXPECT_EQ(face.unit, QString::fromUtf16(c.unit)) << where;
-            } else {
-                EXPECT_TRUE(face.unit.isEmpty() || !face.unit[0].isLetter()) << where << ": " << face.unit.toStdString();
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    for (Lang lang : {Lang::en, Lang::ar}) {
+        LanguageState::shared().setValue(lang);
+        platform::MemoryUserDefaults defaults;
+        SettingsStore settings(defaults);
+        settings.setMenuBarMetrics({c.metric});
+        MenuBarMonitorSnapshot snapshot = sampled();
+        if (c.configure)
+            c.configure(settings, snapshot);
+        const TrayReading reading = trayReading(snapshot, settings);
+        const QString caption = QString::fromUtf8(c.caption);
+        EXPECT_EQ(reading.caption, caption);
+        const bool arabic = lang == Lang::ar;
+        const QString figure = arabic ? inArabic(QString::fromUtf16(c.figure)) : QString::fromUtf16(c.figure);
+        const QString unit = arabic ? inArabic(QString::fromUtf16(c.unit)) : QString::fromUtf16(c.unit);
+        const bool letter = unit[0].isLetter();
+        for (const ColorScheme scheme : kSchemes)
+            for (const Seen seen : kSeen) {
+                const bool captioned = seen.drawn >= 22;
+                QList<QImage> withoutSymbol;
+                for (bool symbol : {false, true}) {
+                    std::vector<double> heights;   // as drawn
+                    std::vector<double> built;     // as the face sets it
+                    for (double points : {11.0, 12.0, 13.0}) {
+                        const TrayCellFace face = trayCellFace(reading.value, seen.drawn, scheme, reading.caption, {points, symbol});
+                        const std::string where = reading.value.toStdString() + " at " + std::to_string(seen.drawn)
+                                                  + " px shown at " + std::to_string(seen.shown) + ", "
+                                                  + std::to_string(int(points)) + " pt" + (symbol ? ", symbol" : "")
+                                                  + " under the " + nameOf(scheme) + " scheme";
+                        EXPECT_EQ(face.figure, figure) << where;
+                        EXPECT_EQ(face.unit, letter || captioned ? unit : QString()) << where;
+                        EXPECT_EQ(face.unitFirst, letter && arabic) << where;
+                        EXPECT_EQ(face.caption, captioned ? caption : QString()) << where;
+                        // Only where both read: never below 32 px nor beside a lone letter or an arrow,
+                        // always beside a three-letter label.
+                        const bool symbolFits = symbol && seen.drawn >= 32 && letterCount(caption) >= 2;
+                        if (symbolFits && letterCount(caption) == 3 && caption.size() == 3) {
+                            EXPECT_TRUE(face.symbol) << where;
+                        } else if (!symbolFits) {
+                            EXPECT_FALSE(face.symbol) << where;
+                        }
+
+                        const QColor plate = face.plate.rgb();
+                        const QImage drawn = renderTrayCell(face, seen.drawn, 1).toImage();
+                        // At 16 to 24 px the symbol asked for changes nothing: the figure keeps its size.
+                        if (seen.drawn <= 24 && seen.drawn == seen.shown) {
+                            if (symbol)
+                                EXPECT_EQ(drawn, withoutSymbol.takeFirst()) << where;
+                            else
+                                withoutSymbol << drawn;
+                        }
+                        const QImage shown = over(shrunk(drawn, seen.shown), plate);
+                        const auto runs = inkedRuns(inkedRows(shown, plate, face.ink));
+                        ASSERT_EQ(runs.size(), captioned ? 2u : 1u) << where << ": the caption touches the figure";
+                        heights.push_back(inkHeight(shown, runs[0], plate));
+                        const QRectF digits = QFontMetricsF(face.font).tightBoundingRect(face.figure);
+                        const QRectF unitInk = QFontMetricsF(face.unitFont).tightBoundingRect(face.unit);
+                        built.push_back(std::max(digits.bottom(), unitInk.bottom()) - std::min(digits.top(), unitInk.top()));
+                        if (captioned) {
+                            const double strong = strongShare(shown, runs[1], plate, face.ink);
+                            EXPECT_GE(strong, 0.35)
+                                << where << ": the caption's strokes are too faint";
+                        }
+                        if (points == 13) {
+                            // The largest font fills the room: the figure, the gap and the caption
+                            // from its top to its bottom, or the figure from side to side.
+                            const int room = seen.shown - 2 * int(std::ceil(seen.shown / 16.0));
+                            const int tall = runs.back().first + runs.back().second - runs.front().first;
+                            const int spare = std::max(2, room / 12);
+                            EXPECT_TRUE(tall >= room - spare || inkedColumns(shown, runs[0], plate, face.ink) >= room - 2 * spare)
+                                << where << ": " << tall << " px tall in a room of " << room;
+                        }
+                    }
+                    // Each font size sets a figure of its own height, and as drawn the largest stands
+                    // clearly taller than the smallest.
+                    const std::string sizes = reading.value.toStdString() + " at " + std::to_string(seen.drawn)
+                                              + " px shown at " + std::to_string(seen.shown) + ": "
+                                              + std::to_string(heights[0]) + ", " + std::to_string(heights[1]) + ", "
+                                              + std::to_string(heights[2]) + " px tall at 11, 12, 13 pt";
+                    if (captioned) {
+                        EXPECT_LT(built[0], built[1]) << sizes;
+                        EXPECT_LT(built[1], built[2]) << sizes;
+                        EXPECT_GE(heights[2] - heights[0], 0.5) << sizes;
+                    } else {
+                        // The figure alone is as large as fits, whatever the font setting.
+                        EXPECT_EQ(heights[0], heights[2]) << sizes;
+                    }
+                }
             }
-            EXPECT_GE(face.pixelSize, trayMinimumPixelSize(cell)) << where;
-            EXPECT_EQ(face.symbol, symbol) << where;
-            // Beside the symbol, or in the smallest square, the label may give way to its letter.
-            if (cell >= 22 && !symbol) {
-                EXPECT_EQ(face.caption, QString::fromUtf8(c.caption)) << where;
-            } else {
-                EXPECT_TRUE(face.caption == QString::fromUtf8(c.caption) || face.caption == QString::fromUtf8(c.letter))
-                    << where << ": " << face.caption.toStdString();
-            }
-        }
+    }
 }
 
 using M = MenuBarMetric;
 
 INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
-    MetricCase{"Processor", M::cpu, {}, u"24", u"", "CPU", "C"},
-    MetricCase{"MemoryShare", M::memory, {}, u"58", u"", "RAM", "M"},
+    MetricCase{"Processor", M::cpu, {}, u"24", u"%", "CPU"},
+    MetricCase{"MemoryShare", M::memory, {}, u"58", u"%", "RAM"},
     MetricCase{"MemoryAmount", M::memory, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarMemoryBytes(true); },
-               u"1.1", u"G", "RAM", "M"},
-    MetricCase{"Temperature", M::temperature, {}, u"47", u"", "TEMP", "T"},
+               u"1.1", u"G", "RAM"},
+    MetricCase{"WholeAmountHasNoDecimalZero", M::memory,
+               [](SettingsStore& s, MenuBarMonitorSnapshot& snapshot) {
+                   s.setMenuBarMemoryBytes(true);
+                   snapshot.memUsedBytes = 1'960'000'000;
+               },
+               u"2", u"G", "RAM"},
+    MetricCase{"Temperature", M::temperature, {}, u"47", u"\u00B0", "TEMP"},
     MetricCase{"Fahrenheit", M::temperature, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarFahrenheit(true); },
-               u"117", u"", "TEMP", "T"},
-    MetricCase{"FreeSpace", M::diskFree, {}, u"79", u"G", "FREE", "D"},
+               u"117", u"\u00B0", "TEMP"},
+    MetricCase{"FreeSpace", M::diskFree, {}, u"79", u"G", "FREE"},
     MetricCase{"DiskUsed", M::diskFree, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarDiskPercent(true); },
-               u"62", u"", "DISK", "D"},
-    MetricCase{"Download", M::networkDown, {}, u"2.3", u"M", "\u2193", "\u2193"},
-    MetricCase{"UploadInKilobytes", M::networkUp, {}, u"2.3", u"K", "\u2191", "\u2191"},
-    MetricCase{"Battery", M::battery, {}, u"80", u"", "BAT", "B"},
-    MetricCase{"BatteryPower", M::batteryPower, {}, u"-19", u"W", "BAT\u26A1", "B\u26A1"},
-    MetricCase{"SystemPower", M::systemPower, {}, u"22", u"W", "SYS", "P"}),
+               u"62", u"%", "DISK"},
+    MetricCase{"Download", M::networkDown, {}, u"2.3", u"M", "\u2193"},
+    MetricCase{"UploadInKilobytes", M::networkUp, {}, u"2.3", u"K", "\u2191"},
+    MetricCase{"Battery", M::battery, {}, u"80", u"%", "BAT"},
+    MetricCase{"BatteryPower", M::batteryPower, {}, u"-19", u"W", "BAT\u26A1"},
+    MetricCase{"SystemPower", M::systemPower, {}, u"22", u"W", "SYS"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The caption is the display style's label: the compact style's letter stands alone, without the
+// symbol a blot beside it would read as a degree sign; values only shows the figure alone.
+TEST(TrayIcon, TheCaptionIsTheDisplayStylesLabel)
+{
+    const struct {
+        MenuBarDisplayStyle style;
+        MenuBarMetric metric;
+        const char* caption;
+    } cases[] = {
+        {MenuBarDisplayStyle::detailed, M::cpu, "CPU"},
+        {MenuBarDisplayStyle::compact, M::cpu, "C"},
+        {MenuBarDisplayStyle::compact, M::temperature, "T"},
+        {MenuBarDisplayStyle::compact, M::batteryPower, "B\u26A1"},
+        {MenuBarDisplayStyle::valuesOnly, M::cpu, ""},
+        {MenuBarDisplayStyle::valuesOnly, M::networkDown, "\u2193"},
+    };
+    for (const auto& c : cases) {
+        platform::MemoryUserDefaults defaults;
+        SettingsStore settings(defaults);
+        settings.setMenuBarMetrics({c.metric});
+        settings.setMenuBarDisplayStyle(c.style);
+        const TrayReading reading = trayReading(sampled(), settings);
+        EXPECT_EQ(reading.caption, QString::fromUtf8(c.caption));
+        for (int cell : {22, 32, 64}) {
+            const TrayCellFace face = trayCellFace(reading.value, cell, ColorScheme::dark, reading.caption, {12, true});
+            EXPECT_EQ(face.caption, QString::fromUtf8(c.caption)) << c.caption << " at " << cell;
+            EXPECT_EQ(face.symbol, cell >= 32 && c.style == MenuBarDisplayStyle::detailed) << c.caption << " at " << cell;
+        }
+    }
+}
 
 // A metric the machine cannot read gives the picture to the next one that has a reading.
 TEST(TrayIcon, ShowsTheFirstMetricThatHasAReading)
