@@ -3,10 +3,9 @@
 #include "common/LanguageState.h"
 #include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"
+#include "support/VisualOrder.h"
 
-#include <QGlyphRun>
 #include <QScopeGuard>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -169,32 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Tray, TemperatureChoice, ::testing::Values(
 
 namespace {
 
-// The characters of a one-line text in the order they stand on screen from left to right, as
-// the toolkit lays the line out in a paragraph of the given direction. Characters drawn with no
-// glyph (isolates, direction marks) are left out.
-QString visualOrder(const QString& text, Qt::LayoutDirection paragraph)
-{
-    QTextLayout layout(text, QFont());
-    QTextOption option;
-    option.setTextDirection(paragraph);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(100'000);
-    layout.endLayout();
-    std::vector<std::pair<qreal, QChar>> placed;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QList<QGlyphRun> runs = line.glyphRuns(int(i), 1);
-        if (runs.isEmpty() || runs.first().positions().isEmpty() || text[i].category() == QChar::Other_Format)
-            continue;
-        placed.emplace_back(runs.first().positions().first().x(), text[i]);
-    }
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QString shown;
-    for (const auto& entry : placed)
-        shown += entry.second;
-    return shown;
-}
+using support::visualOrder;
 
 struct ArabicCase {
     const char* name;
