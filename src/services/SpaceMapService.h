@@ -47,7 +47,8 @@ public:
 
     // `reclaimableFolders` are the folders whose whole size emptying gives back (the Trash, its
     // files folder and the cache folder); `volumes` answers `volumeSummary`; `clock` spaces the
-    // progress reports, the steady clock when empty (tests pass their own).
+    // progress reports, the steady clock when empty (tests pass their own), and is read by every
+    // listing running at the time.
     SpaceMapService(std::vector<std::filesystem::path> reclaimableFolders,
                     std::shared_ptr<const platform::DiskVolumes> volumes, Clock clock = {});
     ~SpaceMapService() override;
