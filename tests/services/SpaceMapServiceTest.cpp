@@ -248,7 +248,8 @@ TEST(SpaceMapFlatFolder, PlainFilesDrawOnTheBudgetAndProgressKeepsItsInterval)
     EXPECT_EQ(reports.back().partial.nodes, listing.nodes);
     for (std::size_t i = 1; i + 1 < times.size(); ++i)
         ASSERT_GE(times[i] - times[i - 1], SpaceMapService::progressInterval) << "report " << i;
-    EXPECT_GE(reports.size(), 3002u / static_cast<std::size_t>(SpaceMapService::progressInterval.count())) << "and one each interval, not only the first and last";
+    EXPECT_GE(reports.size(), 3002u / static_cast<std::size_t>(SpaceMapService::progressInterval.count()))
+        << "and one each interval, not only the first and last";
 
     // Over two thousand plain files overdraw a budget of one slice: the listing stops, partial.
     const SpaceListing cut = service.listing(dir / "flat", 5, 1024, CancellationToken::never());
