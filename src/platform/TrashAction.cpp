@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
@@ -284,6 +285,13 @@ int moveIntoTrash(int parentFd, const std::string& name, const std::string& reco
     return EEXIST;
 }
 
+// The allocated size of the description file `description`; 0 when there is none.
+std::int64_t descriptionSize(const std::filesystem::path& description)
+{
+    const std::optional<FileMetadata> info = readMetadata(description);
+    return info && info->isRegularFile() ? std::max<std::int64_t>(info->sizeOnDisk(), 0) : 0;
+}
+
 } // namespace
 
 std::filesystem::path homeTrashDirectory()
@@ -355,8 +363,7 @@ std::int64_t trashInfoSize(const std::filesystem::path& item, const std::filesys
     const std::filesystem::path entry = standardized(item);
     if (!samePath(entry.parent_path(), trashFilesDirectory(home)))
         return 0;
-    const std::optional<FileMetadata> info = readMetadata(trashInfoFile(home, entry.filename()));
-    return info && info->isRegularFile() ? std::max<std::int64_t>(info->sizeOnDisk(), 0) : 0;
+    return descriptionSize(trashInfoFile(home, entry.filename()));
 }
 
 std::string percentEncodedPath(const std::string& path)
@@ -419,16 +426,19 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// Takes the line of the folder `name` out of <trash>/directorysizes, the cache of folder sizes
+// Takes the lines of the folders `names` out of <trash>/directorysizes, the cache of folder sizes
 // file managers keep beside files/ and info/ ("<bytes> <mtime> <percent-encoded name>" a line),
 // so it no longer claims a size for a folder the Trash has lost. Other lines, and lines that
 // read otherwise, stay as they were.
-void forgetDirectorySize(const std::filesystem::path& trash, const std::string& name)
+void forgetDirectorySizes(const std::filesystem::path& trash, const std::vector<std::string>& names)
 {
+    if (names.empty())
+        return;
     const std::filesystem::path cache = trash / "directorysizes";
     const SmallFileRead text = readSmallFile(cache, 16 * 1024 * 1024);
     if (!text)
         return;
+    const std::unordered_set<std::string_view> forgotten(names.begin(), names.end());
     std::string kept;
     kept.reserve(text->size());
     bool dropped = false;
@@ -439,7 +449,7 @@ void forgetDirectorySize(const std::filesystem::path& trash, const std::string& 
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         const std::size_t first = line.find(' ');
         const std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-        if (second != std::string_view::npos && percentDecoded(line.substr(second + 1)) == name) {
+        if (second != std::string_view::npos && forgotten.contains(percentDecoded(line.substr(second + 1)))) {
             dropped = true;
             continue;
         }
@@ -455,14 +465,45 @@ void forgetDirectorySize(const std::filesystem::path& trash, const std::string& 
 
 } // namespace
 
-std::int64_t forgetTrashEntry(const std::filesystem::path& removedItem, const std::filesystem::path& home)
+TrashEntryForgetter::TrashEntryForgetter(const std::filesystem::path& home)
+    : m_files(trashFilesDirectory(home)), m_info(trashInfoDirectory(home))
+{
+}
+
+TrashEntryForgetter::~TrashEntryForgetter()
+{
+    try {
+        finish();
+    } catch (...) {
+        // The cache only speeds up file managers; an entry it still lists is measured anew.
+    }
+}
+
+std::int64_t TrashEntryForgetter::forget(const std::filesystem::path& removedItem)
 {
     const std::filesystem::path item = standardized(removedItem);
-    if (!samePath(item.parent_path(), trashFilesDirectory(home)))
+    if (!samePath(item.parent_path(), m_files))
         return 0;
-    forgetDirectorySize(trashFilesDirectory(home).parent_path(), item.filename().native());
-    const std::int64_t size = trashInfoSize(item, home);
-    return ::unlink(trashInfoFile(home, item.filename()).c_str()) == 0 ? size : 0;
+    m_tookFromTrash = true;
+    m_names.push_back(item.filename().native());
+    const std::filesystem::path description = m_info / (item.filename().native() + std::string(kInfoSuffix));
+    const std::int64_t size = descriptionSize(description);
+    return ::unlink(description.c_str()) == 0 ? size : 0;
+}
+
+void TrashEntryForgetter::finish()
+{
+    // Taken out first: a failed rewrite is not tried again by the destructor.
+    const std::vector<std::string> names = std::exchange(m_names, {});
+    forgetDirectorySizes(m_files.parent_path(), names);
+}
+
+std::int64_t forgetTrashEntry(const std::filesystem::path& removedItem, const std::filesystem::path& home)
+{
+    TrashEntryForgetter forgetter(home);
+    const std::int64_t size = forgetter.forget(removedItem);
+    forgetter.finish();
+    return size;
 }
 
 TrashInfo parseTrashInfo(std::string_view text, const std::filesystem::path& topDirectory)

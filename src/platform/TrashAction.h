@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Moves items into the freedesktop Trash, so a person can restore them from their file manager:
 // the item is renamed into <trash>/files under a free name, and <trash>/info/<name>.trashinfo
@@ -50,6 +51,34 @@ std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::files
 // claiming its size; gives the bytes the description freed (0 when there was none). Does
 // nothing for items elsewhere.
 std::int64_t forgetTrashEntry(const std::filesystem::path& removedItem, const std::filesystem::path& home);
+
+// forgetTrashEntry over a batch of removals from the home Trash of `home`: each entry's
+// description goes at once, while the lines of the removed entries in the folder-size cache are
+// gathered and dropped together in one rewrite when the batch ends (`finish`, else destruction).
+// Emptying thousands of folders so reads, rewrites and syncs the cache once, not once a folder;
+// a batch that ends early still drops the lines of every entry it did remove, and only those.
+class TrashEntryForgetter {
+public:
+    explicit TrashEntryForgetter(const std::filesystem::path& home);
+    ~TrashEntryForgetter();
+    TrashEntryForgetter(const TrashEntryForgetter&) = delete;
+    TrashEntryForgetter& operator=(const TrashEntryForgetter&) = delete;
+
+    // After `removedItem` has left the Trash: removes its description and notes its cache line;
+    // gives the bytes the description freed. Does nothing for items elsewhere.
+    std::int64_t forget(const std::filesystem::path& removedItem);
+    // Whether an entry of the home Trash has been forgotten.
+    bool tookFromTrash() const { return m_tookFromTrash; }
+    // Rewrites the cache without the noted lines: once, atomically, its permission bits kept; not
+    // at all when none of them is there. Later calls do nothing until more entries are noted.
+    void finish();
+
+private:
+    std::filesystem::path m_files;  // <trash>/files
+    std::filesystem::path m_info;   // <trash>/info
+    std::vector<std::string> m_names;
+    bool m_tookFromTrash = false;
+};
 
 // The allocated size of the description of `item`, an entry of the home Trash of `home`; 0 for
 // an item elsewhere or without one.

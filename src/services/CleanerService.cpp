@@ -152,7 +152,9 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
         outcome.failures.push_back(CleanFailure{QUuid::createUuid(), item.url, std::move(reason)});
     };
 
-    bool tookFromTrash = false;
+    // Entries taken out of the Trash leave no description or cached size of themselves behind;
+    // the cache of folder sizes is rewritten once, after the batch's removals, not once an item.
+    platform::TrashEntryForgetter trashEntries(policy.home());
     // One item: removed, skipped as gone, or recorded with the reason it stays.
     const auto process = [&](const CleanableItem& item) {
         // Gone for good is skipped; an item the system cannot look at goes on to the checks and
@@ -230,11 +232,8 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             fail(item, leftMountAlone ? localized(QStringLiteral("removal.mountPoint")) : error->description());
             return;
         }
-        // An entry taken out of the Trash leaves no description or cached size of itself behind;
-        // the description's bytes were counted in the entry's size when the Trash was scanned.
-        const qint64 description = platform::forgetTrashEntry(item.url, policy.home());
-        if (platform::samePath(platform::standardized(item.url).parent_path(), platform::trashFilesDirectory(policy.home())))
-            tookFromTrash = true;
+        // The description's bytes were counted in the entry's size when the Trash was scanned.
+        const qint64 description = trashEntries.forget(item.url);
         ++outcome.removedCount;
         if (size > 0)
             outcome.processedBytes += size;
@@ -257,11 +256,15 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             }
         }
     }
+    try {
+        trashEntries.finish();
+    } catch (...) {
+    }
     // Emptying the Trash also takes the descriptions left without an entry (by a file manager
     // that died mid-move, say), which no screen lists and nothing else would ever remove. One
     // written in the last minute may belong to a move under way and stays. They were on no row
     // the person confirmed, so the figure of what was cleaned leaves them out.
-    if (tookFromTrash) {
+    if (trashEntries.tookFromTrash()) {
         try {
             platform::forgetOrphanTrashInfos(policy.home(), QDateTime::currentDateTime().addSecs(-60));
         } catch (...) {

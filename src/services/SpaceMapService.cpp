@@ -132,8 +132,8 @@ private:
 } // namespace
 
 SpaceMapService::SpaceMapService(std::vector<fs::path> reclaimableFolders,
-                                 std::shared_ptr<const platform::DiskVolumes> volumes)
-    : m_volumes(std::move(volumes))
+                                 std::shared_ptr<const platform::DiskVolumes> volumes, Clock clock)
+    : m_volumes(std::move(volumes)), m_clock(std::move(clock))
 {
     for (const fs::path& folder : reclaimableFolders)
         m_reclaimableFolders.push_back(platform::standardized(folder));
@@ -370,7 +370,7 @@ SpaceListing SpaceMapService::listing(const fs::path& folder, int limit, qint64 
     const auto report = [&] {
         if (!progress)
             return;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = m_clock ? m_clock() : std::chrono::steady_clock::now();
         if (measured.count() < childCount && lastReport && now - *lastReport < progressInterval)
             return;
         lastReport = now;

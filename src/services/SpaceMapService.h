@@ -3,6 +3,7 @@
 #include "services/SpaceMapping.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,10 +42,15 @@ public:
     // reports no one can read.
     static constexpr std::chrono::milliseconds progressInterval{50};
 
+    // The time progress reports are spaced by.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     // `reclaimableFolders` are the folders whose whole size emptying gives back (the Trash, its
-    // files folder and the cache folder); `volumes` answers `volumeSummary`.
+    // files folder and the cache folder); `volumes` answers `volumeSummary`; `clock` spaces the
+    // progress reports, the steady clock when empty (tests pass their own), and is read by every
+    // listing running at the time.
     SpaceMapService(std::vector<std::filesystem::path> reclaimableFolders,
-                    std::shared_ptr<const platform::DiskVolumes> volumes);
+                    std::shared_ptr<const platform::DiskVolumes> volumes, Clock clock = {});
     ~SpaceMapService() override;
 
     // The Trash folder a person sees (<data home>/Trash), its files folder, and the cache
@@ -129,4 +135,5 @@ public:
 private:
     std::vector<std::filesystem::path> m_reclaimableFolders;
     std::shared_ptr<const platform::DiskVolumes> m_volumes;
+    Clock m_clock;
 };

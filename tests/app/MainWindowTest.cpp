@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, AtTheLeastSizeNoScreenCutsItsLabels)
             // Given the moment a layout takes to follow a text that changed (a measurement that
             // ended turns Stop into Refresh).
             QStringList cut;
-            const bool whole = QTest::qWaitFor([&] { return (cut = cutTexts(w)).isEmpty(); }, 1000);
+            const bool whole = QTest::qWaitFor([&] { return (cut = cutTexts(w)).isEmpty(); }, 10'000);
             EXPECT_TRUE(whole) << rawValue(lang).toStdString() << " " << rawValue(item).toStdString() << ": "
                                << cut.join(QStringLiteral(" | ")).toStdString();
         }

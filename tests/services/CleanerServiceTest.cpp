@@ -563,6 +563,67 @@ TEST_F(CleanerTest, EmptyingTheTrashCountsTheConfirmedEntriesAndTidiesTheRest)
     EXPECT_EQ(left, "4096 1700000001 other%20folder\n12288 1700000002 photos.2\n");
 }
 
+// Emptying many folders from the Trash rewrites its cache of folder sizes once, after the
+// removals: each removal finds the cache as it was (same file, same lines), and afterwards it
+// lists none of the removed folders. A batch that gets only part of the way, its items failing
+// or throwing, keeps the lines of the folders that stay.
+TEST_F(CleanerTest, EmptyingTheTrashRewritesItsSizeCacheOnceAfterTheRemovals)
+{
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    const fs::path cache = files.parent_path() / "directorysizes";
+    const auto read = [&] {
+        std::ifstream in(cache);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto inode = [&] {
+        struct stat st;
+        return ::stat(cache.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const std::string failing = "folder 2";
+    const std::string throwing = "folder 5";
+    std::vector<CleanableItem> items;
+    std::string original = "not a line\n";
+    std::string expected = original;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "folder " + std::to_string(i);
+        home.writeFile(files.lexically_relative(home.path()) / name / "inside.bin", 4096);
+        const std::string line = "4096 170000000" + std::to_string(i) + " " + platform::percentEncodedPath(name) + "\n";
+        original += line;
+        if (name == failing || name == throwing)
+            expected += line;
+        items.push_back(itemAt(files / name));
+    }
+    original += "4096 1700000009 left%20alone\n";
+    expected += "4096 1700000009 left%20alone\n";
+    std::ofstream(cache) << original;
+    ::chmod(cache.c_str(), 0640);
+    const ino_t before = inode();
+
+    std::vector<std::pair<ino_t, bool>> seen;  // at each removal: the cache's file, and whether it was as before
+    removeFails = [&](const fs::path& path) -> std::optional<platform::RemovalError> {
+        seen.emplace_back(inode(), read() == original);
+        if (path.filename() == throwing)
+            throw std::runtime_error("seam");
+        if (path.filename() == failing)
+            return platform::RemovalError{EACCES};
+        return platform::removePermanently(path);
+    };
+    const CleanOutcome outcome = run(items, RemovalMode::permanentDelete);
+
+    EXPECT_EQ(outcome.removedCount, 6);
+    EXPECT_EQ(outcome.failures.size(), 2u);
+    ASSERT_EQ(seen.size(), items.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, before) << "rewritten before removal " << i;
+        EXPECT_TRUE(seen[i].second) << "changed before removal " << i;
+    }
+    EXPECT_EQ(read(), expected);
+    EXPECT_NE(inode(), before) << "replaced by a new file, not written in place";
+    struct stat st;
+    ASSERT_EQ(::stat(cache.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 // A stick's Trash copied into Downloads is an ordinary folder: its items go to the Trash with a
 // description like any other. What lies in the home's own Trash is still not trashed again.
 TEST_F(CleanerTest, AFolderNamedLikeATrashBelowTheHomeIsAnOrdinaryFolder)

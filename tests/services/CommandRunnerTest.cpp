@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 namespace commandrunnertest {
 namespace {
 
+// The time-out of the runs that must end by it: the tool has to have started and said so first,
+// which a loaded machine may take a good part of a second over.
+constexpr double kTimeOut = 3.0;
+
 class CommandRunnerTest : public ::testing::Test {
 protected:
     // Writes an executable /bin/sh script and returns its absolute path as the runner takes it.
@@ -176,7 +180,7 @@ TEST_F(CommandRunnerTest, StartsADetachedProgramInASessionOfItsOwn)
 TEST_F(CommandRunnerTest, ToolThatEndsWhenAskedIsReportedAsTimedOut)
 {
     const QString tool = script("slow", "printf 'started\\n'\nexec sleep 30");
-    const auto result = CommandRunner::runSync(tool, {}, 0.5);
+    const auto result = CommandRunner::runSync(tool, {}, kTimeOut);
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->timedOut);
     EXPECT_EQ(result->status, SIGTERM);
@@ -187,7 +191,7 @@ TEST_F(CommandRunnerTest, ToolThatIgnoresTerminateIsKilled)
 {
     // The ignored disposition survives the exec, so `sleep` itself ignores the request.
     const QString tool = script("stubborn", "trap '' TERM\nprintf 'started\\n'\nexec sleep 30");
-    const auto result = CommandRunner::runSync(tool, {}, 0.5);
+    const auto result = CommandRunner::runSync(tool, {}, kTimeOut);
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->timedOut);
     EXPECT_EQ(result->status, SIGKILL);

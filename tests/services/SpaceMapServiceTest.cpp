@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <random>
@@ -220,7 +221,11 @@ TEST(SpaceMapFlatFolder, PlainFilesDrawOnTheBudgetAndProgressKeepsItsInterval)
     writeFiles(dir, "flat", 3000);
     dir.writeFile("flat/big", 50000);
     dir.writeFile("flat/sub/inner", 20000);
-    const SpaceMapService service({}, nullptr);
+    // A clock that moves a millisecond each time it is read: the reports are spaced by the
+    // times the service itself went by, however busy the machine is.
+    std::atomic<int> readings = 0;
+    const auto at = [](int reading) { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(reading)); };
+    const SpaceMapService service({}, nullptr, [&] { return at(++readings); });
 
     std::vector<SpaceMapProgress> reports;
     std::vector<std::chrono::steady_clock::time_point> times;
@@ -228,7 +233,7 @@ TEST(SpaceMapFlatFolder, PlainFilesDrawOnTheBudgetAndProgressKeepsItsInterval)
         service.listing(dir / "flat", 5, SpaceMapService::standardBudget, CancellationToken::never(),
                         [&](const SpaceMapProgress& p) {
                             reports.push_back(p);
-                            times.push_back(std::chrono::steady_clock::now());
+                            times.push_back(at(readings));  // the reading the service just decided by
                         });
     const SpaceListing quiet = service.listing(dir / "flat", 5, SpaceMapService::standardBudget, CancellationToken::never());
     EXPECT_FALSE(listing.isPartial);
@@ -242,7 +247,9 @@ TEST(SpaceMapFlatFolder, PlainFilesDrawOnTheBudgetAndProgressKeepsItsInterval)
     EXPECT_EQ(reports.back().measuredChildren, 3002);
     EXPECT_EQ(reports.back().partial.nodes, listing.nodes);
     for (std::size_t i = 1; i + 1 < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], SpaceMapService::progressInterval) << i;
+        ASSERT_GE(times[i] - times[i - 1], SpaceMapService::progressInterval) << "report " << i;
+    EXPECT_GE(reports.size(), 3002u / static_cast<std::size_t>(SpaceMapService::progressInterval.count()))
+        << "and one each interval, not only the first and last";
 
     // Over two thousand plain files overdraw a budget of one slice: the listing stops, partial.
     const SpaceListing cut = service.listing(dir / "flat", 5, 1024, CancellationToken::never());

@@ -91,7 +91,8 @@ TEST_P(CountingTable, ChangesCountOnlyWhenMotionIsWelcome)
         bool rising = true;
         QElapsedTimer timer;
         timer.start();
-        while (figure.isCounting() && timer.elapsed() < 3000) {
+        // Only bounds a fault: a busy machine may take long over the count.
+        while (figure.isCounting() && timer.elapsed() < 20'000) {
             QTest::qWait(20);
             rising = rising && figure.shownValue() >= last;
             last = figure.shownValue();

@@ -79,10 +79,13 @@ TEST(Gauges, BarRepaintsOnlyForAChangeItCanShow)
         PaintCounter counter;
         bar.installEventFilter(&counter);
         bar.setFraction(c.to);
+        // A change it shows is waited for until it paints, however busy the machine; one it must
+        // not show is given half a second to paint wrongly.
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 500)
+        do
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (c.repaints ? counter.paints == 0 && clock.elapsed() < 20'000 : clock.elapsed() < 500);
         EXPECT_EQ(counter.paints > 0, c.repaints) << c.name;
         EXPECT_DOUBLE_EQ(bar.fraction(), c.to) << c.name;
     }
