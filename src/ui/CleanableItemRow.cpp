@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QToolTip>
 
@@ -281,12 +282,6 @@ bool CleanableItemRow::editorEvent(QEvent* event, QAbstractItemModel* model, con
         }
         return false;
     }
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-            toggle();
-            return true;
-        }
-        return false;
     default:
         return false;
     }
@@ -319,6 +314,35 @@ bool CleanableItemRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
 void CleanableItemRow::handleKeysOf(QAbstractItemView& view)
 {
     view.installEventFilter(this);
+    // Space on the tick toggles the row, and Space or Return on the reveal button reveals the
+    // item, each on a clean stroke on the same row and part, as a button would.
+    const auto onReveal = [rows = QPointer<CleanableItemRow>(this), &view] {
+        return rows && view.currentIndex().isValid() && rows->isRevealFocused(view.currentIndex());
+    };
+    KeyboardAccess::actOnRelease(
+        view,
+        [&view, onReveal](const QKeyEvent& key) -> std::optional<QVariant> {
+            const bool space = key.key() == Qt::Key_Space && KeyboardAccess::isPressKey(key);
+            if (!view.currentIndex().isValid() || onReveal() || !space)
+                return std::nullopt;
+            return QVariant::fromValue(QPersistentModelIndex(view.currentIndex()));
+        },
+        [&view](const QVariant& pressed) {
+            const QModelIndex index = pressed.value<QPersistentModelIndex>();
+            if (const CleanableItem* item = itemOf(index))
+                view.model()->setData(index, item->isSelected ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        });
+    KeyboardAccess::actOnRelease(
+        view,
+        [&view, onReveal](const QKeyEvent& key) -> std::optional<QVariant> {
+            if (!onReveal() || !KeyboardAccess::isPressKey(key))
+                return std::nullopt;
+            return QVariant::fromValue(QPersistentModelIndex(view.currentIndex()));
+        },
+        [rows = QPointer<CleanableItemRow>(this), &view](const QVariant& pressed) {
+            if (const CleanableItem* item = itemOf(pressed.value<QPersistentModelIndex>()); item && rows)
+                rows->m_reveal.reveal(item->url, &view);
+        });
 }
 
 bool CleanableItemRow::isRevealFocused(const QModelIndex& index) const
@@ -333,12 +357,6 @@ bool CleanableItemRow::eventFilter(QObject* watched, QEvent* event)
     if (!view)
         return QStyledItemDelegate::eventFilter(watched, event);
     const QModelIndex current = view->currentIndex();
-    // Return on the reveal button is the button's, not the screen's.
-    if (KeyboardAccess::pressPaintedButton(*event, current.isValid() && isRevealFocused(current), [&] {
-            if (const CleanableItem* item = itemOf(current))
-                m_reveal.reveal(item->url, view);
-        }))
-        return true;
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

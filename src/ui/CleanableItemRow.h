@@ -14,8 +14,8 @@ class RevealService;
 // icon, name over path (and detail), size over age, compact safety badge and a reveal button.
 // A click on the checkbox or anywhere on the name block toggles the item; the size, the badge
 // and the space between do not. The reveal button asks the file manager to show the item and
-// leaves the selection alone. Space toggles the focused row; see handleKeysOf for its reveal
-// button.
+// leaves the selection alone. Space toggles the focused row of a list given its keys by
+// handleKeysOf, which tells of its reveal button too.
 class CleanableItemRow : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -49,7 +49,8 @@ public:
     // Lets the keyboard reach the reveal button of `view`'s current row: Right (Left in a
     // right-to-left layout) moves the focus ring from the tick to it, the other way back, and
     // there Space and Return reveal the item. On the tick Space toggles it, and Return is left
-    // to the screen (its main button).
+    // to the screen (its main button). Both act on a clean stroke, as a button does (see
+    // KeyboardAccess::actOnRelease).
     void handleKeysOf(QAbstractItemView& view);
     // Whether the ring is on the reveal button of the row at `index`.
     bool isRevealFocused(const QModelIndex& index) const;

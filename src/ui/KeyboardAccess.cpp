@@ -43,24 +43,90 @@ bool isActivationKey(const QKeyEvent& event)
     return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && others == Qt::NoModifier;
 }
 
-bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()>& press)
+bool isPressKey(const QKeyEvent& event)
 {
-    // Asked again here, so a key handed straight to this function is judged as any other; asking
-    // about a key that passed the record already changes nothing.
-    const bool held = KeyHolds::instance().swallows(nullptr, &event);
-    if (event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride)
-        return false;
-    const auto& key = static_cast<const QKeyEvent&>(event);
-    const bool space = key.key() == Qt::Key_Space && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!onButton || (!space && !isActivationKey(key)))
-        return false;
-    if (event.type() == QEvent::ShortcutOverride) {
-        event.accept();
-        return true;
+    const bool space = event.key() == Qt::Key_Space && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return space || isActivationKey(event);
+}
+
+namespace {
+
+// A control's keys taken on their release; see actOnRelease.
+class ReleaseActivation : public QObject {
+public:
+    ReleaseActivation(QWidget& control, PressTarget target, std::function<void(const QVariant&)> act)
+        : QObject(&control), m_target(std::move(target)), m_act(std::move(act))
+    {
+        control.installEventFilter(this);
     }
-    if (!held && !key.isAutoRepeat())
-        press();
-    return true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FocusOut) {
+            m_pressedKey = 0;
+            return false;
+        }
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        // Asked again here, so a key handed straight to the control is judged as any other; asking
+        // about a key that passed the record already changes nothing.
+        if (KeyHolds::instance().swallows(watched, event))
+            return true;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const std::optional<QVariant> target = m_target(*key);
+        switch (type) {
+        case QEvent::ShortcutOverride:
+            if (!target)
+                return false;
+            key->accept();
+            return true;
+        case QEvent::KeyPress:
+            // Any other key pressed between (an arrow moving the row, Shift) makes the release
+            // another stroke's; a fresh press of the same key starts a stroke of its own.
+            if (!key->isAutoRepeat() || key->key() != m_pressedKey)
+                m_pressedKey = 0;
+            if (!target)
+                return false;
+            if (!key->isAutoRepeat()) {
+                m_pressedKey = key->key();
+                m_pressed = *target;
+            }
+            return true;
+        case QEvent::KeyRelease: {
+            // A release whose press this control did not take (a stray one, or the press that
+            // moved the focus here) is taken and does nothing.
+            if (key->isAutoRepeat() || !m_pressedKey || key->key() != m_pressedKey)
+                return target.has_value();
+            m_pressedKey = 0;
+            if (!target || *target != m_pressed)
+                return target.has_value();
+            // The action may end the control and this watch with it: nothing of either after.
+            const std::function<void(const QVariant&)> act = m_act;
+            const QVariant pressed = std::exchange(m_pressed, QVariant());
+            act(pressed);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    PressTarget m_target;
+    std::function<void(const QVariant&)> m_act;
+    int m_pressedKey = 0;
+    QVariant m_pressed;
+};
+
+} // namespace
+
+void actOnRelease(QWidget& control, PressTarget target, std::function<void(const QVariant&)> act)
+{
+    // Held keys are the record's to stop, ahead of the control's own watch.
+    KeyHolds::instance();
+    new ReleaseActivation(control, std::move(target), std::move(act));
 }
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include "ui/ColorScheme.h"
 
+#include <QVariant>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QEvent;
@@ -30,12 +32,20 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius, ColorSc
 // Return or Enter (the keypad's as well), with no modifier but the keypad's.
 bool isActivationKey(const QKeyEvent& event);
 
-// For the delegate of a list whose rows paint a button of their own, from its filter of the
-// view's events: Return, Enter and Space (no modifier but the keypad's) press that button when
-// `onButton` says the current row's button is where the keys act. The shortcut check is claimed,
-// so the screen's own Return does not fire instead; the press calls `press` unless it repeats or
-// its key is held (see KeyHolds). True when the event was the button's.
-bool pressPaintedButton(QEvent& event, bool onButton, const std::function<void()>& press);
+// Return, Enter or Space, with no modifier but the keypad's: the keys that press a button.
+bool isPressKey(const QKeyEvent& event);
+
+// What a key would press on a control where its focus is now (the control itself, a row, a
+// bubble, the button a row paints), or nullopt when the key is not the control's there.
+using PressTarget = std::function<std::optional<QVariant>(const QKeyEvent& key)>;
+
+// Lets `control` (a card, a row, a painted list or chart) take its keys as a button does: the
+// key's press is taken and remembered with what it would press, and `act` runs with that at the
+// release of the same key, once, provided the press was no repeat, no other key went down between
+// and the focus never left the control, and the key would still press the same thing. A held key
+// never gets here (see KeyHolds). The keys the control takes are claimed ahead of the screen's
+// shortcuts, as a focused button claims them.
+void actOnRelease(QWidget& control, PressTarget target, std::function<void(const QVariant& pressed)> act);
 
 // Lets `button` answer Return and Enter as it answers Space: down on the key's press, clicked on
 // its release. Auto-repeats are ignored, a held key reaches no button (see KeyHolds), and a

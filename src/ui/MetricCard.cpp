@@ -2,6 +2,7 @@
 
 #include "ui/FitLabel.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Sparkline.h"
 #include "ui/SymbolView.h"
 #include "ui/Symbols.h"
@@ -78,6 +79,18 @@ MetricCard::MetricCard(Fields fields, QWidget* parent)
 {
     setHoverLift(true);
     setMinimumHeight(kMinimumContentHeight + 40);
+    // A card with an action is a button: Return, Enter and Space act on a clean stroke.
+    KeyboardAccess::actOnRelease(
+        *this,
+        [this](const QKeyEvent& key) -> std::optional<QVariant> {
+            if (!m_fields.action || !KeyboardAccess::isPressKey(key))
+                return std::nullopt;
+            return QVariant(true);
+        },
+        [this](const QVariant&) {
+            if (const std::function<void()> action = m_fields.action)
+                action();
+        });
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);   // the card's padding is its own margin
     m_column->setSpacing(12);
@@ -280,13 +293,4 @@ void MetricCard::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     Card::mouseReleaseEvent(event);
-}
-
-void MetricCard::keyPressEvent(QKeyEvent* event)
-{
-    if (m_fields.action && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
-        m_fields.action();
-        return;
-    }
-    Card::keyPressEvent(event);
 }

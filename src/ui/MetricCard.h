@@ -57,7 +57,6 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // `previous`: the fields shown so far; the header and the foot are rebuilt only when what

@@ -308,6 +308,16 @@ SpaceBubbleChart::SpaceBubbleChart(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_ticker = new Ticker(this);
+    // Return, Enter and Space open the current bubble on a clean stroke, as a button would; the
+    // bubble is named by its entry, so a new list between press and release opens nothing.
+    KeyboardAccess::actOnRelease(
+        *this,
+        [this](const QKeyEvent& key) -> std::optional<QVariant> {
+            if (!m_onSelect || !KeyboardAccess::isPressKey(key) || m_current < 0 || m_current >= bubbleCount())
+                return std::nullopt;
+            return QVariant(QByteArray::fromStdString(m_layouts[std::size_t(m_current)]->node.url.native()));
+        },
+        [this](const QVariant&) { activate(m_current); });
 }
 
 SpaceBubbleChart::~SpaceBubbleChart() = default;
@@ -1016,11 +1026,6 @@ void SpaceBubbleChart::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_End:
         setCurrent(count - 1);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        activate(m_current);
         break;
     default:
         QWidget::keyPressEvent(event);

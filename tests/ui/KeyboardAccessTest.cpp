@@ -2,9 +2,14 @@
 // arrow keys through a list of row widgets, and the focus ring that shows where the keys act.
 #include "ui/KeyboardAccess.h"
 #include "support/KeyStrokes.h"
+#include "ui/CleanableItemModel.h"
+#include "ui/CleanableItemRow.h"
 #include "ui/DisclosureButton.h"
+#include "ui/MetricCard.h"
 #include "ui/PartedControl.h"
+#include "ui/RevealService.h"
 #include "ui/SoftCapsuleButton.h"
+#include "ui/SpaceBubbleChart.h"
 #include "ui/TextButton.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
@@ -15,6 +20,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -419,65 +425,220 @@ TEST(KeyboardAccess, ArrowsMoveThroughTheRowsOfAList)
     EXPECT_FALSE(KeyboardAccess::moveFocusInList(*rows[0], letter));
 }
 
-TEST(KeyboardAccess, KeysPressAPaintedRowButtonOnlyWhereItHasTheKeys)
+// A control taking its keys on their release: which keys are its, what a shortcut check sees,
+// and that only the release of a press it took acts.
+TEST(KeyboardAccess, AControlActsOnTheReleaseOfAPressItTook)
 {
-    struct Case {
-        const char* name;
+    struct Step {
         QEvent::Type type;
         int key;
-        Qt::KeyboardModifiers modifiers;
-        bool autoRepeat;
-        bool onButton;
-        bool used;
-        int presses;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        bool autoRepeat = false;
     };
+    struct Case {
+        const char* name;
+        bool onButton;   // the control has something for the keys to press
+        std::vector<Step> steps;
+        int presses;
+        bool taken;   // the control took every step: none went on to its screen
+    };
+    // Counts the keys that go on from the control to its screen.
+    class Screen : public QWidget {
+    public:
+        int keys = 0;
+
+    protected:
+        bool event(QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+                ++keys;
+            return QWidget::event(event);
+        }
+    };
+    constexpr auto press = QEvent::KeyPress;
+    constexpr auto release = QEvent::KeyRelease;
     const Case cases[] = {
-        {"Return", QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, true, true, 1},
-        {"KeypadEnter", QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier, false, true, true, 1},
-        {"Space", QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, false, true, true, 1},
-        // A held key is still the button's, but presses it once.
-        {"RepeatedReturn", QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true, true, true, 0},
-        // Claimed ahead of the screen's Return, pressing nothing yet.
-        {"ShortcutCheck", QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier, false, true, true, 0},
-        {"ShiftSpace", QEvent::KeyPress, Qt::Key_Space, Qt::ShiftModifier, false, true, false, 0},
-        {"ControlReturn", QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, false, true, false, 0},
-        {"Letter", QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, false, true, false, 0},
-        {"Release", QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, true, false, 0},
-        {"ReturnOffTheButton", QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, false, false, 0},
-        {"ShortcutCheckOffTheButton", QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier, false, false, false, 0},
+        {"Return", true, {{press, Qt::Key_Return}, {release, Qt::Key_Return}}, 1, true},
+        {"KeypadEnter", true, {{press, Qt::Key_Enter, Qt::KeypadModifier}, {release, Qt::Key_Enter, Qt::KeypadModifier}}, 1, true},
+        {"Space", true, {{press, Qt::Key_Space}, {release, Qt::Key_Space}}, 1, true},
+        {"PressAlone", true, {{press, Qt::Key_Return}}, 0, true},
+        {"ReleaseAlone", true, {{release, Qt::Key_Return}}, 0, true},
+        {"RepeatsAlone", true, {{press, Qt::Key_Return, Qt::NoModifier, true}, {release, Qt::Key_Return}}, 0, true},
+        // Another key between (an arrow moving the row) makes the release another stroke's.
+        {"ArrowBetween", true, {{press, Qt::Key_Space}, {press, Qt::Key_Down}, {release, Qt::Key_Space}}, 0, false},
+        {"ReleaseOfAnotherKey", true, {{press, Qt::Key_Space}, {release, Qt::Key_Return}, {release, Qt::Key_Space}}, 1, true},
+        {"ShiftSpace", true, {{press, Qt::Key_Space, Qt::ShiftModifier}, {release, Qt::Key_Space, Qt::ShiftModifier}}, 0, false},
+        {"ControlReturn", true, {{press, Qt::Key_Return, Qt::ControlModifier}, {release, Qt::Key_Return, Qt::ControlModifier}}, 0, false},
+        {"Letter", true, {{press, Qt::Key_A}, {release, Qt::Key_A}}, 0, false},
+        {"OffTheButton", false, {{press, Qt::Key_Return}, {release, Qt::Key_Return}}, 0, false},
     };
     for (const Case& c : cases) {
-        QKeyEvent event(c.type, c.key, c.modifiers, QString(), c.autoRepeat);
-        event.ignore();
+        SCOPED_TRACE(c.name);
+        Screen screen;
+        auto& control = *new QWidget(&screen);
+        const bool onButton = c.onButton;
         int presses = 0;
-        EXPECT_EQ(KeyboardAccess::pressPaintedButton(event, c.onButton, [&] { ++presses; }), c.used) << c.name;
-        EXPECT_EQ(presses, c.presses) << c.name;
-        // Only a claimed shortcut check is accepted; the screen's shortcuts see every other.
-        EXPECT_EQ(event.isAccepted(), c.type == QEvent::ShortcutOverride && c.used) << c.name;
+        KeyboardAccess::actOnRelease(
+            control,
+            [&](const QKeyEvent& key) -> std::optional<QVariant> {
+                if (!onButton || !KeyboardAccess::isPressKey(key))
+                    return std::nullopt;
+                return QVariant(1);
+            },
+            [&](const QVariant& pressed) {
+                EXPECT_EQ(pressed, QVariant(1));
+                ++presses;
+            });
+        for (const Step& step : c.steps) {
+            // The shortcut check comes first, as for every key of the window system; a claimed
+            // one keeps the screen's Return from firing instead.
+            if (step.type == press) {
+                QKeyEvent check(QEvent::ShortcutOverride, step.key, step.modifiers, QString(), step.autoRepeat);
+                check.ignore();
+                QCoreApplication::sendEvent(&control, &check);
+                EXPECT_EQ(check.isAccepted(), onButton && KeyboardAccess::isPressKey(check));
+            }
+            QKeyEvent event(step.type, step.key, step.modifiers, QString(), step.autoRepeat);
+            QCoreApplication::sendEvent(&control, &event);
+        }
+        EXPECT_EQ(presses, c.presses);
+        EXPECT_EQ(screen.keys == 0, c.taken);
+        support::settleKeys();
     }
 }
 
-// An X server may hand a held key's repeats over unmarked, as a release and a press that arrive
-// late and apart on a busy machine: the row's button is pressed once, by the press that began the
-// hold, and again only by a press a person makes after letting go.
-TEST(KeyboardAccess, AHeldKeyPressesAPaintedRowButtonOnce)
+// The press was taken, then the focus left the control and came back before the release: the
+// release is of another stroke.
+TEST(KeyboardAccess, AReleaseAfterTheFocusLeftActsNowhere)
 {
+    QWidget window;
+    auto* control = new QWidget;
+    control->setFocusPolicy(Qt::StrongFocus);
+    auto* other = new QPushButton(QStringLiteral("Other"));
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(control);
+    column->addWidget(other);
     int presses = 0;
-    const auto send = [&](QEvent::Type type, bool stillDown = false) {
-        const auto event = support::keyEvent({type, Qt::Key_Return, false, Qt::NoModifier, 0, stillDown});
-        KeyboardAccess::pressPaintedButton(*event, true, [&] { ++presses; });
-    };
-    send(QEvent::KeyPress);
-    for (int repeat = 0; repeat < 3; ++repeat) {
-        send(QEvent::KeyRelease, true);
-        send(QEvent::KeyPress);
-    }
+    KeyboardAccess::actOnRelease(
+        *control, [](const QKeyEvent& key) { return KeyboardAccess::isPressKey(key) ? std::optional(QVariant(0)) : std::nullopt; },
+        [&](const QVariant&) { ++presses; });
+    focusInWindow(window, *control);
+    send(control, QEvent::KeyPress, Qt::Key_Space);
+    other->setFocus();
+    control->setFocus();
+    send(control, QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(presses, 0);
+    send(control, QEvent::KeyPress, Qt::Key_Space);
+    send(control, QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_EQ(presses, 1);
-    send(QEvent::KeyRelease);
-    send(QEvent::KeyPress);
-    EXPECT_EQ(presses, 2);
-    send(QEvent::KeyRelease);
 }
+
+// The kit's controls that are no buttons yet act as one: a live card, the space chart's bubble,
+// a list row's tick and its reveal button. Each answers a clean stroke once, never a held key
+// (however its repeats arrive), and never a press whose release came after the focus moved.
+enum class Keyed { card, bubble, rowTick, rowReveal };
+
+struct KeyedControl {
+    const char* name;
+    Keyed kind;
+};
+
+class KeyedControlStrokes : public ::testing::TestWithParam<std::tuple<KeyedControl, support::KeyStroke>> {
+protected:
+    struct Reveal : RevealService {
+        void reveal(const std::filesystem::path&, QWidget*) override { ++*acted; }
+        int* acted = nullptr;
+    };
+
+    // The control, in the window before a button the focus can move on to.
+    QWidget* build(Keyed kind)
+    {
+        auto* column = new QVBoxLayout(&window);
+        QWidget* control = nullptr;
+        switch (kind) {
+        case Keyed::card: {
+            MetricCard::Fields fields;
+            fields.title = QStringLiteral("Memory");
+            fields.value = QStringLiteral("42");
+            fields.action = [this] { ++acted; };
+            control = new MetricCard(fields);
+            break;
+        }
+        case Keyed::bubble: {
+            auto* chart = new SpaceBubbleChart;
+            SpaceNode node;
+            node.url = "/home/u/Videos";
+            node.name = QStringLiteral("Videos");
+            node.bytes = 4096;
+            node.isDirectory = true;
+            chart->setNodes({node});
+            chart->setOnSelect([this](const SpaceNode&) { ++acted; });
+            chart->setMinimumSize(200, 120);
+            control = chart;
+            break;
+        }
+        case Keyed::rowTick:
+        case Keyed::rowReveal: {
+            CleanableItem item;
+            item.url = "/home/u/.cache/thumbnails";
+            item.sizeBytes = 4096;
+            items = {item};
+            auto* model = new CleanableItemModel(items, &window);
+            connect(model);
+            auto* list = new QListView;
+            list->setModel(model);
+            auto* rows = new CleanableItemRow(reveal, list);
+            list->setItemDelegate(rows);
+            rows->handleKeysOf(*list);
+            control = list;
+            break;
+        }
+        }
+        column->addWidget(control);
+        column->addWidget(new QPushButton(QStringLiteral("Next")));
+        window.resize(400, 300);
+        focusInWindow(window, *control);
+        if (auto* list = qobject_cast<QListView*>(control)) {
+            list->setCurrentIndex(list->model()->index(0, 0));
+            // Right (in a left-to-right layout) takes the ring from the tick to the reveal button.
+            if (kind == Keyed::rowReveal)
+                QTest::keyClick(list, Qt::Key_Right);
+        }
+        return control;
+    }
+
+    void connect(CleanableItemModel* model)
+    {
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &window, [this] { ++acted; });
+    }
+
+    QWidget window;
+    std::vector<CleanableItem> items;
+    Reveal reveal;
+    int acted = 0;
+};
+
+TEST_P(KeyedControlStrokes, ActsOnceOnACleanStrokeAndNeverOnAHeldOrMovedKey)
+{
+    const auto& [control, stroke] = GetParam();
+    reveal.acted = &acted;
+    build(control.kind);
+    ASSERT_EQ(acted, 0);
+    support::sendStroke(&window, stroke);
+    // The tick is Space's alone (Return is its screen's); the rest take Return, Enter and Space.
+    const bool takes = control.kind == Keyed::rowTick ? stroke.key == Qt::Key_Space : stroke.key != Qt::Key_Select;
+    EXPECT_EQ(acted, stroke.answers && takes ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, KeyedControlStrokes,
+                         ::testing::Combine(::testing::Values(KeyedControl{"Card", Keyed::card},
+                                                              KeyedControl{"Bubble", Keyed::bubble},
+                                                              KeyedControl{"RowTick", Keyed::rowTick},
+                                                              KeyedControl{"RowReveal", Keyed::rowReveal}),
+                                            ::testing::ValuesIn(support::buttonKeyStrokes())),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 } // namespace
 } // namespace keyboardaccesstest

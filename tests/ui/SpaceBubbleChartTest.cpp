@@ -304,6 +304,9 @@ TEST_F(ChartTest, EveryBubbleIsAnAccessibleElementReachableByKeyboard)
     EXPECT_EQ(chart.currentBubble(), 1);
     press(chart, Qt::Key_Home);
     press(chart, Qt::Key_Return);
+    EXPECT_EQ(selected.size(), 1u) << "a bubble opens on the key's release";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&chart, &release);
     EXPECT_EQ(selected, (std::vector<QString>{QStringLiteral("Music"), QStringLiteral("Videos")}));
 }
 

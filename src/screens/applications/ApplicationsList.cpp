@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -316,23 +317,29 @@ void AppRowDelegate::pressButton(const InstalledApp& app, const QRectF& button)
 
 void AppRowDelegate::handleKeysOf(QAbstractItemView& view)
 {
-    view.installEventFilter(this);
-}
-
-bool AppRowDelegate::eventFilter(QObject* watched, QEvent* event)
-{
-    // The base filter is for editors; on the view it would take Tab and Return as an editor's.
-    auto* view = qobject_cast<QAbstractItemView*>(watched);
-    if (!view)
-        return QStyledItemDelegate::eventFilter(watched, event);
-    const QModelIndex current = view->currentIndex();
-    const auto* list = qobject_cast<const AppListModel*>(view->model());
-    const InstalledApp* app = list && current.isValid() ? list->app(current.row()) : nullptr;
-    return KeyboardAccess::pressPaintedButton(*event, app != nullptr, [&] {
-        view->scrollTo(current);
-        const Geometry g = geometry(QRectF(view->visualRect(current)), buttonWidth(), view->layoutDirection());
-        pressButton(*app, g.button);
-    });
+    const auto currentApp = [&view]() -> const InstalledApp* {
+        const QModelIndex current = view.currentIndex();
+        const auto* list = qobject_cast<const AppListModel*>(view.model());
+        return list && current.isValid() ? list->app(current.row()) : nullptr;
+    };
+    // The row's button is pressed on a clean stroke on the same application, as a button would be.
+    KeyboardAccess::actOnRelease(
+        view,
+        [currentApp](const QKeyEvent& key) -> std::optional<QVariant> {
+            const InstalledApp* app = currentApp();
+            if (!app || !KeyboardAccess::isPressKey(key))
+                return std::nullopt;
+            return QVariant(app->id);
+        },
+        [delegate = QPointer<AppRowDelegate>(this), &view, currentApp](const QVariant&) {
+            const InstalledApp* app = currentApp();
+            if (!app || !delegate)
+                return;
+            view.scrollTo(view.currentIndex());
+            const Geometry g =
+                geometry(QRectF(view.visualRect(view.currentIndex())), delegate->buttonWidth(), view.layoutDirection());
+            delegate->pressButton(*app, g.button);
+        });
 }
 
 bool AppRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

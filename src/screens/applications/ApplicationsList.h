@@ -83,9 +83,10 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-    // Return, Enter and Space on `view`'s current row act as a click on its button (the arrow
-    // keys move between rows); the focus ring shows around that button. Uninstall only opens
-    // the review of what would go, as the click does.
+    // Return, Enter and Space on `view`'s current row act as a click on its button, on a clean
+    // stroke as a focused button takes them (the arrow keys move between rows); the focus ring
+    // shows around that button. Uninstall only opens the review of what would go, as the click
+    // does.
     void handleKeysOf(QAbstractItemView& view);
 
 signals:
@@ -93,9 +94,6 @@ signals:
     void uninstallClicked(const QString& appId);
     // The row's How to remove, with the button's rectangle in the view's viewport.
     void howToRemoveClicked(const QString& appId, const QRect& button);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The click on the button of `app`'s row, lying at `button` in the view's viewport.

@@ -262,13 +262,6 @@ bool SmartEntryRow::editorEvent(QEvent* event, QAbstractItemModel*, const QStyle
             m_toggle(id);
         return true;
     }
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
-            if (entry->isEnabled && m_toggle)
-                m_toggle(id);
-            return true;
-        }
-        return false;
     default:
         return false;
     }
@@ -323,16 +316,28 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
     m_entries = new SmartEntryModel(m_model, m_groupId, this);
     m_list = new FullHeightList;
     m_list->setModel(m_entries);
-    m_list->setItemDelegate(new SmartEntryRow(
-        [this](const QUuid& id) {
-            if (const SmartGroup* current = m_model.group(m_groupId))
-                for (const SmartEntry& entry : current->entries)
-                    if (entry.id == id) {
-                        m_model.setEntrySelected(m_groupId, id, !entry.isSelected);
-                        return;
-                    }
+    const auto toggle = [this](const QUuid& id) {
+        if (const SmartGroup* current = m_model.group(m_groupId))
+            for (const SmartEntry& entry : current->entries)
+                if (entry.id == id) {
+                    m_model.setEntrySelected(m_groupId, id, !entry.isSelected);
+                    return;
+                }
+    };
+    m_list->setItemDelegate(new SmartEntryRow(toggle, m_list));
+    // Space toggles the current entry on a clean stroke on the same entry, as a tick would.
+    KeyboardAccess::actOnRelease(
+        *m_list,
+        [this](const QKeyEvent& key) -> std::optional<QVariant> {
+            const QModelIndex current = m_list->currentIndex();
+            if (key.key() != Qt::Key_Space || !KeyboardAccess::isPressKey(key) || !current.isValid())
+                return std::nullopt;
+            const auto* entry = current.data(SmartEntryModel::EntryRole).value<const SmartEntry*>();
+            if (!entry || !entry->isEnabled)
+                return std::nullopt;
+            return QVariant(entry->id);
         },
-        m_list));
+        [toggle](const QVariant& pressed) { toggle(pressed.toUuid()); });
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);

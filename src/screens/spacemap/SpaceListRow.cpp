@@ -100,6 +100,15 @@ SpaceListRow::SpaceListRow(const SpaceNode& node, qint64 total, std::function<vo
     static const bool factoryInstalled = (QAccessible::installFactory(&rowAccessibleFactory), true);
     Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_Hover);
+    // Return, Enter and Space open the row on a clean stroke, as a button would.
+    KeyboardAccess::actOnRelease(
+        *this,
+        [this](const QKeyEvent& key) -> std::optional<QVariant> {
+            if (!KeyboardAccess::isPressKey(key))
+                return std::nullopt;
+            return QVariant(QByteArray::fromStdString(m_node.url.native()));
+        },
+        [this](const QVariant&) { open(); });
 
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(8, 7, 8, 7);
@@ -259,20 +268,11 @@ void SpaceListRow::mouseReleaseEvent(QMouseEvent* event)
 
 void SpaceListRow::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
+    if (KeyboardAccess::moveFocusInList(*this, *event)) {
         event->accept();
-        open();
         return;
-    default:
-        if (KeyboardAccess::moveFocusInList(*this, *event)) {
-            event->accept();
-            return;
-        }
-        QWidget::keyPressEvent(event);
     }
+    QWidget::keyPressEvent(event);
 }
 
 void SpaceListRow::contextMenuEvent(QContextMenuEvent* event)

@@ -567,6 +567,29 @@ TEST_F(ApplicationsViewTest, TheKeyboardAloneReachesEachRowsButtonAndTheConfirmS
     EXPECT_FALSE(view->model().isCleaning()) << "nothing goes before the confirm sheet is answered";
 }
 
+// A row's button answers Return, Enter and Space as a focused button does: a clean stroke opens
+// the review once; a held key, however its repeats arrive, and a press released after the focus
+// moved open nothing.
+class AppRowStrokes : public ApplicationsViewTest, public ::testing::WithParamInterface<support::KeyStroke> {};
+
+TEST_P(AppRowStrokes, OnlyACleanStrokeOnTheRowOpensItsReview)
+{
+    keyboard::showActive(*view);
+    fake.inventory->appsCalls.back().reply.resolve({appNamed("Tool"), appNamed("Editor")});
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    QListView* list = view->appList();
+    ASSERT_TRUE(keyboard::tabTo(*view, list));
+    QTest::keyClick(list, Qt::Key_Home);
+    support::sendStroke(view.get(), GetParam());
+    settle();
+    EXPECT_EQ(view->model().reviewing().has_value(), GetParam().answers && GetParam().key != Qt::Key_Select);
+    EXPECT_FALSE(view->model().isCleaning());
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationsViewTest, AppRowStrokes, ::testing::ValuesIn(support::buttonKeyStrokes()),
+                         support::strokeName);
+
 // The screen scrolls as one page: the list in its card is as tall as its rows and never scrolls
 // by itself; the wheel over it moves the page, and the keys bring the current row into view.
 TEST_F(ApplicationsViewTest, ThePageScrollsAsOneWithTheWholeListInIt)

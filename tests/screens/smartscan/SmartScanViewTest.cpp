@@ -369,6 +369,30 @@ TEST_F(SmartScanViewTest, TheKeyboardAloneTicksEntriesAndReachesTheConfirmSheet)
     EXPECT_TRUE(fake.engine.batches.empty()) << "nothing goes before the confirm sheet is answered";
 }
 
+// Space on an entry ticks it as its box would: once for a clean stroke on that entry; never for a
+// held key, however its repeats arrive, or a press released after the focus moved. Return is the
+// screen's, not the entry's.
+class SmartEntryStrokes : public SmartScanViewTest, public ::testing::WithParamInterface<support::KeyStroke> {};
+
+TEST_P(SmartEntryStrokes, SpaceTicksTheCurrentEntryOnlyOnACleanStroke)
+{
+    answerEverything();
+    keyboard::showActive(*view);
+    settle();
+    SmartGroupCard* system = card(SmartScanViewModel::kSystem);
+    ASSERT_NE(system, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*view, system->list()));
+    QTest::keyClick(system->list(), Qt::Key_Down);
+    ASSERT_FALSE(view->model().group(SmartScanViewModel::kSystem)->entries[1].isSelected);
+    support::sendStroke(view.get(), GetParam());
+    EXPECT_EQ(view->model().group(SmartScanViewModel::kSystem)->entries[1].isSelected,
+              GetParam().answers && GetParam().key == Qt::Key_Space);
+    EXPECT_TRUE(view->model().group(SmartScanViewModel::kSystem)->entries[0].isSelected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmartScanViewTest, SmartEntryStrokes, ::testing::ValuesIn(support::buttonKeyStrokes()),
+                         support::strokeName);
+
 // A clean by the keyboard: Clean waits for the removal and the rescan that follows, and the
 // keyboard stays in the screen, back on Clean or waiting where no key acts.
 TEST_F(SmartScanViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)

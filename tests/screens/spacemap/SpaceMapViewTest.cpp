@@ -1,8 +1,10 @@
 #include "screens/spacemap/SpaceMapView.h"
 
 #include "SpaceMapFakes.h"
+#include "screens/KeyboardDriving.h"
 #include "support/DrawnText.h"
 #include "support/FocusRings.h"
+#include "support/KeyStrokes.h"
 
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
@@ -242,6 +244,27 @@ TEST_F(SpaceMapScreen, FoldersOpenAndEverythingElseIsRevealed)
     EXPECT_TRUE(view->upButton()->isEnabled());
     EXPECT_EQ(reveal.revealed.size(), 3u);
 }
+
+// A folder's row opens it on Return, Enter or Space as a button would: once for a clean stroke;
+// never for a held key, however its repeats arrive, or a press released after the focus moved
+// (onto the next row, say).
+class SpaceRowStrokes : public SpaceMapScreen, public ::testing::WithParamInterface<support::KeyStroke> {};
+
+TEST_P(SpaceRowStrokes, OnlyACleanStrokeOpensTheFolder)
+{
+    showAndMeasure(listingOf({spaceNode(kRoot / "Videos", 900), spaceNode(kRoot / "Music", 500)}));
+    keyboard::showActive(*view);
+    // The rows show once the listing is laid out, which a busy machine may come to a moment later.
+    ASSERT_TRUE(waitUntil([&] { return view->rows()[0]->isVisible(); }));
+    ASSERT_TRUE(keyboard::tabTo(*view, view->rows()[0]));
+    support::sendStroke(view.get(), GetParam());
+    const bool opens = GetParam().answers && GetParam().key != Qt::Key_Select;
+    const std::vector<fs::path> shown = opens ? std::vector<fs::path>{kRoot, kRoot / "Videos"} : std::vector<fs::path>{kRoot};
+    EXPECT_EQ(view->model().path(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(SpaceMapScreen, SpaceRowStrokes, ::testing::ValuesIn(support::buttonKeyStrokes()),
+                         support::strokeName);
 
 // The crumbs as drawn: the titles of the crumb buttons that are shown and lie wholly inside the
 // strip's visible part, in order along the strip.
