@@ -423,6 +423,29 @@ INSTANTIATE_TEST_SUITE_P(DashboardScreen, DashboardHeldKey,
                                            HeldKey{"Space", Qt::Key_Space, Qt::NoModifier}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A live card opens its detail on Return, Enter or Space as a button would: once for a clean
+// stroke; never for a held key, however its repeats arrive, or a press released after the focus
+// moved on to the next card.
+class DashboardCardStrokes : public DashboardScreen, public ::testing::WithParamInterface<support::KeyStroke> {};
+
+TEST_P(DashboardCardStrokes, OnlyACleanStrokeOpensTheCardsDetail)
+{
+    keyboard::showActive(*view);
+    MetricCard* card = view->metricCards()[1];
+    ASSERT_TRUE(until([&] { return card->isVisible(); })) << "the live cards show";
+    ASSERT_TRUE(keyboard::tabTo(*view, card));
+    support::sendStroke(view.get(), GetParam());
+    support::settle();
+    const bool opens = GetParam().answers && GetParam().key != Qt::Key_Select;
+    EXPECT_EQ(view->detailSheet() != nullptr, opens);
+    if (opens) {
+        EXPECT_EQ(view->detailMetric(), DashboardMetric::memory);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DashboardScreen, DashboardCardStrokes, ::testing::ValuesIn(support::buttonKeyStrokes()),
+                         support::strokeName);
+
 // At the least window a quick clean's outcome is brought into sight where it stands, under the
 // processes: one that found nothing as well as one that removed something. It stays in sight
 // while the refresh and estimate that follow regrow the home card above it, unless the person
