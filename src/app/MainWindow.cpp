@@ -7,6 +7,7 @@
 
 #include "ui/AboutDialog.h"
 #include "ui/AppIdentity.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/PastelBackdrop.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScreenHeader.h"
@@ -140,6 +141,13 @@ void MainWindow::applyLanguage()
 
 bool MainWindow::focusNextPrevChild(bool next)
 {
+    // Asked with the keyboard on a control that is no longer shown: the control was hidden with
+    // the keyboard on it (a folder's chip gone with its folder, a banner closed by its own button,
+    // a crumb or a row rebuilt). The window would pass the keyboard along its chain, past every
+    // control going with it, to whichever comes next, where the next Space acts unseen: the next
+    // chip's remove, a sidebar row. It rests where the control stood instead.
+    if (QWidget* focused = focusWidget(); focused && !focused->isVisible() && KeyboardAccess::restOutside(*focused))
+        return true;
     if (QWidget* to = ReadingOrder::next(this, focusWidget(), next)) {
         ReadingOrder::focus(to, next);
         return true;

@@ -290,18 +290,12 @@ private:
             waitOutside(m_button);
     }
 
-    // The focus waits on the nearest container of `widget` that is shown and enabled, where keys
-    // do nothing; never outside its window (a sheet closing keeps its focus to itself).
+    // The focus waits outside `widget` (see restOutside); never outside its window, so a sheet
+    // closing keeps its focus to itself.
     void waitOutside(QWidget& widget)
     {
-        const auto within = [](const QWidget* inner) { return inner->isWindow() ? nullptr : inner->parentWidget(); };
-        QWidget* holder = within(&widget);
-        while (holder && (!holder->isEnabled() || !holder->isVisible()))
-            holder = within(holder);
-        if (!holder)
-            return;
-        holder->setFocus(Qt::OtherFocusReason);
-        setWaiting(m_button.window()->focusWidget() == holder ? holder : nullptr);
+        if (QWidget* holder = restOutside(widget))
+            setWaiting(m_button.window()->focusWidget() == holder ? holder : nullptr);
     }
 
     void setWaiting(QWidget* holder)
@@ -334,6 +328,17 @@ private:
 void keepFocusThroughWork(QAbstractButton& button)
 {
     new FocusThroughWork(button);
+}
+
+QWidget* restOutside(QWidget& widget)
+{
+    const auto within = [](const QWidget* inner) { return inner->isWindow() ? nullptr : inner->parentWidget(); };
+    QWidget* holder = within(&widget);
+    while (holder && (!holder->isEnabled() || !holder->isVisible() || holder->focusProxy()))
+        holder = within(holder);
+    if (holder)
+        holder->setFocus(Qt::OtherFocusReason);
+    return holder;
 }
 
 bool moveFocusInList(QWidget& row, const QKeyEvent& event)

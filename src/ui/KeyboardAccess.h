@@ -64,6 +64,13 @@ void activateOnReturn(QAbstractButton& button);
 // meanwhile. A sheet the button opened gives the keyboard back to the same place when it closes.
 void keepFocusThroughWork(QAbstractButton& button);
 
+// Rests the keyboard on the nearest container of `widget` that is shown and enabled, where no
+// control takes the keys and no ring shows: for a control that goes (hidden, disabled or removed by its own
+// work) while it has the keyboard, instead of the next control of the window, where the next key
+// would act unseen. Never outside the widget's window, and never on a container that hands its
+// focus to a control of its own. The container, or null when there is none.
+QWidget* restOutside(QWidget& widget);
+
 // Up and Down (and Home and End) on `row` move the focus to the previous or next row of its
 // list: the visible siblings of the same class that take Tab (themselves or through their focus
 // proxy), in their order from top to bottom. True when the key was one of those and was used.

@@ -406,6 +406,74 @@ TEST_F(MainWindowTest, TheKeyboardInTheScreenLeftRestsOnTheScreenThatComes)
     EXPECT_TRUE(w.screen()->isAncestorOf(QApplication::focusWidget()));
 }
 
+// A folder's chip removed by the keyboard goes with its folder: the keyboard rests in the strip
+// of chips, in sight, on no control, and is not passed along the window to the next chip's
+// remove, where the next Space would drop a second folder, nor to Add folder. Each chip, first
+// and last, as a person reaches it by Tab.
+TEST_F(MainWindowTest, AFolderRemovedByTheKeyboardDropsNoOtherAndOpensNoPicker)
+{
+    const std::vector<const char*> folders{"Downloads", "Documents", "Pictures"};
+    for (const char* folder : folders)
+        fake.home.makeDir(folder);
+    MainWindow& w = window([home = fake.home.path()](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+        if (item != NavItem::duplicates)
+            return makeScreen(item, context);
+        return std::make_unique<DuplicatesView>(std::make_unique<DuplicatesViewModel>(&context.services, home));
+    });
+    w.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const std::size_t removed : {std::size_t(0), folders.size() - 1}) {
+        navigation.setSelection(NavItem::dashboard);
+        settle();
+        navigation.setSelection(NavItem::duplicates);
+        settle();
+        const QPointer<DuplicatesView> view = qobject_cast<DuplicatesView*>(w.screen());
+        ASSERT_NE(view, nullptr);
+        int picked = 0;
+        view->setFolderPicker([&picked](QWidget*, const std::filesystem::path&) {
+            ++picked;
+            return std::vector<std::filesystem::path>{};
+        });
+        ASSERT_EQ(view->chips().size(), folders.size());
+        FolderChip* chip = view->chips()[removed];
+        const std::filesystem::path gone = chip->root();
+        w.sidebar()->row(NavItem::duplicates)->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 60 && QApplication::focusWidget() != chip; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chip) << "Tab reaches the chip of " << gone;
+
+        QTest::keyClick(chip, Qt::Key_Space);
+        settle();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space}) {
+            ASSERT_FALSE(view.isNull()) << "the screen was left after removing " << gone;
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            for (FolderChip* other : view->chips())
+                EXPECT_NE(focused, other) << "on the chip of " << other->root() << " after removing " << gone;
+            EXPECT_NE(focused, view->addFolderButton());
+            EXPECT_TRUE(view->isAncestorOf(focused)) << focused->metaObject()->className();
+            EXPECT_FALSE(focused->visibleRegion().isEmpty()) << focused->metaObject()->className() << " is out of view";
+            QTest::keyClick(focused, key);
+            settle();
+        }
+        ASSERT_FALSE(view.isNull()) << "the screen was left after removing " << gone;
+        std::vector<std::filesystem::path> left;
+        for (const char* folder : folders)
+            if (fake.home / folder != gone)
+                left.push_back(fake.home / folder);
+        std::vector<std::filesystem::path> shown;
+        for (FolderChip* other : view->chips())
+            shown.push_back(other->root());
+        EXPECT_EQ(shown, left) << "after removing " << gone;
+        EXPECT_EQ(picked, 0) << "after removing " << gone;
+        // Tab goes on from the strip, to its first chip.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), view->chips().front()) << "after removing " << gone;
+    }
+}
+
 // A screen whose view model waits for a slow scan, as the cleaning screens will.
 class SlowScanScreen : public QWidget {
 public:

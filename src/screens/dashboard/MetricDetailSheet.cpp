@@ -10,6 +10,7 @@
 #include "ui/CoreLoadRows.h"
 #include "ui/Divider.h"
 #include "ui/IconTile.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/LetterSpacing.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/RingGauge.h"
@@ -68,8 +69,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal opacity = isDown() ? 0.6 : underMouse() ? 0.85 : 1.0;
-        Symbols::draw(painter, QRectF(rect()), u"xmark.circle.fill"_sym,
-                      Theme::textSecondary().resolve(schemeOf(*this), opacity), 22);
+        const ColorScheme scheme = schemeOf(*this);
+        Symbols::draw(painter, QRectF(rect()), u"xmark.circle.fill"_sym, Theme::textSecondary().resolve(scheme, opacity),
+                      22);
+        if (hasFocus())
+            KeyboardAccess::paintFocusRing(painter, QRectF(rect()), height() / 2.0, scheme);
     }
 };
 
@@ -136,6 +140,9 @@ void MetricDetailSheet::build()
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The body scrolls to the control that has the keyboard and takes no stop of its own, where
+    // the keyboard would rest unseen.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget;
     scroller->setWidget(body);

@@ -8,7 +8,11 @@
 #include "ui/SoftCapsuleButton.h"
 #include "ui/Theme.h"
 
+#include "screens/KeyboardDriving.h"
+#include "support/FocusRings.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QScrollArea>
 #include <QTest>
 
@@ -115,6 +119,33 @@ TEST(MetricDetailSheet, CriticalMemoryTintsTheGaugeDanger)
     auto view = sheet(DashboardMetric::memory, data, calls);
     EXPECT_EQ(view->gaugeTint(), Theme::danger());
     EXPECT_EQ(view->shownRows().back().tone, Tone::danger);
+}
+
+// Tab walks the sheet's controls, each showing that the keyboard is on it; the scrolling body is
+// no stop of its own, where the keyboard would rest unseen.
+TEST(MetricDetailSheet, EveryStopOfTheTabWalkShowsTheKeyboard)
+{
+    for (const DashboardMetric metric : {DashboardMetric::storage, DashboardMetric::memory, DashboardMetric::cpu,
+                                         DashboardMetric::battery, DashboardMetric::network,
+                                         DashboardMetric::temperature}) {
+        Calls calls;
+        auto view = sheet(metric, {}, calls);
+        keyboard::showActive(*view);
+        QWidget* start = QApplication::focusWidget();
+        ASSERT_NE(start, nullptr) << rawValue(metric).toStdString();
+        QList<QWidget*> stops{start};
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == start || stops.contains(now))
+                break;
+            stops << now;
+        }
+        for (QWidget* stop : stops)
+            EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(stop), nullptr)
+                << rawValue(metric).toStdString() << ": " << support::stopName(*stop);
+        EXPECT_EQ(support::stopsShowingNoFocus(*view, stops), std::vector<std::string>{}) << rawValue(metric).toStdString();
+    }
 }
 
 } // namespace
