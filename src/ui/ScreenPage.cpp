@@ -92,7 +92,7 @@ SightHold::SightHold(QWidget* widget, QWidget* focusPlace, QObject* parent)
     // any growth at all.
     widget->installEventFilter(this);
     connect(widget, &QObject::destroyed, this, &SightHold::release);
-    connect(m_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SightHold::schedule);
+    m_rangeChanged = connect(m_area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SightHold::schedule);
     // The person's own moves end the hold: any press of a key, a button or the wheel.
     qApp->installEventFilter(this);
     schedule();
@@ -139,8 +139,9 @@ void SightHold::release()
         qApp->removeEventFilter(this);
     if (m_widget)
         m_widget->removeEventFilter(this);
-    if (m_area)
-        disconnect(m_area->verticalScrollBar(), nullptr, this, nullptr);
+    // By the connection, not through the page: the widget's end may come in the middle of the
+    // page's own destruction, when it is no longer a scroll area.
+    QObject::disconnect(m_rangeChanged);
 }
 
 bool SightHold::eventFilter(QObject* watched, QEvent* event)

@@ -40,6 +40,7 @@ private:
     QPointer<QWidget> m_widget;
     QPointer<QWidget> m_focusPlace;
     QPointer<QScrollArea> m_area;
+    QMetaObject::Connection m_rangeChanged;
     bool m_holding = false;
     bool m_scheduled = false;
 };
