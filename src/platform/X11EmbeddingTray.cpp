@@ -381,6 +381,8 @@ void X11EmbeddingTray::dock()
     }
     m_gc = xcb_generate_id(m_connection);
     xcb_create_gc(m_connection, m_gc, m_icon, 0, nullptr);
+    // Drawn before the tray can see it, where the picture is known already.
+    paintIcon();
     // Version 0, and "map me": the tray maps it once it is in.
     const std::uint32_t info[] = {0, kMapped};
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_icon, m_xembedInfo, m_xembedInfo, 32, 2, info);
@@ -501,15 +503,28 @@ void X11EmbeddingTray::paintIcon()
     }
     if (swapped)
         std::for_each(out, out + count, [](std::uint32_t& pixel) { pixel = qbswap(pixel); });
+    // With an alpha channel the picture becomes the window's background, so the server draws it
+    // the moment the tray maps the window: trays that look at a new icon before its owner has drawn
+    // anything drop one that is wholly transparent.
+    xcb_drawable_t target = m_icon;
+    if (m_alpha) {
+        target = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, 32, target, m_icon, uint16_t(m_width), uint16_t(m_height));
+    }
     // In strips that each fit one request.
     const std::size_t rowBytes = std::size_t(m_width) * 4;
     const std::size_t room = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4 - 64;
     const int rows = int(std::max<std::size_t>(1, room / rowBytes));
     for (int y = 0; y < m_height; y += rows) {
         const int strip = std::min(rows, m_height - y);
-        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_icon, m_gc, uint16_t(m_width), uint16_t(strip), 0,
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target, m_gc, uint16_t(m_width), uint16_t(strip), 0,
                       int16_t(y), 0, uint8_t(depth), uint32_t(rowBytes * std::size_t(strip)),
                       reinterpret_cast<const uint8_t*>(window.constData()) + std::size_t(y) * rowBytes);
+    }
+    if (m_alpha) {
+        xcb_change_window_attributes(m_connection, m_icon, XCB_CW_BACK_PIXMAP, &target);
+        xcb_free_pixmap(m_connection, target);   // the window keeps it while it is its background
+        xcb_clear_area(m_connection, 0, m_icon, 0, 0, 0, 0);
     }
     xcb_flush(m_connection);
 }

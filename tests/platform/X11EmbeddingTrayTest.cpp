@@ -139,6 +139,26 @@ TEST_P(IconInATray, DocksInEachTrayThatRunsAndReportsItsClicks)
     EXPECT_FALSE(icon.isIconDocked());
 }
 
+// A tray that looks at a new icon at once, before its owner has drawn, drops one that is wholly
+// transparent: a picture given before docking is in the window from the start.
+TEST_F(EmbeddingTrayOnADisplay, AnIconIsDrawnBeforeTheTraySeesIt)
+{
+    StandInTray tray(display.name(), 24, 0x808080, true);
+    if (!tray.offersAlphaVisual())
+        GTEST_SKIP() << "this X server has no visual with an alpha channel";
+    platform::X11EmbeddingTray icon(display.name());
+    ASSERT_TRUE(processUntil([&] { return icon.isPresent(); }));
+    QByteArray pixels(24 * 24 * 4, '\0');
+    for (int i = 0; i < 24 * 24; ++i)
+        reinterpret_cast<std::uint32_t*>(pixels.data())[i] = 0xff2040ffu;
+    icon.setIconPicture(24, 24, pixels);
+    icon.showIcon();
+    ASSERT_TRUE(processUntil([&] { return tray.docked().size() == 1; }));
+    const std::vector<std::uint32_t>& seen = tray.seenAtDocking();
+    ASSERT_EQ(seen.size(), 24u * 24u);
+    EXPECT_EQ(seen[12 * 24 + 12], 0xff2040ffu) << "the tray saw an empty icon";
+}
+
 INSTANTIATE_TEST_SUITE_P(EmbeddingTray, IconInATray, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "AlphaVisual" : "PanelBackground");
 });

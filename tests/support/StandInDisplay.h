@@ -175,6 +175,9 @@ public:
         return pixels;
     }
 
+    // The pixels of the last docked window as they were when it was taken in.
+    const std::vector<std::uint32_t>& seenAtDocking() const { return m_seenAtDocking; }
+
     // A button pressed and released on a docked window at its middle, as the server reports one.
     void click(xcb_window_t window, int button, int rootX, int rootY)
     {
@@ -268,6 +271,8 @@ private:
         xcb_send_event(m_connection, 0, icon, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&embedded));
         sync();
         m_docked.push_back(icon);
+        // What the tray sees the moment the icon is in, before its owner has had a turn to draw.
+        m_seenAtDocking = pixelsOf(icon);
     }
 
     void forget(xcb_window_t window) { m_docked.erase(std::remove(m_docked.begin(), m_docked.end(), window), m_docked.end()); }
@@ -282,4 +287,5 @@ private:
     xcb_visualid_t m_alphaVisual = 0;
     int m_requests = 0;
     std::vector<xcb_window_t> m_docked;
+    std::vector<std::uint32_t> m_seenAtDocking;
 };

@@ -185,8 +185,9 @@ bool SystemTrayBackend::showOnBus()
 void SystemTrayBackend::showEmbedded()
 {
     retranslate();
-    m_embedding->showIcon();
+    // The picture first: the icon's window is drawn before any tray sees it.
     updateIcon();
+    m_embedding->showIcon();
 }
 
 void SystemTrayBackend::embeddedClicked(platform::EmbeddingTray::Button button, QPoint at)
@@ -326,7 +327,8 @@ void SystemTrayBackend::updateIcon()
     // Six sizes for the bus, drawn only while a host can read them.
     if (onBus())
         m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel, m_style));
-    if (m_shown && !onBus() && m_embedding->isPresent()) {
+    // Drawn even while no tray runs: one that starts takes the icon in with its picture already in it.
+    if (m_shown && !onBus()) {
         m_drawnCell = cellSize();
         const QImage picture =
             renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel, m_cellLabel, m_style), m_drawnCell, deviceRatio())
