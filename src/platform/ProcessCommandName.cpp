@@ -1,6 +1,8 @@
 #include "platform/ProcessCommandName.h"
 
-#include <QFile>
+#include "platform/SmallFile.h"
+
+#include <string>
 
 namespace platform {
 
@@ -8,11 +10,11 @@ QString processCommandName(qint64 pid, const std::filesystem::path& procRoot)
 {
     if (pid <= 0)
         return {};
-    QFile comm(procRoot / std::to_string(pid) / "comm");
-    if (!comm.open(QIODevice::ReadOnly))
-        return {};
     // One short line, written by the kernel at once: this read never waits.
-    return QString::fromUtf8(comm.read(64)).trimmed();
+    const SmallFileRead comm = readSmallFile(procRoot / std::to_string(pid) / "comm", 64);
+    if (!comm)
+        return {};
+    return QString::fromStdString(*comm).trimmed();
 }
 
 } // namespace platform

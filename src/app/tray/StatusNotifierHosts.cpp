@@ -38,14 +38,14 @@ StatusNotifierHosts::StatusNotifierHosts(const QDBusConnection& bus, QObject* pa
         settle();
         return;
     }
-    m_owner = new QDBusServiceWatcher(kWatcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(m_owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+    auto* owner = new QDBusServiceWatcher(kWatcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) { watcherIs(newOwner); });
     for (const char* notice : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
         m_bus.connect(kWatcherService, kWatcherPath, kWatcherService, QLatin1String(notice), this, SLOT(ask()));
     // Every name under org.kde, the host names among them; the bus filters the rest out.
-    m_hostNames = new QDBusServiceWatcher(QStringLiteral("org.kde*"), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(m_hostNames, &QDBusServiceWatcher::serviceOwnerChanged, this,
+    auto* hostNames = new QDBusServiceWatcher(QStringLiteral("org.kde*"), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(hostNames, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString& name, const QString&, const QString& newOwner) { hostNameOwnerChanged(name, newOwner); });
 
     // The names owned now. A change the bus announces after answering is applied on top; one
@@ -64,10 +64,10 @@ StatusNotifierHosts::StatusNotifierHosts(const QDBusConnection& bus, QObject* pa
         if (m_daemonWatcher)
             settle();
     });
-    auto* owner = new QDBusPendingCallWatcher(m_bus.asyncCall(busCall(QStringLiteral("GetNameOwner"), {kWatcherService})), this);
-    connect(owner, &QDBusPendingCallWatcher::finished, this, [this, owner] {
-        owner->deleteLater();
-        const QDBusPendingReply<QString> reply = *owner;
+    auto* ownerNow = new QDBusPendingCallWatcher(m_bus.asyncCall(busCall(QStringLiteral("GetNameOwner"), {kWatcherService})), this);
+    connect(ownerNow, &QDBusPendingCallWatcher::finished, this, [this, ownerNow] {
+        ownerNow->deleteLater();
+        const QDBusPendingReply<QString> reply = *ownerNow;
         // Already heard of through the owner watch: that notice is as new.
         if (m_question == 0)
             watcherIs(reply.isError() ? QString() : reply.value());

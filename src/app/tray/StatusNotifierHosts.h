@@ -7,8 +7,6 @@
 
 #include <chrono>
 
-class QDBusServiceWatcher;
-
 // Whether a StatusNotifier watcher with at least one registered host runs on a bus: only then
 // does a panel draw the items published there. A watcher alone (a panel's plugin that runs one
 // without drawing, or a host that has gone) shows nothing. KDE's daemon runs a watcher that says
@@ -27,8 +25,6 @@ public:
     ~StatusNotifierHosts() override;
 
     bool isHostRegistered() const { return m_hostRegistered; }
-    // False until the first answer: at start, while a watcher that runs has not said yet.
-    bool isKnown() const { return m_known; }
 
     // Whether a watcher whose name is owned by a process of this command name speaks for
     // KDE's daemon, which needs a host name beside its word.
@@ -48,14 +44,12 @@ private:
 
     QDBusConnection m_bus;
     std::chrono::milliseconds m_patience;
-    QDBusServiceWatcher* m_owner = nullptr;
-    QDBusServiceWatcher* m_hostNames = nullptr;
     QString m_watcher;               // the watcher's unique name; empty: none runs
     bool m_watcherAnswered = false;
     bool m_watcherSaysHost = false;
     bool m_daemonWatcher = false;    // the watcher is KDE's daemon
     QSet<QString> m_hosts;           // the host names owned on the bus
     bool m_hostRegistered = false;
-    bool m_known = false;
+    bool m_known = false;            // an answer has been given: the first one is always told
     int m_question = 0;              // only the latest question's answer counts
 };
