@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,18 @@ protected:
         LanguageFonts::apply(Lang::en);
     }
 
+    // The window in the direction's language, shown a little above its smallest size and active.
+    std::unique_ptr<MainWindow> openWindow(const Direction& d)
+    {
+        LanguageFonts::apply(d.lang);
+        localization.setLanguage(d.language);
+        auto window = std::make_unique<MainWindow>(ScreenContext{*fake.services, navigation, localization, false});
+        window->resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+        window->show();
+        window->activateWindow();
+        return window;
+    }
+
     FakeServices fake;
     platform::MemoryUserDefaults languageDefaults;
     LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
@@ -137,13 +150,9 @@ protected:
 TEST_P(TabOrder, EveryScreenIsWalkedAsItReads)
 {
     const Direction& d = GetParam();
-    LanguageFonts::apply(d.lang);
-    localization.setLanguage(d.language);
-    MainWindow window(ScreenContext{*fake.services, navigation, localization, false});
-    window.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::unique_ptr<MainWindow> shown = openWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+    MainWindow& window = *shown;
     const bool rtl = d.lang == Lang::ar;
 
     for (NavItem item : allNavItems()) {
@@ -190,13 +199,9 @@ TEST_P(TabOrder, EveryScreenIsWalkedAsItReads)
 TEST_P(TabOrder, EveryStopShowsThatItHasTheFocus)
 {
     const Direction& d = GetParam();
-    LanguageFonts::apply(d.lang);
-    localization.setLanguage(d.language);
-    MainWindow window(ScreenContext{*fake.services, navigation, localization, false});
-    window.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::unique_ptr<MainWindow> shown = openWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+    MainWindow& window = *shown;
 
     for (NavItem item : allNavItems()) {
         navigation.setSelection(item);
@@ -215,13 +220,9 @@ TEST_P(TabOrder, EveryStopShowsThatItHasTheFocus)
 TEST_P(TabOrder, FromAWaitingContainerTabGoesOnWhereItsStopsBegin)
 {
     const Direction& d = GetParam();
-    LanguageFonts::apply(d.lang);
-    localization.setLanguage(d.language);
-    MainWindow window(ScreenContext{*fake.services, navigation, localization, false});
-    window.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::unique_ptr<MainWindow> shown = openWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+    MainWindow& window = *shown;
     navigation.setSelection(NavItem::dashboard);
     settle();
 
