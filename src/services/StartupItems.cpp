@@ -88,13 +88,19 @@ const QSet<QString>& builtinHelpers()
     return words;
 }
 
+QString fileName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
 // Programs that start the rest of their line as another program, after their own options (and,
 // for env, VAR=value settings): the program an entry names is the one they start.
 enum class Wrapper { none, env, nice, ionice, nohup, setsid };
 
 Wrapper wrapperOf(const QString& word)
 {
-    const QString name = word.mid(word.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = fileName(word);
     if (name == QLatin1String("env"))
         return Wrapper::env;
     if (name == QLatin1String("nice"))
@@ -196,12 +202,6 @@ const QSet<QString>& vendorTLDs()
 }
 
 QString fromPath(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-QString fileName(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
 
 std::optional<QString> appPart(const std::optional<QString>& program)
 {
