@@ -35,16 +35,26 @@ constexpr const char* kUnitFolders[] = {"etc/systemd/system", "run/systemd/syste
 constexpr const char* kSystemUserUnitFolders[] = {"etc/systemd/user", "usr/local/lib/systemd/user",
                                                   "usr/lib/systemd/user", "lib/systemd/user"};
 
-// Programs that only wait, move, test or print: a shell command's own program is another one.
-const QSet<QString>& commandHelpers()
+// The shell's own commands that only wait, move, test or print: a line of these and the
+// built-ins below starts no program.
+const QSet<QString>& builtinHelpers()
 {
     static const QSet<QString> words{
-        QStringLiteral("sleep"), QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"),
-        QStringLiteral("true"), QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"),
-        QStringLiteral("["), QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"),
-        QStringLiteral("read"), QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."),
-        QStringLiteral("source"), QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("pgrep"),
-        QStringLiteral("pidof"), QStringLiteral("kill"), QStringLiteral("killall")};
+        QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"), QStringLiteral("true"),
+        QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"), QStringLiteral("["),
+        QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"), QStringLiteral("read"),
+        QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."), QStringLiteral("source"),
+        QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("kill")};
+    return words;
+}
+
+// Programs that only wait, move, test or print: a shell command's own program is another one.
+// The shell's own helpers above, and programs of their own.
+const QSet<QString>& commandHelpers()
+{
+    static const QSet<QString> words = builtinHelpers()
+        + QSet<QString>{QStringLiteral("sleep"), QStringLiteral("pgrep"), QStringLiteral("pidof"),
+                        QStringLiteral("killall")};
     return words;
 }
 
@@ -72,19 +82,6 @@ const QSet<QString>& shellBuiltins()
         QStringLiteral("dirs"),    QStringLiteral("jobs"),    QStringLiteral("fg"),      QStringLiteral("bg"),
         QStringLiteral("disown"),  QStringLiteral("times"),   QStringLiteral("break"),   QStringLiteral("continue"),
         QStringLiteral("bind"),    QStringLiteral("history"), QStringLiteral("logout"),  QStringLiteral("suspend")};
-    return words;
-}
-
-// The shell's own commands among the helpers: a line of these and the built-ins above starts no
-// program. The rest of the helpers ("sleep", "pgrep", …) are programs of their own.
-const QSet<QString>& builtinHelpers()
-{
-    static const QSet<QString> words{
-        QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"), QStringLiteral("true"),
-        QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"), QStringLiteral("["),
-        QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"), QStringLiteral("read"),
-        QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."), QStringLiteral("source"),
-        QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("kill")};
     return words;
 }
 
