@@ -35,16 +35,26 @@ constexpr const char* kUnitFolders[] = {"etc/systemd/system", "run/systemd/syste
 constexpr const char* kSystemUserUnitFolders[] = {"etc/systemd/user", "usr/local/lib/systemd/user",
                                                   "usr/lib/systemd/user", "lib/systemd/user"};
 
-// Programs that only wait, move, test or print: a shell command's own program is another one.
-const QSet<QString>& commandHelpers()
+// The shell's own commands that only wait, move, test or print: a line of these and the
+// built-ins below starts no program.
+const QSet<QString>& builtinHelpers()
 {
     static const QSet<QString> words{
-        QStringLiteral("sleep"), QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"),
-        QStringLiteral("true"), QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"),
-        QStringLiteral("["), QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"),
-        QStringLiteral("read"), QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."),
-        QStringLiteral("source"), QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("pgrep"),
-        QStringLiteral("pidof"), QStringLiteral("kill"), QStringLiteral("killall")};
+        QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"), QStringLiteral("true"),
+        QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"), QStringLiteral("["),
+        QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"), QStringLiteral("read"),
+        QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."), QStringLiteral("source"),
+        QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("kill")};
+    return words;
+}
+
+// Programs that only wait, move, test or print: a shell command's own program is another one.
+// The shell's own helpers above, and programs of their own.
+const QSet<QString>& commandHelpers()
+{
+    static const QSet<QString> words = builtinHelpers()
+        + QSet<QString>{QStringLiteral("sleep"), QStringLiteral("pgrep"), QStringLiteral("pidof"),
+                        QStringLiteral("killall")};
     return words;
 }
 
@@ -75,17 +85,10 @@ const QSet<QString>& shellBuiltins()
     return words;
 }
 
-// The shell's own commands among the helpers: a line of these and the built-ins above starts no
-// program. The rest of the helpers ("sleep", "pgrep", …) are programs of their own.
-const QSet<QString>& builtinHelpers()
+QString fileName(const QString& path)
 {
-    static const QSet<QString> words{
-        QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"), QStringLiteral("true"),
-        QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"), QStringLiteral("["),
-        QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"), QStringLiteral("read"),
-        QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."), QStringLiteral("source"),
-        QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("kill")};
-    return words;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
 }
 
 // Programs that start the rest of their line as another program, after their own options (and,
@@ -94,7 +97,7 @@ enum class Wrapper { none, env, nice, ionice, nohup, setsid };
 
 Wrapper wrapperOf(const QString& word)
 {
-    const QString name = word.mid(word.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = fileName(word);
     if (name == QLatin1String("env"))
         return Wrapper::env;
     if (name == QLatin1String("nice"))
@@ -196,12 +199,6 @@ const QSet<QString>& vendorTLDs()
 }
 
 QString fromPath(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-QString fileName(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
 
 std::optional<QString> appPart(const std::optional<QString>& program)
 {

@@ -86,6 +86,22 @@ CleanableItem toolConfig()
     return config;
 }
 
+InstalledApp appSized(const QString& name, qint64 bytes)
+{
+    InstalledApp app = appNamed(name);
+    app.sizeBytes = bytes;
+    return app;
+}
+
+// Arabic's own digits differ in width in the interface face (its ١ is far narrower than its ٨);
+// a size of as many digits must take as much room whatever its digits, as elsewhere.
+void expectArabicDigitsDiffer()
+{
+    const QFontMetricsF metrics(Theme::fontBody());
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("٨٨٨")) - metrics.horizontalAdvance(QStringLiteral("١١١")), 3)
+        << "the face's own Arabic digits differ in width";
+}
+
 class ApplicationsViewTest : public ::testing::Test {
 protected:
     ApplicationsViewTest()
@@ -104,6 +120,15 @@ protected:
         fake.inventory->appsCalls.back().reply.resolve(std::move(apps));
         WorkPools::waitForDone();
         settle();
+    }
+
+    // Lists `apps` right to left in Arabic, whose own digits differ in width.
+    void listInArabic(std::vector<InstalledApp> apps)
+    {
+        InterfaceLanguage::use(Lang::ar);
+        expectArabicDigitsDiffer();
+        view->setLayoutDirection(Qt::RightToLeft);
+        showAndList(std::move(apps));
     }
 
     // Clicks the button of the row showing `appId`.
@@ -182,26 +207,12 @@ TEST_F(ApplicationsViewTest, ARowsLastUseShowsWholeInEveryLanguage)
     }
 }
 
-// Arabic's own digits differ in width in the interface face (its ١ is far narrower than its ٨);
-// a size of as many digits must take as much room whatever its digits, as elsewhere.
-void expectArabicDigitsDiffer()
-{
-    const QFontMetricsF metrics(Theme::fontBody());
-    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("٨٨٨")) - metrics.horizontalAdvance(QStringLiteral("١١١")), 3)
-        << "the face's own Arabic digits differ in width";
-}
-
 TEST_F(ApplicationsViewTest, RowSizesOfAsManyDigitsTakeOneWidthInArabic)
 {
     const InterfaceLanguage restore;
-    InterfaceLanguage::use(Lang::ar);
-    expectArabicDigitsDiffer();
-    InstalledApp ones = appNamed(QStringLiteral("Ones"));
-    ones.sizeBytes = 818'000'000;
-    InstalledApp eights = appNamed(QStringLiteral("Eights"));
-    eights.sizeBytes = 888'000'000;
-    view->setLayoutDirection(Qt::RightToLeft);
-    showAndList({ones, eights});
+    const InstalledApp ones = appSized(QStringLiteral("Ones"), 818'000'000);
+    const InstalledApp eights = appSized(QStringLiteral("Eights"), 888'000'000);
+    listInArabic({ones, eights});
     QListView* list = view->appList();
     auto* rows = qobject_cast<AppRowDelegate*>(list->itemDelegate());
     ASSERT_NE(rows, nullptr);
@@ -223,14 +234,9 @@ TEST_F(ApplicationsViewTest, RowSizesOfAsManyDigitsTakeOneWidthInArabic)
 TEST_F(ApplicationsViewTest, TheReviewsHeaderSizeOfAsManyDigitsTakesOneWidthInArabic)
 {
     const InterfaceLanguage restore;
-    InterfaceLanguage::use(Lang::ar);
-    expectArabicDigitsDiffer();
-    InstalledApp ones = appNamed(QStringLiteral("Ones"));
-    ones.sizeBytes = 818'000'000;
-    InstalledApp eights = appNamed(QStringLiteral("Eights"));
-    eights.sizeBytes = 888'000'000;
-    view->setLayoutDirection(Qt::RightToLeft);
-    showAndList({ones, eights});
+    const InstalledApp ones = appSized(QStringLiteral("Ones"), 818'000'000);
+    const InstalledApp eights = appSized(QStringLiteral("Eights"), 888'000'000);
+    listInArabic({ones, eights});
     const auto headerSizeInk = [&](const InstalledApp& app) {
         clickButton(app.id);
         RelatedFilesSheet* sheet = view->relatedFilesSheet();
