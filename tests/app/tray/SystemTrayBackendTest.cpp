@@ -847,6 +847,28 @@ INSTANTIATE_TEST_SUITE_P(Tray, WatcherProgram, ::testing::Values(
     WatcherProgramCase{"NamedLikeKded", "kded", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class DaemonWatcherStarting : public TrayInTheApplication {
+protected:
+    void SetUp() override { build(false); }
+};
+
+// KDE's daemon restarting beside a panel announces the panel's host the moment it owns its name,
+// before the bus has said which program owns it: its word still needs the host name beside it.
+TEST_F(DaemonWatcherStarting, AHostNoticeBeforeTheProgramIsKnownKeepsTheDaemonsRule)
+{
+    const ScopedCommandName command("kded5");
+    const QString host = QStringLiteral("org.kde.StatusNotifierHost-4242");
+    ASSERT_TRUE(panelBus.registerService(host));
+    ASSERT_TRUE(watcher.start(panelBus, true));
+    watcher.setHost(panelBus, true);
+    ASSERT_TRUE(processUntil([&] { return placement() == TrayPlacement::bus; }));
+
+    // The host goes; the daemon's watcher goes on saying one is registered, as it always does.
+    panelBus.unregisterService(host);
+    ASSERT_TRUE(processUntil([&] { return placement() != TrayPlacement::bus; }));
+    expectItem(TrayPlacement::nowhere, "the host name let go");
+}
+
 // With the window closed and the item docked, its tray goes: after the grace the window opens
 // again, unless a tray takes the item back within it.
 class TrayGoesWhileTheWindowIsClosed : public TrayInTheApplication {
