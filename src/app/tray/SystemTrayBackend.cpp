@@ -9,6 +9,7 @@
 #include "ui/Appearance.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -63,6 +64,12 @@ SystemTrayBackend::SystemTrayBackend(std::optional<QDBusConnection> bus,
     connect(m_embedding.get(), &platform::EmbeddingTray::iconResized, this, &SystemTrayBackend::updateIcon);
     connect(m_embedding.get(), &platform::EmbeddingTray::iconClicked, this, &SystemTrayBackend::embeddedClicked);
     connect(m_embedding.get(), &platform::EmbeddingTray::iconHovered, this, &SystemTrayBackend::embeddedHovered);
+    m_tipPatience.setSingleShot(true);
+    m_tipPatience.setInterval(500);
+    connect(&m_tipPatience, &QTimer::timeout, this, [this] {
+        stopAwaitingLeave();
+        showHoveredTip();
+    });
     if (m_bus) {
         m_hosts = new StatusNotifierHosts(*m_bus, this, watcherPatience);
         connect(m_hosts, &StatusNotifierHosts::changed, this, &SystemTrayBackend::trayChanged);
@@ -194,6 +201,7 @@ void SystemTrayBackend::embeddedClicked(platform::EmbeddingTray::Button button, 
 {
     if (!m_shown || onBus())
         return;
+    stopAwaitingLeave();
     QToolTip::hideText();
     switch (button) {
     case platform::EmbeddingTray::Button::primary:
@@ -211,10 +219,50 @@ void SystemTrayBackend::embeddedClicked(platform::EmbeddingTray::Button button, 
 void SystemTrayBackend::embeddedHovered(bool inside, QPoint at)
 {
     m_hoveredAt = inside ? std::optional<QPoint>(at / deviceRatio()) : std::nullopt;
-    if (m_hoveredAt && m_shown && !onBus() && !m_toolTip.isEmpty())
-        QToolTip::showText(*m_hoveredAt, m_toolTip);
-    else
+    stopAwaitingLeave();
+    if (!m_hoveredAt || !m_shown || onBus() || m_toolTip.isEmpty()) {
         QToolTip::hideText();
+        return;
+    }
+    // The toolkit hides its tip when the pointer leaves any window of ours, and a window the
+    // pointer came straight from hears that through the toolkit's own connection to the display,
+    // often after the icon has heard the pointer come: the tip waits for it. Not for long: a
+    // notice that never comes keeps no tip away.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto left = std::find_if(windows.begin(), windows.end(),
+                                   [](const QWidget* window) { return window->isVisible() && window->underMouse(); });
+    if (left == windows.end()) {
+        showHoveredTip();
+        return;
+    }
+    m_tipAwaitsLeave = *left;
+    qApp->installEventFilter(this);
+    m_tipPatience.start();
+}
+
+bool SystemTrayBackend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Leave && m_tipAwaitsLeave && watched == m_tipAwaitsLeave) {
+        stopAwaitingLeave();
+        // Once the leave has been handled, the tip's own handling of it included.
+        QMetaObject::invokeMethod(this, &SystemTrayBackend::showHoveredTip, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void SystemTrayBackend::stopAwaitingLeave()
+{
+    if (!m_tipAwaitsLeave && !m_tipPatience.isActive())
+        return;
+    m_tipAwaitsLeave = nullptr;
+    m_tipPatience.stop();
+    qApp->removeEventFilter(this);
+}
+
+void SystemTrayBackend::showHoveredTip()
+{
+    if (m_hoveredAt && !m_tipAwaitsLeave && m_shown && !onBus() && !m_toolTip.isEmpty())
+        QToolTip::showText(*m_hoveredAt, m_toolTip);
 }
 
 void SystemTrayBackend::hide()

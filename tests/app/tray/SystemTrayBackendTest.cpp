@@ -31,6 +31,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -546,9 +548,44 @@ public:
         present = running;
         emit presenceChanged();
     }
+    void hover(bool inside, QPoint at) { emit iconHovered(inside, at); }
     bool present = false;
     bool iconShown = false;
 };
+
+// The pointer moved from a window of ours straight onto the docked icon: the window hears it
+// leave after the icon has heard it come, and the tip stays while the pointer rests on the icon.
+TEST(EmbeddedIconTip, StaysWhenTheWindowThePointerCameFromHearsItLeaveAfterwards)
+{
+    auto embedding = std::make_unique<StandInEmbeddingTray>();
+    StandInEmbeddingTray& icon = *embedding;
+    icon.present = true;
+    SystemTrayBackend tray(QDBusConnection(QStringLiteral("fernsby-test-no-bus")), std::move(embedding));
+    tray.show({});
+    const QString tip = QStringLiteral("Fernsby \u00B7 CPU 11%");
+    tray.setToolTip(tip);
+    ASSERT_EQ(tray.placement(), TrayPlacement::embedded);
+
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QEnterEvent enter(QPointF(100, 50), QPointF(100, 50), window.mapToGlobal(QPointF(100, 50)));
+    QCoreApplication::sendEvent(window.windowHandle(), &enter);
+    ASSERT_TRUE(window.underMouse());
+
+    icon.hover(true, QPoint(300, 10));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window.windowHandle(), &leave);
+    ASSERT_FALSE(window.underMouse());
+    // Past the moment a tip that a window's leaving hides is gone.
+    QTest::qWait(500);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), tip);
+
+    icon.hover(false, QPoint(300, 40));
+    EXPECT_TRUE(processUntil([] { return !QToolTip::isVisible(); }));
+}
 
 // The whole application's view of the tray: the item in the real backend on the test's bus, the
 // controller that shows it, the shell's quit rule and the settings' note, while a panel's watcher
