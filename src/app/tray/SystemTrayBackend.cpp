@@ -39,6 +39,13 @@ std::unique_ptr<platform::EmbeddingTray> displayEmbeddingTray()
     return std::make_unique<platform::NoEmbeddingTray>();
 }
 
+// KDE's proxy, which runs the embedding tray in every Plasma session and shows what it takes
+// only by handing it on to the StatusNotifier hosts.
+bool handsIconsToHosts(const QString& trayProgram)
+{
+    return trayProgram == QLatin1String("xembedsniproxy");
+}
+
 } // namespace
 
 SystemTrayBackend::SystemTrayBackend(QObject* parent)
@@ -81,7 +88,17 @@ SystemTrayBackend::~SystemTrayBackend() = default;
 
 bool SystemTrayBackend::isHostAvailable() const
 {
-    return (m_hosts && m_hosts->isHostRegistered()) || m_embedding->isPresent();
+    return hostRegistered() || embeddingTrayShows();
+}
+
+bool SystemTrayBackend::hostRegistered() const
+{
+    return m_hosts && m_hosts->isHostRegistered();
+}
+
+bool SystemTrayBackend::embeddingTrayShows() const
+{
+    return m_embedding->isPresent() && (!handsIconsToHosts(m_embedding->trayProgram()) || hostRegistered());
 }
 
 void SystemTrayBackend::setTrayChangedHandler(std::function<void()> changed)
@@ -152,7 +169,7 @@ void SystemTrayBackend::place()
             return TrayPlacement::nowhere;
         }
         // A watcher alone draws nothing: the bus only while a host has registered with it.
-        if (m_hosts && m_hosts->isHostRegistered() && showOnBus()) {
+        if (hostRegistered() && showOnBus()) {
             m_embedding->hideIcon();
             return TrayPlacement::bus;
         }
@@ -160,9 +177,9 @@ void SystemTrayBackend::place()
             m_item->withdraw();
         // Asked at once, whatever a watcher may answer later or never: the icon is ours, so no
         // answer of the bus decides where it goes. Asked even while no embedding tray runs: it
-        // docks when one starts.
+        // docks when one starts. Docked in a tray that shows nothing, it is nowhere to be seen.
         showEmbedded();
-        return m_embedding->isIconDocked() ? TrayPlacement::embedded : TrayPlacement::nowhere;
+        return m_embedding->isIconDocked() && embeddingTrayShows() ? TrayPlacement::embedded : TrayPlacement::nowhere;
     }();
 }
 

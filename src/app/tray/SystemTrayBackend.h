@@ -32,7 +32,8 @@ class StatusNotifierItem;
 // watcher without a host, or one that went, or one that has not answered yet) the item is an
 // icon of our own docked in the embedding tray, whose square cell shows the same value, and the
 // application's icon until there is one: it never waits for the bus, whatever a watcher does.
-// It moves between the two as
+// KDE's proxy runs an embedding tray that shows its icons only through a StatusNotifier host:
+// docked there, the icon is seen only while a host is registered. It moves between the two as
 // hosts and trays come and go, and says where it is. The whole text is always the tool tip,
 // which stays while the pointer rests on the embedded icon. The ink follows the desktop's scheme
 // (the panel's), not the one the appearance setting forces on the window, and is redrawn when it
@@ -72,6 +73,8 @@ private:
     SystemTrayBackend(std::optional<QDBusConnection> bus, std::unique_ptr<platform::EmbeddingTray> embedding,
                       std::chrono::milliseconds watcherPatience, QObject* parent);
     bool onBus() const;
+    bool hostRegistered() const;
+    bool embeddingTrayShows() const;
     void place();
     void trayChanged();
     bool showOnBus();

@@ -11,6 +11,7 @@
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "platform/X11EmbeddingTray.h"
+#include "support/EmbeddingTrayProcess.h"
 #include "support/StandInDisplay.h"
 #include "support/TempDir.h"
 #include "ui/Appearance.h"
@@ -595,12 +596,16 @@ protected:
     // Builds it all, with an embedding tray running or not.
     void build(bool embeddingTrayRuns)
     {
-        PublishedItem::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         auto embedding = std::make_unique<StandInEmbeddingTray>();
         embeddingTray = embedding.get();
         embeddingTray->present = embeddingTrayRuns;
+        build(std::move(embedding));
+    }
+    void build(std::unique_ptr<platform::EmbeddingTray> embedding)
+    {
+        PublishedItem::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         vm = std::make_unique<MenuBarMonitorViewModel>(fakes.services.get(), MenuBarMonitorSnapshot::empty(),
                                                        fakes.monitor, std::make_shared<traytest::FakeNetwork>());
         auto backend = std::make_unique<SystemTrayBackend>(itemBus, std::move(embedding));
@@ -647,9 +652,9 @@ protected:
         EXPECT_EQ(backend_->placement(), expected);
         EXPECT_EQ(hasItemOnBus(panelBus), expected == TrayPlacement::bus);
         EXPECT_EQ(QApplication::quitOnLastWindowClosed(), expected == TrayPlacement::nowhere);
-        const bool anyTray = expected == TrayPlacement::bus || embeddingTray->present;
-        EXPECT_EQ(shell->trayStatus().isTrayAvailable(), anyTray);
-        EXPECT_EQ(noteShown(), !anyTray);
+        // The item is shown: only a tray that shows nothing leaves it nowhere.
+        EXPECT_EQ(shell->trayStatus().isTrayAvailable(), expected != TrayPlacement::nowhere);
+        EXPECT_EQ(noteShown(), expected == TrayPlacement::nowhere);
     }
 
     traytest::TrayServices fakes;
@@ -905,6 +910,78 @@ TEST_F(DaemonWatcherStarting, AHostNoticeBeforeTheProgramIsKnownKeepsTheDaemonsR
     ASSERT_TRUE(processUntil([&] { return placement() != TrayPlacement::bus; }));
     expectItem(TrayPlacement::nowhere, "the host name let go");
 }
+
+// The program that runs the embedding tray, beside KDE's daemon as the watcher with no panel's
+// host: KDE's proxy shows what it docks only through a host, any other tray shows it itself.
+struct TrayProgramCase {
+    const char* name;
+    const char* program;
+    bool showsItself;
+};
+
+void PrintTo(const TrayProgramCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EmbeddingTrayProgram : public TrayInTheApplication, public ::testing::WithParamInterface<TrayProgramCase> {
+protected:
+    void SetUp() override
+    {
+        if (!OwnDisplay::isAvailable())
+            GTEST_SKIP() << "no Xvfb on this machine (scripts/setup installs it)";
+        display = std::make_unique<OwnDisplay>();
+        ASSERT_FALSE(display->name().isEmpty());
+        trayProcess = std::make_unique<EmbeddingTrayProcess>(display->name(), GetParam().program);
+        ASSERT_TRUE(trayProcess->isRunning());
+        auto embedding = std::make_unique<platform::X11EmbeddingTray>(display->name());
+        icon = embedding.get();
+        build(std::move(embedding));
+    }
+    void TearDown() override
+    {
+        TrayInTheApplication::TearDown();
+        trayProcess.reset();
+        display.reset();
+    }
+
+    std::unique_ptr<OwnDisplay> display;
+    std::unique_ptr<EmbeddingTrayProcess> trayProcess;
+    platform::X11EmbeddingTray* icon = nullptr;
+};
+
+TEST_P(EmbeddingTrayProgram, BehindKdesProxyTheIconIsSeenOnlyWhileAHostIsRegistered)
+{
+    const ScopedCommandName command("kded5");
+    ASSERT_TRUE(watcher.start(panelBus, true));
+    hearAnswer(1);
+    ASSERT_TRUE(processUntil([&] { return icon->isIconDocked(); }));
+    if (GetParam().showsItself) {
+        expectItem(TrayPlacement::embedded, "docked in a tray that shows it");
+        return;
+    }
+    expectItem(TrayPlacement::nowhere, "docked in the proxy without a host");
+
+    const QString host = QStringLiteral("org.kde.StatusNotifierHost-4242");
+    ASSERT_TRUE(panelBus.registerService(host));
+    ASSERT_TRUE(processUntil([&] { return placement() == TrayPlacement::bus; }));
+    expectItem(TrayPlacement::bus, "a host registered");
+
+    // The window is closed while a host shows the item; the host goes, the icon docks in the
+    // proxy again, and after the grace the window is back.
+    shell->setTrayReturnGrace(std::chrono::milliseconds(300));
+    shell->showWindow();
+    shell->window().close();
+    panelBus.unregisterService(host);
+    ASSERT_TRUE(processUntil([&] { return placement() != TrayPlacement::bus && icon->isIconDocked(); }));
+    expectItem(TrayPlacement::nowhere, "the host left");
+    EXPECT_TRUE(processUntil([&] { return shell->window().isVisible(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, EmbeddingTrayProgram, ::testing::Values(
+    TrayProgramCase{"KdesProxy", "xembedsniproxy", false},
+    TrayProgramCase{"AnotherTray", "embedding-tray", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // With the window closed and the item docked, its tray goes: after the grace the window opens
 // again, unless a tray takes the item back within it.
