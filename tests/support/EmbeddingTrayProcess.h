@@ -2,9 +2,9 @@
 
 // A stand-in for a panel's embedding tray run by a process of its own, under a command name the
 // test picks, for the tests that tell trays apart by the program that runs them: a forked child
-// that takes the screen's tray selection, announces it and docks every window that asks, as a
-// tray does, until the test ends it. It touches nothing of the test's but its own connection to
-// the display.
+// that takes the screen's tray selection, announces it and docks every window that asks into a
+// square cell of `cell` pixels, until the test ends it. It touches nothing of the test's but its
+// own connection to the display.
 
 #include "support/OwnChild.h"
 
@@ -61,7 +61,6 @@ private:
         };
         const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
         const xcb_atom_t opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
-        const xcb_atom_t xembed = atom("_XEMBED");
         const xcb_window_t tray = xcb_generate_id(connection);
         const std::uint32_t values[] = {0x808080, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, tray, screen->root, 0, 0, uint16_t(cell * 2), uint16_t(cell), 0,
@@ -82,6 +81,7 @@ private:
             ::_exit(1);
         ::close(ready);
 
+        // Docked as the tray reparents it: the icon's owner takes that alone as being taken in.
         while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == opcode && message->data.data32[1] == 0) {
@@ -91,15 +91,6 @@ private:
                 const std::uint32_t size[] = {std::uint32_t(cell), std::uint32_t(cell)};
                 xcb_configure_window(connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
                 xcb_map_window(connection, icon);
-                xcb_client_message_event_t embedded{};
-                embedded.response_type = XCB_CLIENT_MESSAGE;
-                embedded.format = 32;
-                embedded.window = icon;
-                embedded.type = xembed;
-                embedded.data.data32[0] = XCB_CURRENT_TIME;
-                embedded.data.data32[1] = 0;   // embedded
-                embedded.data.data32[3] = tray;
-                xcb_send_event(connection, 0, icon, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&embedded));
                 xcb_flush(connection);
             }
             std::free(event);
