@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 namespace platform {
 
@@ -21,6 +22,9 @@ public:
     using QObject::QObject;
 
     virtual bool isPresent() const = 0;
+    // The command name of the process that runs the tray now (as the kernel keeps it); empty
+    // when none runs or it cannot be told.
+    virtual QString trayProgram() const { return {}; }
 
     // Asks the tray to dock the icon, now and whenever a tray starts or takes over, until
     // hideIcon(). Never waits for the tray.

@@ -1,10 +1,13 @@
 #include "platform/X11EmbeddingTray.h"
 
+#include "platform/ProcessCommandName.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QtEndian>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -77,10 +80,33 @@ std::uint32_t over(std::uint32_t source, std::uint32_t below)
     return result;
 }
 
+// The process of the client that made `window`, as the server knows it from the client's local
+// connection (the X-Resource extension); 0 when the server cannot tell.
+qint64 processOfWindow(xcb_connection_t* connection, std::uint32_t window)
+{
+    const xcb_query_extension_reply_t* resources = xcb_get_extension_data(connection, &xcb_res_id);
+    if (!resources || !resources->present)
+        return 0;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_generic_error_t* error = nullptr;
+    const Reply<xcb_res_query_client_ids_reply_t> reply(
+        xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), &error));
+    std::free(error);
+    if (!reply)
+        return 0;
+    for (xcb_res_client_id_value_iterator_t id = xcb_res_query_client_ids_ids_iterator(reply.get()); id.rem;
+         xcb_res_client_id_value_next(&id)) {
+        if ((id.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(id.data) > 0)
+            return *xcb_res_client_id_value_value(id.data);
+    }
+    return 0;
+}
+
 } // namespace
 
-X11EmbeddingTray::X11EmbeddingTray(const QByteArray& display, QObject* parent)
+X11EmbeddingTray::X11EmbeddingTray(const QByteArray& display, std::filesystem::path procRoot, QObject* parent)
     : EmbeddingTray(parent)
+    , m_procRoot(std::move(procRoot))
 {
     int screenNumber = 0;
     m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
@@ -311,6 +337,7 @@ void X11EmbeddingTray::setOwner(std::uint32_t owner)
     if (owner == m_owner)
         return;
     m_owner = owner;
+    m_trayProgram = owner ? processCommandName(processOfWindow(m_connection, owner), m_procRoot) : QString();
     // An icon asked of the tray that went means nothing to the next one: a new window asks it.
     dropIcon();
     dock();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <filesystem>
 
 struct xcb_connection_t;
 class QSocketNotifier;
@@ -16,15 +17,18 @@ namespace platform {
 // (the MANAGER message on the root window) and the owner's window go, so nothing is polled.
 // The icon is a window of that connection, handed to the owner with the tray's docking request
 // and made again for every new owner; it is drawn in the tray's own visual when the tray names
-// one with an alpha channel, else over the panel's background. Without the display, or when the
-// connection breaks, there is no tray. Main thread.
+// one with an alpha channel, else over the panel's background. The program that runs the tray is
+// told by the process of the selection owner's client, read below `procRoot`. Without the
+// display, or when the connection breaks, there is no tray. Main thread.
 class X11EmbeddingTray final : public EmbeddingTray {
 public:
     // Watches `display` (a display name such as ":1"); empty: the one the environment names.
-    explicit X11EmbeddingTray(const QByteArray& display = {}, QObject* parent = nullptr);
+    explicit X11EmbeddingTray(const QByteArray& display = {}, std::filesystem::path procRoot = "/proc",
+                              QObject* parent = nullptr);
     ~X11EmbeddingTray() override;
 
     bool isPresent() const override { return m_owner != 0; }
+    QString trayProgram() const override { return m_trayProgram; }
 
     void showIcon() override;
     void hideIcon() override;
@@ -56,6 +60,8 @@ private:
     std::uint32_t m_xembed = 0;
     std::uint32_t m_xembedInfo = 0;
     std::uint32_t m_owner = 0;
+    std::filesystem::path m_procRoot;
+    QString m_trayProgram;
 
     bool m_iconWanted = false;
     std::uint32_t m_icon = 0;

@@ -69,7 +69,7 @@ StatusNotifierHosts::StatusNotifierHosts(const QDBusConnection& bus, QObject* pa
         ownerNow->deleteLater();
         const QDBusPendingReply<QString> reply = *ownerNow;
         // Already heard of through the owner watch: that notice is as new.
-        if (m_question == 0)
+        if (m_watcherChanges == 0)
             watcherIs(reply.isError() ? QString() : reply.value());
     });
 }
@@ -84,8 +84,10 @@ bool StatusNotifierHosts::isDaemonWatcher(const QString& commandName)
 void StatusNotifierHosts::watcherIs(const QString& owner)
 {
     // An answer still on its way is about the watcher before.
-    const int question = ++m_question;
+    const int change = ++m_watcherChanges;
+    ++m_question;
     m_watcher = owner;
+    m_programKnown = false;
     m_watcherAnswered = false;
     m_watcherSaysHost = false;
     m_daemonWatcher = false;
@@ -93,22 +95,25 @@ void StatusNotifierHosts::watcherIs(const QString& owner)
         settle();
         return;
     }
-    // Which program runs it, then what it says.
+    // Which program runs it, then what it says. Counted apart from the questions to the watcher:
+    // a host's notice may ask it before this answer is in, and the answer still counts.
     auto* pid = new QDBusPendingCallWatcher(
         m_bus.asyncCall(busCall(QStringLiteral("GetConnectionUnixProcessID"), {owner})), this);
-    connect(pid, &QDBusPendingCallWatcher::finished, this, [this, pid, question] {
+    connect(pid, &QDBusPendingCallWatcher::finished, this, [this, pid, change] {
         pid->deleteLater();
-        if (question != m_question)
+        if (change != m_watcherChanges)
             return;
         const QDBusPendingReply<uint> reply = *pid;
         m_daemonWatcher = !reply.isError() && isDaemonWatcher(platform::processCommandName(reply.value()));
+        m_programKnown = true;
         ask();
     });
 }
 
 void StatusNotifierHosts::ask()
 {
-    if (m_watcher.isEmpty())
+    // Until the program is known its word cannot be read; it is asked once it is.
+    if (m_watcher.isEmpty() || !m_programKnown)
         return;
     // A host leaving says nothing of the others: the watcher is asked whether any is left.
     QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,

@@ -45,11 +45,13 @@ private:
     QDBusConnection m_bus;
     std::chrono::milliseconds m_patience;
     QString m_watcher;               // the watcher's unique name; empty: none runs
+    bool m_programKnown = false;     // the bus has said which program runs the watcher
     bool m_watcherAnswered = false;
     bool m_watcherSaysHost = false;
     bool m_daemonWatcher = false;    // the watcher is KDE's daemon
     QSet<QString> m_hosts;           // the host names owned on the bus
     bool m_hostRegistered = false;
     bool m_known = false;            // an answer has been given: the first one is always told
+    int m_watcherChanges = 0;        // only the latest watcher's program counts
     int m_question = 0;              // only the latest question's answer counts
 };

@@ -9,6 +9,7 @@
 #include "ui/Appearance.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -38,6 +39,13 @@ std::unique_ptr<platform::EmbeddingTray> displayEmbeddingTray()
     return std::make_unique<platform::NoEmbeddingTray>();
 }
 
+// KDE's proxy, which runs the embedding tray in every Plasma session and shows what it takes
+// only by handing it on to the StatusNotifier hosts.
+bool handsIconsToHosts(const QString& trayProgram)
+{
+    return trayProgram == QLatin1String("xembedsniproxy");
+}
+
 } // namespace
 
 SystemTrayBackend::SystemTrayBackend(QObject* parent)
@@ -63,6 +71,12 @@ SystemTrayBackend::SystemTrayBackend(std::optional<QDBusConnection> bus,
     connect(m_embedding.get(), &platform::EmbeddingTray::iconResized, this, &SystemTrayBackend::updateIcon);
     connect(m_embedding.get(), &platform::EmbeddingTray::iconClicked, this, &SystemTrayBackend::embeddedClicked);
     connect(m_embedding.get(), &platform::EmbeddingTray::iconHovered, this, &SystemTrayBackend::embeddedHovered);
+    m_tipPatience.setSingleShot(true);
+    m_tipPatience.setInterval(500);
+    connect(&m_tipPatience, &QTimer::timeout, this, [this] {
+        stopAwaitingLeave();
+        showHoveredTip();
+    });
     if (m_bus) {
         m_hosts = new StatusNotifierHosts(*m_bus, this, watcherPatience);
         connect(m_hosts, &StatusNotifierHosts::changed, this, &SystemTrayBackend::trayChanged);
@@ -74,7 +88,17 @@ SystemTrayBackend::~SystemTrayBackend() = default;
 
 bool SystemTrayBackend::isHostAvailable() const
 {
-    return (m_hosts && m_hosts->isHostRegistered()) || m_embedding->isPresent();
+    return hostRegistered() || embeddingTrayShows();
+}
+
+bool SystemTrayBackend::hostRegistered() const
+{
+    return m_hosts && m_hosts->isHostRegistered();
+}
+
+bool SystemTrayBackend::embeddingTrayShows() const
+{
+    return m_embedding->isPresent() && (!handsIconsToHosts(m_embedding->trayProgram()) || hostRegistered());
 }
 
 void SystemTrayBackend::setTrayChangedHandler(std::function<void()> changed)
@@ -145,7 +169,7 @@ void SystemTrayBackend::place()
             return TrayPlacement::nowhere;
         }
         // A watcher alone draws nothing: the bus only while a host has registered with it.
-        if (m_hosts && m_hosts->isHostRegistered() && showOnBus()) {
+        if (hostRegistered() && showOnBus()) {
             m_embedding->hideIcon();
             return TrayPlacement::bus;
         }
@@ -153,9 +177,9 @@ void SystemTrayBackend::place()
             m_item->withdraw();
         // Asked at once, whatever a watcher may answer later or never: the icon is ours, so no
         // answer of the bus decides where it goes. Asked even while no embedding tray runs: it
-        // docks when one starts.
+        // docks when one starts. Docked in a tray that shows nothing, it is nowhere to be seen.
         showEmbedded();
-        return m_embedding->isIconDocked() ? TrayPlacement::embedded : TrayPlacement::nowhere;
+        return m_embedding->isIconDocked() && embeddingTrayShows() ? TrayPlacement::embedded : TrayPlacement::nowhere;
     }();
 }
 
@@ -194,6 +218,7 @@ void SystemTrayBackend::embeddedClicked(platform::EmbeddingTray::Button button, 
 {
     if (!m_shown || onBus())
         return;
+    stopAwaitingLeave();
     QToolTip::hideText();
     switch (button) {
     case platform::EmbeddingTray::Button::primary:
@@ -211,10 +236,50 @@ void SystemTrayBackend::embeddedClicked(platform::EmbeddingTray::Button button, 
 void SystemTrayBackend::embeddedHovered(bool inside, QPoint at)
 {
     m_hoveredAt = inside ? std::optional<QPoint>(at / deviceRatio()) : std::nullopt;
-    if (m_hoveredAt && m_shown && !onBus() && !m_toolTip.isEmpty())
-        QToolTip::showText(*m_hoveredAt, m_toolTip);
-    else
+    stopAwaitingLeave();
+    if (!m_hoveredAt || !m_shown || onBus() || m_toolTip.isEmpty()) {
         QToolTip::hideText();
+        return;
+    }
+    // The toolkit hides its tip when the pointer leaves any window of ours, and a window the
+    // pointer came straight from hears that through the toolkit's own connection to the display,
+    // often after the icon has heard the pointer come: the tip waits for it. Not for long: a
+    // notice that never comes keeps no tip away.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto left = std::find_if(windows.begin(), windows.end(),
+                                   [](const QWidget* window) { return window->isVisible() && window->underMouse(); });
+    if (left == windows.end()) {
+        showHoveredTip();
+        return;
+    }
+    m_tipAwaitsLeave = *left;
+    qApp->installEventFilter(this);
+    m_tipPatience.start();
+}
+
+bool SystemTrayBackend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Leave && m_tipAwaitsLeave && watched == m_tipAwaitsLeave) {
+        stopAwaitingLeave();
+        // Once the leave has been handled, the tip's own handling of it included.
+        QMetaObject::invokeMethod(this, &SystemTrayBackend::showHoveredTip, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void SystemTrayBackend::stopAwaitingLeave()
+{
+    if (!m_tipAwaitsLeave && !m_tipPatience.isActive())
+        return;
+    m_tipAwaitsLeave = nullptr;
+    m_tipPatience.stop();
+    qApp->removeEventFilter(this);
+}
+
+void SystemTrayBackend::showHoveredTip()
+{
+    if (m_hoveredAt && !m_tipAwaitsLeave && m_shown && !onBus() && !m_toolTip.isEmpty())
+        QToolTip::showText(*m_hoveredAt, m_toolTip);
 }
 
 void SystemTrayBackend::hide()

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -18,6 +20,7 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 class StatusNotifierHosts;
 class StatusNotifierItem;
 
@@ -28,11 +31,13 @@ class StatusNotifierItem;
 // the item's label, which the hosts that draw labels show beside it. Otherwise (no watcher, a
 // watcher without a host, or one that went, or one that has not answered yet) the item is an
 // icon of our own docked in the embedding tray, whose square cell shows the same value, and the
-// application's icon until there is one: it never waits for the bus, whatever a watcher does. It
-// moves between the two as hosts and trays come and go, and says where it is. The whole text is always the tool
-// tip. The ink follows the desktop's scheme (the panel's), not the one the appearance setting
-// forces on the window, and is redrawn when it changes. The context menu gives Open and Quit on
-// hosts that deliver no clicks. Main thread.
+// application's icon until there is one: it never waits for the bus, whatever a watcher does.
+// KDE's proxy runs an embedding tray that shows its icons only through a StatusNotifier host:
+// docked there, the icon is seen only while a host is registered. It moves between the two as
+// hosts and trays come and go, and says where it is. The whole text is always the tool tip,
+// which stays while the pointer rests on the embedded icon. The ink follows the desktop's scheme
+// (the panel's), not the one the appearance setting forces on the window, and is redrawn when it
+// changes. The context menu gives Open and Quit on hosts that deliver no clicks. Main thread.
 class SystemTrayBackend final : public QObject, public StatusItemBackend {
     Q_OBJECT
 public:
@@ -68,12 +73,17 @@ private:
     SystemTrayBackend(std::optional<QDBusConnection> bus, std::unique_ptr<platform::EmbeddingTray> embedding,
                       std::chrono::milliseconds watcherPatience, QObject* parent);
     bool onBus() const;
+    bool hostRegistered() const;
+    bool embeddingTrayShows() const;
     void place();
     void trayChanged();
     bool showOnBus();
     void showEmbedded();
     void embeddedClicked(platform::EmbeddingTray::Button button, QPoint at);
     void embeddedHovered(bool inside, QPoint at);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void stopAwaitingLeave();
+    void showHoveredTip();
     void makeMenu();
     void updateIcon();
     int cellSize() const;
@@ -94,6 +104,8 @@ private:
     std::function<void()> m_trayChanged;
     QPoint m_clickedAt;
     std::optional<QPoint> m_hoveredAt;   // the pointer on the embedded icon
+    QPointer<QWidget> m_tipAwaitsLeave;  // the window of ours the pointer came from, still in it for the toolkit
+    QTimer m_tipPatience;
     QString m_title;
     QString m_toolTip;
     QString m_cellValue;

@@ -11,6 +11,7 @@
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
 #include "platform/X11EmbeddingTray.h"
+#include "support/EmbeddingTrayProcess.h"
 #include "support/StandInDisplay.h"
 #include "support/TempDir.h"
 #include "ui/Appearance.h"
@@ -31,6 +32,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -546,9 +549,44 @@ public:
         present = running;
         emit presenceChanged();
     }
+    void hover(bool inside, QPoint at) { emit iconHovered(inside, at); }
     bool present = false;
     bool iconShown = false;
 };
+
+// The pointer moved from a window of ours straight onto the docked icon: the window hears it
+// leave after the icon has heard it come, and the tip stays while the pointer rests on the icon.
+TEST(EmbeddedIconTip, StaysWhenTheWindowThePointerCameFromHearsItLeaveAfterwards)
+{
+    auto embedding = std::make_unique<StandInEmbeddingTray>();
+    StandInEmbeddingTray& icon = *embedding;
+    icon.present = true;
+    SystemTrayBackend tray(QDBusConnection(QStringLiteral("fernsby-test-no-bus")), std::move(embedding));
+    tray.show({});
+    const QString tip = QStringLiteral("Fernsby \u00B7 CPU 11%");
+    tray.setToolTip(tip);
+    ASSERT_EQ(tray.placement(), TrayPlacement::embedded);
+
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QEnterEvent enter(QPointF(100, 50), QPointF(100, 50), window.mapToGlobal(QPointF(100, 50)));
+    QCoreApplication::sendEvent(window.windowHandle(), &enter);
+    ASSERT_TRUE(window.underMouse());
+
+    icon.hover(true, QPoint(300, 10));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window.windowHandle(), &leave);
+    ASSERT_FALSE(window.underMouse());
+    // Past the moment a tip that a window's leaving hides is gone.
+    QTest::qWait(500);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), tip);
+
+    icon.hover(false, QPoint(300, 40));
+    EXPECT_TRUE(processUntil([] { return !QToolTip::isVisible(); }));
+}
 
 // The whole application's view of the tray: the item in the real backend on the test's bus, the
 // controller that shows it, the shell's quit rule and the settings' note, while a panel's watcher
@@ -558,12 +596,16 @@ protected:
     // Builds it all, with an embedding tray running or not.
     void build(bool embeddingTrayRuns)
     {
-        PublishedItem::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         auto embedding = std::make_unique<StandInEmbeddingTray>();
         embeddingTray = embedding.get();
         embeddingTray->present = embeddingTrayRuns;
+        build(std::move(embedding));
+    }
+    void build(std::unique_ptr<platform::EmbeddingTray> embedding)
+    {
+        PublishedItem::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         vm = std::make_unique<MenuBarMonitorViewModel>(fakes.services.get(), MenuBarMonitorSnapshot::empty(),
                                                        fakes.monitor, std::make_shared<traytest::FakeNetwork>());
         auto backend = std::make_unique<SystemTrayBackend>(itemBus, std::move(embedding));
@@ -610,9 +652,9 @@ protected:
         EXPECT_EQ(backend_->placement(), expected);
         EXPECT_EQ(hasItemOnBus(panelBus), expected == TrayPlacement::bus);
         EXPECT_EQ(QApplication::quitOnLastWindowClosed(), expected == TrayPlacement::nowhere);
-        const bool anyTray = expected == TrayPlacement::bus || embeddingTray->present;
-        EXPECT_EQ(shell->trayStatus().isTrayAvailable(), anyTray);
-        EXPECT_EQ(noteShown(), !anyTray);
+        // The item is shown: only a tray that shows nothing leaves it nowhere.
+        EXPECT_EQ(shell->trayStatus().isTrayAvailable(), expected != TrayPlacement::nowhere);
+        EXPECT_EQ(noteShown(), expected == TrayPlacement::nowhere);
     }
 
     traytest::TrayServices fakes;
@@ -845,6 +887,100 @@ INSTANTIATE_TEST_SUITE_P(Tray, WatcherProgram, ::testing::Values(
     WatcherProgramCase{"Kded6", "kded6", true},
     WatcherProgramCase{"AnyOther", "", false},
     WatcherProgramCase{"NamedLikeKded", "kded", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DaemonWatcherStarting : public TrayInTheApplication {
+protected:
+    void SetUp() override { build(false); }
+};
+
+// KDE's daemon restarting beside a panel announces the panel's host the moment it owns its name,
+// before the bus has said which program owns it: its word still needs the host name beside it.
+TEST_F(DaemonWatcherStarting, AHostNoticeBeforeTheProgramIsKnownKeepsTheDaemonsRule)
+{
+    const ScopedCommandName command("kded5");
+    const QString host = QStringLiteral("org.kde.StatusNotifierHost-4242");
+    ASSERT_TRUE(panelBus.registerService(host));
+    ASSERT_TRUE(watcher.start(panelBus, true));
+    watcher.setHost(panelBus, true);
+    ASSERT_TRUE(processUntil([&] { return placement() == TrayPlacement::bus; }));
+
+    // The host goes; the daemon's watcher goes on saying one is registered, as it always does.
+    panelBus.unregisterService(host);
+    ASSERT_TRUE(processUntil([&] { return placement() != TrayPlacement::bus; }));
+    expectItem(TrayPlacement::nowhere, "the host name let go");
+}
+
+// The program that runs the embedding tray, beside KDE's daemon as the watcher with no panel's
+// host: KDE's proxy shows what it docks only through a host, any other tray shows it itself.
+struct TrayProgramCase {
+    const char* name;
+    const char* program;
+    bool showsItself;
+};
+
+void PrintTo(const TrayProgramCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EmbeddingTrayProgram : public TrayInTheApplication, public ::testing::WithParamInterface<TrayProgramCase> {
+protected:
+    void SetUp() override
+    {
+        if (!OwnDisplay::isAvailable())
+            GTEST_SKIP() << "no Xvfb on this machine (scripts/setup installs it)";
+        display = std::make_unique<OwnDisplay>();
+        ASSERT_FALSE(display->name().isEmpty());
+        trayProcess = std::make_unique<EmbeddingTrayProcess>(display->name(), GetParam().program);
+        ASSERT_TRUE(trayProcess->isRunning());
+        auto embedding = std::make_unique<platform::X11EmbeddingTray>(display->name());
+        icon = embedding.get();
+        build(std::move(embedding));
+    }
+    void TearDown() override
+    {
+        TrayInTheApplication::TearDown();
+        trayProcess.reset();
+        display.reset();
+    }
+
+    std::unique_ptr<OwnDisplay> display;
+    std::unique_ptr<EmbeddingTrayProcess> trayProcess;
+    platform::X11EmbeddingTray* icon = nullptr;
+};
+
+TEST_P(EmbeddingTrayProgram, BehindKdesProxyTheIconIsSeenOnlyWhileAHostIsRegistered)
+{
+    const ScopedCommandName command("kded5");
+    ASSERT_TRUE(watcher.start(panelBus, true));
+    hearAnswer(1);
+    ASSERT_TRUE(processUntil([&] { return icon->isIconDocked(); }));
+    if (GetParam().showsItself) {
+        expectItem(TrayPlacement::embedded, "docked in a tray that shows it");
+        return;
+    }
+    expectItem(TrayPlacement::nowhere, "docked in the proxy without a host");
+
+    const QString host = QStringLiteral("org.kde.StatusNotifierHost-4242");
+    ASSERT_TRUE(panelBus.registerService(host));
+    ASSERT_TRUE(processUntil([&] { return placement() == TrayPlacement::bus; }));
+    expectItem(TrayPlacement::bus, "a host registered");
+
+    // The window is closed while a host shows the item; the host goes, the icon docks in the
+    // proxy again, and after the grace the window is back.
+    shell->setTrayReturnGrace(std::chrono::milliseconds(300));
+    shell->showWindow();
+    shell->window().close();
+    panelBus.unregisterService(host);
+    ASSERT_TRUE(processUntil([&] { return placement() != TrayPlacement::bus && icon->isIconDocked(); }));
+    expectItem(TrayPlacement::nowhere, "the host left");
+    EXPECT_TRUE(processUntil([&] { return shell->window().isVisible(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, EmbeddingTrayProgram, ::testing::Values(
+    TrayProgramCase{"KdesProxy", "xembedsniproxy", false},
+    TrayProgramCase{"AnotherTray", "embedding-tray", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With the window closed and the item docked, its tray goes: after the grace the window opens
