@@ -22,7 +22,7 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-// The cell most panels give an icon, until the tray says how large it is.
+// The cell most panels give an icon at one device pixel to the pixel, until told otherwise.
 constexpr int kDefaultSide = 22;
 // The tray's docking request, and the embedder's notice that it has taken a window in.
 constexpr std::uint32_t kRequestDock = 0;
@@ -81,6 +81,7 @@ std::uint32_t over(std::uint32_t source, std::uint32_t below)
 
 X11EmbeddingTray::X11EmbeddingTray(const QByteArray& display, QObject* parent)
     : EmbeddingTray(parent)
+    , m_askedSide(kDefaultSide)
 {
     int screenNumber = 0;
     m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
@@ -248,12 +249,11 @@ bool X11EmbeddingTray::handleIconEvent(const void* generic)
         const auto* configure = static_cast<const xcb_configure_notify_event_t*>(generic);
         if (configure->window != m_icon)
             return false;
-        const bool resized = !m_sized || configure->width != m_width || configure->height != m_height;
+        if (configure->width == m_width && configure->height == m_height)
+            return true;
         m_width = configure->width;
         m_height = configure->height;
-        m_sized = true;
-        if (resized)
-            emit iconResized();
+        emit iconResized();
         return true;
     }
     case XCB_EXPOSE: {
@@ -360,8 +360,7 @@ void X11EmbeddingTray::dock()
         }
     }
     m_icon = xcb_generate_id(m_connection);
-    m_width = m_height = kDefaultSide;
-    m_sized = false;
+    m_width = m_height = m_askedSide;
     // Override-redirect: handed back to the root when its tray dies, it is never framed by the
     // window manager before it is taken off the screen.
     if (m_alpha) {
@@ -392,8 +391,8 @@ void X11EmbeddingTray::dock()
     constexpr std::uint32_t kBaseSize = 1u << 8;
     std::uint32_t hints[18] = {};
     hints[0] = kMinSize | kBaseSize;
-    hints[5] = hints[6] = kDefaultSide;     // least width and height
-    hints[15] = hints[16] = kDefaultSide;   // base width and height
+    hints[5] = hints[6] = std::uint32_t(m_askedSide);     // least width and height
+    hints[15] = hints[16] = std::uint32_t(m_askedSide);   // base width and height
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_icon, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
                         32, 18, hints);
     // Trays that list or order their icons read the program's names.
@@ -433,9 +432,14 @@ void X11EmbeddingTray::dropIcon()
     m_docked = false;
 }
 
+void X11EmbeddingTray::setAskedIconSide(int side)
+{
+    m_askedSide = std::max(1, side);
+}
+
 int X11EmbeddingTray::iconSide() const
 {
-    return m_icon && m_sized ? std::min(m_width, m_height) : 0;
+    return m_icon ? std::min(m_width, m_height) : 0;
 }
 
 QRect X11EmbeddingTray::iconGeometry() const

@@ -29,6 +29,7 @@ public:
     void showIcon() override;
     void hideIcon() override;
     bool isIconDocked() const override { return m_docked; }
+    void setAskedIconSide(int side) override;
     int iconSide() const override;
     QRect iconGeometry() const override;
     void setIconPicture(int width, int height, const QByteArray& pixels) override;
@@ -63,9 +64,9 @@ private:
     std::uint32_t m_colormap = 0;
     bool m_alpha = false;   // the icon's visual has an alpha channel: its pixels go as they are
     bool m_docked = false;
+    int m_askedSide;
     int m_width = 0;
     int m_height = 0;
-    bool m_sized = false;   // the tray has set the cell's size
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
     QByteArray m_picture;
