@@ -16,8 +16,8 @@ namespace platform {
 // (the MANAGER message on the root window) and the owner's window go, so nothing is polled.
 // The icon is a window of that connection, handed to the owner with the tray's docking request
 // and made again for every new owner; it is drawn in the tray's own visual when the tray names
-// one with an alpha channel, else over the panel's background. Without the display, or when the
-// connection breaks, there is no tray. Main thread.
+// one with an alpha channel, else over the panel's background as the tray showed it. Without the
+// display, or when the connection breaks, there is no tray. Main thread.
 class X11EmbeddingTray final : public EmbeddingTray {
 public:
     // Watches `display` (a display name such as ":1"); empty: the one the environment names.
@@ -43,6 +43,8 @@ private:
     void setDocked(bool docked);
     void dock();
     void dropIcon();
+    bool byteOrderSwapped() const;
+    void readBackground();
     void paintIcon();
     void disconnectDisplay();
 
@@ -67,6 +69,10 @@ private:
     int m_askedSide;
     int m_width = 0;
     int m_height = 0;
+    // Without an alpha channel: what the tray shows behind the icon, and what was last put in its
+    // window, one 0xAARRGGBB word a pixel each; empty while unknown.
+    QByteArray m_background;
+    QByteArray m_drawn;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
     QByteArray m_picture;

@@ -164,6 +164,16 @@ public:
         return least;
     }
 
+    // Has the server draw each docked icon's background again and tell it to draw itself, as a
+    // panel does when its look changes.
+    void exposeDocked()
+    {
+        readEvents();
+        for (const xcb_window_t icon : m_docked)
+            xcb_clear_area(m_connection, 1, icon, 0, 0, 0, 0);
+        sync();
+    }
+
     // How many docking requests arrived.
     int requests()
     {
