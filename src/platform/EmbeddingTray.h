@@ -32,7 +32,11 @@ public:
     virtual void hideIcon() {}
     // Whether a tray has taken the icon in: docked, not merely asked.
     virtual bool isIconDocked() const { return false; }
-    // The side of the square the tray gives the icon, in device pixels; 0 before it says.
+    // The side the icon asks the tray for and has until the tray sizes it, in device pixels: the
+    // panels' usual cell at the screen's scale. For the icons asked for from then on.
+    virtual void setAskedIconSide(int side) { (void)side; }
+    // The side of the icon's square in device pixels: the cell the tray gave it, or the side it
+    // asked for while the tray leaves it that; 0 while there is no icon.
     virtual int iconSide() const { return 0; }
     // Where the icon is on the screen, in device pixels; empty when not docked.
     virtual QRect iconGeometry() const { return {}; }

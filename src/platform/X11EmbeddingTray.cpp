@@ -25,7 +25,7 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-// The cell most panels give an icon, until the tray says how large it is.
+// The cell most panels give an icon at one device pixel to the pixel, until told otherwise.
 constexpr int kDefaultSide = 22;
 // The tray's docking request, and the embedder's notice that it has taken a window in.
 constexpr std::uint32_t kRequestDock = 0;
@@ -107,6 +107,7 @@ qint64 processOfWindow(xcb_connection_t* connection, std::uint32_t window)
 X11EmbeddingTray::X11EmbeddingTray(const QByteArray& display, std::filesystem::path procRoot, QObject* parent)
     : EmbeddingTray(parent)
     , m_procRoot(std::move(procRoot))
+    , m_askedSide(kDefaultSide)
 {
     int screenNumber = 0;
     m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
@@ -162,6 +163,8 @@ void X11EmbeddingTray::disconnectDisplay()
     m_gc = 0;
     m_colormap = 0;
     m_docked = false;
+    m_background.clear();
+    m_drawn.clear();
     setOwner(0);
 }
 
@@ -274,20 +277,25 @@ bool X11EmbeddingTray::handleIconEvent(const void* generic)
         const auto* configure = static_cast<const xcb_configure_notify_event_t*>(generic);
         if (configure->window != m_icon)
             return false;
-        const bool resized = !m_sized || configure->width != m_width || configure->height != m_height;
+        if (configure->width == m_width && configure->height == m_height)
+            return true;
         m_width = configure->width;
         m_height = configure->height;
-        m_sized = true;
-        if (resized)
-            emit iconResized();
+        // Read again at the size the tray shows next.
+        m_background.clear();
+        m_drawn.clear();
+        emit iconResized();
         return true;
     }
     case XCB_EXPOSE: {
         const auto* expose = static_cast<const xcb_expose_event_t*>(generic);
         if (expose->window != m_icon)
             return false;
-        if (expose->count == 0)
+        if (expose->count == 0) {
+            if (!m_alpha)
+                readBackground();
             paintIcon();
+        }
         return true;
     }
     case XCB_MAP_NOTIFY:
@@ -387,8 +395,7 @@ void X11EmbeddingTray::dock()
         }
     }
     m_icon = xcb_generate_id(m_connection);
-    m_width = m_height = kDefaultSide;
-    m_sized = false;
+    m_width = m_height = m_askedSide;
     // Override-redirect: handed back to the root when its tray dies, it is never framed by the
     // window manager before it is taken off the screen.
     if (m_alpha) {
@@ -419,8 +426,8 @@ void X11EmbeddingTray::dock()
     constexpr std::uint32_t kBaseSize = 1u << 8;
     std::uint32_t hints[18] = {};
     hints[0] = kMinSize | kBaseSize;
-    hints[5] = hints[6] = kDefaultSide;     // least width and height
-    hints[15] = hints[16] = kDefaultSide;   // base width and height
+    hints[5] = hints[6] = std::uint32_t(m_askedSide);     // least width and height
+    hints[15] = hints[16] = std::uint32_t(m_askedSide);   // base width and height
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_icon, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
                         32, 18, hints);
     // Trays that list or order their icons read the program's names.
@@ -458,11 +465,18 @@ void X11EmbeddingTray::dropIcon()
     m_gc = 0;
     m_colormap = 0;
     m_docked = false;
+    m_background.clear();
+    m_drawn.clear();
+}
+
+void X11EmbeddingTray::setAskedIconSide(int side)
+{
+    m_askedSide = std::max(1, side);
 }
 
 int X11EmbeddingTray::iconSide() const
 {
-    return m_icon && m_sized ? std::min(m_width, m_height) : 0;
+    return m_icon ? std::min(m_width, m_height) : 0;
 }
 
 QRect X11EmbeddingTray::iconGeometry() const
@@ -487,6 +501,43 @@ void X11EmbeddingTray::setIconPicture(int width, int height, const QByteArray& p
     paintIcon();
 }
 
+bool X11EmbeddingTray::byteOrderSwapped() const
+{
+    return (xcb_get_setup(m_connection)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST)
+           != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
+}
+
+void X11EmbeddingTray::readBackground()
+{
+    // Read only when the tray shows the window, never to paint: the server has just drawn the
+    // tray's background into what it exposed. Where the tray's window has no background (X allows
+    // it) the server draws nothing, and the window still holds the icon's own last picture: a
+    // pixel that shows what was put there tells nothing of what lies behind it.
+    const std::size_t count = std::size_t(m_width) * std::size_t(m_height);
+    xcb_generic_error_t* error = nullptr;
+    const Reply<xcb_get_image_reply_t> shown(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_icon, 0, 0, uint16_t(m_width), uint16_t(m_height), ~0u),
+        &error));
+    std::free(error);
+    if (!shown || std::size_t(xcb_get_image_data_length(shown.get())) != count * 4)
+        return;
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(shown.get()));
+    const bool swapped = byteOrderSwapped();
+    const bool known = std::size_t(m_background.size()) == count * 4 && std::size_t(m_drawn.size()) == count * 4;
+    if (!known)
+        m_background = QByteArray(qsizetype(count * 4), '\0');
+    auto* background = reinterpret_cast<std::uint32_t*>(m_background.data());
+    const auto* drawn = reinterpret_cast<const std::uint32_t*>(m_drawn.constData());
+    // Colour only: the top byte of a window without alpha is whatever the server keeps there.
+    constexpr std::uint32_t kColour = 0xffffffu;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = (swapped ? qbswap(pixels[i]) : pixels[i]) & kColour;
+        if (!known || pixel != (drawn[i] & kColour))
+            background[i] = pixel;
+    }
+}
+
 void X11EmbeddingTray::paintIcon()
 {
     if (!m_connection || !m_icon || m_picture.isEmpty() || m_width <= 0 || m_height <= 0)
@@ -499,24 +550,12 @@ void X11EmbeddingTray::paintIcon()
     const std::size_t count = std::size_t(m_width) * std::size_t(m_height);
     QByteArray window(qsizetype(count * 4), '\0');
     auto* out = reinterpret_cast<std::uint32_t*>(window.data());
-    const bool swapped = (xcb_get_setup(m_connection)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST)
-                         != (QSysInfo::ByteOrder == QSysInfo::BigEndian);
     if (!m_alpha) {
-        // No alpha channel: the picture is laid over what the panel shows behind the icon.
-        xcb_clear_area(m_connection, 0, m_icon, 0, 0, 0, 0);
-        xcb_generic_error_t* error = nullptr;
-        const Reply<xcb_get_image_reply_t> behind(xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_icon, 0, 0, uint16_t(m_width), uint16_t(m_height), ~0u),
-            &error));
-        std::free(error);
-        readSoon();
-        // Not on the screen yet: it is drawn when it shows.
-        if (!behind || std::size_t(xcb_get_image_data_length(behind.get())) != count * 4)
+        // No alpha channel: the picture is laid over what the tray showed behind the icon. Not on
+        // the screen yet: it is drawn when it shows.
+        if (std::size_t(m_background.size()) != count * 4)
             return;
-        std::memcpy(out, xcb_get_image_data(behind.get()), count * 4);
-        if (swapped)
-            std::for_each(out, out + count, [](std::uint32_t& pixel) { pixel = qbswap(pixel); });
+        std::memcpy(out, m_background.constData(), count * 4);
     }
     const auto* picture = reinterpret_cast<const std::uint32_t*>(m_picture.constData());
     const int left = (m_width - m_pictureWidth) / 2;
@@ -528,7 +567,9 @@ void X11EmbeddingTray::paintIcon()
             target = m_alpha ? source : over(source, target);
         }
     }
-    if (swapped)
+    if (!m_alpha)
+        m_drawn = QByteArray(window.constData(), window.size());   // a copy: the window's words may be swapped below
+    if (byteOrderSwapped())
         std::for_each(out, out + count, [](std::uint32_t& pixel) { pixel = qbswap(pixel); });
     // With an alpha channel the picture becomes the window's background, so the server draws it
     // the moment the tray maps the window: trays that look at a new icon before its owner has drawn

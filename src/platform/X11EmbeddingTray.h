@@ -17,9 +17,9 @@ namespace platform {
 // (the MANAGER message on the root window) and the owner's window go, so nothing is polled.
 // The icon is a window of that connection, handed to the owner with the tray's docking request
 // and made again for every new owner; it is drawn in the tray's own visual when the tray names
-// one with an alpha channel, else over the panel's background. The program that runs the tray is
-// told by the process of the selection owner's client, read below `procRoot`. Without the
-// display, or when the connection breaks, there is no tray. Main thread.
+// one with an alpha channel, else over the panel's background as the tray showed it. The program
+// that runs the tray is told by the process of the selection owner's client, read below
+// `procRoot`. Without the display, or when the connection breaks, there is no tray. Main thread.
 class X11EmbeddingTray final : public EmbeddingTray {
 public:
     // Watches `display` (a display name such as ":1"); empty: the one the environment names.
@@ -33,6 +33,7 @@ public:
     void showIcon() override;
     void hideIcon() override;
     bool isIconDocked() const override { return m_docked; }
+    void setAskedIconSide(int side) override;
     int iconSide() const override;
     QRect iconGeometry() const override;
     void setIconPicture(int width, int height, const QByteArray& pixels) override;
@@ -46,6 +47,8 @@ private:
     void setDocked(bool docked);
     void dock();
     void dropIcon();
+    bool byteOrderSwapped() const;
+    void readBackground();
     void paintIcon();
     void disconnectDisplay();
 
@@ -69,9 +72,13 @@ private:
     std::uint32_t m_colormap = 0;
     bool m_alpha = false;   // the icon's visual has an alpha channel: its pixels go as they are
     bool m_docked = false;
+    int m_askedSide;
     int m_width = 0;
     int m_height = 0;
-    bool m_sized = false;   // the tray has set the cell's size
+    // Without an alpha channel: what the tray shows behind the icon, and what was last put in its
+    // window, one 0xAARRGGBB word a pixel each; empty while unknown.
+    QByteArray m_background;
+    QByteArray m_drawn;
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
     QByteArray m_picture;

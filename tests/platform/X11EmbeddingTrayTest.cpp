@@ -159,6 +159,46 @@ TEST_F(EmbeddingTrayOnADisplay, AnIconIsDrawnBeforeTheTraySeesIt)
     EXPECT_EQ(seen[12 * 24 + 12], 0xff2040ffu) << "the tray saw an empty icon";
 }
 
+// Under a tray whose window has no background of its own the icon's window shows whatever is on
+// the screen there, its own last picture included, also when the tray has it drawn again: a new
+// picture is laid on the panel as the tray showed it, and nothing of the one before shows through
+// where the new one is clear.
+TEST_F(EmbeddingTrayOnADisplay, NothingOfTheLastPictureShowsThroughTheNext)
+{
+    StandInTray tray(display.name(), 24, 0x808080, false, {.backgroundNone = true});
+    platform::X11EmbeddingTray icon(display.name());
+    icon.showIcon();
+    ASSERT_TRUE(processUntil([&] { return icon.isIconDocked() && tray.docked().size() == 1 && icon.iconSide() == 24; }));
+    const xcb_window_t window = tray.docked().front();
+    // Opaque red on one half, nothing on the other.
+    const auto redHalf = [](bool left) {
+        QByteArray pixels(24 * 24 * 4, '\0');
+        for (int y = 0; y < 24; ++y)
+            for (int x = left ? 0 : 12; x < (left ? 12 : 24); ++x)
+                reinterpret_cast<std::uint32_t*>(pixels.data())[y * 24 + x] = 0xffff0000u;
+        return pixels;
+    };
+    std::vector<std::uint32_t> shown;
+    const auto redAt = [&](int x) {
+        return processUntil([&] {
+            shown = tray.pixelsOf(window);
+            return shown.size() == 24u * 24u && shown[12 * 24 + x] == 0xff0000u;
+        });
+    };
+    icon.setIconPicture(24, 24, redHalf(true));
+    ASSERT_TRUE(redAt(2));
+    tray.exposeDocked();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    icon.setIconPicture(24, 24, redHalf(false));
+    ASSERT_TRUE(redAt(20));
+    int stale = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 12; ++x)
+            stale += shown[std::size_t(y * 24 + x)] != 0x808080u;
+    EXPECT_EQ(stale, 0) << "pixels of the left half that are not the panel's";
+}
+
 INSTANTIATE_TEST_SUITE_P(EmbeddingTray, IconInATray, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "AlphaVisual" : "PanelBackground");
 });

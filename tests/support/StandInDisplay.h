@@ -55,6 +55,16 @@ private:
     QByteArray m_name;
 };
 
+// Ways of some panels' embedding trays that others do not share.
+struct StandInEmbeddingTrayManner {
+    // Gives each icon its cell; else the icon keeps the size it came with.
+    bool sizesIcons = true;
+    // Its window has no background for the server to paint (X allows it): the tray draws its
+    // colour itself, and an icon that shows its parent's background shows what is on the screen
+    // there, its own earlier pixels included.
+    bool backgroundNone = false;
+};
+
 // Stands in for a panel's embedding tray: a window that takes the screen's tray selection and
 // announces it to every client, as a tray does. A window that sends it the docking request is
 // taken in: reparented into the tray's window, kept in the tray's save-set, given a square cell
@@ -64,9 +74,12 @@ private:
 // the docked windows back to the root. Its events are read by the test's event loop.
 class StandInEmbeddingTrayWindow {
 public:
+    using Manner = StandInEmbeddingTrayManner;
+
     explicit StandInEmbeddingTrayWindow(const QByteArray& display, int cell = 24, std::uint32_t background = 0x808080,
-                                        bool alphaVisual = false)
+                                        bool alphaVisual = false, Manner manner = {})
         : m_cell(cell)
+        , m_manner(manner)
     {
         m_connection = xcb_connect(display.constData(), nullptr);
         if (xcb_connection_has_error(m_connection))
@@ -77,11 +90,19 @@ public:
         m_opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
         m_xembed = atom("_XEMBED");
         m_window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = {background, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        const std::uint32_t values[] = {manner.backgroundNone ? std::uint32_t(XCB_BACK_PIXMAP_NONE) : background,
+                                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, uint16_t(cell * 2), uint16_t(cell),
                           0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                          (manner.backgroundNone ? XCB_CW_BACK_PIXMAP : XCB_CW_BACK_PIXEL) | XCB_CW_EVENT_MASK, values);
         xcb_map_window(m_connection, m_window);
+        if (manner.backgroundNone) {
+            const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+            xcb_create_gc(m_connection, gc, m_window, XCB_GC_FOREGROUND, &background);
+            const xcb_rectangle_t all{0, 0, uint16_t(cell * 2), uint16_t(cell)};
+            xcb_poly_fill_rectangle(m_connection, m_window, gc, 1, &all);
+            xcb_free_gc(m_connection, gc);
+        }
         if (alphaVisual) {
             m_alphaVisual = visualOfDepth(screen, 32);
             if (m_alphaVisual) {
@@ -143,6 +164,16 @@ public:
         return least;
     }
 
+    // Has the server draw each docked icon's background again and tell it to draw itself, as a
+    // panel does when its look changes.
+    void exposeDocked()
+    {
+        readEvents();
+        for (const xcb_window_t icon : m_docked)
+            xcb_clear_area(m_connection, 1, icon, 0, 0, 0, 0);
+        sync();
+    }
+
     // How many docking requests arrived.
     int requests()
     {
@@ -150,21 +181,34 @@ public:
         return m_requests;
     }
 
+    // The size of a docked window.
+    QSize sizeOf(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t* geometry =
+            m_connection ? xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr) : nullptr;
+        const QSize size = geometry ? QSize(geometry->width, geometry->height) : QSize();
+        std::free(geometry);
+        return size;
+    }
+
     // The pixels (0xRRGGBB, and the alpha above them in a window with an alpha channel) a docked
-    // window holds; empty when they cannot be read.
+    // window holds, rows top down; empty when they cannot be read.
     std::vector<std::uint32_t> pixelsOf(xcb_window_t window)
     {
         std::vector<std::uint32_t> pixels;
-        if (!m_connection)
+        const QSize size = sizeOf(window);
+        if (size.isEmpty())
             return pixels;
+        const int count = size.width() * size.height();
         xcb_generic_error_t* error = nullptr;
         xcb_get_image_reply_t* image = xcb_get_image_reply(
             m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(m_cell), uint16_t(m_cell), ~0u),
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()),
+                          uint16_t(size.height()), ~0u),
             &error);
         std::free(error);
-        if (image && xcb_get_image_data_length(image) == m_cell * m_cell * 4) {
-            pixels.resize(std::size_t(m_cell * m_cell));
+        if (image && xcb_get_image_data_length(image) == count * 4) {
+            pixels.resize(std::size_t(count));
             std::memcpy(pixels.data(), xcb_get_image_data(image), pixels.size() * 4);
             if (image->depth != 32) {
                 for (std::uint32_t& pixel : pixels)
@@ -257,8 +301,10 @@ private:
         const int slot = int(m_docked.size());
         xcb_change_save_set(m_connection, XCB_SET_MODE_INSERT, icon);
         xcb_reparent_window(m_connection, icon, m_window, int16_t(slot * m_cell), 0);
-        const std::uint32_t size[] = {std::uint32_t(m_cell), std::uint32_t(m_cell)};
-        xcb_configure_window(m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        if (m_manner.sizesIcons) {
+            const std::uint32_t size[] = {std::uint32_t(m_cell), std::uint32_t(m_cell)};
+            xcb_configure_window(m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        }
         xcb_map_window(m_connection, icon);
         xcb_client_message_event_t embedded{};
         embedded.response_type = XCB_CLIENT_MESSAGE;
@@ -284,6 +330,7 @@ private:
     xcb_atom_t m_opcode = 0;
     xcb_atom_t m_xembed = 0;
     int m_cell = 24;
+    Manner m_manner;
     xcb_visualid_t m_alphaVisual = 0;
     int m_requests = 0;
     std::vector<xcb_window_t> m_docked;

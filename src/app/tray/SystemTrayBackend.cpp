@@ -20,7 +20,7 @@
 
 namespace {
 
-// The cell of an embedding tray before it has said how large it is.
+// The cell most panels give an icon, in the interface's pixels: what the embedded icon asks for.
 constexpr int kDefaultCell = 22;
 
 std::optional<QDBusConnection> sessionBusIfAny()
@@ -209,6 +209,7 @@ bool SystemTrayBackend::showOnBus()
 void SystemTrayBackend::showEmbedded()
 {
     retranslate();
+    m_embedding->setAskedIconSide(askedSide());
     // The picture first: the icon's window is drawn before any tray sees it.
     updateIcon();
     m_embedding->showIcon();
@@ -300,7 +301,7 @@ void SystemTrayBackend::setTitle(const QString& title)
 void SystemTrayBackend::setCellValue(const QString& value, const QString& label)
 {
     // Sampled every tick: an embedding tray's cell is measured again too, since it may resize it.
-    if (value == m_cellValue && label == m_cellLabel && (onBus() || cellSize() == m_drawnCell))
+    if (value == m_cellValue && label == m_cellLabel && (onBus() || cellSide() == m_drawnCell))
         return;
     m_cellValue = value;
     m_cellLabel = label;
@@ -313,11 +314,16 @@ qreal SystemTrayBackend::deviceRatio() const
     return screen ? std::max<qreal>(1, screen->devicePixelRatio()) : 1.0;
 }
 
-int SystemTrayBackend::cellSize() const
+int SystemTrayBackend::askedSide() const
 {
-    // The tray gives the cell in device pixels; the face is laid out in the interface's.
+    return std::max(1, qRound(kDefaultCell * deviceRatio()));
+}
+
+int SystemTrayBackend::cellSide() const
+{
+    // In device pixels: what the tray gave, else what the icon asks for and has until then.
     const int side = m_embedding->iconSide();
-    return side > 0 ? std::max(1, qRound(side / deviceRatio())) : kDefaultCell;
+    return side > 0 ? side : askedSide();
 }
 
 void SystemTrayBackend::setFontSize(double points)
@@ -394,11 +400,14 @@ void SystemTrayBackend::updateIcon()
         m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel, m_style));
     // Drawn even while no tray runs: one that starts takes the icon in with its picture already in it.
     if (m_shown && !onBus()) {
-        m_drawnCell = cellSize();
-        const QImage picture =
-            renderTrayCell(trayCellFace(m_cellValue, m_drawnCell, panel, m_cellLabel, m_style), m_drawnCell, deviceRatio())
-                .toImage()
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_drawnCell = cellSide();
+        // Laid out in the interface's pixels, and drawn at the ratio that fills the cell's device
+        // pixels exactly: a whole picture at any scale, never a cut-out or a shrunken one.
+        const int cell = std::max(1, qRound(m_drawnCell / deviceRatio()));
+        const QImage picture = renderTrayCell(trayCellFace(m_cellValue, cell, panel, m_cellLabel, m_style), cell,
+                                              qreal(m_drawnCell) / cell)
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QByteArray pixels(qsizetype(picture.width()) * picture.height() * 4, Qt::Uninitialized);
         for (int y = 0; y < picture.height(); ++y)
             std::memcpy(pixels.data() + qsizetype(y) * picture.width() * 4, picture.constScanLine(y), std::size_t(picture.width()) * 4);

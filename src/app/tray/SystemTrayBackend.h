@@ -86,7 +86,8 @@ private:
     void showHoveredTip();
     void makeMenu();
     void updateIcon();
-    int cellSize() const;
+    int askedSide() const;
+    int cellSide() const;
     qreal deviceRatio() const;
 
     std::optional<QDBusConnection> m_bus;
@@ -111,5 +112,5 @@ private:
     QString m_cellValue;
     QString m_cellLabel;
     TrayFaceStyle m_style;
-    int m_drawnCell = 0;
+    int m_drawnCell = 0;   // the side of the embedded icon's last picture, in device pixels
 };

@@ -25,10 +25,13 @@
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -39,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -818,6 +822,52 @@ TEST_F(ItemOnADisplay, AfterAHostCameAndWentTheIconIsDockedInTheEmbeddingTrayAga
     EXPECT_EQ(entries, QStringList({localized(QStringLiteral("menubar.open")), localized(QStringLiteral("menubar.quit"))}));
     openMenu()->hide();
     EXPECT_EQ(activated, 1);
+}
+
+// A tray that docks the icon without sizing it leaves it the square it asked for, the panel's
+// usual cell at the screen's ratio of device pixels (the tests run at ratio 1, and these once
+// more at 2): the picture fills that square whole, pixel for pixel the one drawn for it.
+TEST_F(ItemOnADisplay, ATrayThatDocksWithoutSizingShowsTheWholePicture)
+{
+    panel.reset();
+    panel = std::make_unique<StandInEmbeddingTrayWindow>(display->name(), 64, 0x808080, false,
+                                                         StandInEmbeddingTrayWindow::Manner{.sizesIcons = false});
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const int side = qRound(22 * ratio);
+    QImage face = renderTrayCell(trayCellFace(QStringLiteral("24%"), 22, Appearance::shared().desktopScheme(),
+                                              QStringLiteral("CPU")),
+                                 22, ratio)
+                      .toImage();
+    face.setDevicePixelRatio(1);
+    QImage expected(side, side, QImage::Format_RGB32);
+    expected.fill(QColor(0x808080));
+    QPainter(&expected).drawImage(0, 0, face);
+
+    const auto tray = makeTray();
+    ASSERT_TRUE(processUntil([&] { return panel->docked().size() == 1; }));
+    const xcb_window_t icon = panel->docked().front();
+    EXPECT_EQ(panel->sizeOf(icon), QSize(side, side));
+    // Trays that size each icon by its request give it that square too.
+    EXPECT_EQ(panel->askedLeastSize(icon), QSize(side, side));
+    // Pixels that differ from the picture laid on the panel, beyond rounding.
+    const auto wrongPixels = [&] {
+        const std::vector<std::uint32_t> shown = panel->pixelsOf(icon);
+        if (shown.size() != std::size_t(side * side))
+            return side * side;
+        int wrong = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const QRgb want = expected.pixel(x, y);
+                const QRgb got = shown[std::size_t(y * side + x)];
+                if (std::abs(qRed(want) - qRed(got)) > 2 || std::abs(qGreen(want) - qGreen(got)) > 2
+                    || std::abs(qBlue(want) - qBlue(got)) > 2)
+                    ++wrong;
+            }
+        }
+        return wrong;
+    };
+    processUntil([&] { return wrongPixels() == 0; });
+    EXPECT_EQ(wrongPixels(), 0) << "of " << side * side << " at ratio " << ratio;
 }
 
 // This process's command name, as the kernel keeps it, for as long as it lives: the stand-in
