@@ -44,10 +44,16 @@ ApplicationsViewModel::ApplicationsViewModel(AppServices* services, QObject* par
     setEngine([this](const RemovalBatch&) {
         UninstallJob job = std::move(*m_job);
         m_job.reset();
-        if (m_uninstaller)
-            return m_uninstaller(std::move(job));
-        return uninstallOnQueue(std::move(job),
-                                UninstallFacilities{this->services().cleaner, this->services().inventory, m_processReader});
+        QFuture<UninstallOutcome> future =
+            m_uninstaller ? m_uninstaller(std::move(job))
+                          : uninstallOnQueue(std::move(job), UninstallFacilities{this->services().cleaner,
+                                                                                 this->services().inventory,
+                                                                                 m_processReader});
+        // Noted before the base hands the outcome on to removalFinished; a gone model notes nothing.
+        return future.then(this, [this](const UninstallOutcome& result) {
+            m_jobRefused = result.refused;
+            return result.removal;
+        });
     });
 }
 
@@ -324,6 +330,7 @@ void ApplicationsViewModel::performUninstall()
         refuse(std::move(*reason));
         return;
     }
+    m_jobRefused = false;
     const std::vector<CleanableItem>& items = pendingItems();
     const std::size_t bodyCount = std::min(m_pendingBodyCount, items.size());
     m_job = UninstallJob{app, {items.begin(), items.begin() + std::ptrdiff_t(bodyCount)},
@@ -344,9 +351,14 @@ void ApplicationsViewModel::clearPendingState()
 
 void ApplicationsViewModel::removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome)
 {
-    // A refusal removed nothing: the list stays as it is.
+    // A refusal removed nothing: the list stays as it is. One by the job itself (the app was
+    // started after the last snapshot) leaves the snapshot behind: read it again.
     if (sent.empty() || sent.front().items.empty())
         return;
+    if (m_jobRefused) {
+        refreshRunning();
+        return;
+    }
     // The body is the batch's first item. Once it went (or was already gone) the app leaves the
     // list now: a row left until the reload ends would offer the same uninstall again.
     const std::filesystem::path& body = sent.front().items.front().url;
