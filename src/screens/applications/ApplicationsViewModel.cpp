@@ -185,18 +185,24 @@ bool ApplicationsViewModel::isRunning(const InstalledApp& app) const
     return isApplicationRunning(app, m_processes);
 }
 
-void ApplicationsViewModel::refreshRunning()
+void ApplicationsViewModel::refreshRunning(std::function<void()> done)
 {
     const ResultGuard::Ticket ticket = m_processGuard.next();
     std::shared_ptr<const platform::UserProcesses> reader = m_processReader;
-    if (!reader)
+    if (!reader) {
+        if (done)
+            done();
         return;
+    }
     whenReady(QtConcurrent::run(WorkPools::readings(), [reader] { return reader->snapshot(); }), this,
-              [this, ticket](std::vector<platform::UserProcess> processes) {
-                  if (!m_processGuard.isCurrent(ticket))
-                      return;
-                  m_processes = std::move(processes);
-                  emit runningChanged();
+              [this, ticket, done = std::move(done)](std::vector<platform::UserProcess> processes) {
+                  // The screen reads every few seconds: only a change redraws the rows.
+                  if (m_processGuard.isCurrent(ticket) && processes != m_processes) {
+                      m_processes = std::move(processes);
+                      emit runningChanged();
+                  }
+                  if (done)
+                      done();
               });
 }
 

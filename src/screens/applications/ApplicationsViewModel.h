@@ -80,8 +80,10 @@ public:
 
     // Whether the app runs, by the latest snapshot.
     bool isRunning(const InstalledApp& app) const;
-    // Takes a new snapshot off the main thread (the window was activated); runningChanged follows.
-    void refreshRunning();
+    // Takes a new snapshot off the main thread (the window was activated, the screen's poll);
+    // runningChanged follows when it differs from the last. `done` runs on the main thread once
+    // the read has ended, kept or overtaken.
+    void refreshRunning(std::function<void()> done = {});
     const std::vector<platform::UserProcess>& processSnapshot() const { return m_processes; }
 
     // ---- what may go ----
