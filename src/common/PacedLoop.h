@@ -24,6 +24,9 @@ public:
     // No step begins after this; one under way finishes but arms nothing.
     void stop();
     bool isRunning() const { return m_running; }
+    std::chrono::milliseconds pause() const { return m_pause; }
+    // Takes effect from the next pause on.
+    void setPause(std::chrono::milliseconds pause) { m_pause = pause; }
 
 private:
     void run();

@@ -30,10 +30,10 @@ QString reasonForException(std::exception_ptr thrown)
     try {
         std::rethrow_exception(std::move(thrown));
     } catch (const std::bad_alloc&) {
-        return platform::RemovalError{ENOMEM}.description();
+        return CleanerService::failureReason(platform::RemovalError{ENOMEM});
     } catch (const std::system_error& error) {
         if (error.code().category() == std::generic_category() || error.code().category() == std::system_category())
-            return platform::RemovalError{error.code().value()}.description();
+            return CleanerService::failureReason(platform::RemovalError{error.code().value()});
     } catch (...) {
     }
     return localized(QStringLiteral("removal.unexpectedError"));
@@ -49,6 +49,40 @@ CleanerService::CleanerService(SafetyGuard safety, MoveToTrash moveToTrash)
 CleanerService::CleanerService(SafetyGuard safety, MoveToTrash moveToTrash, Facilities facilities)
     : m_safety(std::move(safety)), m_moveToTrash(std::move(moveToTrash)), m_facilities(std::move(facilities))
 {
+}
+
+QString CleanerService::failureReason(const platform::RemovalError& error)
+{
+    const char* key = nullptr;
+    switch (error.code) {
+    case EPERM:
+    case EACCES:
+        key = "removal.reason.permission";
+        break;
+    case EBUSY:
+    case ETXTBSY:
+        key = "removal.reason.busy";
+        break;
+    case EROFS:
+        key = "removal.reason.readOnly";
+        break;
+    case ENOENT:
+        key = "removal.reason.missing";
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        key = "removal.reason.noSpace";
+        break;
+    case ENOTEMPTY:
+        key = "removal.reason.notEmpty";
+        break;
+    case ENAMETOOLONG:
+        key = "removal.reason.nameTooLong";
+        break;
+    default:
+        return error.description();
+    }
+    return localized(QString::fromLatin1(key));
 }
 
 std::optional<platform::RemovalError> CleanerService::defaultMoveToTrash(const platform::PinnedItem& item)
@@ -186,7 +220,7 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
         if (!pinned) {
             if (pinError == ENOENT || pinError == ENOTDIR)
                 return;  // gone meanwhile
-            fail(item, platform::RemovalError{pinError}.description());
+            fail(item, failureReason(platform::RemovalError{pinError}));
             return;
         }
         if (std::optional<QString> refusal = policy.checkResolved(pinned->path(), scope)) {
@@ -208,7 +242,7 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             if (!now) {
                 if (readError == ENOENT)
                     return;  // gone meanwhile
-                fail(item, platform::RemovalError{readError}.description());
+                fail(item, failureReason(platform::RemovalError{readError}));
                 return;
             }
             if (!item.scannedAs->matches(*now)) {
@@ -229,7 +263,7 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
             // Permanent removal's answer for a mount point it left alone; the system's wording
             // ("cross-device link") would say nothing to a person.
             const bool leftMountAlone = mode == RemovalMode::permanentDelete && error->code == EXDEV;
-            fail(item, leftMountAlone ? localized(QStringLiteral("removal.mountPoint")) : error->description());
+            fail(item, leftMountAlone ? localized(QStringLiteral("removal.mountPoint")) : failureReason(*error));
             return;
         }
         // The description's bytes were counted in the entry's size when the Trash was scanned.

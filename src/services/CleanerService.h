@@ -102,6 +102,11 @@ public:
     // components first, equal depths in the caller's order.
     static std::vector<CleanableItem> topLevelItems(const std::vector<CleanableItem>& items);
 
+    // A failure record's reason for a system error: the common causes (no permission, busy,
+    // read-only disk, gone, disk full, folder not empty, name too long) in the interface
+    // language, any other in the system's own words.
+    static QString failureReason(const platform::RemovalError& error);
+
     // The refusal for `url` when it is data of a browser that is running now, else nothing.
     static std::optional<QString> browserRunningRefusal(const std::filesystem::path& url, const SafetyGuard& policy,
                                                         const platform::RunningApplications& running);

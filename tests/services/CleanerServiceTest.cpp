@@ -1,6 +1,7 @@
 #include "services/CleanerService.h"
 
 #include "common/FileScanner.h"
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "platform/FileMetadata.h"
 #include "platform/TrashAction.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -376,10 +378,46 @@ TEST_F(CleanerTest, AFailedRemovalIsRecordedAndTheBatchGoesOn)
     EXPECT_EQ(outcome.removedCount, 2);
     ASSERT_EQ(outcome.failures.size(), 2u);
     EXPECT_EQ(outcome.failures[0].url, caches() / "b");
-    EXPECT_EQ(outcome.failures[0].reason, platform::RemovalError{EACCES}.description());
+    EXPECT_EQ(outcome.failures[0].reason, localized("removal.reason.permission"));
     EXPECT_EQ(outcome.failures[1].url, caches() / "d");
-    EXPECT_EQ(outcome.failures[1].reason, platform::RemovalError{EBUSY}.description());
+    EXPECT_EQ(outcome.failures[1].reason, localized("removal.reason.busy"));
     EXPECT_FALSE(present(caches() / "c"));
+}
+
+// Why the system refused a removal: the common causes in the interface language, anything else
+// in the system's own words.
+TEST_F(CleanerTest, TheCommonCausesOfAFailureAreInTheInterfaceLanguage)
+{
+    const std::vector<std::pair<int, const char*>> causes{
+        {EPERM, "removal.reason.permission"}, {EACCES, "removal.reason.permission"},
+        {EBUSY, "removal.reason.busy"},       {ETXTBSY, "removal.reason.busy"},
+        {EROFS, "removal.reason.readOnly"},   {ENOENT, "removal.reason.missing"},
+        {ENOSPC, "removal.reason.noSpace"},   {EDQUOT, "removal.reason.noSpace"},
+        {ENOTEMPTY, "removal.reason.notEmpty"}, {ENAMETOOLONG, "removal.reason.nameTooLong"},
+        {EIO, nullptr}};
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    for (const Lang lang : {Lang::fr, Lang::ar}) {
+        LanguageState::shared().setValue(lang);
+        std::vector<CleanableItem> items;
+        for (std::size_t i = 0; i < causes.size(); ++i) {
+            home.writeText(fs::path(".cache") / std::to_string(i), "1");
+            items.push_back(itemAt(caches() / std::to_string(i)));
+        }
+        removeFails = [&](const fs::path& url) -> std::optional<platform::RemovalError> {
+            return platform::RemovalError{causes[std::stoul(url.filename().native())].first};
+        };
+        const CleanOutcome outcome = run(items, RemovalMode::permanentDelete);
+        ASSERT_EQ(outcome.failures.size(), causes.size());
+        for (std::size_t i = 0; i < causes.size(); ++i) {
+            const auto [code, key] = causes[i];
+            SCOPED_TRACE(rawValue(lang).toStdString() + " " + std::to_string(code));
+            const QString system = platform::RemovalError{code}.description();
+            EXPECT_EQ(outcome.failures[i].reason, key ? localized(QString::fromLatin1(key)) : system);
+            if (key) {
+                EXPECT_NE(outcome.failures[i].reason, system);
+            }
+        }
+    }
 }
 
 // Whatever a step throws, its item fails on record, the rest of the batch goes on, and the

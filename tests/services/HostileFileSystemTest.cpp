@@ -245,7 +245,7 @@ TEST_P(EachMode, AFailingItemIsRecordedAndTheBatchGoesOn)
     EXPECT_EQ(outcome.removedCount, 2);
     ASSERT_EQ(outcome.failures.size(), 1u);
     EXPECT_EQ(outcome.failures[0].url, caches() / "read-only");
-    EXPECT_EQ(outcome.failures[0].reason, platform::RemovalError{EACCES}.description());
+    EXPECT_EQ(outcome.failures[0].reason, localized("removal.reason.permission"));
     EXPECT_TRUE(present(caches() / "read-only/inside.txt"));
     EXPECT_FALSE(present(caches() / "z.txt"));
 }
@@ -269,7 +269,7 @@ TEST_F(HostileTest, AReadOnlyFolderFailsOnRecordWithoutStoppingTheBatch)
 
         EXPECT_EQ(outcome.removedCount, 1);
         ASSERT_EQ(outcome.failures.size(), 1u);
-        EXPECT_EQ(outcome.failures[0].reason, platform::RemovalError{EACCES}.description());
+        EXPECT_EQ(outcome.failures[0].reason, localized("removal.reason.permission"));
         EXPECT_TRUE(present(caches() / "locked/inside/file.txt"));
     });
 }

@@ -1,7 +1,8 @@
 // The dashboard under its header, over fixed samplers and a fixed overview: before any scan,
 // while the first estimate runs, ready with the home folder's bubbles, before the overview has
-// loaded, on a desktop without a battery or sensors, while the processes are still measured,
-// the quick clean's confirmation, an outcome with failures, and a narrow window.
+// loaded, with an empty home folder, on a desktop without a battery or sensors, while the
+// processes are still measured, the quick clean's confirmation, an outcome with failures, and a
+// narrow window.
 #include "app/NavigationModel.h"
 #include "gallery/GalleryPage.h"
 #include "gallery/ScreenSettle.h"
@@ -44,6 +45,7 @@ struct Look {
     bool temperature = true;
     bool processes = true;
     bool overview = true;   // the overview's figures and bubbles arrive
+    bool emptyHome = false;   // the home folder's listing ends with nothing
     bool estimateHangs = false;
     bool cleanFails = false;   // a clean ran, and a running browser's data was refused
 };
@@ -190,7 +192,7 @@ SpaceNode node(const char* name, qint64 bytes, std::optional<qint64> reclaimable
 
 class FixedListing final : public SpaceMapping {
 public:
-    explicit FixedListing(bool answers) : m_answers(answers) {}
+    FixedListing(bool answers, bool empty) : m_answers(answers), m_empty(empty) {}
     SpaceListing listing(const fs::path&, int, qint64, const CancellationToken&, const Progress&) const override
     {
         return {};
@@ -204,6 +206,8 @@ public:
             return promise->future();
         }
         SpaceListing listing;
+        if (m_empty)
+            return QtFuture::makeReadyFuture(listing);
         listing.nodes = {node("Videos", 48'200'000'000), node("Projects", 21'700'000'000),
                          node("Pictures", 12'400'000'000), node(".cache", 2'310'000'000, 2'310'000'000),
                          node("Downloads", 6'900'000'000), node("Music", 3'100'000'000), node("Documents", 1'200'000'000)};
@@ -215,6 +219,7 @@ public:
 
 private:
     bool m_answers;
+    bool m_empty;
     mutable std::vector<std::shared_ptr<QPromise<SpaceListing>>> m_pending;
 };
 
@@ -292,7 +297,7 @@ struct Fixture : QObject {
         parts.battery = std::make_shared<FixedBattery>(look.battery);
         parts.temperature = std::make_shared<FixedTemperature>(look.temperature);
         parts.storage = std::make_shared<FixedStorage>(look.estimateHangs);
-        parts.spaceMap = std::make_shared<FixedListing>(look.overview);
+        parts.spaceMap = std::make_shared<FixedListing>(look.overview, look.emptyHome);
         parts.inventory = std::make_shared<FixedInventory>();
         parts.scanner = std::make_shared<FixedScanner>();
         services = std::make_unique<AppServices>(std::move(parts));
@@ -383,7 +388,7 @@ QWidget* dashboard(const Look& look, Stage stage)
     }
     model.loadOverview(false);
     if (look.overview)
-        gallery::settle([&] { return model.appCount() && model.protectionScore() && !model.spaceNodes().empty(); });
+        gallery::settle([&] { return model.appCount() && model.protectionScore() && model.spaceListed(); });
     if (look.cleanFails) {
         model.prepareClean();
         gallery::settle([&] { return model.showConfirm(); });
@@ -408,6 +413,8 @@ const bool registered = registerGalleryPages({
     {QStringLiteral("dashboard-ready"), [] { return dashboard(Look{}, Stage::ready); }, 1100, 1720},
     {QStringLiteral("dashboard-overview-loading"), [] { return dashboard(Look{.overview = false}, Stage::fresh); },
      1100, 1720},
+    {QStringLiteral("dashboard-empty-home"), [] { return dashboard(Look{.emptyHome = true}, Stage::ready); }, 1100,
+     1720},
     {QStringLiteral("dashboard-no-battery-no-sensors"),
      [] { return dashboard(Look{.battery = false, .temperature = false}, Stage::ready); }, 1100, 1720},
     {QStringLiteral("dashboard-processes-measuring"), [] { return dashboard(Look{.processes = false}, Stage::ready); },

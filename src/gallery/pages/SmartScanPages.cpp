@@ -17,6 +17,8 @@
 
 #include <QPromise>
 
+#include <cerrno>
+
 namespace fs = std::filesystem;
 
 // Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
@@ -187,7 +189,7 @@ SmartScanView* screen(State state)
             for (const CleanableItem& item : batch.items) {
                 if (item.url.filename() == "modules-2") {
                     outcome.failures.push_back(CleanFailure{QUuid::createUuid(), item.url,
-                                                            QStringLiteral("Permission denied")});
+                                                            CleanerService::failureReason(platform::RemovalError{EACCES})});
                     continue;
                 }
                 ++outcome.removedCount;

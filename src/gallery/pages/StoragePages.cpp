@@ -237,7 +237,7 @@ SystemDataSection* section(Section state)
             for (const CleanableItem& item : batch.items) {
                 if (item.url.filename() == "spotify") {
                     outcome.failures.push_back(
-                        CleanFailure{QUuid::createUuid(), item.url, QStringLiteral("Permission denied")});
+                        CleanFailure{QUuid::createUuid(), item.url, CleanerService::failureReason(platform::RemovalError{EACCES})});
                     continue;
                 }
                 ++outcome.removedCount;

@@ -1,6 +1,7 @@
 #include "screens/applications/ApplicationsView.h"
 
 #include "common/Localized.h"
+#include "common/PacedLoop.h"
 #include "platform/DesktopLocations.h"
 #include "screens/applications/ApplicationsList.h"
 #include "screens/applications/RelatedFilesSheet.h"
@@ -215,6 +216,8 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
         m_listModel->repaintAll();
     });
     connect(vm, &ApplicationsViewModel::runningChanged, this, [this] { m_listModel->repaintAll(); });
+    m_runningPoll = new PacedLoop(
+        runningPollPause, [vm](PacedLoop::Done done) { vm->refreshRunning(std::move(done)); }, this);
     m_outcome->follow(vm);
     connect(vm, &ApplicationsViewModel::reviewingChanged, this, &ApplicationsView::syncReview);
 
@@ -335,6 +338,18 @@ void ApplicationsView::showHowToRemove(const QString& appId, const QRect& anchor
         layoutDirection() == Qt::RightToLeft ? anchor.bottomLeft() : QPoint(anchor.right() - m_popover->width(), anchor.bottom()));
     m_popover->move(below + QPoint(0, 6));
     m_popover->show();
+}
+
+void ApplicationsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_runningPoll->start();
+}
+
+void ApplicationsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_runningPoll->stop();
 }
 
 void ApplicationsView::changeEvent(QEvent* event)

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class AppListModel;
@@ -18,6 +19,7 @@ class CleanOutcomeBanner;
 class CleanOutcomeSlot;
 class CleaningPresenter;
 class EmptyStateView;
+class PacedLoop;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -49,7 +51,7 @@ private:
 // (or the first load's progress, or the empty state). An app that may go opens its related
 // files in a sheet; one that only a system tool may remove says how. The confirm sheet never
 // offers permanent deletion. Refresh sits in the window's header. The running state is read
-// again whenever the window comes to the front.
+// again whenever the window comes to the front, and every runningPollPause while the screen shows.
 class ApplicationsView : public QWidget, public HeaderActions {
     Q_OBJECT
 public:
@@ -79,12 +81,20 @@ public:
     HowToRemovePopover* howToRemovePopover() const { return m_popover; }
     CapsuleButton* refreshButton() const;
 
+    // A read of the running state and its pause stay within the 2 s a quit app may keep its
+    // Running badge.
+    static constexpr std::chrono::milliseconds runningPollPause{1500};
+    // Reads the running state again after each pause while the screen shows.
+    PacedLoop* runningPoll() const { return m_runningPoll; }
+
     // Opens the How to remove popover of the listed app `appId` below `anchor` (viewport
     // coordinates of the list), as its row's button does.
     void showHowToRemove(const QString& appId, const QRect& anchor);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void syncList();
@@ -113,4 +123,5 @@ private:
     QPointer<HowToRemovePopover> m_popover;
     // Taken over by the window's header, which may delete it before the screen goes.
     HeaderButton* m_refresh = nullptr;
+    PacedLoop* m_runningPoll = nullptr;
 };

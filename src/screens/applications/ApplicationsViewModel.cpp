@@ -44,10 +44,16 @@ ApplicationsViewModel::ApplicationsViewModel(AppServices* services, QObject* par
     setEngine([this](const RemovalBatch&) {
         UninstallJob job = std::move(*m_job);
         m_job.reset();
-        if (m_uninstaller)
-            return m_uninstaller(std::move(job));
-        return uninstallOnQueue(std::move(job),
-                                UninstallFacilities{this->services().cleaner, this->services().inventory, m_processReader});
+        QFuture<UninstallOutcome> future =
+            m_uninstaller ? m_uninstaller(std::move(job))
+                          : uninstallOnQueue(std::move(job), UninstallFacilities{this->services().cleaner,
+                                                                                 this->services().inventory,
+                                                                                 m_processReader});
+        // Noted before the base hands the outcome on to removalFinished; a gone model notes nothing.
+        return future.then(this, [this](const UninstallOutcome& result) {
+            m_jobRefused = result.refused;
+            return result.removal;
+        });
     });
 }
 
@@ -179,18 +185,24 @@ bool ApplicationsViewModel::isRunning(const InstalledApp& app) const
     return isApplicationRunning(app, m_processes);
 }
 
-void ApplicationsViewModel::refreshRunning()
+void ApplicationsViewModel::refreshRunning(std::function<void()> done)
 {
     const ResultGuard::Ticket ticket = m_processGuard.next();
     std::shared_ptr<const platform::UserProcesses> reader = m_processReader;
-    if (!reader)
+    if (!reader) {
+        if (done)
+            done();
         return;
+    }
     whenReady(QtConcurrent::run(WorkPools::readings(), [reader] { return reader->snapshot(); }), this,
-              [this, ticket](std::vector<platform::UserProcess> processes) {
-                  if (!m_processGuard.isCurrent(ticket))
-                      return;
-                  m_processes = std::move(processes);
-                  emit runningChanged();
+              [this, ticket, done = std::move(done)](std::vector<platform::UserProcess> processes) {
+                  // The screen reads every few seconds: only a change redraws the rows.
+                  if (m_processGuard.isCurrent(ticket) && processes != m_processes) {
+                      m_processes = std::move(processes);
+                      emit runningChanged();
+                  }
+                  if (done)
+                      done();
               });
 }
 
@@ -324,6 +336,7 @@ void ApplicationsViewModel::performUninstall()
         refuse(std::move(*reason));
         return;
     }
+    m_jobRefused = false;
     const std::vector<CleanableItem>& items = pendingItems();
     const std::size_t bodyCount = std::min(m_pendingBodyCount, items.size());
     m_job = UninstallJob{app, {items.begin(), items.begin() + std::ptrdiff_t(bodyCount)},
@@ -344,9 +357,14 @@ void ApplicationsViewModel::clearPendingState()
 
 void ApplicationsViewModel::removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome)
 {
-    // A refusal removed nothing: the list stays as it is.
+    // A refusal removed nothing: the list stays as it is. One by the job itself (the app was
+    // started after the last snapshot) leaves the snapshot behind: read it again.
     if (sent.empty() || sent.front().items.empty())
         return;
+    if (m_jobRefused) {
+        refreshRunning();
+        return;
+    }
     // The body is the batch's first item. Once it went (or was already gone) the app leaves the
     // list now: a row left until the reload ends would offer the same uninstall again.
     const std::filesystem::path& body = sent.front().items.front().url;

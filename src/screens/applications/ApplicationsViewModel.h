@@ -38,7 +38,7 @@ public:
     static constexpr qint64 kUnusedSeconds = 15'724'800;
 
     using Clock = std::function<QDateTime()>;
-    using Uninstaller = std::function<QFuture<CleanOutcome>(UninstallJob)>;
+    using Uninstaller = std::function<QFuture<UninstallOutcome>(UninstallJob)>;
 
     explicit ApplicationsViewModel(AppServices* services = nullptr, QObject* parent = nullptr);
     // Trips the tokens of the listing and the related-files search.
@@ -80,8 +80,10 @@ public:
 
     // Whether the app runs, by the latest snapshot.
     bool isRunning(const InstalledApp& app) const;
-    // Takes a new snapshot off the main thread (the window was activated); runningChanged follows.
-    void refreshRunning();
+    // Takes a new snapshot off the main thread (the window was activated, the screen's poll);
+    // runningChanged follows when it differs from the last. `done` runs on the main thread once
+    // the read has ended, kept or overtaken.
+    void refreshRunning(std::function<void()> done = {});
     const std::vector<platform::UserProcess>& processSnapshot() const { return m_processes; }
 
     // ---- what may go ----
@@ -117,7 +119,7 @@ public:
     void cancelUninstall() { cancelConfirm(); }
     // The confirmed uninstall. A running app, or one the inventory refuses now, is refused with
     // one failure and no removal or reload; otherwise the job goes to the removal queue, and a
-    // reload and a running snapshot follow.
+    // running snapshot and a reload follow, the reload only if the job was not refused whole.
     void performUninstall();
     const std::optional<InstalledApp>& pendingApp() const { return m_pendingApp; }
 
@@ -156,6 +158,7 @@ private:
     std::optional<InstalledApp> m_pendingApp;
     std::size_t m_pendingBodyCount = 0;   // the first entries of the pending items that are the body
     std::optional<UninstallJob> m_job;    // handed to the uninstaller by runRemoval
+    bool m_jobRefused = false;            // the job's own checks refused it; nothing was touched
 
     Clock m_clock;
     std::shared_ptr<const platform::UserProcesses> m_processReader;

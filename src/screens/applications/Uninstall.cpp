@@ -24,16 +24,16 @@ CleanOutcome refused(const UninstallJob& job, QString reason)
 
 } // namespace
 
-CleanOutcome uninstallNow(const UninstallJob& job, const UninstallFacilities& facilities)
+UninstallOutcome uninstallNow(const UninstallJob& job, const UninstallFacilities& facilities)
 {
     if (facilities.processes) {
         const std::vector<platform::UserProcess> processes = facilities.processes->snapshot();
         if (isApplicationRunning(job.app, processes))
-            return refused(job, localized(QStringLiteral("apps.runningError")));
+            return {refused(job, localized(QStringLiteral("apps.runningError"))), true};
     }
     if (facilities.inventory)
         if (std::optional<QString> reason = facilities.inventory->removalRefusal(job.app))
-            return refused(job, std::move(*reason));
+            return {refused(job, std::move(*reason)), true};
 
     const CleanerService& cleaner = *facilities.cleaner;
     const auto remove = [&](const std::vector<CleanableItem>& items) {
@@ -52,22 +52,22 @@ CleanOutcome uninstallNow(const UninstallJob& job, const UninstallFacilities& fa
         outcome.failures.insert(outcome.failures.end(), std::make_move_iterator(related.failures.begin()),
                                 std::make_move_iterator(related.failures.end()));
     }
-    return outcome;
+    return {std::move(outcome), false};
 }
 
-QFuture<CleanOutcome> uninstallOnQueue(UninstallJob job, UninstallFacilities facilities)
+QFuture<UninstallOutcome> uninstallOnQueue(UninstallJob job, UninstallFacilities facilities)
 {
-    auto promise = std::make_shared<QPromise<CleanOutcome>>();
-    QFuture<CleanOutcome> future = promise->future();
+    auto promise = std::make_shared<QPromise<UninstallOutcome>>();
+    QFuture<UninstallOutcome> future = promise->future();
     promise->start();
     RemovalQueue::shared().submit([promise, job = std::move(job), facilities = std::move(facilities)] {
-        CleanOutcome outcome;
+        UninstallOutcome outcome;
         try {
             outcome = uninstallNow(job, facilities);
         } catch (...) {
             // removeItems reports item failures itself; only the steps around it get here, and
-            // then nothing is known to be gone.
-            outcome = refused(job, localized(QStringLiteral("removal.unexpectedError")));
+            // then nothing is known to be gone (nor known to stay: the list is read again).
+            outcome = {refused(job, localized(QStringLiteral("removal.unexpectedError"))), false};
         }
         promise->addResult(std::move(outcome));
         promise->finish();

@@ -24,6 +24,13 @@ struct UninstallJob {
     std::vector<CleanableItem> related;
 };
 
+// What a confirmed uninstall came to. `refused`: the job's own checks (steps 1 and 2 below)
+// refused it and nothing was touched, so the list it was confirmed from still stands.
+struct UninstallOutcome {
+    CleanOutcome removal;
+    bool refused = false;
+};
+
 // What an uninstall reads and acts through; every piece is safe to use from the removal queue.
 struct UninstallFacilities {
     std::shared_ptr<const CleanerService> cleaner;
@@ -39,7 +46,7 @@ struct UninstallFacilities {
 // 4. only if the body went (removed, or already gone) do the related files follow, so an app
 //    that stays keeps its settings;
 // and the outcomes of 3 and 4 are merged into one. A refusal carries the body's url.
-QFuture<CleanOutcome> uninstallOnQueue(UninstallJob job, UninstallFacilities facilities);
+QFuture<UninstallOutcome> uninstallOnQueue(UninstallJob job, UninstallFacilities facilities);
 
 // The same steps on the calling thread.
-CleanOutcome uninstallNow(const UninstallJob& job, const UninstallFacilities& facilities);
+UninstallOutcome uninstallNow(const UninstallJob& job, const UninstallFacilities& facilities);

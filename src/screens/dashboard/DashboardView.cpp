@@ -732,11 +732,13 @@ QWidget* DashboardView::buildDiskCard()
     auto* waiting = new QVBoxLayout(m_chartPlaceholder);
     waiting->setSpacing(10);
     waiting->addStretch(1);
-    waiting->addWidget(new Spinner(14), 0, Qt::AlignHCenter);
-    auto* scanning =
+    m_chartSpinner = new Spinner(14);
+    waiting->addWidget(m_chartSpinner, 0, Qt::AlignHCenter);
+    m_chartWaitText =
         new ThemedLabel(localized(QStringLiteral("common.scanning")), Theme::fontCallout(), Theme::textSecondary());
-    scanning->setAlignment(Qt::AlignCenter);
-    waiting->addWidget(scanning);
+    m_chartWaitText->setAlignment(Qt::AlignCenter);
+    m_chartWaitText->setWordWrap(true);
+    waiting->addWidget(m_chartWaitText);
     waiting->addStretch(1);
     column->addWidget(m_chartPlaceholder, 1);
 
@@ -763,6 +765,10 @@ void DashboardView::syncChart()
     const std::vector<SpaceNode>& nodes = m_model->spaceNodes();
     m_chart->setVisible(!nodes.empty());
     m_chartPlaceholder->setVisible(nodes.empty());
+    const bool listed = m_model->spaceListed();
+    m_chartSpinner->setVisible(!listed);
+    m_chartWaitText->setText(localized(listed ? QStringLiteral("spacemap.empty.message")
+                                              : QStringLiteral("common.scanning")));
     if (nodes != m_chart->nodes())
         m_chart->setNodes(nodes);
 }

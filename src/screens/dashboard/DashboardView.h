@@ -98,6 +98,10 @@ public:
     CapsuleButton* refreshButton() const;
     SpaceBubbleChart* chart() const { return m_chart; }
     QWidget* chartPlaceholder() const { return m_chartPlaceholder; }
+    // The placeholder's spinner and its line: "Scanning…" while the home folder is listed, the
+    // space map's empty-folder message once a listing has ended with nothing.
+    QWidget* chartSpinner() const { return m_chartSpinner; }
+    ThemedLabel* chartPlaceholderText() const { return m_chartWaitText; }
     QString diskSummaryText() const;
     bool showsTopCardsInRow() const { return m_topInRow; }
     bool showsTilesInRow() const { return m_tilesInRow; }
@@ -180,6 +184,8 @@ private:
 
     SpaceBubbleChart* m_chart = nullptr;
     QWidget* m_chartPlaceholder = nullptr;
+    QWidget* m_chartSpinner = nullptr;
+    ThemedLabel* m_chartWaitText = nullptr;
     ThemedLabel* m_diskSummary = nullptr;
 
     QGridLayout* m_tileGrid = nullptr;

@@ -452,6 +452,10 @@ void DashboardViewModel::loadOverview(bool force, Done done)
         m_overviewCancel->cancel();
     const ResultGuard::Ticket ticket = m_overviewGuard.next();
     m_overviewCancel = std::make_shared<CancellationToken>();
+    if (m_spaceListed) {
+        m_spaceListed = false;
+        emit overviewChanged();
+    }
 
     // Four loads side by side; each publishes as it arrives, `done` follows the last.
     auto left = std::make_shared<int>(4);
@@ -471,6 +475,7 @@ void DashboardViewModel::loadOverview(bool force, Done done)
             if (nodes.size() > std::size_t(spaceNodeLimit))
                 nodes.resize(std::size_t(spaceNodeLimit));
             m_spaceNodes = std::move(nodes);
+            m_spaceListed = true;
             emit overviewChanged();
         }
         arrived();

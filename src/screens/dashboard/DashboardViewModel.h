@@ -117,6 +117,8 @@ public:
 
     // ---- the overview ----
     const std::vector<SpaceNode>& spaceNodes() const { return m_spaceNodes; }
+    // The latest listing of the home folder has ended (its nodes may be none) and no other runs.
+    bool spaceListed() const { return m_spaceListed; }
     std::optional<qint64> startupCount() const { return m_startupCount; }
     std::optional<qint64> protectionScore() const { return m_protectionScore; }
     std::optional<qint64> appCount() const { return m_appCount; }
@@ -205,7 +207,7 @@ signals:
     // reclaimable and quickCleanBytes
     void reclaimableChanged();
     void lastScanChanged();
-    // spaceNodes, startupCount, protectionScore, appCount, unusedAppCount
+    // spaceNodes, spaceListed, startupCount, protectionScore, appCount, unusedAppCount
     void overviewChanged();
     // isLoading, isEstimating, isPreparingClean, isCleaning
     void busyChanged();
@@ -252,6 +254,7 @@ private:
     std::vector<double> m_memHistory;
     std::vector<double> m_netHistory;
     std::vector<SpaceNode> m_spaceNodes;
+    bool m_spaceListed = false;
     std::optional<qint64> m_startupCount;
     std::optional<qint64> m_protectionScore;
     std::optional<qint64> m_appCount;

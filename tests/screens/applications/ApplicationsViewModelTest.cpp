@@ -237,7 +237,7 @@ protected:
     ~ApplicationsModel() override
     {
         for (const auto& reply : replies)
-            reply.resolve(CleanOutcome{});
+            reply.resolve(UninstallOutcome{});
         WorkPools::waitForDone();
     }
 
@@ -267,7 +267,7 @@ protected:
     support::DeferredServices fake;
     std::shared_ptr<platform::FixedUserProcesses> processes = std::make_shared<platform::FixedUserProcesses>();
     std::deque<UninstallJob> jobs;
-    std::deque<support::Reply<CleanOutcome>> replies;
+    std::deque<support::Reply<UninstallOutcome>> replies;
     std::unique_ptr<ApplicationsViewModel> model;
     const InstalledApp tool = appNamed(QStringLiteral("Tool"), 1000);
     const InstalledApp other = appNamed(QStringLiteral("Other"), 500);
@@ -426,7 +426,7 @@ TEST_F(ApplicationsModel, TheJobSplitsBodyFromRelatedFilesAndTheOutcomeStaysForT
     CleanOutcome outcome;
     outcome.removedCount = 3;
     outcome.processedBytes = 1040;
-    replies[0].resolve(outcome);
+    replies[0].resolve({outcome});
     settle();
     EXPECT_FALSE(model->isCleaning());
     ASSERT_TRUE(model->lastOutcome());
@@ -461,7 +461,7 @@ TEST_F(ApplicationsModel, AnUninstallEndingDuringALoadLoadsAgain)
     ASSERT_EQ(fake.inventory->appsCalls.size(), 2u);
     model->performUninstall();
     ASSERT_EQ(jobs.size(), 1u) << "confirming does not wait for the list";
-    replies[0].resolve(CleanOutcome{1, 1000, {}, RemovalMode::trash});
+    replies[0].resolve({CleanOutcome{1, 1000, {}, RemovalMode::trash}});
     settle();
     ASSERT_EQ(fake.inventory->appsCalls.size(), 3u) << "one more load follows";
     EXPECT_TRUE(fake.inventory->appsCalls[1].cancel->isCancelled());

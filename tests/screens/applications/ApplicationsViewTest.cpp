@@ -11,6 +11,7 @@
 #include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
 #include "common/Localized.h"
+#include "common/PacedLoop.h"
 #include "models/BrowserDataKind.h"
 #include "screens/applications/ApplicationsList.h"
 #include "screens/applications/RelatedFilesSheet.h"
@@ -316,6 +317,36 @@ TEST_F(ApplicationsViewTest, TheRelatedFilesSheetSitsOnTheScreensWindow)
     support::expectSeatedOn(view->relatedFilesSheet(), host.window());
     view->relatedFilesSheet()->reject();
     settle();
+}
+
+// An app that quits loses its Running badge on the screen's next read, without a click or the
+// window coming to the front; while the screen is hidden nothing is read.
+TEST_F(ApplicationsViewTest, ARunningBadgeGoesOnTheNextReadAfterTheAppQuits)
+{
+    const InstalledApp tool = appNamed("Tool");
+    const platform::FixedUserProcesses toolRuns({{7, tool.bundleURL, std::nullopt}});
+    const auto processes = std::make_shared<platform::FixedUserProcesses>(toolRuns);
+    view->model().setProcesses(processes);
+    view->runningPoll()->setPause(std::chrono::milliseconds(0));   // the next read comes at once
+    showAndList({tool});
+    const auto badge = [&] { return view->rowDelegate()->badgeText(tool); };
+    const auto readFor = [&](const platform::FixedUserProcesses& now) {
+        WorkPools::waitForDone();   // no read in flight while the processes change
+        *processes = now;
+        for (int round = 0; round < 10; ++round) {
+            WorkPools::waitForDone();
+            settle();
+        }
+    };
+    EXPECT_EQ(badge(), localized(QStringLiteral("apps.runningTag")));
+
+    readFor(platform::FixedUserProcesses());
+    EXPECT_TRUE(badge().isEmpty());
+    EXPECT_TRUE(view->model().canUninstall(tool));
+
+    view->hide();
+    readFor(toolRuns);
+    EXPECT_TRUE(badge().isEmpty()) << "read while hidden";
 }
 
 TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSearch)

@@ -83,7 +83,7 @@ protected:
 TEST_F(UninstallJobTest, TheBodyAndItsLauncherGoFirstThenTheRelatedFiles)
 {
     const CleanOutcome outcome =
-        uninstallNow(job(), {cleaner(), inventory, std::make_shared<platform::FixedUserProcesses>()});
+        uninstallNow(job(), {cleaner(), inventory, std::make_shared<platform::FixedUserProcesses>()}).removal;
     EXPECT_TRUE(outcome.failures.empty());
     EXPECT_EQ(outcome.removedCount, 3);
     EXPECT_GT(outcome.processedBytes, 4096);
@@ -94,8 +94,10 @@ TEST_F(UninstallJobTest, TheBodyAndItsLauncherGoFirstThenTheRelatedFiles)
 
 TEST_F(UninstallJobTest, AnAppWhoseBodyStaysKeepsItsRelatedFiles)
 {
-    const CleanOutcome outcome = uninstallNow(
+    const UninstallOutcome result = uninstallNow(
         job(), {cleaner({"Tool.AppImage"}), inventory, std::make_shared<platform::FixedUserProcesses>()});
+    EXPECT_FALSE(result.refused) << "the removal was tried";
+    const CleanOutcome& outcome = result.removal;
     ASSERT_EQ(outcome.failures.size(), 1u);
     EXPECT_EQ(outcome.failures[0].url, image);
     EXPECT_EQ(outcome.removedCount, 1) << "the launcher went";
@@ -108,18 +110,59 @@ TEST_F(UninstallJobTest, ARunningAppOrARefusalRemovesNothing)
 {
     const auto running = std::make_shared<platform::FixedUserProcesses>(
         std::vector<platform::UserProcess>{{9, image, std::nullopt}});
-    CleanOutcome outcome = uninstallNow(job(), {cleaner(), inventory, running});
-    ASSERT_EQ(outcome.failures.size(), 1u);
-    EXPECT_EQ(outcome.failures[0].url, image);
-    EXPECT_EQ(outcome.failures[0].reason, localized(QStringLiteral("apps.runningError")));
+    UninstallOutcome outcome = uninstallNow(job(), {cleaner(), inventory, running});
+    EXPECT_TRUE(outcome.refused);
+    ASSERT_EQ(outcome.removal.failures.size(), 1u);
+    EXPECT_EQ(outcome.removal.failures[0].url, image);
+    EXPECT_EQ(outcome.removal.failures[0].reason, localized(QStringLiteral("apps.runningError")));
 
     inventory->setRefusal(app.id, QStringLiteral("refused"));
     outcome = uninstallNow(job(), {cleaner(), inventory, std::make_shared<platform::FixedUserProcesses>()});
-    ASSERT_EQ(outcome.failures.size(), 1u);
-    EXPECT_EQ(outcome.failures[0].reason, QStringLiteral("refused"));
-    EXPECT_EQ(outcome.removedCount, 0);
+    EXPECT_TRUE(outcome.refused);
+    ASSERT_EQ(outcome.removal.failures.size(), 1u);
+    EXPECT_EQ(outcome.removal.failures[0].reason, QStringLiteral("refused"));
+    EXPECT_EQ(outcome.removal.removedCount, 0);
     EXPECT_TRUE(trashed.empty());
     EXPECT_TRUE(fs::exists(image) && fs::exists(entry) && fs::exists(config));
+}
+
+// The app starts between the screen's last look and the job's own: the job refuses it, nothing
+// went, so the list stays as it was (no second listing) and only the running state is read again.
+TEST_F(UninstallJobTest, AnUninstallTheJobRefusesLeavesTheListAsItIs)
+{
+    support::DeferredServices fake;
+    ApplicationsViewModel model(fake.services.get());
+    const auto processes = std::make_shared<platform::FixedUserProcesses>();
+    model.setProcesses(processes);
+    model.setUninstaller([cleaner = cleaner(), inventory = inventory, processes](UninstallJob job) {
+        return uninstallOnQueue(std::move(job), {cleaner, inventory, processes});
+    });
+    model.load();
+    fake.inventory->appsCalls.back().reply.resolve({app});
+    WorkPools::waitForDone();
+    support::settle();
+    model.review(app);
+    fake.inventory->relatedCalls.back().reply.resolve({});
+    support::settle();
+    model.requestUninstall();
+    ASSERT_TRUE(model.showConfirm());
+
+    *processes = platform::FixedUserProcesses({{9, image, std::nullopt}});
+    model.performUninstall();
+    RemovalQueue::shared().drain();
+    WorkPools::waitForDone();
+    support::settle();
+    ASSERT_FALSE(model.isCleaning());
+    ASSERT_TRUE(model.lastOutcome());
+    ASSERT_EQ(model.lastOutcome()->failures.size(), 1u);
+    EXPECT_EQ(model.lastOutcome()->failures[0].reason, localized(QStringLiteral("apps.runningError")));
+    EXPECT_EQ(fake.inventory->appsCalls.size(), 1u) << "nothing went: no reload";
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.apps(), std::vector<InstalledApp>{app});
+    WorkPools::waitForDone();
+    support::settle();
+    EXPECT_TRUE(model.isRunning(app)) << "the running state is read again";
+    EXPECT_TRUE(trashed.empty());
 }
 
 TEST_F(UninstallJobTest, AConfirmedUninstallFinishesWithoutItsScreen)

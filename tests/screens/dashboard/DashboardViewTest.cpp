@@ -615,6 +615,26 @@ TEST_F(DashboardScreen, CardsOpenTheirDetailAndTilesTheirScreens)
     EXPECT_EQ(navigation.selection(), NavItem::spaceMap);
 }
 
+// An empty home folder: once its listing has ended the card stops saying it scans, and says so
+// again only while a new listing runs.
+TEST_F(DashboardScreen, TheSpaceMapCardStopsScanningWhenTheListingEndsEmpty)
+{
+    const auto scanning = [&] {
+        return !view->chartSpinner()->isHidden() && view->chartPlaceholderText()->text() == text("common.scanning");
+    };
+    EXPECT_TRUE(scanning());
+    model().loadOverview(false);
+    fakes.listing->calls[0].reply.resolve(SpaceListing{});
+    ASSERT_TRUE(until([&] { return model().spaceListed(); }));
+    EXPECT_FALSE(view->chartPlaceholder()->isHidden());
+    EXPECT_TRUE(view->chart()->isHidden());
+    EXPECT_TRUE(view->chartSpinner()->isHidden());
+    EXPECT_EQ(view->chartPlaceholderText()->text(), text("spacemap.empty.message"));
+
+    model().loadOverview(true);
+    EXPECT_TRUE(scanning()) << "a new listing runs";
+}
+
 // The sheet keeps nothing of its own: while it is open each sample redraws it in place.
 TEST_F(DashboardScreen, AnOpenDetailFollowsTheNewSamples)
 {
