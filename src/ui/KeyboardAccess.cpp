@@ -447,6 +447,12 @@ void keepFocusThroughDeletion()
         watch = new DeletionWatch(qApp);
 }
 
+void targetChanged(QWidget& control)
+{
+    if (control.window()->focusWidget() == &control)
+        restOutside(control);
+}
+
 bool moveFocusInList(QWidget& row, const QKeyEvent& event)
 {
     const int key = event.key();

@@ -81,6 +81,11 @@ QWidget* restOn(QWidget& place);
 // leaves the screen). Made once; later calls do nothing.
 void keepFocusThroughDeletion();
 
+// The target of `control` changed under it (a "Quit…" that now names another process): when it
+// holds its window's keyboard, seen or not, the keyboard rests outside it (see restOutside), so
+// the next key acts on nothing the person did not choose.
+void targetChanged(QWidget& control);
+
 // Up and Down (and Home and End) on `row` move the focus to the previous or next row of its
 // list: the visible siblings of the same class that take Tab (themselves or through their focus
 // proxy), in their order from top to bottom. True when the key was one of those and was used.
