@@ -453,6 +453,37 @@ void targetChanged(QWidget& control)
         restOutside(control);
 }
 
+namespace {
+
+// Scrolls the nearest page around `widget` to show it.
+void scrollIntoView(QWidget& widget)
+{
+    for (QWidget* ancestor = widget.parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
+            area->ensureWidgetVisible(&widget);
+            return;
+        }
+}
+
+} // namespace
+
+void focusInView(QWidget& widget)
+{
+    widget.setFocus(Qt::OtherFocusReason);
+    if (widget.isVisible())
+        scrollIntoView(widget);
+    // A control added to a shown page is shown, and the page laid out around it, by events
+    // already on their way; its place is known once they are through.
+    QMetaObject::invokeMethod(
+        &widget,
+        [&widget] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (widget.isVisible() && widget.window()->focusWidget() == &widget)
+                scrollIntoView(widget);
+        },
+        Qt::QueuedConnection);
+}
+
 bool moveFocusInList(QWidget& row, const QKeyEvent& event)
 {
     const int key = event.key();
@@ -494,11 +525,7 @@ bool moveFocusInList(QWidget& row, const QKeyEvent& event)
     if (next && next != &row) {
         next->setFocus(Qt::OtherFocusReason);
         // As Tab does: the page scrolls the row into view.
-        for (QWidget* ancestor = next->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
-                area->ensureWidgetVisible(next);
-                break;
-            }
+        scrollIntoView(*next);
     }
     return true;
 }

@@ -86,6 +86,10 @@ void keepFocusThroughDeletion();
 // the next key acts on nothing the person did not choose.
 void targetChanged(QWidget& control);
 
+// Gives `widget` the keyboard and scrolls the page it stands in to show it, as Tab does: for the
+// focus the program moves. A control only just built is shown once its page has laid it out.
+void focusInView(QWidget& widget);
+
 // Up and Down (and Home and End) on `row` move the focus to the previous or next row of its
 // list: the visible siblings of the same class that take Tab (themselves or through their focus
 // proxy), in their order from top to bottom. True when the key was one of those and was used.

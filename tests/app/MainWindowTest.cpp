@@ -548,6 +548,40 @@ TEST_F(MainWindowTest, AfterAPointerCleanConfirmedByReturnTheNextKeysLeaveNothin
     EXPECT_EQ(deferred.engine.batches.size(), 1u);
 }
 
+// At the window's least height, Remove on a metric by the keyboard hands the keyboard to Add
+// metric further down the page: the page scrolls to show it.
+TEST_F(MainWindowTest, AMetricRemovedByTheKeyboardLeavesTheKeyboardInSight)
+{
+    fake.settings().setMenuBarMetrics({MenuBarMetric::cpu, MenuBarMetric::memory, MenuBarMetric::temperature});
+    MainWindow& w = window();
+    w.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    navigation.setSelection(NavItem::settings);
+    settle();
+    auto* remove = w.screen()->findChild<QAbstractButton*>(QStringLiteral("remove-cpu"));
+    ASSERT_NE(remove, nullptr);
+    w.sidebar()->row(NavItem::settings)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 80 && QApplication::focusWidget() != remove; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), remove);
+
+    QTest::keyClick(remove, Qt::Key_Space);
+    settle();
+    settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(focused->objectName(), QStringLiteral("addMetric"));
+    QScrollArea* page = nullptr;
+    for (QWidget* up = focused->parentWidget(); up && !page; up = up->parentWidget())
+        page = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(page, nullptr);
+    const QRect shown(focused->mapTo(page->viewport(), QPoint(0, 0)), focused->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(shown))
+        << "Add metric at " << shown.y() << ".." << shown.bottom() << " in a page " << page->viewport()->height() << " tall";
+}
+
 class SlowScanScreen : public QWidget {
 public:
     SlowScanScreen(QFuture<int> scan, int& delivered)
