@@ -514,6 +514,8 @@ TEST_F(MainWindowTest, AfterAPointerCleanConfirmedByReturnTheNextKeysLeaveNothin
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Where a window manager's first activation leaves the keyboard: the window's first stop.
+    w.sidebar()->row(NavItem::dashboard)->setFocus(Qt::ActiveWindowFocusReason);
     SidebarRow* row = w.sidebar()->row(NavItem::smartScan);
     QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
     settle();
