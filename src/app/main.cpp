@@ -15,6 +15,7 @@
 #include "ui/Appearance.h"
 #include "ui/FirstPaint.h"
 #include "ui/KeyHolds.h"
+#include "ui/KeyboardAccess.h"
 
 #include <QApplication>
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(AppIdentity::icon());
     // Before any window: a key held as the first one opens acts nowhere.
     KeyHolds::instance();
+    KeyboardAccess::keepFocusThroughDeletion();
 
     // One instance per user: a second launch only brings the first one's window forward.
     const std::optional<QString> instanceName = SingleInstance::defaultName();

@@ -4,6 +4,7 @@
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -126,6 +128,7 @@ void actOnRelease(QWidget& control, PressTarget target, std::function<void(const
 {
     // Held keys are the record's to stop, ahead of the control's own watch.
     KeyHolds::instance();
+    keepFocusThroughDeletion();
     new ReleaseActivation(control, std::move(target), std::move(act));
 }
 
@@ -219,6 +222,7 @@ void activateOnReturn(QAbstractButton& button)
 {
     // Held keys are the record's to stop, ahead of the button's own watch.
     KeyHolds::instance();
+    keepFocusThroughDeletion();
     new ReturnActivation(button);
 }
 
@@ -327,18 +331,157 @@ private:
 
 void keepFocusThroughWork(QAbstractButton& button)
 {
+    keepFocusThroughDeletion();
     new FocusThroughWork(button);
 }
 
-QWidget* restOutside(QWidget& widget)
+namespace {
+
+QWidget* within(const QWidget* inner)
 {
-    const auto within = [](const QWidget* inner) { return inner->isWindow() ? nullptr : inner->parentWidget(); };
-    QWidget* holder = within(&widget);
+    return inner->isWindow() ? nullptr : inner->parentWidget();
+}
+
+// Rests the keyboard on `holder` or the nearest container around it that can hold it; see
+// restOutside.
+QWidget* restFrom(QWidget* holder)
+{
     while (holder && (!holder->isEnabled() || !holder->isVisible() || holder->focusProxy()))
         holder = within(holder);
     if (holder)
         holder->setFocus(Qt::OtherFocusReason);
     return holder;
+}
+
+// The keyboard of every window through the deletion of what holds it; see keepFocusThroughDeletion.
+// For each window, the control last known to hold its keyboard and the containers around it are
+// watched: they go top down, each before what it holds, so the first of them to go is met while
+// everything around it still stands.
+class DeletionWatch : public QObject {
+public:
+    explicit DeletionWatch(QObject* parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now)
+                follow(now);
+        });
+        if (QWidget* focused = QApplication::focusWidget())
+            follow(focused);
+    }
+
+private:
+    // From `focused` out to its window.
+    struct Line {
+        std::vector<QObject*> widgets;
+        std::vector<QMetaObject::Connection> watches;
+    };
+
+    void follow(QWidget* focused)
+    {
+        QWidget* window = focused->window();
+        drop(window);
+        Line& line = m_lines[window];
+        for (QWidget* widget = focused; widget; widget = within(widget)) {
+            line.widgets.push_back(widget);
+            line.watches.push_back(connect(widget, &QObject::destroyed, this, &DeletionWatch::gone));
+        }
+    }
+
+    void drop(QObject* window)
+    {
+        const auto at = m_lines.find(window);
+        if (at == m_lines.end())
+            return;
+        for (const QMetaObject::Connection& watch : at->second.watches)
+            disconnect(watch);
+        m_lines.erase(at);
+    }
+
+    // Called from the destructor of `widget`: it is no widget to ask anything of any more.
+    void gone(QObject* widget)
+    {
+        for (auto& [window, line] : m_lines) {
+            const auto at = std::find(line.widgets.begin(), line.widgets.end(), widget);
+            if (at == line.widgets.end())
+                continue;
+            QWidget* const owner = static_cast<QWidget*>(window);
+            QWidget* const around = at + 1 == line.widgets.end() ? nullptr : static_cast<QWidget*>(*(at + 1));
+            // Whatever follows, the line is done with: all of it from here in goes too.
+            drop(window);
+            if (!around)
+                return;   // the window itself
+            // The keyboard is lost when it was on anything inside the widget, or on the widget
+            // itself: its own destructor has cleared it from the window already.
+            QWidget* focused = owner->focusWidget();
+            bool lost = !focused;
+            for (QObject* inside = focused; inside && !lost; inside = inside->parent())
+                lost = inside == widget;
+            if (lost) {
+                // The window takes it as its focus even while it is not active, for when it is.
+                if (QWidget* holder = restFrom(around); holder && !holder->window()->isActiveWindow())
+                    follow(holder);
+            }
+            return;
+        }
+    }
+
+    std::map<QObject*, Line> m_lines;   // by window
+};
+
+} // namespace
+
+QWidget* restOutside(QWidget& widget)
+{
+    return restFrom(within(&widget));
+}
+
+QWidget* restOn(QWidget& place)
+{
+    return restFrom(&place);
+}
+
+void keepFocusThroughDeletion()
+{
+    static QPointer<DeletionWatch> watch;
+    if (!watch)
+        watch = new DeletionWatch(qApp);
+}
+
+void targetChanged(QWidget& control)
+{
+    if (control.window()->focusWidget() == &control)
+        restOutside(control);
+}
+
+namespace {
+
+// Scrolls the nearest page around `widget` to show it.
+void scrollIntoView(QWidget& widget)
+{
+    for (QWidget* ancestor = widget.parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
+            area->ensureWidgetVisible(&widget);
+            return;
+        }
+}
+
+} // namespace
+
+void focusInView(QWidget& widget)
+{
+    widget.setFocus(Qt::OtherFocusReason);
+    if (widget.isVisible())
+        scrollIntoView(widget);
+    // A control added to a shown page is shown, and the page laid out around it, by events
+    // already on their way; its place is known once they are through.
+    QMetaObject::invokeMethod(
+        &widget,
+        [&widget] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (widget.isVisible() && widget.window()->focusWidget() == &widget)
+                scrollIntoView(widget);
+        },
+        Qt::QueuedConnection);
 }
 
 bool moveFocusInList(QWidget& row, const QKeyEvent& event)
@@ -382,11 +525,7 @@ bool moveFocusInList(QWidget& row, const QKeyEvent& event)
     if (next && next != &row) {
         next->setFocus(Qt::OtherFocusReason);
         // As Tab does: the page scrolls the row into view.
-        for (QWidget* ancestor = next->parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
-                area->ensureWidgetVisible(next);
-                break;
-            }
+        scrollIntoView(*next);
     }
     return true;
 }

@@ -70,6 +70,25 @@ void keepFocusThroughWork(QAbstractButton& button);
 // would act unseen. Never outside the widget's window, and never on a container that hands its
 // focus to a control of its own. The container, or null when there is none.
 QWidget* restOutside(QWidget& widget);
+// The same on `place` itself when it can hold the keyboard, else on the nearest container around it.
+QWidget* restOn(QWidget& place);
+
+// From now on, for the whole program: when the control that holds a window's keyboard is deleted,
+// alone or with the part of the screen around it (a section rebuilt, a list filled afresh), the
+// keyboard rests on the nearest container that stays, as restOutside does. Seen or not: a window
+// behind a sheet, or behind another program, hands its keyboard back to that place when it is
+// active again, instead of to the first stop of its chain (a sidebar row, where the next key
+// leaves the screen). Made once; later calls do nothing.
+void keepFocusThroughDeletion();
+
+// The target of `control` changed under it (a "Quit…" that now names another process): when it
+// holds its window's keyboard, seen or not, the keyboard rests outside it (see restOutside), so
+// the next key acts on nothing the person did not choose.
+void targetChanged(QWidget& control);
+
+// Gives `widget` the keyboard and scrolls the page it stands in to show it, as Tab does: for the
+// focus the program moves. A control only just built is shown once its page has laid it out.
+void focusInView(QWidget& widget);
 
 // Up and Down (and Home and End) on `row` move the focus to the previous or next row of its
 // list: the visible siblings of the same class that take Tab (themselves or through their focus

@@ -255,8 +255,15 @@ ProcessTable::ProcessTable(int height, TerminateAction onTerminate, qint64 ownPi
 void ProcessTable::setProcesses(const std::vector<ProcessSample>& processes)
 {
     const QModelIndex before = currentIndex();
+    const qint32 pid = currentPid();
     const bool wasInView = before.isValid() && viewport()->rect().intersects(visualRect(before));
     m_model->setProcesses(processes);
+    // The current row's process ended: the row that took its place is another process, which
+    // the next key must not offer to end. No row is current until the person picks one.
+    if (pid && currentPid() != pid) {
+        setCurrentIndex(QModelIndex());
+        return;
+    }
     // The current row went with its process: a row the person could see stays in the table's
     // view. A row scrolled away, or one that kept its place, leaves the view where the person put it.
     const QModelIndex current = currentIndex();
@@ -287,8 +294,11 @@ void ProcessTable::leaveEvent(QEvent* event)
 void ProcessTable::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    // Arriving by Tab lands on the first row; the row last visited is kept.
-    if (!currentIndex().isValid() && m_model->rowCount() > 0)
+    // Arriving by Tab lands on the first row; the row last visited is kept. The window handing
+    // the keyboard back (an alert closed) picks no row on its own.
+    const Qt::FocusReason reason = event->reason();
+    const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    if (byTab && !currentIndex().isValid() && m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0, ProcessTableModel::Terminate));
     revealCurrentRow();
     viewport()->update();

@@ -1,6 +1,7 @@
 #include "ui/Sheet.h"
 
 #include "ui/KeyHolds.h"
+#include "ui/KeyboardAccess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,6 +41,8 @@ ActivationKeyGuard::ActivationKeyGuard(QWidget* window, QAbstractButton* default
     // after the record of held keys, so this filter sees each key first and asks the record.
     KeyHolds::instance();
     qApp->installEventFilter(this);
+    // The opener this window hands the keyboard back to may go while it is up.
+    KeyboardAccess::keepFocusThroughDeletion();
 }
 
 ActivationKeyGuard::~ActivationKeyGuard()
@@ -153,6 +156,7 @@ protected:
         if (watched == m_dialog) {
             // Before the dialog's own show handling, so it appears in place rather than jumps.
             if (type == QEvent::Show && !event->spontaneous()) {
+                keepKeyboardNearAnchor();
                 centre();
                 // The window is mapped after this: the first look comes with the timer.
                 m_claim->start();
@@ -206,6 +210,20 @@ private:
             if (behind == focus)
                 return true;
         return false;
+    }
+
+    // The window hands its keyboard back, when the dialog closes, to the control that held it
+    // as the dialog opened. A control clicked with the pointer takes no keyboard, so that may be
+    // a control far from the dialog's own screen, or none, and then the window picks the first
+    // stop of its chain (a sidebar row, where the next key leaves the screen). The keyboard
+    // waits on the anchor instead, where no key acts.
+    void keepKeyboardNearAnchor()
+    {
+        if (!m_anchor || !m_window || m_anchor == m_window.data() || !m_anchor->isVisible())
+            return;
+        QWidget* focused = m_window->focusWidget();
+        if (!focused || (focused != m_anchor.data() && !m_anchor->isAncestorOf(focused)))
+            KeyboardAccess::restOn(*m_anchor);
     }
 
     void reseat()

@@ -28,12 +28,17 @@
 #include "ui/ScreenHeader.h"
 
 #include "ShellTestSupport.h"
+#include "screens/common/CleaningPresenter.h"
+#include "screens/smartscan/SmartScanViewModel.h"
+#include "support/DeferredServices.h"
+#include "ui/ConfirmCleanSheet.h"
 
 #include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QTest>
@@ -475,6 +480,110 @@ TEST_F(MainWindowTest, AFolderRemovedByTheKeyboardDropsNoOtherAndOpensNoPicker)
 }
 
 // A screen whose view model waits for a slow scan, as the cleaning screens will.
+// Smart scan worked by the pointer, the confirmation answered by Return: the keyboard never went
+// to the screen's controls, and the confirmation does not hand it to a sidebar row, where the next
+// Return or Space would leave the screen. They change nothing, and the screen stays.
+TEST_F(MainWindowTest, AfterAPointerCleanConfirmedByReturnTheNextKeysLeaveNothing)
+{
+    support::DeferredServices deferred;
+    deferred.scanner->autoAnswer = [](const auto&) {
+        CategoryScanResult result;
+        result.category = CleanCategory::lookup(CleanCategoryID::userCache);
+        CleanableItem item;
+        item.url = "/h/.cache/a";
+        item.displayName = QStringLiteral("a");
+        item.sizeBytes = 300;
+        result.items = {item};
+        return std::vector<CategoryScanResult>{result};
+    };
+    deferred.developer->autoAnswer = [](const auto&) { return std::vector<CategoryScanResult>{}; };
+    deferred.largeFiles->autoAnswer = [](const auto&) { return std::vector<CleanableItem>{}; };
+    deferred.browser->autoInstalled = [] { return std::vector<BrowserKind>{}; };
+    deferred.browser->autoData = [](const auto&) { return std::vector<BrowserDataItem>{}; };
+    deferred.engine.autoFinish = true;
+    // The window goes before the services its screen holds.
+    const auto closeFirst = qScopeGuard([this] { m_window.reset(); });
+    MainWindow& w = window([&deferred](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+        if (item != NavItem::smartScan)
+            return makeScreen(item, context);
+        auto model = std::make_unique<SmartScanViewModel>(deferred.services.get());
+        model->setEngine(deferred.engine.engine());
+        return std::make_unique<SmartScanView>(std::move(model));
+    });
+    w.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Where a window manager's first activation leaves the keyboard: the window's first stop.
+    w.sidebar()->row(NavItem::dashboard)->setFocus(Qt::ActiveWindowFocusReason);
+    SidebarRow* row = w.sidebar()->row(NavItem::smartScan);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    settle();
+    const QPointer<SmartScanView> view = qobject_cast<SmartScanView*>(w.screen());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->cleanButton()->isVisible() && view->cleanButton()->isEnabled(); }));
+
+    QAbstractButton* clean = view->cleanButton();
+    QTest::mouseClick(clean, Qt::LeftButton, {}, clean->rect().center());
+    settle();
+    const QPointer<ConfirmCleanSheet> sheet = view->presenter().confirmSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isActiveWindow(); }));
+    QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet.data(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(deferred.engine.batches.size(), 1u) << "the confirmation was answered";
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isActiveWindow(); }));
+    settle();
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        ASSERT_FALSE(view.isNull()) << "the screen was left";
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.data()) << focused->metaObject()->className();
+        QTest::keyClick(focused, key);
+        settle();
+    }
+    EXPECT_FALSE(view.isNull()) << "the screen was left";
+    EXPECT_EQ(navigation.selection(), NavItem::smartScan);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(deferred.engine.batches.size(), 1u);
+}
+
+// At the window's least height, Remove on a metric by the keyboard hands the keyboard to Add
+// metric further down the page: the page scrolls to show it.
+TEST_F(MainWindowTest, AMetricRemovedByTheKeyboardLeavesTheKeyboardInSight)
+{
+    fake.settings().setMenuBarMetrics({MenuBarMetric::cpu, MenuBarMetric::memory, MenuBarMetric::temperature});
+    MainWindow& w = window();
+    w.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    navigation.setSelection(NavItem::settings);
+    settle();
+    auto* remove = w.screen()->findChild<QAbstractButton*>(QStringLiteral("remove-cpu"));
+    ASSERT_NE(remove, nullptr);
+    w.sidebar()->row(NavItem::settings)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 80 && QApplication::focusWidget() != remove; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), remove);
+
+    QTest::keyClick(remove, Qt::Key_Space);
+    settle();
+    settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_EQ(focused->objectName(), QStringLiteral("addMetric"));
+    QScrollArea* page = nullptr;
+    for (QWidget* up = focused->parentWidget(); up && !page; up = up->parentWidget())
+        page = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(page, nullptr);
+    const QRect shown(focused->mapTo(page->viewport(), QPoint(0, 0)), focused->size());
+    EXPECT_TRUE(page->viewport()->rect().contains(shown))
+        << "Add metric at " << shown.y() << ".." << shown.bottom() << " in a page " << page->viewport()->height() << " tall";
+}
+
 class SlowScanScreen : public QWidget {
 public:
     SlowScanScreen(QFuture<int> scan, int& delivered)

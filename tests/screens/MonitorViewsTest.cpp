@@ -479,6 +479,46 @@ TEST_F(CPUMonitorScreen, AFocusedTableFollowsTheSamples)
     });
 }
 
+// A process quit by the keyboard, from the suggestion's "Quit…" or from its row in the table:
+// once it has ended, that control names the next process. The keyboard is not handed back to a
+// control that now names another process, and the next Space asks about none.
+class MemoryQuitByKeyboard : public MemoryMonitorScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MemoryQuitByKeyboard, LeavesTheKeyboardOnNoControlNamingTheNextProcess)
+{
+    const bool fromTable = GetParam();
+    fake.monitor->processes = {process(11, true, 600'000'000, "big"), process(12, true, 85'000'000, "Xvfb")};
+    refresh();
+    keyboard::showActive(view);
+    ProcessTable* table = view.processTable();
+    QWidget* control = fromTable ? static_cast<QWidget*>(table) : view.suggestButton();
+    ASSERT_TRUE(keyboard::tabTo(view, control));
+    QTest::keyClick(control, Qt::Key_Space);
+    QMessageBox* alert = view.terminateAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_EQ(view.viewModel()->terminateTarget()->pid, 11);
+    fake.monitor->processes = {process(12, true, 85'000'000, "Xvfb")};
+    confirmButton(alert)->click();
+    ASSERT_EQ(fake.terminator->asked.size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return view.terminateAlert() == nullptr && pidsOf(*table) == std::vector<qint32>{12}; }));
+    view.activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(view));
+
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(view.isAncestorOf(focused));
+    EXPECT_NE(focused, view.suggestButton()) << "on the Quit… that now names Xvfb";
+    if (focused == table) {
+        EXPECT_FALSE(table->currentIndex().isValid()) << "on the row of " << currentPid(*table);
+    }
+    QTest::keyClick(focused, Qt::Key_Space);
+    EXPECT_EQ(view.terminateAlert(), nullptr);
+    EXPECT_FALSE(view.viewModel()->terminateTarget());
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryMonitorScreen, MemoryQuitByKeyboard, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "FromTheTable" : "FromTheSuggestion"); });
+
 TEST_F(MemoryMonitorScreen, FiguresFollowTheSample)
 {
     MemorySnapshot sample = memory(12'000'000'000, 16'000'000'000, 0, MemoryPressure::critical);

@@ -247,6 +247,66 @@ TEST(KeyboardAccess, InASheetTheSheetDecides)
     EXPECT_EQ(clicked.count(), 0);
 }
 
+// The control holding the keyboard is deleted, alone or with the section around it, while its
+// window is active, behind a sheet, or behind another window: once the window is active again
+// the keyboard is on what stays of the screen, where no key acts, never on the window's first
+// control, and never nowhere.
+struct DeletedFocusCase {
+    const char* name;
+    bool withSection;
+    enum class Front { none, sheet, window } front;
+};
+
+class DeletedFocus : public ::testing::TestWithParam<DeletedFocusCase> {};
+
+TEST_P(DeletedFocus, RestsOnWhatStaysOfTheScreen)
+{
+    const DeletedFocusCase& c = GetParam();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("First"));
+    column->addWidget(first);
+    auto* screen = new QWidget;
+    column->addWidget(screen);
+    auto* section = new QWidget;
+    (new QVBoxLayout(screen))->addWidget(section);
+    auto* opener = new QPushButton(QStringLiteral("Opener"));
+    (new QVBoxLayout(section))->addWidget(opener);
+    KeyboardAccess::keepFocusThroughDeletion();
+    focusInWindow(window, *opener);
+
+    std::unique_ptr<QWidget> front;
+    if (c.front == DeletedFocusCase::Front::sheet) {
+        auto* sheet = new QDialog(&window);
+        sheet->setWindowModality(Qt::WindowModal);
+        (new QVBoxLayout(sheet))->addWidget(new QPushButton(QStringLiteral("Confirm")));
+        front.reset(sheet);
+    } else if (c.front == DeletedFocusCase::Front::window) {
+        front = std::make_unique<QWidget>();
+        (new QVBoxLayout(front.get()))->addWidget(new QPushButton(QStringLiteral("Elsewhere")));
+    }
+    if (front) {
+        front->show();
+        front->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(front.get()));
+    }
+    delete (c.withSection ? section : static_cast<QWidget*>(opener));
+    front.reset();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), c.withSection ? screen : section);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardAccess, DeletedFocus,
+    ::testing::Values(DeletedFocusCase{"Control", false, DeletedFocusCase::Front::none},
+                      DeletedFocusCase{"Section", true, DeletedFocusCase::Front::none},
+                      DeletedFocusCase{"ControlBehindASheet", false, DeletedFocusCase::Front::sheet},
+                      DeletedFocusCase{"SectionBehindASheet", true, DeletedFocusCase::Front::sheet},
+                      DeletedFocusCase{"ControlBehindAnotherWindow", false, DeletedFocusCase::Front::window},
+                      DeletedFocusCase{"SectionBehindAnotherWindow", true, DeletedFocusCase::Front::window}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Three parts side by side, the middle one disabled.
 class ThreeParts : public PartedControl {
 public:

@@ -518,7 +518,7 @@ void MenuBarPreferences::rebuildMetricList()
     if (!focused.isEmpty()) {
         auto* same = findChild<QWidget*>(focused);
         if (QWidget* to = same && same->isEnabled() ? same : add; to->isEnabled())
-            to->setFocus(Qt::OtherFocusReason);
+            KeyboardAccess::focusInView(*to);
     }
     m_count->setText(localizedFormat(QStringLiteral("menubar.metricCount"), {count, int(SettingsStore::kMaxMenuBarMetrics)}));
 }

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -209,6 +210,11 @@ void MemoryMonitorView::showProcesses()
 {
     m_table->setProcesses(m_model->topByMemory());
     const std::optional<ProcessSample> suggested = m_model->quitSuggestion();
+    // The button now names another process: the keyboard does not stay on it, where the next
+    // key would ask to end a process the person never chose.
+    const qint32 pid = suggested ? suggested->pid : 0;
+    if (std::exchange(m_suggestedPid, pid) != pid && pid)
+        KeyboardAccess::targetChanged(*m_suggestButton);
     m_suggestion->setVisible(suggested.has_value());
     if (suggested) {
         m_suggestedName->setText(safeDisplayText(suggested->name));

@@ -64,6 +64,7 @@ private:
     ThemedLabel* m_suggestedName = nullptr;
     ThemedLabel* m_suggestedUsage = nullptr;
     QAbstractButton* m_suggestButton = nullptr;
+    qint32 m_suggestedPid = 0;   // the process the button names; 0 for none
     ProcessTable* m_table = nullptr;
     TerminateAlertPresenter* m_alert = nullptr;
 };

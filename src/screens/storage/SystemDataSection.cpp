@@ -186,6 +186,8 @@ SystemDataResults::SystemDataResults(SystemDataReport report, std::function<void
             review->setAccessibleName(
                 localizedFormat(QStringLiteral("comp.card.reviewLabel"), {localized(group.titleKey)}));
             KeyboardAccess::activateOnReturn(*review);
+            // Off while its clean runs: the keyboard waits in the results, not on the next control.
+            KeyboardAccess::keepFocusThroughWork(*review);
             review->setMinimumSize(std::max(64, review->sizeHint().width()), 30);
             connect(review, &QPushButton::clicked, this, [this, i] {
                 if (m_onReview && i < m_report.groups.size())

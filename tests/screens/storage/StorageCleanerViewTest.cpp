@@ -676,5 +676,67 @@ TEST_F(StorageViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
     expectResting("after the rescan");
 }
 
+// A clean of System data by the keyboard alone, the removal and the new measure as quick as on
+// a real home: the results, with the Review that opened the sheets, are built again while the
+// sheets are still up. The keyboard comes back to the screen where no key acts: Return and Space
+// then open, start and leave nothing.
+TEST_F(StorageViewTest, AfterASystemDataCleanByKeyboardTheNextKeysDoNothing)
+{
+    fake.settings().setAdvancedMode(false);
+    keyboard::showActive(*view);
+    scanToTheEnd();
+    SystemDataSection& section = view->section();
+    ASSERT_TRUE(keyboard::tabTo(*view, section.analyzeButton()));
+    QTest::keyClick(section.analyzeButton(), Qt::Key_Space);
+    settle();
+    fake.systemData->calls[0].reply.resolve(sampleReport());
+    settle();
+    ASSERT_NE(section.results(), nullptr);
+    QPushButton* review = section.results()->reviewButtons()[0];
+    ASSERT_TRUE(keyboard::tabTo(*view, review));
+    QTest::keyClick(review, Qt::Key_Return);
+    CategoryReviewSheet* sheet = section.presenter().reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->selectAll()));
+    QTest::keyClick(sheet->selectAll(), Qt::Key_Space);
+    support::settleKeys();
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cleanButton()));
+    QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+    support::settleKeys();
+    settle();
+    ConfirmCleanSheet* confirm = section.presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    sectionEngine.autoFinish = true;
+    fake.systemData->autoAnswer = [](const auto&) { return std::optional<SystemDataReport>(sampleReport()); };
+    ASSERT_TRUE(keyboard::tabTo(*confirm, confirm->confirmButton()));
+    QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    ASSERT_EQ(sectionEngine.batches.size(), 1u);
+    ASSERT_EQ(fake.systemData->calls.size(), 2u) << "measured again";
+    ASSERT_NE(section.results(), nullptr);
+    ASSERT_NE(section.results()->reviewButtons()[0], review) << "the results were built again";
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+
+    const std::size_t scans = fake.scanner->calls.size();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(view->isAncestorOf(focused)) << focused->metaObject()->className();
+        EXPECT_NE(focused->focusPolicy() & Qt::TabFocus, Qt::TabFocus)
+            << "on a control: " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+        QTest::keyClick(focused, key);
+        support::settleKeys();
+        settle();
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(section.presenter().reviewSheet(), nullptr);
+    EXPECT_EQ(view->presenter().reviewSheet(), nullptr);
+    EXPECT_EQ(fake.systemData->calls.size(), 2u);
+    EXPECT_EQ(fake.scanner->calls.size(), scans);
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+}
+
 } // namespace
 } // namespace storagecleanerviewtest
