@@ -119,6 +119,25 @@ void appendOnce(std::vector<fs::path>& list, const fs::path& path)
     list.push_back(path);
 }
 
+// The absolute entries of a list of system folders in the environment, each once, else the
+// defaults. System folders are only read, so any absolute entry will do; a bad one finds nothing.
+std::vector<fs::path> systemFolders(const DesktopLocations::Environment& environment, const char* variable,
+                                    std::vector<fs::path> defaults)
+{
+    std::vector<fs::path> folders;
+    if (const std::optional<std::string> dirs = environment(variable)) {
+        std::size_t start = 0;
+        while (start <= dirs->size()) {
+            const std::size_t end = std::min(dirs->find(':', start), dirs->size());
+            const std::string entry = dirs->substr(start, end - start);
+            start = end + 1;
+            if (entry.starts_with('/') && isUsableAbsolutePath(entry))
+                appendOnce(folders, standardized(entry));
+        }
+    }
+    return folders.empty() ? defaults : folders;
+}
+
 } // namespace
 
 std::span<const UserFolder> allUserFolders()
@@ -210,19 +229,8 @@ DesktopLocations::DesktopLocations(fs::path home, const Environment& environment
     m_dataHome = baseFolder(environment, "XDG_DATA_HOME", ".local/share");
     m_stateHome = baseFolder(environment, "XDG_STATE_HOME", ".local/state");
 
-    // System folders are only read, so any absolute entry will do; a bad one finds nothing.
-    if (const std::optional<std::string> dirs = environment("XDG_DATA_DIRS")) {
-        std::size_t start = 0;
-        while (start <= dirs->size()) {
-            const std::size_t end = std::min(dirs->find(':', start), dirs->size());
-            const std::string entry = dirs->substr(start, end - start);
-            start = end + 1;
-            if (entry.starts_with('/') && isUsableAbsolutePath(entry))
-                appendOnce(m_systemDataFolders, standardized(entry));
-        }
-    }
-    if (m_systemDataFolders.empty())
-        m_systemDataFolders = {"/usr/local/share", "/usr/share"};
+    m_systemDataFolders = systemFolders(environment, "XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"});
+    m_systemConfigFolders = systemFolders(environment, "XDG_CONFIG_DIRS", {"/etc/xdg"});
 
     for (UserFolder folder : kUserFolders)
         m_userFolders.push_back(m_home / defaultUserFolderName(folder));

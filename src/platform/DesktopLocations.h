@@ -23,8 +23,8 @@
 // is relative, names "/" or a folder one name below it (/tmp, /var, /mnt), the home folder or a
 // folder above it, or lies in a protected system prefix (in its written form or with its links
 // resolved) is ignored and the default is used. A folder elsewhere, such as a Downloads folder
-// on another disk (/mnt/data/Downloads), is honoured. The system's data folders
-// ($XDG_DATA_DIRS) are only ever read, so they need no such check.
+// on another disk (/mnt/data/Downloads), is honoured. The system's data and configuration
+// folders ($XDG_DATA_DIRS, $XDG_CONFIG_DIRS) are only ever read, so they need no such check.
 namespace platform {
 
 // The XDG user folders the engine knows, in the order the large-file search walks them.
@@ -135,6 +135,9 @@ public:
     // The system's data folders, read-only to the engine: the absolute entries of
     // $XDG_DATA_DIRS in order, else /usr/local/share and /usr/share. Duplicates listed once.
     const std::vector<std::filesystem::path>& systemDataFolders() const { return m_systemDataFolders; }
+    // The system's configuration folders, read-only too: the absolute entries of
+    // $XDG_CONFIG_DIRS in order, else /etc/xdg.
+    const std::vector<std::filesystem::path>& systemConfigFolders() const { return m_systemConfigFolders; }
     // Every folder of desktop entries, in the order an entry id is looked up (the first folder
     // holding an id wins): the user's own, each system data folder's "applications", then the
     // Flatpak exports (user, then system) and the Snap exports, where $XDG_DATA_DIRS did not
@@ -190,6 +193,7 @@ private:
     std::filesystem::path m_stateHome;
     std::vector<std::filesystem::path> m_userFolders;  // indexed by UserFolder
     std::vector<std::filesystem::path> m_systemDataFolders;
+    std::vector<std::filesystem::path> m_systemConfigFolders;
 };
 
 } // namespace platform

@@ -447,9 +447,11 @@ void forgetDirectorySizes(const std::filesystem::path& trash, const std::vector<
         const std::size_t end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        const std::size_t first = line.find(' ');
-        const std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-        if (second != std::string_view::npos && forgotten.contains(percentDecoded(line.substr(second + 1)))) {
+        // Names are percent-encoded: blanks and a CR around a line are not part of one.
+        const std::string_view fields = trimmed(line);
+        const std::size_t first = fields.find(' ');
+        const std::size_t second = first == std::string_view::npos ? first : fields.find(' ', first + 1);
+        if (second != std::string_view::npos && forgotten.contains(percentDecoded(fields.substr(second + 1)))) {
             dropped = true;
             continue;
         }
@@ -496,14 +498,6 @@ void TrashEntryForgetter::finish()
     // Taken out first: a failed rewrite is not tried again by the destructor.
     const std::vector<std::string> names = std::exchange(m_names, {});
     forgetDirectorySizes(m_files.parent_path(), names);
-}
-
-std::int64_t forgetTrashEntry(const std::filesystem::path& removedItem, const std::filesystem::path& home)
-{
-    TrashEntryForgetter forgetter(home);
-    const std::int64_t size = forgetter.forget(removedItem);
-    forgetter.finish();
-    return size;
 }
 
 TrashInfo parseTrashInfo(std::string_view text, const std::filesystem::path& topDirectory)

@@ -45,16 +45,11 @@ std::optional<RemovalError> moveToTrash(const std::filesystem::path& path,
 std::optional<RemovalError> moveToTrash(const PinnedItem& item);
 std::optional<RemovalError> moveToTrash(const PinnedItem& item, const std::filesystem::path& homeTrash);
 
-// After an entry of the home Trash of `home` has been removed from it, by deletion or by being
-// trashed anew: removes its description, info/<name>.trashinfo, which would otherwise describe
-// nothing, and its line in the Trash's folder-size cache (directorysizes), which would go on
-// claiming its size; gives the bytes the description freed (0 when there was none). Does
-// nothing for items elsewhere.
-std::int64_t forgetTrashEntry(const std::filesystem::path& removedItem, const std::filesystem::path& home);
-
-// forgetTrashEntry over a batch of removals from the home Trash of `home`: each entry's
-// description goes at once, while the lines of the removed entries in the folder-size cache are
-// gathered and dropped together in one rewrite when the batch ends (`finish`, else destruction).
+// After entries of the home Trash of `home` have been removed from it, by deletion or by being
+// trashed anew: removes each one's description, info/<name>.trashinfo, which would otherwise
+// describe nothing, at once, and its line in the Trash's folder-size cache (directorysizes),
+// which would go on claiming its size, with the other removed entries' lines in one rewrite when
+// the batch ends (`finish`, else destruction).
 // Emptying thousands of folders so reads, rewrites and syncs the cache once, not once a folder;
 // a batch that ends early still drops the lines of every entry it did remove, and only those.
 class TrashEntryForgetter {

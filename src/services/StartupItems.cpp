@@ -13,6 +13,7 @@
 
 #include <QCollator>
 #include <QFuture>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,19 +113,18 @@ Wrapper wrapperOf(const QString& word)
 }
 
 // Whether a wrapper's option takes the next word as its value; a value joined to it ("-c3",
-// "--class=3") takes none.
+// "--class=3") takes none. env reads its own options (envCommand).
 bool takesValue(Wrapper wrapper, const QString& option)
 {
     const auto any = [&](std::initializer_list<const char*> options) {
         return std::any_of(options.begin(), options.end(), [&](const char* o) { return option == QLatin1String(o); });
     };
     switch (wrapper) {
-    case Wrapper::env:
-        return any({"-u", "-C", "-S", "--unset", "--chdir", "--split-string"});
     case Wrapper::nice:
         return any({"-n", "--adjustment"});
     case Wrapper::ionice:
         return any({"-c", "-n", "-p", "-P", "-u", "--class", "--classdata", "--pid", "--pgid", "--uid"});
+    case Wrapper::env:
     case Wrapper::nohup:
     case Wrapper::setsid:
     case Wrapper::none:
@@ -133,47 +133,194 @@ bool takesValue(Wrapper wrapper, const QString& option)
     return false;
 }
 
-std::optional<std::vector<QStringList>> splitWords(const QString& text, bool shellOperators);
+// A name env expands in "${NAME}".
+bool isVariableName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return pattern.match(name).hasMatch();
+}
 
-// The words from the program on, past the wrappers in front of it. "env -S 'prog args'" runs the
-// words of its string. A wrapper with nothing after it runs alone, and is the program.
-QStringList pastWrappers(QStringList words)
+// The words of the string env is given with -S, split by env's own rules, which are not the
+// shell's: blanks separate words; single quotes keep everything but \\ and \'; double quotes
+// keep blanks and take the escapes and ${NAME}; \_ separates words (a blank inside double
+// quotes); \c ends the string (never inside double quotes); a "#" that starts a word starts a
+// comment; ${NAME} is the variable's value in the environment the session and this program
+// share, and an empty value outside quotes makes no word. Nothing for a string env refuses.
+std::optional<QStringList> envSplitString(const QString& text)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool inSingle = false;
+    bool inDouble = false;
+    const auto endWord = [&] {
+        if (inWord)
+            words.append(word);
+        word.clear();
+        inWord = false;
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (inSingle) {
+            if (c == QLatin1Char('\''))
+                inSingle = false;
+            else if (c == QLatin1Char('\\') && i + 1 < n && QStringLiteral("\\'").contains(text[i + 1]))
+                word += text[++i];
+            else
+                word += c;
+        } else if (c == QLatin1Char('\'') && !inDouble) {
+            inSingle = true;
+            inWord = true;
+        } else if (c == QLatin1Char('"')) {
+            inDouble = !inDouble;
+            inWord = true;
+        } else if (!inDouble && QStringLiteral(" \t\n\v\f\r").contains(c)) {
+            endWord();
+        } else if (!inDouble && c == QLatin1Char('#') && !inWord) {
+            break;
+        } else if (c == QLatin1Char('$')) {
+            const qsizetype close = text.indexOf(QLatin1Char('}'), i + 1);
+            const QString name = close < 0 ? QString() : text.mid(i + 2, close - i - 2);
+            if (i + 1 >= n || text[i + 1] != QLatin1Char('{') || !isVariableName(name))
+                return std::nullopt;
+            const QString value = qEnvironmentVariable(name.toUtf8().constData());
+            word += value;
+            inWord = inWord || !value.isEmpty();
+            i = close;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 >= n)
+                return std::nullopt;
+            const QChar escaped = text[++i];
+            static const QString kControls = QStringLiteral("f\fn\nr\rt\tv\v");
+            if (QStringLiteral("\"#$'\\").contains(escaped)) {
+                word += escaped;
+                inWord = true;
+            } else if (const qsizetype at = kControls.indexOf(escaped); at >= 0 && at % 2 == 0) {
+                word += kControls[at + 1];
+                inWord = true;
+            } else if (escaped == QLatin1Char('_')) {
+                if (inDouble)
+                    word += QLatin1Char(' ');
+                else
+                    endWord();
+            } else if (escaped == QLatin1Char('c') && !inDouble) {
+                break;
+            } else {
+                return std::nullopt;
+            }
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inSingle || inDouble)
+        return std::nullopt;
+    endWord();
+    return words;
+}
+
+// The words env starts, read as env reads its arguments (`words` follow "env"): its options,
+// where the words of a split string (-S) stand in for it and are read on as options, then a
+// lone "-", the VAR=value settings, and the program. Long options may be shortened to any
+// prefix; the three that take a value are each the only one their first letter begins. Nothing
+// when env refuses its line.
+std::optional<QStringList> envCommand(QStringList words)
+{
+    qsizetype i = 0;
+    while (i < words.size()) {
+        const QString word = words[i];
+        if (word == QLatin1String("--")) {
+            ++i;
+            break;
+        }
+        if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-"))
+            break;
+        qsizetype taken = 1;
+        std::optional<QString> value;
+        bool split = false;
+        const auto valueFrom = [&](const QString& joined) {
+            if (!joined.isEmpty()) {
+                value = joined;
+            } else if (i + 1 < words.size()) {
+                value = words[i + 1];
+                taken = 2;
+            }
+        };
+        if (word.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = word.indexOf(QLatin1Char('='));
+            const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
+            const auto names = [&](const char* option) { return !name.isEmpty() && QLatin1String(option).startsWith(name); };
+            split = names("split-string");
+            if (split || names("unset") || names("chdir")) {
+                if (equals >= 0)
+                    value = word.mid(equals + 1);
+                else
+                    valueFrom(QString());
+                if (!value)
+                    return std::nullopt;
+            }
+        } else {
+            for (qsizetype at = 1; at < word.size(); ++at) {
+                const QChar flag = word[at];
+                if (flag == QLatin1Char('S') || flag == QLatin1Char('u') || flag == QLatin1Char('C')) {
+                    split = flag == QLatin1Char('S');
+                    valueFrom(word.mid(at + 1));
+                    if (!value)
+                        return std::nullopt;
+                    break;
+                }
+            }
+        }
+        if (split && value) {
+            const std::optional<QStringList> splitWords = envSplitString(*value);
+            if (!splitWords)
+                return std::nullopt;
+            words = words.mid(0, i) + *splitWords + words.mid(i + taken);
+        } else {
+            i += taken;
+        }
+    }
+    if (i < words.size() && words[i] == QLatin1String("-"))
+        ++i;   // a lone "-" is -i
+    while (i < words.size() && words[i].contains(QLatin1Char('=')))
+        ++i;
+    return words.mid(i);
+}
+
+// The words after a wrapper other than env, past its own options.
+QStringList pastOptions(Wrapper wrapper, const QStringList& words)
+{
+    qsizetype i = 0;
+    for (; i < words.size(); ++i) {
+        const QString& word = words[i];
+        if (word == QLatin1String("--")) {
+            ++i;
+            break;
+        }
+        if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-"))
+            break;
+        if (takesValue(wrapper, word))
+            ++i;
+    }
+    return words.mid(i);
+}
+
+// The words from the program on, past the wrappers in front of it. A wrapper with nothing after
+// it runs alone, and is the program. Nothing when a wrapper starts nothing (env refuses its line).
+std::optional<QStringList> pastWrappers(QStringList words)
 {
     while (!words.isEmpty()) {
         const Wrapper wrapper = wrapperOf(words.front());
         if (wrapper == Wrapper::none)
             break;
-        QStringList split;
-        qsizetype i = 1;
-        for (; i < words.size(); ++i) {
-            const QString& word = words[i];
-            if (word == QLatin1String("--")) {
-                ++i;
-                break;
-            }
-            if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-"))
-                break;
-            if (wrapper == Wrapper::env && (word.startsWith(QLatin1String("-S")) || word.startsWith(QLatin1String("--split-string")))) {
-                QString value;
-                if (word == QLatin1String("-S") || word == QLatin1String("--split-string"))
-                    value = i + 1 < words.size() ? words[++i] : QString();
-                else
-                    value = word.startsWith(QLatin1String("-S")) ? word.mid(2) : word.section(QLatin1Char('='), 1);
-                if (const auto commands = splitWords(value, false); commands && !commands->empty())
-                    split = commands->front();
-                continue;
-            }
-            if (takesValue(wrapper, word))
-                ++i;
-        }
-        // env reads every word with "=" as a setting, "-" as -i.
-        while (wrapper == Wrapper::env && i < words.size()
-               && (words[i].contains(QLatin1Char('=')) || words[i] == QLatin1String("-")))
-            ++i;
-        QStringList rest = split + words.mid(i);
-        if (rest.isEmpty())
+        std::optional<QStringList> rest =
+            wrapper == Wrapper::env ? envCommand(words.mid(1)) : pastOptions(wrapper, words.mid(1));
+        if (!rest)
+            return std::nullopt;
+        if (rest->isEmpty())
             break;
-        words = std::move(rest);
+        words = std::move(*rest);
     }
     return words;
 }
@@ -356,10 +503,10 @@ std::optional<QString> simpleCommandProgram(const QStringList& words)
     }
     if (i >= words.size())
         return std::nullopt;
-    const QStringList program = pastWrappers(words.mid(i));
-    if (program.front().isEmpty())
+    const std::optional<QStringList> program = pastWrappers(words.mid(i));
+    if (!program || program->front().isEmpty())
         return std::nullopt;
-    return program.front();
+    return program->front();
 }
 
 // %i and %I of a template's text, for one instance; %% is a plain "%".
@@ -488,6 +635,7 @@ Sources Sources::forThisMachine()
     const platform::DesktopLocations locations = platform::DesktopLocations::current();
     sources.userAutostart = locations.userAutostart();
     sources.systemAutostart = platform::DesktopLocations::systemAutostart();
+    sources.systemConfigFolders = locations.systemConfigFolders();
     sources.userUnits = locations.userUnits();
     sources.userDataUnits = locations.userDataUnits();
     if (const char* desktops = std::getenv("XDG_CURRENT_DESKTOP"))
@@ -614,21 +762,32 @@ struct ShellLine {
 // which GLib refuses to start.
 std::optional<ShellLine> shellLine(const QStringList& arguments)
 {
-    const QStringList words = pastWrappers(arguments);
-    if (words.isEmpty() || !shells().contains(fileName(words.front())))
+    const std::optional<QStringList> words = pastWrappers(arguments);
+    if (!words || words->isEmpty() || !shells().contains(fileName(words->front())))
         return std::nullopt;
-    ShellLine line{words, 1, false};
-    // The shell's own options, then its command (with -c) or its script.
-    for (; line.operand < words.size(); ++line.operand) {
-        const QString& option = words[line.operand];
+    ShellLine line{*words, 1, false};
+    // The shell's own options ("-" or "+" and letters, bash's long ones), then its command (with
+    // -c) or its script. "-o", "-O" (also within letters, "-eo") and "--rcfile", "--init-file"
+    // take the next word as their value: a setting's name or a file, never the operand.
+    for (; line.operand < words->size(); ++line.operand) {
+        const QString& option = (*words)[line.operand];
         if (option == QLatin1String("--")) {
             ++line.operand;
             break;
         }
-        if (!option.startsWith(QLatin1Char('-')) || option == QLatin1String("-"))
+        if (option.size() < 2 || (!option.startsWith(QLatin1Char('-')) && !option.startsWith(QLatin1Char('+'))))
             break;
-        if (!option.startsWith(QLatin1String("--")) && option.contains(QLatin1Char('c')))
-            line.isCommand = true;
+        if (option.startsWith(QLatin1String("--"))) {
+            if (option == QLatin1String("--rcfile") || option == QLatin1String("--init-file"))
+                ++line.operand;
+            continue;
+        }
+        for (const QChar letter : QStringView(option).mid(1)) {
+            if (letter == QLatin1Char('c'))
+                line.isCommand = true;
+            else if (letter == QLatin1Char('o') || letter == QLatin1Char('O'))
+                ++line.operand;
+        }
     }
     return line;
 }
@@ -644,10 +803,12 @@ std::optional<QStringList> commandPrograms(const QStringList& arguments)
 {
     const std::optional<ShellLine> line = shellLine(arguments);
     if (!line) {
-        const QStringList words = pastWrappers(arguments);
-        if (words.isEmpty() || words.front().isEmpty())
+        const std::optional<QStringList> words = pastWrappers(arguments);
+        if (!words)
+            return QStringList();   // env refuses its line and starts nothing
+        if (words->isEmpty() || words->front().isEmpty())
             return std::nullopt;
-        return QStringList{words.front()};
+        return QStringList{words->front()};
     }
     const QString& shell = line->words.front();
     if (line->operand >= line->words.size())
@@ -904,17 +1065,13 @@ std::optional<bool> autostartConditionHolds(const AutostartCondition& condition,
 
 namespace {
 
-// A value of a KDE configuration file read as a boolean; nothing for anything else.
-std::optional<bool> kdeBoolean(const QString& value)
+// A value of a KDE configuration file read as a boolean, as KDE reads it: anything but false,
+// no, off and 0 is true.
+bool kdeBoolean(const QString& value)
 {
     const QString word = value.trimmed().toLower();
-    if (word == QLatin1String("true") || word == QLatin1String("on") || word == QLatin1String("yes")
-        || word == QLatin1String("1"))
-        return true;
-    if (word == QLatin1String("false") || word == QLatin1String("off") || word == QLatin1String("no")
-        || word == QLatin1String("0"))
-        return false;
-    return std::nullopt;
+    return word != QLatin1String("false") && word != QLatin1String("no") && word != QLatin1String("off")
+        && word != QLatin1String("0");
 }
 
 // The last value of `key` in `group` of a KDE configuration file's text; an empty group is the
@@ -951,7 +1108,8 @@ std::optional<QString> kdeConfigValue(const QString& text, const QString& group,
 
 } // namespace
 
-std::optional<bool> kdeAutostartConditionHolds(const QString& condition, const fs::path& configHome)
+std::optional<bool> kdeAutostartConditionHolds(const QString& condition, const fs::path& configHome,
+                                               const std::vector<fs::path>& systemConfigFolders)
 {
     const QStringList parts = condition.trimmed().split(QLatin1Char(':'));
     // Anything but "file:group:key:default" with a file and a key puts no condition.
@@ -961,13 +1119,20 @@ std::optional<bool> kdeAutostartConditionHolds(const QString& condition, const f
     const fs::path named = parts[0].toStdString();
     if (!named.is_absolute() && configHome.empty())
         return std::nullopt;
-    const platform::SmallFileRead read =
-        platform::readSmallFile(named.is_absolute() ? named : configHome / named, std::size_t(kMaxEntryBytes - 1));
-    if (!read)
-        return fallback;
-    const QString text = QString::fromUtf8(read->data(), qsizetype(read->size()));
-    const std::optional<QString> value = kdeConfigValue(text, parts[1], parts[2]);
-    return value ? kdeBoolean(*value).value_or(fallback) : fallback;
+    // Most important first: an absolute file alone, else the user's over each system folder's.
+    std::vector<fs::path> files{named.is_absolute() ? named : configHome / named};
+    if (!named.is_absolute())
+        for (const fs::path& folder : systemConfigFolders)
+            files.push_back(folder / named);
+    for (const fs::path& file : files) {
+        const platform::SmallFileRead read = platform::readSmallFile(file, std::size_t(kMaxEntryBytes - 1));
+        if (!read)
+            continue;
+        const QString text = QString::fromUtf8(read->data(), qsizetype(read->size()));
+        if (const std::optional<QString> value = kdeConfigValue(text, parts[1], parts[2]))
+            return kdeBoolean(*value);
+    }
+    return fallback;
 }
 
 // ---- reading the folders ----
@@ -1000,15 +1165,15 @@ std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const 
     switch (SecurityChecks::currentDesktop(sources.currentDesktops)) {
     case SecurityChecks::Desktop::gnome:
     case SecurityChecks::Desktop::cinnamon:
+    case SecurityChecks::Desktop::mate:
         if (const auto condition = entry.string(kEntryGroup, QStringLiteral("AutostartCondition")))
             read.conditionHolds = autostartConditionHolds(parseAutostartCondition(*condition), configHome,
                                                           sources.runTool, sources.toolRoot, sources.toolTimeout);
         break;
     case SecurityChecks::Desktop::kde:
         if (const auto condition = entry.string(kEntryGroup, QStringLiteral("X-KDE-autostart-condition")))
-            read.conditionHolds = kdeAutostartConditionHolds(*condition, configHome);
+            read.conditionHolds = kdeAutostartConditionHolds(*condition, configHome, sources.systemConfigFolders);
         break;
-    case SecurityChecks::Desktop::mate:
     case SecurityChecks::Desktop::xfce:
     case SecurityChecks::Desktop::unknown:
         break;

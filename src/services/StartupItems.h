@@ -29,6 +29,9 @@ namespace StartupItems {
 struct Sources {
     std::filesystem::path userAutostart;
     std::filesystem::path systemAutostart = "/etc/xdg/autostart";
+    // The system's configuration folders ($XDG_CONFIG_DIRS), most important first: KDE reads the
+    // file of a start condition through them, the user's own file over theirs.
+    std::vector<std::filesystem::path> systemConfigFolders{"/etc/xdg"};
     // The user's unit folders: <config home>/systemd/user (links and the user's own units) and
     // <data home>/systemd/user. Without the first, no user unit is listed and no
     // "systemctl --user" runs.
@@ -89,8 +92,11 @@ std::optional<QStringList> execStartArguments(const QString& execStart);
 std::optional<std::vector<QStringList>> shellCommands(const QString& command);
 // What a command line (its words) starts, most telling first. The line's program is its first
 // word as the launcher reads it (no shell rules: "FOO=1 prog" names "FOO=1"), looked through the
-// wrappers "env", "nice", "ionice", "nohup" and "setsid" with their options (and env's settings)
-// to the program they start. A shell given a command with "-c" ("sh -c 'sleep 5; exec app'")
+// wrappers "env", "nice", "ionice", "nohup" and "setsid" with their options (and env's settings,
+// and the words of its split string "-S", read by env's own rules) to the program they start; a
+// line env refuses (a split string it cannot read) starts no program: empty. A shell's options
+// and their values ("-o pipefail", "--rcfile file") are neither its command nor its script. A
+// shell given a command with "-c" ("sh -c 'sleep 5; exec app'")
 // starts that command's programs: of each simple command the first word past "exec", VAR=value
 // settings and those wrappers, with helpers that only wait, move or print ("sleep", "cd",
 // "echo", …) put last; a command of the shell's own built-ins alone ("sh -c 'umask 077'") starts
@@ -138,7 +144,7 @@ bool isScriptAbsent(const QString& script, const std::filesystem::path& workingF
 bool isProgramMissing(const QStringList& programs, const std::vector<std::filesystem::path>& programFolders);
 
 // GNOME's start condition of an autostart entry (AutostartCondition), as its session (and
-// Cinnamon's) reads it:
+// Cinnamon's and MATE's) reads it:
 //   if-exists <file>, unless-exists <file>   a file below the config home, whatever its form
 //   GSettings <schema> <key>                  a boolean setting
 //   GNOME3 if-session <name>, unless-session  the session's name
@@ -162,10 +168,13 @@ std::optional<bool> autostartConditionHolds(const AutostartCondition& condition,
 
 // Whether KDE's start condition of an autostart entry (X-KDE-autostart-condition) holds:
 // "file:group:key:default" starts the entry only when that key of that group of the
-// configuration file (below `configHome`, unless absolute) is true, else when `default` is
-// "true"; an empty group is the keys above the first group. A condition of another form puts
-// none. Nothing when a relative file cannot be placed (no `configHome`).
-std::optional<bool> kdeAutostartConditionHolds(const QString& condition, const std::filesystem::path& configHome);
+// configuration file is true (any value but false, no, off and 0), else, when no file has the
+// key, when `default` is "true"; an empty group is the keys above the first group. A relative
+// file is read as KDE reads it: below `configHome`, over the same file in each of
+// `systemConfigFolders` in turn; an absolute one alone. A condition of another form puts none.
+// Nothing when a relative file cannot be placed (no `configHome`).
+std::optional<bool> kdeAutostartConditionHolds(const QString& condition, const std::filesystem::path& configHome,
+                                               const std::vector<std::filesystem::path>& systemConfigFolders);
 
 // ---- reading the folders ----
 
@@ -180,8 +189,9 @@ struct AutostartEntry {
     QStringList programs;          // commandPrograms of Exec; empty without a program
     std::optional<QString> script;    // the script a shell of Exec runs (shellScript)
     std::optional<QString> tryExec;   // the program that must be installed for the entry to start
-    // Whether the desktop's own start condition holds (AutostartCondition on GNOME and Cinnamon,
-    // X-KDE-autostart-condition on KDE); nothing without one, elsewhere, or when it cannot be told.
+    // Whether the desktop's own start condition holds (AutostartCondition on GNOME, Cinnamon and
+    // MATE, X-KDE-autostart-condition on KDE); nothing without one, elsewhere, or when it cannot
+    // be told.
     std::optional<bool> conditionHolds;
     std::optional<QString> name;   // Name in the wanted language, when not blank
 

@@ -213,4 +213,18 @@ TEST(DesktopLocations, DesktopEntriesComeFromTheUserThenTheSystemDataFoldersThen
                                      home / ".local/share/flatpak/exports/share/applications",
                                      "/var/lib/snapd/desktop/applications"}));
 }
+
+TEST(DesktopLocations, SystemConfigurationFoldersComeFromTheirVariableElseEtcXdg)
+{
+    TempDir home;
+    const auto withConfigDirs = [&](std::optional<std::string> dirs) {
+        return DesktopLocations(home.path(), [dirs](const char* name) -> std::optional<std::string> {
+            return std::string_view(name) == "XDG_CONFIG_DIRS" ? dirs : std::nullopt;
+        });
+    };
+    EXPECT_EQ(withConfigDirs(std::nullopt).systemConfigFolders(), (std::vector<fs::path>{"/etc/xdg"}));
+    EXPECT_EQ(withConfigDirs("xdg:").systemConfigFolders(), (std::vector<fs::path>{"/etc/xdg"}));
+    EXPECT_EQ(withConfigDirs("/etc/xdg/session/:etc:/etc/xdg:/etc/xdg/session").systemConfigFolders(),
+              (std::vector<fs::path>{"/etc/xdg/session", "/etc/xdg"}));
+}
 } // namespace desktoplocationstest

@@ -231,16 +231,20 @@ TEST(TrashAction, ForgetsTheDescriptionOfAnEntryTakenOutOfTheTrash)
     std::ofstream(platform::trashInfoFile(home.path(), "old.txt")) << "[Trash Info]\n";
     std::ofstream(platform::trashInfoFile(home.path(), "other.txt")) << "[Trash Info]\n";
 
-    platform::forgetTrashEntry(home / "Downloads/other.txt", home.path());   // not a Trash entry
-    platform::forgetTrashEntry(files / "sub/other.txt", home.path());        // not a direct entry
+    platform::TrashEntryForgetter forgetter(home.path());
+    EXPECT_EQ(forgetter.forget(home / "Downloads/other.txt"), 0);   // not a Trash entry
+    EXPECT_EQ(forgetter.forget(files / "sub/other.txt"), 0);        // not a direct entry
+    EXPECT_FALSE(forgetter.tookFromTrash());
     EXPECT_TRUE(present(platform::trashInfoFile(home.path(), "other.txt")));
 
-    platform::forgetTrashEntry(files / "old.txt", home.path());
+    EXPECT_GT(forgetter.forget(files / "old.txt"), 0);
+    EXPECT_TRUE(forgetter.tookFromTrash());
     EXPECT_FALSE(present(platform::trashInfoFile(home.path(), "old.txt")));
 }
 
-// The size cache names folders percent-encoded, each encoder in its own way; the removed folder's
-// line goes whichever way it was spelled, and every other line stays as it was.
+// The size cache names folders percent-encoded, each encoder in its own way, and a line may end
+// in CR LF or blanks; the removed folders' lines go however they were written, once the batch
+// ends, and every other line stays as it was.
 TEST(TrashAction, ForgetsTheCachedSizeOfAFolderTakenOutOfTheTrash)
 {
     TempDir home;
@@ -251,10 +255,17 @@ TEST(TrashAction, ForgetsTheCachedSizeOfAFolderTakenOutOfTheTrash)
         std::ifstream in(cache);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    std::ofstream(cache) << "100 1 caf%c3%a9 photos\n200 2 caf%C3%A9%20photos\nnot a line\n300 3 caf\n400 4 other";
+    const std::string written = "100 1 caf%c3%a9 photos\n200 2 caf%C3%A9%20photos\r\nnot a line\n300 3 caf\n"
+                                "500 5 scans \t\n400 4 other";
+    std::ofstream(cache) << written;
     ::chmod(cache.c_str(), 0640);
 
-    platform::forgetTrashEntry(files / "caf\xc3\xa9 photos", home.path());
+    {
+        platform::TrashEntryForgetter forgetter(home.path());
+        forgetter.forget(files / "caf\xc3\xa9 photos");
+        forgetter.forget(files / "scans");
+        EXPECT_EQ(cached(), written) << "rewritten once, when the batch ends";
+    }
     EXPECT_EQ(cached(), "not a line\n300 3 caf\n400 4 other\n");
     struct stat st;
     ASSERT_EQ(::stat(cache.c_str(), &st), 0);
@@ -262,7 +273,9 @@ TEST(TrashAction, ForgetsTheCachedSizeOfAFolderTakenOutOfTheTrash)
 
     // Nothing to drop: the cache is left alone.
     const auto before = fs::last_write_time(cache);
-    platform::forgetTrashEntry(files / "unlisted", home.path());
+    platform::TrashEntryForgetter forgetter(home.path());
+    forgetter.forget(files / "unlisted");
+    forgetter.finish();
     EXPECT_EQ(cached(), "not a line\n300 3 caf\n400 4 other\n");
     EXPECT_EQ(fs::last_write_time(cache), before);
 }

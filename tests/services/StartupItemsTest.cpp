@@ -142,6 +142,22 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, CommandProgramsTable, ::testing::Values(
     ProgramsCase{"ShellPastWrappers", {"nice", "sh", "-c", "A=1 exec ionice -c 3 -n 7 nice -n 19 tool --x"},
                  QStringList{"tool"}},
     ProgramsCase{"ShellScriptPastWrappers", {"ionice", "-c3", "bash", "start.sh"}, QStringList{"start.sh"}},
+    // The shell's options that take the next word as their value leave it neither command nor script.
+    ProgramsCase{"ShellOptionsWithValues", {"bash", "--init-file", "/x/rc", "-eo", "pipefail", "+O", "extglob", "-c", "exec app"},
+                 QStringList{"app"}},
+    ProgramsCase{"ShellScriptPastAnOptionValue", {"sh", "-o", "errexit", "start.sh"}, QStringList{"start.sh"}},
+    // env reads the words of its split string in the string's place: options, settings, the program.
+    ProgramsCase{"EnvSplitStringOptionsAndSettings", {"env", "-S", "-i LANG=C app --x"}, QStringList{"app"}},
+    ProgramsCase{"EnvSplitStringInACluster", {"env", "-iS-u HOME app"}, QStringList{"app"}},
+    ProgramsCase{"EnvSplitStringShortenedLong", {"/usr/bin/env", "--split=A=1 app", "--x"}, QStringList{"app"}},
+    ProgramsCase{"EnvSplitStringIntoAShell", {"env", "-S", "sh -o errexit -c 'exec app'"}, QStringList{"app"}},
+    ProgramsCase{"EnvSplitStringEscapes", {"env", "-S", "A=\"x y\"\\_\"my\\_app\" # a comment"}, QStringList{"my app"}},
+    ProgramsCase{"EnvSplitStringSingleQuotes", {"env", "-S", "'it\\'s' \\c ignored"}, QStringList{"it's"}},
+    ProgramsCase{"EnvSplitStringVariable", {"env", "-S", "${FERNSBY_NEVER_SET_VARIABLE}app"}, QStringList{"app"}},
+    // A string env refuses starts nothing.
+    ProgramsCase{"EnvRefusesABareVariable", {"env", "-S", "$HOME/app"}, QStringList()},
+    ProgramsCase{"EnvRefusesAnUnknownEscape", {"env", "-S", "app\\q"}, QStringList()},
+    ProgramsCase{"EnvRefusesAnOpenQuote", {"env", "-S", "'app"}, QStringList()},
     ProgramsCase{"BrokenQuote", {"sh", "-c", "'unterminated"}, {}, false},
     ProgramsCase{"BareShell", {"bash"}, {"bash"}},
     ProgramsCase{"Nothing", {}, {}, false}),
@@ -371,6 +387,11 @@ protected:
         m_dir.writeText("home/.config/traydrc", "Top=false\n# Show=true\n[General]\nShowAtLogin=false\nSize=5\n"
                                                "[Other]\n ShowAtLogin = On \n[Locked]\nShowAtLogin[$i]=false\n"
                                                "ShowAtLogin[de]=true\n");
+        // The system's configuration folders, the first over the second, both under the user's.
+        m_sources.systemConfigFolders = {m_dir / "root/etc/xdg/session", m_dir / "root/etc/xdg"};
+        m_dir.writeText("root/etc/xdg/session/traydrc", "[General]\nAtLogin=false\n");
+        m_dir.writeText("root/etc/xdg/traydrc", "[General]\nShowAtLogin=true\nAtLogin=true\nAtStart=off\n");
+        m_dir.writeText("root/etc/xdg/sharedrc", "[General]\nShow=no\n");
         tool("usr/bin/gsettings",
              "case \"$1 $2 $3\" in\n"
              "'get org.gnome.desktop.a11y.applications screen-keyboard-enabled') echo true ;;\n"
@@ -437,6 +458,18 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, EntriesReadAsTheSessionReadsThem, ::testi
     DesktopReadCase{"ScriptFromTheHome", "Exec=bash start.sh\n", "start.sh"},
     DesktopReadCase{"ScriptOfTheShell", "Exec=sh -e start.sh --now\n", "start.sh"},
     DesktopReadCase{"ScriptGone", "Exec=bash scripts/gone.sh\n", "scripts/gone.sh", true},
+    // A shell option's value is neither the command nor a script.
+    DesktopReadCase{"ShellOptionValue", "Exec=bash -o pipefail -c 'id'\n", "id"},
+    DesktopReadCase{"ShellOptionValueOverAGoneProgram", "Exec=sh -o errexit -c 'exec @/usr/bin/gone'\n", "@/usr/bin/gone",
+                    true},
+    DesktopReadCase{"ShoptValue", "Exec=bash -O extglob -c id\n", "id"},
+    DesktopReadCase{"RcfileValue", "Exec=bash --rcfile @/home/start.sh -c id\n", "id"},
+    // env's split string read by env's rules: options, settings, then the program.
+    DesktopReadCase{"EnvSplitStringSettings", "Exec=env -S \"LANG=C id\"\n", "id"},
+    DesktopReadCase{"EnvSplitStringJoinedOption", "Exec=env -S\"-i id\"\n", "id"},
+    DesktopReadCase{"EnvLongSplitStringOverAGoneProgram", "Exec=env --split-string='-u HOME LANG=C ghost-tray'\n",
+                    "ghost-tray", true},
+    DesktopReadCase{"EnvRefusesItsString", "Exec=env -S 'id $HOME'\n", std::nullopt, false, false, std::nullopt},
     DesktopReadCase{"TryExecExecutable", "TryExec=tray-helper\nExec=id\n", "id"},
     DesktopReadCase{"TryExecNotExecutable", "TryExec=@/home/bin/notes.txt\nExec=id\n", "id", true},
     DesktopReadCase{"TryExecPlainNotExecutable", "TryExec=notes.txt\nExec=id\n", "id", true},
@@ -458,11 +491,14 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, EntriesReadAsTheSessionReadsThem, ::testi
     DesktopReadCase{"IfBelowAFolderOfTheConfigHome", "Exec=id\nAutostartCondition=if-exists autostart/item.desktop\n", "id"},
     DesktopReadCase{"CinnamonReadsTheCondition", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n",
                     "id", false, true, false, false, "X-Cinnamon"},
+    DesktopReadCase{"MateReadsTheCondition", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n",
+                    "id", false, true, false, false, "MATE"},
     DesktopReadCase{"KdeIgnoresTheGnomeCondition", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n",
                     "id", false, false, false, false, "KDE"},
     DesktopReadCase{"GnomeIgnoresTheKdeCondition", "Exec=id\nX-KDE-autostart-condition=traydrc:General:ShowAtLogin:true\n",
                     "id"},
-    // KDE: the key of that group of that file of the config home, else the default.
+    // KDE: the key of that group of that file of the config home over the same file in each
+    // system configuration folder, else the default; any value but false, no, off or 0 is true.
     DesktopReadCase{"KdeKeyFalse", "Exec=id\nX-KDE-autostart-condition=traydrc:General:ShowAtLogin:true\n", "id", false,
                     true, false, false, "KDE"},
     DesktopReadCase{"KdeKeyTrue", "Exec=id\nX-KDE-autostart-condition=traydrc:Other:ShowAtLogin:false\n", "id", false,
@@ -471,8 +507,14 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, EntriesReadAsTheSessionReadsThem, ::testi
                     false, true, false, false, "KDE"},
     DesktopReadCase{"KdeKeyAboveTheGroups", "Exec=id\nX-KDE-autostart-condition=traydrc::Top:true\n", "id", false, true,
                     false, false, "KDE"},
-    DesktopReadCase{"KdeNoBooleanTakesTheDefault", "Exec=id\nX-KDE-autostart-condition=traydrc:General:Size:false\n",
+    DesktopReadCase{"KdeAnyOtherValueIsTrue", "Exec=id\nX-KDE-autostart-condition=traydrc:General:Size:false\n",
+                    "id", false, false, false, false, "KDE"},
+    DesktopReadCase{"KdeSystemValueTheUsersFileLacks", "Exec=id\nX-KDE-autostart-condition=traydrc:General:AtStart:true\n",
                     "id", false, true, false, false, "KDE"},
+    DesktopReadCase{"KdeFirstSystemFolderFirst", "Exec=id\nX-KDE-autostart-condition=traydrc:General:AtLogin:true\n",
+                    "id", false, true, false, false, "KDE"},
+    DesktopReadCase{"KdeSystemFileAlone", "Exec=id\nX-KDE-autostart-condition=sharedrc:General:Show:true\n", "id",
+                    false, true, false, false, "KDE"},
     DesktopReadCase{"KdeKeyAbsentDefaultFalse", "Exec=id\nX-KDE-autostart-condition=traydrc:General:Gone:false\n", "id",
                     false, true, false, false, "KDE"},
     DesktopReadCase{"KdeFileAbsentDefaultTrue", "Exec=id\nX-KDE-autostart-condition=gonerc:General:Show:true\n", "id",
@@ -483,21 +525,22 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, EntriesReadAsTheSessionReadsThem, ::testi
     DesktopReadCase{"UnknownCondition", "Exec=id\nAutostartCondition=GNOME3 if-session-setting x\n", "id", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The condition is GNOME's and Cinnamon's: other desktops start the entry whatever it says, and
-// run no tool for it.
-TEST_F(StartupFolders, OnlyGnomeAndCinnamonReadTheStartCondition)
+// The condition is GNOME's, Cinnamon's and MATE's: other desktops start the entry whatever it
+// says, and run no tool for it.
+TEST_F(StartupFolders, OnlyGnomeCinnamonAndMateReadTheStartCondition)
 {
     tool("usr/bin/gsettings", "touch \"$0.ran\"; echo false");
     user("item.desktop", entry("Name=Item\nExec=id\nAutostartCondition=GSettings org.example.tray show-at-login\n"));
-    for (const char* desktop : {"KDE", "XFCE", "ubuntu:GNOME", "X-Cinnamon"}) {
+    for (const char* desktop : {"KDE", "XFCE", "ubuntu:GNOME", "X-Cinnamon", "MATE"}) {
         fs::remove(m_dir / "tools/usr/bin/gsettings.ran");
         m_sources.currentDesktops = QString::fromLatin1(desktop).split(QLatin1Char(':'));
         const std::vector<StartupItem> items = StartupItems::scan(m_sources);
         ASSERT_EQ(items.size(), 1u);
-        const bool gnome = QString::fromLatin1(desktop).contains(QLatin1String("GNOME"))
-            || QString::fromLatin1(desktop).contains(QLatin1String("Cinnamon"));
-        EXPECT_EQ(items.front().isConditionUnmet, gnome) << desktop;
-        EXPECT_EQ(fs::exists(m_dir / "tools/usr/bin/gsettings.ran"), gnome) << desktop;
+        const QString name = QString::fromLatin1(desktop);
+        const bool reads = name.contains(QLatin1String("GNOME")) || name.contains(QLatin1String("Cinnamon"))
+            || name == QLatin1String("MATE");
+        EXPECT_EQ(items.front().isConditionUnmet, reads) << desktop;
+        EXPECT_EQ(fs::exists(m_dir / "tools/usr/bin/gsettings.ran"), reads) << desktop;
     }
 }
 

@@ -20,6 +20,7 @@ protected:
     {
         m_sources.userAutostart = m_dir / "home/.config/autostart";
         m_sources.systemAutostart = m_dir / "root/etc/xdg/autostart";
+        m_sources.systemConfigFolders = {m_dir / "root/etc/xdg"};
         m_sources.systemRoot = m_dir / "root";
         m_sources.toolRoot = m_dir / "tools";
         m_sources.currentDesktops = {QStringLiteral("GNOME")};
