@@ -3,6 +3,7 @@
 #include "common/Localized.h"
 #include "common/WorkPools.h"
 #include "models/CleanCategory.h"
+#include "services/CategoryListing.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/ThreadPriority.h"
@@ -122,8 +123,8 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
         for (platform::DirectoryEntry& child : *children)
             child.path = location.root / child.path.filename();
 
-    const SafetyLevel offeredSafety =
-        location.category ? CleanCategory::lookup(*location.category).defaultSafety : SafetyLevel::caution;
+    const std::optional<CleanCategory> category =
+        location.category ? std::optional<CleanCategory>(CleanCategory::lookup(*location.category)) : std::nullopt;
     for (const platform::DirectoryEntry& child : *children) {
         if (cancel.isCancelled())
             return std::nullopt;
@@ -146,7 +147,7 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
         const SystemDataAnalyzer::ChildSize size = measureChild(child.path, child.metadata, cancel, excluded);
         measured.sizeBytes += size.bytes;
         measured.isPartial = measured.isPartial || size.isPartial;
-        if (!location.category) {
+        if (!category) {
             if (size.bytes > 0 || size.isPartial)
                 measured.children.push_back(SystemDataChild{child.path, size.bytes, size.isDirectory, size.isPartial});
             continue;
@@ -155,12 +156,9 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
         if (size.isPartial || size.bytes <= 0 || !excluded.empty() || safety.refusal(child.path, RemovalScope::cleaning))
             continue;
 
-        CleanableItem item;
-        item.url = child.path;
-        item.displayName = QString::fromStdString(child.path.filename().native());
-        item.sizeBytes = size.bytes;
-        item.safety = offeredSafety;
-        item.categoryID = *location.category;
+        // As the category's own scan makes it, dates included, so that its review reads the same
+        // from either screen; nothing starts ticked here.
+        CleanableItem item = cleanableItem(*category, child.path, FileScanner::metadata(*child.metadata), size.bytes);
         item.isDirectory = size.isDirectory;
         item.isSelected = false;
         measured.items.push_back(std::move(item));

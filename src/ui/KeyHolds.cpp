@@ -93,6 +93,19 @@ void KeyHolds::holdKeysDown()
             key.held = true;
 }
 
+void KeyHolds::takeKeyboard()
+{
+    for (Key& key : m_keys) {
+        const std::optional<bool> down = isDown(key);
+        if (!down)
+            continue;
+        if (*down)
+            key.held = true;
+        else if (std::exchange(key.held, false))
+            key.holdEnded = 0;
+    }
+}
+
 bool KeyHolds::swallows(QObject* receiver, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -107,6 +120,12 @@ bool KeyHolds::swallows(QObject* receiver, QEvent* event)
     if (keyEvent->isAutoRepeat())
         key.held = true;
     if (type != QEvent::KeyRelease) {
+        if (!key.held && key.holdEnded) {
+            // The first press after a hold: one that finds the key already up is the hold's last
+            // repeat passed on late, as is one stamped with the time of the release that ended it.
+            const quint64 endedAt = *std::exchange(key.holdEnded, std::nullopt);
+            key.held = !isDown(key).value_or(true) || (endedAt && keyEvent->timestamp() == endedAt);
+        }
         if (!key.held)
             return false;
         // The screen's shortcuts are not asked (the check is claimed), and the press that
@@ -129,6 +148,7 @@ bool KeyHolds::swallows(QObject* receiver, QEvent* event)
     }
     if (!std::exchange(key.held, false))
         return false;
+    key.holdEnded = keyEvent->timestamp();
     letGo(receiver);
     return true;
 }
@@ -147,7 +167,11 @@ bool KeyHolds::eventFilter(QObject* watched, QEvent* event)
             return false;
         const auto* widget = static_cast<const QWidget*>(watched);
         const Qt::WindowType kind = widget->windowType();
-        if (widget->isWindow() && (kind == Qt::Window || kind == Qt::Dialog || kind == Qt::Sheet))
+        if (!widget->isWindow() || (kind != Qt::Window && kind != Qt::Dialog && kind != Qt::Sheet))
+            return false;
+        if (event->type() == QEvent::WindowActivate)
+            takeKeyboard();
+        else
             holdKeysDown();
         return false;
     }

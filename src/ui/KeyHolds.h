@@ -17,6 +17,11 @@ class KeyboardState;
 // opens, closes or becomes active (a sheet opening over its screen, the focus handed back to the
 // button that opened it), when a repeat marked as such arrives, and when a release of it arrives
 // while it is still down: an unmarked repeat's release, however late and unpaired it comes.
+// A hold's last repeat may be passed on so late that the key is already up when it arrives: a
+// press that finds its key up right after a hold of that key ended, or that bears the time of
+// the release that ended it (a repeat's release and press share one), is that hold's too. A held
+// key that is up as a window of the program takes the keyboard came up in another program's
+// window: its hold is over.
 // Whether a key is down is asked of the window system, never guessed from when events arrive;
 // where it cannot tell (no X display), the events' own repeat mark is all there is, and Qt
 // reports repeats there.
@@ -41,12 +46,18 @@ private:
     struct Key {
         quint32 scanCode = 0;   // as its last event named it; 0: unknown
         bool held = false;
+        // From the end of a hold until the key's next press: the window system's time of the
+        // release that ended it (0: unstamped).
+        std::optional<quint64> holdEnded;
     };
 
     explicit KeyHolds(QObject* parent);
     std::optional<bool> isDown(const Key& key) const;
     // Every known key that is down now is held from here on.
     void holdKeysDown();
+    // As a window of the program takes the keyboard: as holdKeysDown, and a held key that is up
+    // now was let go where the program could not see it.
+    void takeKeyboard();
 
     std::shared_ptr<const platform::KeyboardState> m_state;
     QHash<int, Key> m_keys;   // by Qt's key

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -139,6 +140,9 @@ TEST_F(SystemDataTest, CleanableRowsOfferMeasuredChildrenLargestFirstAndMeasured
     const fs::path data = write(".local/share/someapp/db", 7000);
     const fs::path trashed = write(".local/share/Trash/files/old.bin", 50000);
     const fs::path flatpak = write(".var/app/org.example.App/data/x", 6000);
+    // An item carries its entry's dates, as the category's own scan lists them.
+    const struct timespec times[2] = {{1'600'000'000, 0}, {1'500'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (home() / ".cache/app1").c_str(), times, 0), 0);
 
     const std::optional<SystemDataReport> report = analyze();
     ASSERT_TRUE(report);
@@ -152,6 +156,8 @@ TEST_F(SystemDataTest, CleanableRowsOfferMeasuredChildrenLargestFirstAndMeasured
     EXPECT_TRUE(caches.items[0].isDirectory);
     EXPECT_FALSE(caches.items[1].isDirectory);
     EXPECT_NE(caches.items[0].id, caches.items[1].id);
+    ASSERT_TRUE(caches.items[0].modifiedDate);
+    EXPECT_EQ(caches.items[0].modifiedDate->toSecsSinceEpoch(), 1'500'000'000);
 
     EXPECT_EQ(itemNames(group(*report, "logs")), std::vector<std::string>{"Xorg.0.log"});
     EXPECT_EQ(itemNames(group(*report, "gradle")), std::vector<std::string>{"modules-2"});
@@ -161,7 +167,8 @@ TEST_F(SystemDataTest, CleanableRowsOfferMeasuredChildrenLargestFirstAndMeasured
             EXPECT_FALSE(item.isSelected) << id;
             EXPECT_EQ(item.categoryID, *g.categoryID) << id;
             EXPECT_EQ(item.safety, CleanCategory::lookup(*g.categoryID).defaultSafety) << id;
-            EXPECT_FALSE(item.detail || item.modifiedDate || item.accessedDate) << id;
+            EXPECT_FALSE(item.detail) << id;
+            EXPECT_TRUE(item.modifiedDate) << id;
         }
     }
 

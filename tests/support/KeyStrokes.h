@@ -30,19 +30,28 @@ struct KeyStroke {
         tab,         // Tab, to the next control
         tabAndBack,  // Tab and Shift+Tab: away and back to the same control
         program,     // the program gives the next control the focus
+        // Another program's window takes the keyboard, the key comes up there unseen, and the
+        // keyboard comes back to the window.
+        letGoElsewhere,
     };
+    // The key at the window system as the program takes the event. As sent: down at a press, up
+    // at a release. A held key's repeat's release finds it still down, and a repeat passed on
+    // late may find it already up, its press too.
+    enum class Keyboard { asSent, down, up };
     struct Key {
         QEvent::Type type;
         int key;
         bool autoRepeat;
         Qt::KeyboardModifiers modifiers;
         quint64 timestamp = 0;   // milliseconds as the window system stamps them; 0: unstamped
-        // A release that arrives while the key is still down, as the window system knows it: a
-        // held key's repeat. Any other release comes with the key up, any press with it down.
-        bool stillDown = false;
+        Keyboard keyboard = Keyboard::asSent;
         FocusMove move = FocusMove::none;
     };
-    static Key focusMove(FocusMove move) { return {QEvent::None, 0, false, Qt::NoModifier, 0, false, move}; }
+    static Key focusMove(FocusMove move) { return {QEvent::None, 0, false, Qt::NoModifier, 0, Keyboard::asSent, move}; }
+    static Key letGoElsewhere(int key, Qt::KeyboardModifiers modifiers)
+    {
+        return {QEvent::KeyRelease, key, false, modifiers, 0, Keyboard::up, FocusMove::letGoElsewhere};
+    }
     int key;   // the key the stroke is made of
     std::vector<Key> keys;
     bool answers;   // a clean press and release: the focused button (or the default) acts
@@ -105,15 +114,24 @@ inline void settleKeys()
         EXPECT_FALSE(KeyHolds::instance().isHeld(key)) << "a key is still held after its stroke";
 }
 
+// The key down or up at the window system, as `key` says it is when its event arrives.
+inline void setKeyboard(const KeyStroke::Key& key)
+{
+    const quint32 code = scanCode(key.key, key.modifiers);
+    const bool down = key.keyboard == KeyStroke::Keyboard::asSent ? key.type == QEvent::KeyPress
+                                                                   : key.keyboard == KeyStroke::Keyboard::down;
+    if (down)
+        keyboardState().down.insert(code);
+    else
+        keyboardState().down.erase(code);
+}
+
 // The key's event as the window system sends it, with the text it types; the key is down or up
 // from then on, as it says.
 inline std::unique_ptr<QKeyEvent> keyEvent(const KeyStroke::Key& key, const QString& text = {})
 {
     const quint32 code = scanCode(key.key, key.modifiers);
-    if (key.type == QEvent::KeyPress || key.stillDown)
-        keyboardState().down.insert(code);
-    else
-        keyboardState().down.erase(code);
+    setKeyboard(key);
     auto event = std::make_unique<QKeyEvent>(key.type, key.key, key.modifiers, code, 0, 0, text, key.autoRepeat);
     event->setTimestamp(key.timestamp);
     QSpontaneKeyEvent::setSpontaneous(event.get());
@@ -142,12 +160,33 @@ inline void sendTab(QWidget* receiver, Qt::KeyboardModifiers modifiers)
     sendKey(receiver, {QEvent::KeyRelease, key, false, modifiers});
 }
 
-// Moves the focus as `move` says, from the window's focused control.
-inline void moveFocus(QWidget* window, KeyStroke::FocusMove move)
+// Another program's window takes the keyboard; `step`'s key comes up there, where the program
+// sees nothing of it; the keyboard comes back to `window`.
+inline void letGoElsewhere(QWidget* window, const KeyStroke::Key& step)
 {
     QWidget* from = window->focusWidget();
+    {
+        QWidget other;   // modal, so that no modal sheet of the test keeps the keyboard from it
+        other.setWindowModality(Qt::ApplicationModal);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other)) << "the other window has the keyboard";
+        setKeyboard(step);
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "the keyboard came back";
+    EXPECT_EQ(window->focusWidget(), from) << "the focus came back where it was";
+}
+
+// Moves the focus as `step` says, from the window's focused control.
+inline void moveFocus(QWidget* window, const KeyStroke::Key& step)
+{
+    if (step.move == KeyStroke::FocusMove::letGoElsewhere)
+        return letGoElsewhere(window, step);
+    QWidget* from = window->focusWidget();
     ASSERT_NE(from, nullptr) << "the keys went to a control";
-    switch (move) {
+    switch (step.move) {
+    case KeyStroke::FocusMove::letGoElsewhere:
     case KeyStroke::FocusMove::none:
         return;
     case KeyStroke::FocusMove::tab:
@@ -186,7 +225,7 @@ inline void sendStroke(QWidget* window, const KeyStroke& stroke)
     }
     for (const KeyStroke::Key& key : stroke.keys) {
         if (key.move != KeyStroke::FocusMove::none)
-            moveFocus(window, key.move);
+            moveFocus(window, key);
         else
             sendKey(receiver(), key);
     }
@@ -201,7 +240,7 @@ inline std::vector<KeyStroke::Key> busyRepeats(int key, Qt::KeyboardModifiers mo
     std::vector<KeyStroke::Key> repeats;
     quint64 at = from;
     for (const quint64 gap : {60, 480, 150, 500, 50, 300}) {
-        repeats.push_back({QEvent::KeyRelease, key, false, modifiers, at, true});
+        repeats.push_back({QEvent::KeyRelease, key, false, modifiers, at, KeyStroke::Keyboard::down});
         at += gap;
         repeats.push_back({QEvent::KeyPress, key, false, modifiers, at});
         at += 700 - gap;
@@ -214,6 +253,8 @@ inline std::vector<KeyStroke> buttonKeyStrokes()
 {
     constexpr auto press = QEvent::KeyPress;
     constexpr auto release = QEvent::KeyRelease;
+    constexpr auto down = KeyStroke::Keyboard::down;
+    constexpr auto up = KeyStroke::Keyboard::up;
     struct Named {
         const char* name;
         int key;
@@ -234,25 +275,25 @@ inline std::vector<KeyStroke> buttonKeyStrokes()
         // Held down on the screen, which opened the sheet: the sheet sees only the repeats (as
         // pairs without detectable repeat, as presses with it) and the final release.
         add("HeldFromTheScreen",
-            {{release, k, true, m, 0, true}, {press, k, true, m}, {press, k, true, m}, {release, k, false, m}}, false);
+            {{release, k, true, m, 0, down}, {press, k, true, m}, {press, k, true, m}, {release, k, false, m}}, false);
         // Pressed inside the sheet and held until it repeats.
         add("HeldInTheSheet", {{press, k, false, m}, {press, k, true, m}, {release, k, false, m}}, false);
         // The same, from an X server whose repeats reach the program unmarked: each repeat is a
         // release and a press stamped with one time.
         add("HeldFromTheScreenUnmarked",
-            {{release, k, false, m, 1707, true}, {press, k, false, m, 1707}, {release, k, false, m, 1747, true},
+            {{release, k, false, m, 1707, down}, {press, k, false, m, 1707}, {release, k, false, m, 1747, down},
              {press, k, false, m, 1747}, {release, k, false, m, 2400}},
             false);
         // Pressed in the sheet, and only the first repeat arrives unmarked: its release must not
         // act while the key is still down.
         add("HeldInTheSheetFirstRepeatUnmarked",
-            {{press, k, false, m, 1000}, {release, k, false, m, 1660, true}, {press, k, false, m, 1660},
+            {{press, k, false, m, 1000}, {release, k, false, m, 1660, down}, {press, k, false, m, 1660},
              {press, k, true, m, 1701}, {release, k, false, m, 2400}},
             false);
         // The repeat's press stamped a few milliseconds after its release.
         add("HeldInTheSheetRepeatAFewMsBehind",
-            {{press, k, false, m, 1000}, {release, k, false, m, 1660, true}, {press, k, false, m, 1668},
-             {release, k, false, m, 1708, true}, {press, k, false, m, 1712}, {release, k, false, m, 2400}},
+            {{press, k, false, m, 1000}, {release, k, false, m, 1660, down}, {press, k, false, m, 1668},
+             {release, k, false, m, 1708, down}, {press, k, false, m, 1712}, {release, k, false, m, 2400}},
             false);
         // Held on a busy machine whose key events pass through a screen reader first: each
         // repeat's release and press arrive late and apart, neither marked as a repeat, while the
@@ -264,6 +305,27 @@ inline std::vector<KeyStroke> buttonKeyStrokes()
         add("HeldInTheSheetOnABusyMachine", inTheSheet, false);
         // The same from the screen behind: the first the sheet sees is a repeat's late press.
         add("HeldFromTheScreenOnABusyMachine", {inTheSheet.begin() + 2, inTheSheet.end()}, false);
+        // The last repeat passed on so late that the key came up before it arrives: its release
+        // and press find the key up, and the key's own release follows. A tap after it acts.
+        const std::vector<KeyStroke::Key> lateLastRepeat{
+            {press, k, false, m, 1000, down}, {release, k, false, m, 1660, down}, {press, k, false, m, 1660, down},
+            {release, k, false, m, 1700, up}, {press, k, false, m, 1700, up},     {release, k, false, m, 1730, up}};
+        add("HeldInTheSheetLastRepeatLate", lateLastRepeat, false);
+        add("HeldFromTheScreenLastRepeatLate", {lateLastRepeat.begin() + 1, lateLastRepeat.end()}, false);
+        std::vector<KeyStroke::Key> tappedAfter = lateLastRepeat;
+        tappedAfter.insert(tappedAfter.end(), {{press, k, false, m, 3000, down}, {release, k, false, m, 3080, up}});
+        add("LastRepeatLateThenTapped", tappedAfter, true);
+        // The key already down again when that last repeat's press arrives: the press bears the
+        // time of the repeat's release, so it is the hold's all the same.
+        add("LastRepeatLateWithTheKeyDownAgain",
+            {{press, k, false, m, 1000, down}, {release, k, false, m, 1660, down}, {press, k, false, m, 1660, down},
+             {release, k, false, m, 1700, up}, {press, k, false, m, 1700, down}, {release, k, false, m, 1730, up}},
+            false);
+        // Held, then let go in another program's window: back in this one, a tap acts.
+        add("HeldAndLetGoElsewhereThenTapped",
+            {{press, k, false, m, 1000, down}, {release, k, false, m, 1660, down}, {press, k, false, m, 1660, down},
+             KeyStroke::letGoElsewhere(k, m), {press, k, false, m, 5000, down}, {release, k, false, m, 5080, up}},
+            true);
         add("ReleaseAlone", {{release, k, false, m}}, false);
         add("WithShift", {{press, k, false, m | Qt::ShiftModifier}, {release, k, false, m | Qt::ShiftModifier}}, false);
         add("PressedAndReleased", {{press, k, false, m}, {release, k, false, m}}, true);

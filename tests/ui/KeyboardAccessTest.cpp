@@ -122,9 +122,9 @@ TEST(KeyboardAccess, AHeldKeyLeavesAScreensButtonUpAndUnclicked)
 TEST(KeyboardAccess, AScreensShortcutIgnoresAHeldKey)
 {
     using Key = support::KeyStroke::Key;
-    const std::vector<Key> marked{{QEvent::KeyRelease, Qt::Key_Return, true, Qt::NoModifier, 1660, true},
+    const std::vector<Key> marked{{QEvent::KeyRelease, Qt::Key_Return, true, Qt::NoModifier, 1660, support::KeyStroke::Keyboard::down},
                                   {QEvent::KeyPress, Qt::Key_Return, true, Qt::NoModifier, 1660},
-                                  {QEvent::KeyRelease, Qt::Key_Return, true, Qt::NoModifier, 1700, true},
+                                  {QEvent::KeyRelease, Qt::Key_Return, true, Qt::NoModifier, 1700, support::KeyStroke::Keyboard::down},
                                   {QEvent::KeyPress, Qt::Key_Return, true, Qt::NoModifier, 1700}};
     for (const auto& [name, repeats] : {std::pair{"marked", marked},
                                         std::pair{"busy", support::busyRepeats(Qt::Key_Return, Qt::NoModifier, 1660)}}) {
@@ -163,7 +163,10 @@ TEST(KeyboardAccess, ATextFieldStillTypesAHeldSpace)
     (new QVBoxLayout(&window))->addWidget(field);
     focusInWindow(window, *field);
     const auto send = [&](QEvent::Type type, bool repeat, bool stillDown = false) {
-        const auto event = support::keyEvent({type, Qt::Key_Space, repeat, Qt::NoModifier, 0, stillDown}, QStringLiteral(" "));
+        using Keyboard = support::KeyStroke::Keyboard;
+        const auto event = support::keyEvent(
+            {type, Qt::Key_Space, repeat, Qt::NoModifier, 0, stillDown ? Keyboard::down : Keyboard::asSent},
+            QStringLiteral(" "));
         QCoreApplication::sendEvent(window.windowHandle(), event.get());
     };
     send(QEvent::KeyPress, false);

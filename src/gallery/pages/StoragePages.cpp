@@ -255,7 +255,8 @@ SystemDataSection* section(Section state)
         vm->cancelAnalysis();
     if (state == Section::outcome) {
         vm->review(vm->report()->groups.front());
-        for (const CleanableItem& item : vm->reviewing()->items)
+        const std::optional<CategoryScanResult> reviewed = vm->reviewedResult();
+        for (const CleanableItem& item : reviewed->items)
             vm->setItemSelected(item.id, true);
         vm->confirmReviewed();
         vm->performClean();

@@ -269,7 +269,7 @@ SystemDataSection::SystemDataSection(std::unique_ptr<SystemDataViewModel> model,
     // The section measures only when asked.
     m_presenter->setScanOnFirstShow(false);
     CleaningPresenter::Review review;
-    review.reviewed = [vm] { return vm->reviewing(); };
+    review.reviewed = [vm] { return vm->reviewedResult(); };
     review.onClean = [vm] { vm->confirmReviewed(); };
     review.onClose = [vm] { vm->closeReview(); };
     m_presenter->setReview(std::move(review));

@@ -4,13 +4,13 @@
 #include "services/SystemDataAnalyzing.h"
 
 SystemDataViewModel::SystemDataViewModel(AppServices* services, QObject* parent)
-    : CleaningViewModel(services, parent)
+    : CategoryCleaningViewModel(services, parent)
 {
 }
 
 void SystemDataViewModel::analyze(bool preserveOutcome)
 {
-    if (isCleaning() || m_reviewing || showConfirm() || !services().systemData)
+    if (isCleaning() || reviewing() || showConfirm() || !services().systemData)
         return;
     const std::optional<ScanRun> run = beginScan(preserveOutcome);
     if (!run)
@@ -28,48 +28,16 @@ void SystemDataViewModel::analyze(bool preserveOutcome)
 
 void SystemDataViewModel::review(const SystemDataGroup& group)
 {
-    if (isAnalyzing() || isCleaning() || !group.categoryID || group.items.empty())
-        return;
-    CategoryScanResult result;
-    result.category = CleanCategory::lookup(*group.categoryID);
-    result.items = group.items;
-    result.isExpanded = false;
-    setReviewing(std::move(result));
+    if (group.categoryID)
+        review(*group.categoryID);
 }
 
-void SystemDataViewModel::closeReview()
+RemovalMode SystemDataViewModel::proposedMode(CleanCategoryID) const
 {
-    if (!m_reviewing)
-        return;
-    setReviewing(std::nullopt);
-    idleMaybeReached();
+    return RemovalMode::trash;
 }
 
-void SystemDataViewModel::setItemSelected(const QUuid& id, bool selected)
-{
-    if (m_reviewing && setSelectedById(m_reviewing->items, id, selected))
-        emit reviewingChanged();
-}
-
-void SystemDataViewModel::confirmReviewed()
-{
-    if (isCleaning() || !m_reviewing)
-        return;
-    std::vector<CleanableItem> selected = m_reviewing->selectedItems();
-    if (selected.empty())
-        return;
-    setReviewing(std::nullopt);
-    openConfirm(std::move(selected), RemovalMode::trash);
-}
-
-void SystemDataViewModel::performClean()
-{
-    if (isCleaning() || pendingItems().empty())
-        return;
-    runRemoval({RemovalBatch{pendingItems(), mode(), RemovalScope::cleaning}});
-}
-
-void SystemDataViewModel::removalFinished(const std::vector<RemovalBatch>&, const CleanOutcome&)
+void SystemDataViewModel::afterRemoval(const std::vector<RemovalBatch>&, const CleanOutcome&)
 {
     analyze(true);
 }
@@ -79,13 +47,12 @@ void SystemDataViewModel::setReport(std::optional<SystemDataReport> report)
     if (!report && !m_report)
         return;
     m_report = std::move(report);
+    // A location without items has nothing to review: it gets no result.
+    std::vector<CategoryScanResult> results;
+    if (m_report)
+        for (const SystemDataGroup& group : m_report->groups)
+            if (group.categoryID && !group.items.empty())
+                results.push_back(CategoryScanResult{CleanCategory::lookup(*group.categoryID), group.items});
+    publishResults(std::move(results));
     emit reportChanged();
-}
-
-void SystemDataViewModel::setReviewing(std::optional<CategoryScanResult> reviewing)
-{
-    if (!reviewing && !m_reviewing)
-        return;
-    m_reviewing = std::move(reviewing);
-    emit reviewingChanged();
 }

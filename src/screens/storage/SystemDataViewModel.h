@@ -1,8 +1,7 @@
 #pragma once
 
-#include "models/CategoryScanResult.h"
 #include "models/SystemDataReport.h"
-#include "screens/common/CleaningViewModel.h"
+#include "screens/common/CategoryCleaningViewModel.h"
 
 #include <optional>
 
@@ -12,8 +11,12 @@
 // removes the confirmed items through the container's engine, then measures again, keeping the
 // outcome on show. An analysis never starts under an open sheet or during a removal.
 //
+// Each location with a category and items is a result of its category, reviewed as the other
+// cleaning screens review theirs: its ticks stay with the result until the next analysis,
+// whatever becomes of the confirm sheet.
+//
 // The base's names read here as: analysing = `isScanning`, stopped = `wasInterrupted`.
-class SystemDataViewModel : public CleaningViewModel {
+class SystemDataViewModel : public CategoryCleaningViewModel {
     Q_OBJECT
 public:
     explicit SystemDataViewModel(AppServices* services = nullptr, QObject* parent = nullptr);
@@ -23,8 +26,6 @@ public:
     bool wasCancelled() const { return wasInterrupted(); }
     // The last analysis that ran to its end; none while one runs and after a stopped one.
     const std::optional<SystemDataReport>& report() const { return m_report; }
-    // The list the review sheet shows.
-    const std::optional<CategoryScanResult>& reviewing() const { return m_reviewing; }
 
     // Starts an analysis, replacing a running one; nothing while cleaning or under an open
     // review or confirm sheet. Clears the report, and the last outcome unless `preserveOutcome`.
@@ -32,28 +33,21 @@ public:
     void requestScan() override { analyze(false); }
     void cancelAnalysis() { stopScan(); }
 
+    using CategoryCleaningViewModel::review;
     // Opens the review of a group with a category and items; nothing while analysing or cleaning.
     void review(const SystemDataGroup& group);
-    void closeReview();
-    void setItemSelected(const QUuid& id, bool selected) override;
-    // Takes the ticked items to the confirm sheet, proposing the Trash. Nothing while cleaning,
-    // without a review or with nothing ticked (the review stays open).
-    void confirmReviewed();
-    // The confirmed removal, under the cleaning scope in the sheet's mode; then a new analysis.
-    void performClean();
 
 signals:
     void reportChanged();
-    void reviewingChanged();
 
 protected:
-    bool hasOwnSheetOpen() const override { return m_reviewing.has_value(); }
-    void removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) override;
+    // The Trash, whatever the settings say: the sheet offers the rest.
+    RemovalMode proposedMode(CleanCategoryID category) const override;
+    // Measures again, the outcome kept on show.
+    void afterRemoval(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) override;
 
 private:
     void setReport(std::optional<SystemDataReport> report);
-    void setReviewing(std::optional<CategoryScanResult> reviewing);
 
     std::optional<SystemDataReport> m_report;
-    std::optional<CategoryScanResult> m_reviewing;
 };

@@ -452,7 +452,7 @@ TEST_F(StorageViewTest, TheSectionsCleanAsksForOneRescanThatWaitsForTheStorageRe
     settle();
 
     sd().review(sd().report()->groups[0]);
-    sd().setItemSelected(sd().reviewing()->items[0].id, true);
+    sd().setItemSelected(sd().reviewedResult()->items[0].id, true);
     sd().confirmReviewed();
     settle();
     ConfirmCleanSheet* sheet = view->section().presenter().confirmSheet();
@@ -486,7 +486,7 @@ TEST_F(StorageViewTest, AGoneScreenDropsItsScanAndItsDeferredRescan)
     fake.systemData->calls[0].reply.resolve(sampleReport());
     settle();
     sd().review(sd().report()->groups[0]);
-    sd().setItemSelected(sd().reviewing()->items[0].id, true);
+    sd().setItemSelected(sd().reviewedResult()->items[0].id, true);
     sd().confirmReviewed();
     sd().performClean();
     vm().scan();
@@ -560,6 +560,51 @@ INSTANTIATE_TEST_SUITE_P(Storage, StorageKeptTicks,
                                            KeptTicksCase{"LargeDownloads", 3, false},
                                            KeptTicksCase{"LargeDownloadsByEscape", 3, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The system-data section's review keeps its ticks the same way: one tick through Cancel, a
+// second one through Escape.
+TEST_F(StorageViewTest, TheSectionsReviewKeepsItsTicksThroughACancelledConfirmation)
+{
+    view->show();
+    scanToTheEnd();
+    SystemDataSection& section = view->section();
+    section.analyzeButton()->click();
+    fake.systemData->calls[0].reply.resolve(sampleReport());
+    settle();
+    for (const int ticked : {1, 2}) {
+        const bool escape = ticked == 2;
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        ASSERT_NE(section.results(), nullptr);
+        section.results()->reviewButtons()[0]->click();
+        CategoryReviewSheet* sheet = section.presenter().reviewSheet();
+        ASSERT_NE(sheet, nullptr);
+        sheet->model()->setSelected(ticked - 1, true);
+        sheet->cleanButton()->click();
+        settle();
+        ConfirmCleanSheet* confirm = section.presenter().confirmSheet();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_EQ(sd().pendingItems().size(), std::size_t(ticked));
+        if (escape)
+            QTest::keyClick(confirm, Qt::Key_Escape);
+        else
+            confirm->cancelButton()->click();
+        support::settleKeys();
+        settle();
+        ASSERT_EQ(section.presenter().confirmSheet(), nullptr);
+
+        section.results()->reviewButtons()[0]->click();
+        sheet = section.presenter().reviewSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->countText(),
+                  localizedFormat(QStringLiteral("comp.review.selectedCount"), {qint64(ticked), qint64(2)}));
+        for (int row = 0; row < ticked; ++row)
+            EXPECT_TRUE(sheet->model()->item(row)->isSelected) << row;
+        EXPECT_TRUE(sheet->cleanButton()->isEnabled());
+        sheet->closeButton()->click();
+        settle();
+    }
+    EXPECT_TRUE(sectionEngine.batches.empty());
+}
 
 TEST_F(StorageViewTest, TheKeyboardAloneReviewsACategoryAndReachesTheConfirmSheet)
 {

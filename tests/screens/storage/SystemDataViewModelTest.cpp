@@ -70,7 +70,7 @@ protected:
     void confirming()
     {
         model->review(model->report()->groups[0]);
-        model->setItemSelected(model->reviewing()->items[0].id, true);
+        model->setItemSelected(model->reviewedResult()->items[0].id, true);
         model->confirmReviewed();
         ASSERT_TRUE(model->showConfirm());
     }
@@ -144,7 +144,7 @@ TEST_P(SystemDataAnalyzeRefused, NeverUnderASheetOrDuringARemoval)
     analysed();
     model->review(model->report()->groups[0]);
     if (GetParam() != Sheet::review) {
-        model->setItemSelected(model->reviewing()->items[0].id, true);
+        model->setItemSelected(model->reviewedResult()->items[0].id, true);
         model->confirmReviewed();
     }
     if (GetParam() == Sheet::cleaning)
@@ -186,8 +186,8 @@ TEST_F(SystemDataModelTest, OnlyAGroupWithACategoryAndItemsIsReviewed)
 
     model->review(report.groups[0]);
     ASSERT_TRUE(model->reviewing());
-    EXPECT_EQ(model->reviewing()->id(), CleanCategoryID::userCache);
-    EXPECT_EQ(model->reviewing()->items, report.groups[0].items);
+    EXPECT_EQ(model->reviewing(), CleanCategoryID::userCache);
+    EXPECT_EQ(model->reviewedResult()->items, report.groups[0].items);
     // Nothing ticked: the review stays and no sheet opens.
     model->confirmReviewed();
     EXPECT_TRUE(model->reviewing());
