@@ -30,6 +30,8 @@ QWidget* row(const QString& label, QWidget* control)
     line->setSpacing(12);
     auto* text = new ThemedLabel(label, Theme::fontBody(), Theme::textPrimary());
     text->setWordWrap(true);
+    // The label names its control for a screen reader.
+    text->setBuddy(control);
     line->addWidget(text, 1);
     line->addWidget(control, 0, Qt::AlignVCenter);
     return box;

@@ -189,6 +189,8 @@ SettingsView::SettingsView(SettingsStore& settings, PermissionManager& permissio
     threshold->setValue(int(std::clamp<qint64>(m_settings.downloadsThresholdMB(), kThresholdMin, kThresholdMax)));
     auto* thresholdLabel = new ThemedLabel(QString(), Theme::fontBody(), Theme::textPrimary());
     thresholdLabel->setObjectName(QStringLiteral("thresholdLabel"));
+    // The label, with the figure it shows, names the field for a screen reader.
+    thresholdLabel->setBuddy(threshold);
     auto showThreshold = [thresholdLabel](qint64 value) {
         thresholdLabel->setText(localizedFormat(QStringLiteral("set.largeFileThreshold"), {static_cast<long long>(value)}));
     };

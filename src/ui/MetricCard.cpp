@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -152,6 +153,13 @@ void MetricCard::rebuild(const Fields* previous)
         buildFoot();
     setCursor(m_fields.action ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(m_fields.action ? Qt::TabFocus : Qt::NoFocus);
+    // A screen reader hears the card as one control: its title and its figure, as they are now.
+    QStringList spoken{m_fields.title, m_fields.value};
+    if (m_fields.unit)
+        spoken << *m_fields.unit;
+    spoken.removeAll(QString());
+    if (const QString name = spoken.join(QLatin1Char(' ')); name != accessibleName())
+        setAccessibleName(name);
 }
 
 void MetricCard::buildHeader()

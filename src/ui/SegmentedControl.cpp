@@ -5,6 +5,7 @@
 #include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,12 +21,39 @@ constexpr int kPadding = 2;
 constexpr int kSegmentPadding = 14;
 constexpr int kHeight = 26;   // the least; a taller face makes the control taller
 
+// A screen reader names the control by the label its owner gave it, the chosen segment following
+// as its description; without a label the chosen segment is its name.
+class SegmentedAccessible : public QAccessibleWidget {
+public:
+    explicit SegmentedAccessible(SegmentedControl* control) : QAccessibleWidget(control) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* control = static_cast<const SegmentedControl*>(widget());
+        const QString chosen = control->titles().value(control->currentIndex());
+        const bool labelled = !control->accessibleName().isEmpty();
+        if ((t == QAccessible::Name && !labelled)
+            || (t == QAccessible::Description && labelled && control->accessibleDescription().isEmpty()))
+            return chosen;
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* segmentedAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* control = qobject_cast<SegmentedControl*>(object))
+        return new SegmentedAccessible(control);
+    return nullptr;
+}
+
 } // namespace
 
 SegmentedControl::SegmentedControl(QStringList titles, QWidget* parent)
     : QWidget(parent)
     , m_titles(std::move(titles))
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(&segmentedAccessibleFactory), true);
+    Q_UNUSED(factoryInstalled);
     setFont(Theme::fontCallout());
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -37,6 +65,13 @@ void SegmentedControl::setTitles(QStringList titles)
     m_current = std::clamp(m_current, 0, std::max(0, int(m_titles.size()) - 1));
     updateGeometry();
     update();
+    announceChosen();
+}
+
+void SegmentedControl::announceChosen()
+{
+    QAccessibleEvent chosen(this, accessibleName().isEmpty() ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&chosen);
 }
 
 void SegmentedControl::setCurrentIndex(int index)
@@ -45,6 +80,7 @@ void SegmentedControl::setCurrentIndex(int index)
         return;
     m_current = index;
     update();
+    announceChosen();
     emit currentChanged(index);
 }
 

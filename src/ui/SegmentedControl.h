@@ -5,6 +5,8 @@
 
 // A row of mutually exclusive choices in one rounded track; the chosen one sits on a raised
 // segment. Clicking a segment or pressing the arrow keys chooses; `currentChanged` follows.
+// Assistive technology reads the chosen segment as the control's name when the owner gives it no
+// label, else after the label.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void announceChosen();
+
     QStringList m_titles;
     int m_current = 0;
 };

@@ -1,6 +1,7 @@
 #include "HardwareTestSupport.h"
 #include "MonitorTestSupport.h"
 #include "support/FocusRings.h"
+#include "support/InterfaceLanguage.h"
 
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
@@ -17,7 +18,11 @@
 #include "ui/ThemedLabel.h"
 
 #include <QChartView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
 #include <QLineSeries>
 #include <QScopeGuard>
 #include <QTest>
@@ -91,6 +96,51 @@ TEST(TelemetryChartView, WaitsUnderTwoPointsAndDrawsFromTwo)
     card.setPoints({});
     EXPECT_TRUE(card.chart()->isWaiting());
 }
+
+// The time axis's labels of a chart as wide as the screen's, its points taken before it first
+// shows (as the screen's first samples are): each one drawn, its text wholly inside the chart, in
+// either reading direction. Right to left the newest time stands at the left end.
+class TimeLabels : public ::testing::TestWithParam<Lang> {};
+
+TEST_P(TimeLabels, AllLieWhollyInsideAFullWidthChart)
+{
+    InterfaceLanguage language;
+    InterfaceLanguage::use(GetParam());
+    QApplication::setLayoutDirection(GetParam() == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight);
+    const auto leftToRight = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    TelemetryCard card(QStringLiteral("Hottest sensor"), QStringLiteral("°C"), 1);
+    std::vector<TelemetryPoint> points;
+    const QDateTime start(QDate(2026, 3, 14), QTime(9, 41, 0));
+    for (int i = 0; i < 48; ++i) {
+        points.push_back({start.addMSecs(i * 2500), 50 + 10 * std::sin(i / 5.0)});
+        card.setPoints(points);
+        QCoreApplication::processEvents();
+    }
+    card.resize(880, 260);
+    card.show();
+    QCoreApplication::processEvents();
+
+    QChartView* view = card.chart()->chartView();
+    const qreal plotBottom = view->chart()->plotArea().bottom();
+    const QRectF inside(QPointF(0, 0), QSizeF(view->viewport()->size()));
+    int drawn = 0;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* label = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!label || label->toPlainText().isEmpty() || label->sceneBoundingRect().top() < plotBottom)
+            continue;
+        const std::string text = label->toPlainText().toStdString();
+        EXPECT_TRUE(label->isVisible()) << text;
+        // The label's box pads its text by the document's margin.
+        const qreal pad = label->document()->documentMargin();
+        const QRectF box = view->mapFromScene(label->sceneBoundingRect()).boundingRect();
+        EXPECT_TRUE(inside.contains(box.adjusted(pad, pad, -pad, -pad))) << text << " " << box.left() << ".." << box.right() << " pad " << pad;
+        drawn += label->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, TimeLabels, ::testing::Values(Lang::en, Lang::ar),
+                         [](const auto& info) { return info.param == Lang::ar ? "RightToLeft" : "LeftToRight"; });
 
 // ---- the screen ----
 

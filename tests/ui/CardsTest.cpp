@@ -13,6 +13,7 @@
 #include "ui/Theme.h"
 #include "ui/UsageBar.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPointer>
@@ -248,6 +249,24 @@ TEST(Cards, MetricCardUpdatesItsFigureAndGraphInPlace)
     fields.progress.reset();
     card.setFields(fields);
     EXPECT_EQ(card.graph(), nullptr);
+}
+
+// A screen reader hears the card as its title and figure with the unit, and hears the new figure
+// once a sample brings one.
+TEST(Cards, MetricCardIsNamedByItsTitleAndCurrentFigure)
+{
+    MetricCard::Fields fields;
+    fields.tint = Theme::accent();
+    fields.title = QStringLiteral("Memory");
+    fields.value = QStringLiteral("6.2");
+    fields.unit = QStringLiteral("GB");
+    fields.action = [] {};
+    MetricCard card(fields);
+    const auto heard = [&card] { return QAccessible::queryAccessibleInterface(&card)->text(QAccessible::Name); };
+    EXPECT_EQ(heard(), QStringLiteral("Memory 6.2 GB"));
+    fields.value = QStringLiteral("7.9");
+    card.setFields(fields);
+    EXPECT_EQ(heard(), QStringLiteral("Memory 7.9 GB"));
 }
 
 // A monitor sets new fields every sample: a new figure leaves the header and the foot as they

@@ -8,6 +8,7 @@
 #include "ui/MetricCard.h"
 #include "ui/PartedControl.h"
 #include "ui/RevealService.h"
+#include "ui/SegmentedControl.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/SpaceBubbleChart.h"
 #include "ui/TextButton.h"
@@ -384,6 +385,21 @@ TEST(PartedControl, SpaceAndReturnActOnTheFocusedPartOnRelease)
     send(control, QEvent::KeyRelease, Qt::Key_Return, true);
     send(control, QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_EQ(control->activated.size(), 2u) << "repeats and a release without its press do nothing";
+}
+
+// A strip of choices with no label of its own is read as the choice it shows, and follows the
+// arrow keys; given a label, it is read by the label with the choice after it.
+TEST(SegmentedControl, ReadsAsTheChosenSegmentOrItsLabel)
+{
+    SegmentedControl strip({QStringLiteral("All"), QStringLiteral("Unused (2)"), QStringLiteral("Largest")});
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&strip);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("All"));
+    QTest::keyClick(&strip, Qt::Key_Right);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Unused (2)"));
+    strip.setAccessibleName(QStringLiteral("Filter"));
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Filter"));
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("Unused (2)"));
 }
 
 TEST(PartedControl, EachPartIsANamedControlForAssistiveTechnology)

@@ -217,6 +217,9 @@ MenuBarPreferences::MenuBarPreferences(SettingsStore& settings, const TrayStatus
     // Preview: the status text of a fixed sample, scrolling sideways when wider than the form.
     form->addWidget(settingsform::caption(localized(QStringLiteral("menubar.preview"))));
     auto* scroller = new QScrollArea;
+    // The stop a screen reader lands on: named by the caption above it, the text it shows after.
+    scroller->setAccessibleName(localized(QStringLiteral("menubar.preview")));
+    m_previewScroller = scroller;
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -409,6 +412,7 @@ void MenuBarPreferences::refreshPreview()
     QFont font = Theme::monospaceFont(qRound(m_settings.menuBarFontSize()), QFont::Medium);
     m_preview->setFont(font);
     m_preview->setText(menuBarDisplayText(previewSample(), m_settings));
+    m_previewScroller->setAccessibleDescription(m_preview->text());
     // As tall as its one line and padding: a scroll area would otherwise claim its own default.
     m_previewBox->setFixedHeight(m_preview->sizeHint().height());
 }

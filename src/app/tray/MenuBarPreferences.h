@@ -77,6 +77,7 @@ private:
     bool m_loadedOnShow = false;
     QLabel* m_preview = nullptr;
     QWidget* m_previewBox = nullptr;
+    QWidget* m_previewScroller = nullptr;
     QComboBox* m_sensorPicker = nullptr;
     QVBoxLayout* m_metricRows = nullptr;
     QLabel* m_count = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/RevealService.h"
 #include "ui/ScreenPage.h"
+#include "ui/SearchField.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Sheet.h"
 #include "ui/SoftCapsuleButton.h"
@@ -25,7 +26,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QScrollArea>
@@ -133,9 +133,7 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);
     searchRow->addWidget(new SymbolView(u"magnifyingglass"_sym, Theme::textSecondary(), 18));
-    m_search = new QLineEdit;
-    m_search->setPlaceholderText(localized(QStringLiteral("apps.searchPlaceholder")));
-    m_search->setClearButtonEnabled(true);
+    m_search = new SearchField(localized(QStringLiteral("apps.searchPlaceholder")));
     m_search->setFont(Theme::fontBody());
     searchRow->addWidget(m_search, 1);
     m_filter = new SegmentedControl(filterTitles(0));
@@ -158,6 +156,7 @@ ApplicationsView::ApplicationsView(std::unique_ptr<ApplicationsViewModel> model,
     auto* cardColumn = new QVBoxLayout(m_listCard);
     m_listModel = new AppListModel(this);
     m_list = new WholeList;
+    m_list->setAccessibleName(localized(QStringLiteral("nav.applications")));
     m_list->setModel(m_listModel);
     m_delegate = new AppRowDelegate(*m_model, m_icons, m_list);
     m_list->setItemDelegate(m_delegate);

@@ -151,6 +151,7 @@ CPUMonitorView::CPUMonitorView(AppServices& services, bool automaticallyRefresh,
 
     page->addWidget(new SectionTitle(localized(QStringLiteral("cpu.processes"))));
     m_table = new ProcessTable(300);
+    m_table->setAccessibleName(localized(QStringLiteral("cpu.processes")));
     page->addWidget(m_table);
 
     m_danger = new DangerZone(localized(QStringLiteral("comp.danger.title")),
@@ -158,6 +159,8 @@ CPUMonitorView::CPUMonitorView(AppServices& services, bool automaticallyRefresh,
                                   m_terminateTable = new ProcessTable(240, [this](const ProcessSample& process) {
                                       m_model->setTerminateTarget(process);
                                   });
+                                  m_terminateTable->setAccessibleName(
+                                      localized(QStringLiteral("comp.danger.title")));
                                   m_terminateTable->setProcesses(m_model->topByCPU());
                                   return m_terminateTable;
                               });

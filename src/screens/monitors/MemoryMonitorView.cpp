@@ -140,6 +140,7 @@ MemoryMonitorView::MemoryMonitorView(AppServices& services, bool automaticallyRe
     auto* tableCard = new Card(8, false);
     auto* tableColumn = new QVBoxLayout(tableCard);
     m_table = new ProcessTable(340, [this](const ProcessSample& process) { m_model->setTerminateTarget(process); });
+    m_table->setAccessibleName(localized(QStringLiteral("mem.topApps")));
     tableColumn->addWidget(m_table);
     page->addWidget(tableCard);
     page->addStretch(1);

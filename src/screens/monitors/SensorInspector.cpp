@@ -4,11 +4,11 @@
 #include "common/Localized.h"
 #include "ui/CheckBox.h"
 #include "ui/DisplayText.h"
+#include "ui/SearchField.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -115,9 +115,7 @@ SensorInspector::SensorInspector(const TemperatureSnapshot& snapshot, const Sens
     header->addWidget(m_hottest, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    m_search = new QLineEdit;
-    m_search->setPlaceholderText(localized(QStringLiteral("sensor.search")));
-    m_search->setClearButtonEnabled(true);
+    m_search = new SearchField(localized(QStringLiteral("sensor.search")));
     column->addWidget(m_search);
 
     // The headings share the rows' side padding, so their columns line up.

@@ -151,7 +151,9 @@ TelemetryChart::TelemetryChart(const QString& title, double divisor, QWidget* pa
     m_series = new QLineSeries;
     m_chart = new QChart;
     m_chart->legend()->hide();
-    m_chart->setMargins(QMargins(0, 4, 0, 0));
+    // A pixel at each side: the chart rounds an end label's place to whole pixels, which may
+    // take its box a pixel past the room the chart left for it.
+    m_chart->setMargins(QMargins(1, 4, 1, 0));
     m_chart->setBackgroundRoundness(0);
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->addSeries(m_series);
@@ -168,6 +170,7 @@ TelemetryChart::TelemetryChart(const QString& title, double divisor, QWidget* pa
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
     m_view->setAccessibleName(title);
+    m_view->installEventFilter(this);
     m_stack->addWidget(m_view);
 
     applyLocale();
@@ -220,6 +223,25 @@ void TelemetryChart::changeEvent(QEvent* event)
         applyLocale();
     if (event->type() == QEvent::LayoutDirectionChange)
         applyDirection();
+}
+
+bool TelemetryChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Show)
+        measureTimeLabelsAgain();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TelemetryChart::measureTimeLabelsAgain()
+{
+    // The chart measures its time labels anew on a range change only while it is laid out. The
+    // first points arrive while the view is hidden (the waiting text shows, or the whole screen
+    // is not shown yet), so it would keep the measure of labels it never shows, and an end label
+    // wider than those (right to left the newest, at the edge without the value axis) finds no
+    // room there and is dropped. Changing how labels are cut has the axis measure them again.
+    const bool truncate = m_timeAxis->truncateLabels();
+    m_timeAxis->setTruncateLabels(!truncate);
+    m_timeAxis->setTruncateLabels(truncate);
 }
 
 void TelemetryChart::applyDirection()

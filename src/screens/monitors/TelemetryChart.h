@@ -61,11 +61,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyTheme();
     void applyLocale();
     void applyDirection();
+    void measureTimeLabelsAgain();
 
     double m_divisor = 1;
     std::vector<QPointF> m_plotted;

@@ -10,6 +10,8 @@
 #include "screens/duplicates/DuplicatesReviewSheet.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
+#include "support/DrawnText.h"
+#include "support/InterfaceLanguage.h"
 #include "support/KeyStrokes.h"
 #include "support/SheetHost.h"
 #include "ui/CapsuleButton.h"
@@ -25,6 +27,7 @@
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QScrollArea>
@@ -377,6 +380,32 @@ TEST_F(DuplicatesViewTest, RowPartsMirrorInRightToLeft)
     EXPECT_DOUBLE_EQ(rtl.checkbox.right(), size.width() - ltr.checkbox.left());
     EXPECT_DOUBLE_EQ(rtl.reveal.left(), size.width() - ltr.reveal.right());
     EXPECT_GT(rtl.path.width(), 100);
+}
+
+// In Arabic the note under the folders keeps each path it names reading left to right, as the
+// isolates around them ask, on one line and wrapped. A path whose isolate were lost would be
+// drawn as two runs, "cache" left of "~/." read backwards.
+TEST_F(DuplicatesViewTest, TheSkippedFoldersNoteKeepsItsPathsInArabic)
+{
+    InterfaceLanguage language;
+    InterfaceLanguage::use(Lang::ar);
+    build({home() / "Downloads"});
+    view->setLayoutDirection(Qt::RightToLeft);
+    const QString note = localized(QStringLiteral("dup.libraryExcluded"));
+    QLabel* label = nullptr;
+    for (QLabel* candidate : view->findChildren<QLabel*>())
+        if (candidate->text() == note)
+            label = candidate;
+    ASSERT_NE(label, nullptr);
+    for (const int width : {900, 420}) {
+        view->resize(width, 800);
+        view->show();
+        settle();
+        const std::vector<QString> runs = support::DrawnText(*label).texts();
+        const QString drawn = QStringList(runs.begin(), runs.end()).join(QLatin1Char('|'));
+        for (const QString& path : {QStringLiteral("~/.cache"), QStringLiteral("~/.config")})
+            EXPECT_TRUE(drawn.contains(path)) << width << " " << drawn.toStdString();
+    }
 }
 
 TEST_F(DuplicatesViewTest, AFileWithoutADateShowsTheDash)
