@@ -2,6 +2,7 @@
 
 #include "app/tray/MenuBarStatusText.h"
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/MenuBarDisplayStyle.h"
 #include "common/SettingsStore.h"
 #include "ui/AppIdentity.h"
@@ -9,6 +10,7 @@
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -130,12 +132,14 @@ qsizetype wholeDigits(const QString& figure)
 }
 
 // At most one decimal, none from ten up, and no decimal zero, which at this size reads as a dot:
-// "78.75" reads "79", "1.14" reads "1.1", "1.96" reads "2".
+// "78.75" reads "79", "1.14" reads "1.1", "1.96" reads "2". Rounded once, from the digits
+// written: "14.46" rounded to tenths first would read "15".
 QString shortFigure(const QString& figure)
 {
+    if (wholeDigits(figure) >= 2)
+        return rounded(figure, 0);
     QString tenths = rounded(figure, 1);
-    if (wholeDigits(tenths) >= 2)
-        return rounded(tenths, 0);
+    // "9.96" carries to "10.0": the zero decimal goes, as from ten up.
     if (tenths.size() >= 2 && isDecimalSeparator(tenths[tenths.size() - 2]) && tenths.back().digitValue() == 0)
         tenths.chop(2);
     return tenths;
@@ -233,10 +237,9 @@ qreal figureInkHeight(const TrayCellFace& face)
 // across: with its decimal if it can, else the whole number. From there each font point below the
 // largest takes `step` of its ink height off, so every setting draws a figure of its own height,
 // the sign or letter always with it. PixelSize 0 when even the smallest size is too tall.
-TrayCellFace fitFigure(const QString& figure, const QString& unit, UnitKind kind, qreal room, qreal height,
-                       int smallest, qreal pointsBelowLargest)
+TrayCellFace fitFigure(const QString& figure, const QString& whole, const QString& unit, UnitKind kind, qreal room,
+                       qreal height, int smallest, qreal pointsBelowLargest)
 {
-    const QString whole = rounded(figure, 0);
     for (const QString& shown : {figure, whole}) {
         const qreal narrowest = shown == whole ? kWholeSqueeze : kDecimalSqueeze;
         // Digits of every script stand more than half their size tall.
@@ -351,6 +354,8 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
         return none;
     }
     const QString figure = shortFigure(written);
+    // Without its decimal, rounded from the digits written ("1.46" reads "1", not "1.5" rounded).
+    const QString whole = rounded(written, 0);
     const auto [writtenUnit, kind] = cellUnit(rest);
     // An amount always keeps its letter; a sign needs a square large enough to show it.
     const QString unit = kind == UnitKind::sign && cellSize < kSignedCell ? QString() : writtenUnit;
@@ -361,7 +366,7 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     // The smallest square shows the figure as large as it fits, whatever the font setting.
     const qreal below = cellSize < kCaptionedCell ? 0 : kLargestPoints - points;
     const auto fit = [&, figure = figure, kind = kind](qreal height) {
-        return fitFigure(figure, unit, kind, room, height, smallest, below);
+        return fitFigure(figure, whole, unit, kind, room, height, smallest, below);
     };
 
     TrayCellFace face;
@@ -381,7 +386,7 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     }
     if (figureFace.pixelSize == 0) {
         // A square too small for even that: the whole number at the smallest size, narrowed to fit.
-        figureFace = setFigure(rounded(figure, 0), unit, kind, smallest);
+        figureFace = setFigure(whole, unit, kind, smallest);
         figureFace.squeeze = std::min(1.0, room / figureFace.width);
         figureFace.width *= figureFace.squeeze;
     }
@@ -563,6 +568,29 @@ bool sizeUnitStandsLeft()
     return size.isRightToLeft() == (letter > digit);
 }
 
+// A number with every digit it has, in the language's digits and without its direction marks, so
+// the picture rounds it once: the status text's one decimal, rounded again, would read 14.46 GB
+// as 15.
+QString everyDigit(double value)
+{
+    QLocale locale(rawValue(LanguageState::shared().value()));
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value, 'f', QLocale::FloatingPointShortest);
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    return text;
+}
+
+// An amount as the picture reads it: bytes at the unit the status text gives them, in its fixed
+// letters; watts as they are.
+QString pictureAmount(MenuBarMetric metric, double amount)
+{
+    if (metric == MenuBarMetric::batteryPower || metric == MenuBarMetric::systemPower)
+        return everyDigit(amount) + QStringLiteral(" W");
+    const QString unit = splitValue(formatDecimalBytes(amount)).second;
+    const qsizetype prefix = QStringLiteral("KMGTPE").indexOf(unit.isEmpty() ? QChar() : unit[0]);
+    return everyDigit(amount / std::pow(1000.0, double(prefix + 1))) + u' ' + unit;
+}
+
 } // namespace
 
 TrayReading trayReading(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
@@ -571,13 +599,10 @@ TrayReading trayReading(const MenuBarMonitorSnapshot& snapshot, const SettingsSt
     const bool unitLeft = sizeUnitStandsLeft();
     const auto readingOf = [&](MenuBarMetric metric) {
         QString value = menuBarMetricValue(metric, snapshot, settings);
-        // An amount's unit in the letters the picture draws in every language, the figure with
-        // at most one decimal and no decimal zero.
-        const bool amount = snapshot.isSampled(metric)
-                            && ((metric == MenuBarMetric::memory && settings.menuBarMemoryBytes())
-                                || (metric == MenuBarMetric::diskFree && !settings.menuBarDiskPercent()));
-        if (amount)
-            value = formatDecimalBytes(double(metric == MenuBarMetric::memory ? snapshot.memUsedBytes : snapshot.diskFree));
+        // An amount's unit in the letters the picture draws in every language, its figure
+        // unrounded.
+        if (const std::optional<double> amount = menuBarMetricAmount(metric, snapshot, settings); amount && std::isfinite(*amount))
+            value = pictureAmount(metric, *amount);
         if (unitLeft && cellUnit(splitValue(value).second).second == UnitKind::letter)
             value.prepend(QChar(0x200F));   // a right-to-left mark: the letter before the figure
         return TrayReading{value, menuBarMetricLabel(metric, settings.menuBarDisplayStyle(), settings.menuBarDiskPercent())};

@@ -89,6 +89,13 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayFaceTable, ::testing::Values(
     // decimal rounded in the figure's own digits.
     FaceCase{"ArabicPercent",              u"\u0668\u0662\u066A\u061C", 22, u"\u0668\u0662", nullptr},
     FaceCase{"ArabicDecimalIsRounded",     u"\u0661\u0669\u066B\u0667 GB", 16, u"\u0662\u0660", u"G"},
+    // Rounded once, from the digits written: never to tenths first and then to whole units.
+    FaceCase{"WholeRoundedOnceBelowAHalf", u"14.46 GB",    22, u"14",  u"G"},
+    FaceCase{"WholeRoundedOnceAtAHundredth", u"24.45 GB",  22, u"24",  u"G"},
+    FaceCase{"WholeRoundedOnceJustBelowAHalf", u"87.49 GB", 22, u"87", u"G"},
+    FaceCase{"WholeRoundedUpAtAHalf",      u"14.5 GB",     22, u"15",  u"G"},
+    FaceCase{"DecimalDroppedInANarrowCell", u"-1.46 W",    12, u"-1",  u"W"},
+    FaceCase{"NoCarryWhenTheDecimalIsDropped", u"9.46 MB", 11, u"9",   u"M"},
     FaceCase{"NoDecimalZero",              u"1.96 GB",     22, u"2",   u"G"},
     FaceCase{"NoArabicDecimalZero",        u"\u0662\u066B\u0660\u0664 GB", 22, u"\u0662", u"G"},
     FaceCase{"NegativeWholePower",         u"-3.04 W",     22, u"-3",  u"W"},
@@ -544,6 +551,22 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
                    snapshot.memUsedBytes = 1'960'000'000;
                },
                u"2", u"G", "RAM"},
+    // The reading keeps every digit for the picture to round once: the status text's one
+    // decimal, rounded again, would read 14.46 GB as 15.
+    MetricCase{"AmountRoundedOnce", M::memory,
+               [](SettingsStore& s, MenuBarMonitorSnapshot& snapshot) {
+                   s.setMenuBarMemoryBytes(true);
+                   snapshot.memUsedBytes = 14'460'000'000;
+               },
+               u"14", u"G", "RAM"},
+    MetricCase{"FreeSpaceRoundedOnce", M::diskFree,
+               [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.diskFree = 87'490'000'000; }, u"87", u"G", "FREE"},
+    MetricCase{"RateRoundedOnce", M::networkDown,
+               [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.network.downBytesPerSec = 24'450'000; },
+               u"24", u"M", "\u2193"},
+    MetricCase{"PowerRoundedOnce", M::systemPower,
+               [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.battery.electrical.systemWatts = 21.46; },
+               u"21", u"W", "SYS"},
     MetricCase{"Temperature", M::temperature, {}, u"47", u"\u00B0", "TEMP"},
     MetricCase{"Fahrenheit", M::temperature, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarFahrenheit(true); },
                u"117", u"\u00B0", "TEMP"},
