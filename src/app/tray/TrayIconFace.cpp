@@ -43,10 +43,12 @@ constexpr qreal kHeightLostPerPoint = 0.12;
 // less, as its separator is narrow already.
 constexpr qreal kDecimalSqueeze = 0.65;
 constexpr qreal kWholeSqueeze = 0.6;
-// The percent and degree signs are drawn smaller than the figure, on its baseline; a unit letter
-// nearly as large, since it is part of the reading.
-constexpr qreal kSignScale = 0.72;
+// The degree sign is drawn smaller than the figure, on its baseline; a unit letter or the percent
+// sign nearly as large, since it is part of the reading.
+constexpr qreal kDegreeScale = 0.72;
 constexpr qreal kLetterScale = 0.8;
+// Passes of the percent sign (see drawUnit).
+constexpr int kPercentPasses = 4;
 // Not quite opaque: the ink stays the strongest colour of the picture.
 constexpr qreal kPlateOpacity = 0.9;
 // Pixels of outline the caption's strokes gain per pixel of square above the smallest captioned,
@@ -145,7 +147,12 @@ QString shortFigure(const QString& figure)
     return tenths;
 }
 
-enum class UnitKind { none, sign, letter };
+enum class UnitKind { none, degree, percent, letter };
+
+bool isSignUnit(UnitKind kind)
+{
+    return kind == UnitKind::degree || kind == UnitKind::percent;
+}
 
 // What the picture keeps of the unit: the degree sign of either scale, the percent sign, or an
 // amount's first letter ("G" of "GB", "M" of "MB/s", "W"); the caption says the rest.
@@ -154,9 +161,9 @@ std::pair<QString, UnitKind> cellUnit(const QString& rest)
     if (rest.isEmpty())
         return {{}, UnitKind::none};
     if (rest.startsWith(QChar(0x00B0)))
-        return {QString(QChar(0x00B0)), UnitKind::sign};
+        return {QString(QChar(0x00B0)), UnitKind::degree};
     if (rest[0] == QLatin1Char('%') || rest[0] == QChar(0x066A))
-        return {QString(rest[0]), UnitKind::sign};
+        return {QString(rest[0]), UnitKind::percent};
     if (rest[0].isLetter())
         return {QString(rest[0]), UnitKind::letter};
     return {{}, UnitKind::none};
@@ -170,7 +177,7 @@ QFont figureFont(int pixelSize)
 
 QFont unitFontFor(int figurePixels, UnitKind kind)
 {
-    return figureFont(int(std::lround(figurePixels * (kind == UnitKind::letter ? kLetterScale : kSignScale))));
+    return figureFont(int(std::lround(figurePixels * (kind == UnitKind::degree ? kDegreeScale : kLetterScale))));
 }
 
 // The caption is bolder than the figure: it is drawn small.
@@ -358,7 +365,7 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     const QString whole = rounded(written, 0);
     const auto [writtenUnit, kind] = cellUnit(rest);
     // An amount always keeps its letter; a sign needs a square large enough to show it.
-    const QString unit = kind == UnitKind::sign && cellSize < kSignedCell ? QString() : writtenUnit;
+    const QString unit = isSignUnit(kind) && cellSize < kSignedCell ? QString() : writtenUnit;
     const qreal margin = std::ceil(std::max(1.0, cellSize * kPaddingShare));
     const qreal room = cellSize - 2 * margin;
     const int smallest = trayMinimumPixelSize(cellSize);
@@ -392,8 +399,9 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     }
     face.figure = figureFace.figure;
     face.unit = figureFace.unit;
-    // The unit letter stands where right-to-left text would set it: before the figure.
-    face.unitFirst = kind == UnitKind::letter && valueText.isRightToLeft();
+    // The unit letter or sign stands where right-to-left text would set it: before the figure.
+    face.unitFirst = kind != UnitKind::none && valueText.isRightToLeft();
+    face.unitPasses = kind == UnitKind::percent ? kPercentPasses : 1;
     face.pixelSize = figureFace.pixelSize;
     face.font = figureFace.font;
     face.unitFont = figureFace.unitFont;
@@ -408,6 +416,17 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
 
 namespace {
 
+// The unit letter or sign at `origin`. The percent sign is laid on several times: each pass
+// deepens the pixels its small strokes only partly cover (to 1 - (1 - a)^n) and leaves the solid
+// ones as they were, so it stands as firm against the plate as the larger digits beside it; drawn
+// once, it is a grey speck the eye skips ("100 C" under the compact caption).
+void drawUnit(QPainter& painter, const TrayCellFace& face, QPointF origin)
+{
+    painter.setFont(face.unitFont);
+    for (int pass = 0; pass < face.unitPasses; ++pass)
+        painter.drawText(origin, face.unit);
+}
+
 // The figure and its unit on `baseline`, centred across the square.
 void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal baseline)
 {
@@ -417,8 +436,7 @@ void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal bas
     painter.scale(face.squeeze, 1);
     qreal x = 0;
     if (face.unitFirst && !face.unit.isEmpty()) {
-        painter.setFont(face.unitFont);
-        painter.drawText(QPointF(x, baseline), face.unit);
+        drawUnit(painter, face, QPointF(x, baseline));
         x += QFontMetricsF(face.unitFont).horizontalAdvance(face.unit);
     }
     painter.setFont(face.font);
@@ -435,10 +453,8 @@ void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal bas
         painter.drawText(QPointF(x + inset, baseline), QString(c));
         x += advance;
     }
-    if (!face.unitFirst && !face.unit.isEmpty()) {
-        painter.setFont(face.unitFont);
-        painter.drawText(QPointF(x, baseline), face.unit);
-    }
+    if (!face.unitFirst && !face.unit.isEmpty())
+        drawUnit(painter, face, QPointF(x, baseline));
     painter.restore();
 }
 
@@ -603,8 +619,13 @@ TrayReading trayReading(const MenuBarMonitorSnapshot& snapshot, const SettingsSt
         // unrounded.
         if (const std::optional<double> amount = menuBarMetricAmount(metric, snapshot, settings); amount && std::isfinite(*amount))
             value = pictureAmount(metric, *amount);
-        if (unitLeft && cellUnit(splitValue(value).second).second == UnitKind::letter)
-            value.prepend(QChar(0x200F));   // a right-to-left mark: the letter before the figure
+        const UnitKind kind = cellUnit(splitValue(value).second).second;
+        // The percent sign where the language's percent format shows it: its own text's marks
+        // make way for one that says so.
+        if (kind == UnitKind::percent)
+            value = visibleText(value);
+        if ((kind == UnitKind::letter && unitLeft) || (kind == UnitKind::percent && percentSignShowsLeft()))
+            value.prepend(QChar(0x200F));   // a right-to-left mark: the letter or sign before the figure
         return TrayReading{value, menuBarMetricLabel(metric, settings.menuBarDisplayStyle(), settings.menuBarDiskPercent())};
     };
     for (MenuBarMetric metric : metrics) {

@@ -388,6 +388,57 @@ qsizetype letterCount(const QString& text)
     return std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
+// Whether the pixel of `image` (laid on `plate`) has moved a fifth of the way towards the ink.
+bool touched(const QImage& image, int x, int y, const QColor& plate, const QColor& ink)
+{
+    const auto distance = [&](QColor a) {
+        return std::abs(a.red() - plate.red()) + std::abs(a.green() - plate.green()) + std::abs(a.blue() - plate.blue());
+    };
+    return image.rect().contains(x, y) && distance(image.pixelColor(x, y)) * 5 > distance(ink);
+}
+
+// Of the edge pixels of the ink in the rows of `run` and the columns from `from` up to `to` of
+// `image` (laid on `plate`), the share that stand 4.5:1 from the plate. An edge pixel is one the
+// ink touches beside one it does not: the pixels that make a stroke crisp or grey.
+double strongEdgeShare(const QImage& image, std::pair<int, int> run, int from, int to, const QColor& plate,
+                       const QColor& ink)
+{
+    int edges = 0, strong = 0;
+    for (int y = run.first; y < run.first + run.second; ++y)
+        for (int x = from; x < to; ++x) {
+            if (!touched(image, x, y, plate, ink)
+                || (touched(image, x - 1, y, plate, ink) && touched(image, x + 1, y, plate, ink)
+                    && touched(image, x, y - 1, plate, ink) && touched(image, x, y + 1, plate, ink)))
+                continue;
+            ++edges;
+            strong += contrastRatio(image.pixelColor(x, y), plate) >= kBodyTextContrast;
+        }
+    return edges == 0 ? 0 : double(strong) / edges;
+}
+
+// Which end of the ink in the rows of `run` of `image` stays as it is in `other`, the same face
+// with its digits in reverse order (the same digits, so the figure stands at the same height):
+// -1 the left, 1 the right, 0 neither or both.
+int unchangedEnd(const QImage& image, const QImage& other, std::pair<int, int> run, const QColor& plate, const QColor& ink)
+{
+    int first = image.width(), last = -1;
+    for (int y = run.first; y < run.first + run.second; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (touched(image, x, y, plate, ink)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    const auto unchanged = [&](int x) {
+        for (int y = run.first; y < run.first + run.second; ++y)
+            if (image.pixel(x, y) != other.pixel(x, y))
+                return false;
+        return true;
+    };
+    if (last < 0 || unchanged(first) == unchanged(last))
+        return 0;
+    return unchanged(first) ? -1 : 1;
+}
+
 // A Latin figure or sign as Arabic writes it: its own digits, decimal separator and percent sign.
 QString inArabic(const QString& latin)
 {
@@ -462,6 +513,7 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
         const QString figure = arabic ? inArabic(QString::fromUtf16(c.figure)) : QString::fromUtf16(c.figure);
         const QString unit = arabic ? inArabic(QString::fromUtf16(c.unit)) : QString::fromUtf16(c.unit);
         const bool letter = unit[0].isLetter();
+        const bool percent = unit == u"%" || unit == u"\u066A";
         for (const ColorScheme scheme : kSchemes)
             for (const Seen seen : kSeen) {
                 const bool captioned = seen.drawn >= 22;
@@ -477,7 +529,9 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
                                                   + " under the " + nameOf(scheme) + " scheme";
                         EXPECT_EQ(face.figure, figure) << where;
                         EXPECT_EQ(face.unit, letter || captioned ? unit : QString()) << where;
-                        EXPECT_EQ(face.unitFirst, letter && arabic) << where;
+                        // Where the language's size text sets its unit and its percent format
+                        // its sign: on the left in Arabic.
+                        EXPECT_EQ(face.unitFirst, (letter || percent) && arabic) << where;
                         EXPECT_EQ(face.caption, captioned ? caption : QString()) << where;
                         // Only where both read: never below 32 px nor beside a lone letter or an arrow,
                         // always beside a three-letter label.
@@ -508,6 +562,22 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
                             const double strong = strongShare(shown, runs[1], plate, face.ink);
                             EXPECT_GE(strong, 0.35)
                                 << where << ": the caption's strokes are too faint";
+                        }
+                        if (percent && captioned && seen.drawn == seen.shown) {
+                            // The sign is drawn as strongly as the digits: half its edge pixels
+                            // at 4.5:1 or more, as theirs, and it stands at the end of the
+                            // figure its language's format puts it.
+                            const qreal unitWidth = QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) * face.squeeze;
+                            const qreal left = (seen.drawn - face.width) / 2;
+                            const int boundary = int(std::lround(face.unitFirst ? left + unitWidth : left + face.width - unitWidth));
+                            const auto [from, to] = face.unitFirst ? std::pair(0, boundary) : std::pair(boundary, seen.drawn);
+                            const double sign = strongEdgeShare(shown, runs[0], from, to, plate, face.ink);
+                            EXPECT_GE(sign, 0.5) << where << ": the sign's strokes are too faint";
+                            TrayCellFace reversed = face;
+                            std::reverse(reversed.figure.begin(), reversed.figure.end());
+                            const QImage other = over(renderTrayCell(reversed, seen.drawn, 1).toImage(), plate);
+                            EXPECT_EQ(unchangedEnd(shown, other, runs[0], plate, face.ink), arabic ? -1 : 1)
+                                << where << ": the sign is not at the end of the figure the language puts it";
                         }
                         if (points == 13) {
                             // The largest font fills the room: the figure, the gap and the caption
