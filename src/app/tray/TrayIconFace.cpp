@@ -47,8 +47,17 @@ constexpr qreal kWholeSqueeze = 0.6;
 // sign nearly as large, since it is part of the reading.
 constexpr qreal kDegreeScale = 0.72;
 constexpr qreal kLetterScale = 0.8;
-// Passes of the percent sign (see drawUnit).
+// The percent sign is laid on this many times: each pass deepens the pixels its small strokes
+// only partly cover (to 1 - (1 - a)^n) and leaves the solid ones as they are, so it stands as firm
+// against the plate as the larger digits beside it. Drawn once it is a grey speck the eye skips,
+// and under the compact caption the picture reads "100 C", a temperature.
 constexpr int kPercentPasses = 4;
+// Outline the figure's strokes gain, as a share of the square, in the picture a host may draw
+// shrunk to a quarter of its size: there a stroke of the face's own weight comes out under a pixel
+// wide, grey on the plate.
+constexpr qreal kShrunkStrokeShare = 0.06;
+// How much wider the counters of such a figure are kept than the face draws them, in pixels.
+constexpr qreal kCounterWidening = 1.5;
 // Not quite opaque: the ink stays the strongest colour of the picture.
 constexpr qreal kPlateOpacity = 0.9;
 // Pixels of outline the caption's strokes gain per pixel of square above the smallest captioned,
@@ -350,8 +359,13 @@ QColor trayPlate(ColorScheme desktopScheme)
     return plate;
 }
 
-TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
-                          const TrayFaceStyle& style)
+namespace {
+
+// The face, drawn at the square's own size or, where `shrinks`, for a host that draws it smaller:
+// then the figure alone with strokes thick enough to survive, since no caption or symbol reads
+// at 16 or 22 px drawn from a picture of this size.
+TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
+                     const TrayFaceStyle& style, bool shrinks)
 {
     const auto [written, rest] = splitValue(valueText);
     if (written.isEmpty() || cellSize <= 0) {
@@ -367,11 +381,15 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     // An amount always keeps its letter; a sign needs a square large enough to show it.
     const QString unit = isSignUnit(kind) && cellSize < kSignedCell ? QString() : writtenUnit;
     const qreal margin = std::ceil(std::max(1.0, cellSize * kPaddingShare));
-    const qreal room = cellSize - 2 * margin;
+    const qreal stroke = shrinks ? cellSize * kShrunkStrokeShare : 0;
+    // The outline takes half its width on every side of the strokes, and as much again between
+    // two characters, which would otherwise run into one.
+    const qreal room = cellSize - 2 * margin - stroke * qreal(figure.size() + (unit.isEmpty() ? 0 : 1));
     const int smallest = trayMinimumPixelSize(cellSize);
     const qreal points = std::clamp(std::isnan(style.fontPoints) ? 11.0 : style.fontPoints, 11.0, kLargestPoints);
-    // The smallest square shows the figure as large as it fits, whatever the font setting.
-    const qreal below = cellSize < kCaptionedCell ? 0 : kLargestPoints - points;
+    // The smallest square shows the figure as large as it fits, whatever the font setting, and so
+    // does a picture a host shrinks to such a square.
+    const qreal below = cellSize < kCaptionedCell || shrinks ? 0 : kLargestPoints - points;
     const auto fit = [&, figure = figure, kind = kind](qreal height) {
         return fitFigure(figure, whole, unit, kind, room, height, smallest, below);
     };
@@ -379,7 +397,7 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     TrayCellFace face;
     qreal captionHeight = 0;
     qreal gap = 0;
-    if (cellSize >= kCaptionedCell && !visibleText(caption).isEmpty()) {
+    if (cellSize >= kCaptionedCell && !shrinks && !visibleText(caption).isEmpty()) {
         captionHeight = fitCaption(face, visibleText(caption), cellSize, room, style.showsSymbol, desktopScheme);
         gap = std::max(1.0, std::round(cellSize * kGapShare));
     }
@@ -407,39 +425,65 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     face.unitFont = figureFace.unitFont;
     face.digitAdvance = figureFace.digitAdvance;
     face.squeeze = figureFace.squeeze;
-    face.width = figureFace.width;
+    face.width = figureFace.width + stroke * face.squeeze * qreal(face.figure.size() + (face.unit.isEmpty() ? 0 : 1) - 1);
+    face.figureStroke = stroke;
     face.gap = gap;
     face.ink = trayInk(desktopScheme);
     face.plate = trayPlate(desktopScheme);
     return face;
 }
 
-namespace {
+} // namespace
 
-// The unit letter or sign at `origin`. The percent sign is laid on several times: each pass
-// deepens the pixels its small strokes only partly cover (to 1 - (1 - a)^n) and leaves the solid
-// ones as they were, so it stands as firm against the plate as the larger digits beside it; drawn
-// once, it is a grey speck the eye skips ("100 C" under the compact caption).
-void drawUnit(QPainter& painter, const TrayCellFace& face, QPointF origin)
+TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
+                          const TrayFaceStyle& style)
 {
-    painter.setFont(face.unitFont);
-    for (int pass = 0; pass < face.unitPasses; ++pass)
-        painter.drawText(origin, face.unit);
+    return faceFor(valueText, cellSize, desktopScheme, caption, style, false);
 }
 
-// The figure and its unit on `baseline`, centred across the square.
+namespace {
+
+// The counters of `path`: its contours inside an odd number of others, filled.
+QPainterPath counters(const QPainterPath& path)
+{
+    const QList<QPolygonF> contours = path.toSubpathPolygons();
+    QPainterPath inside;
+    for (qsizetype i = 0; i < contours.size(); ++i) {
+        if (contours[i].isEmpty())
+            continue;
+        qsizetype around = 0;
+        for (qsizetype j = 0; j < contours.size(); ++j)
+            around += j != i && contours[j].containsPoint(contours[i].first(), Qt::OddEvenFill);
+        if (around % 2 == 1)
+            inside.addPolygon(contours[i]);
+    }
+    return inside;
+}
+
+// The figure and its unit on `baseline`, centred across the square; with an outline as thick as
+// the face asks, drawn as one outline.
 void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal baseline)
 {
     const QFontMetricsF metrics(face.font);
     painter.save();
     painter.translate(std::round((side - face.width) / 2 * 4) / 4, 0);
     painter.scale(face.squeeze, 1);
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    const auto text = [&](QPointF origin, const QFont& font, const QString& shown, int passes) {
+        if (face.figureStroke > 0) {
+            outline.addText(origin, font, shown);
+            return;
+        }
+        painter.setFont(font);
+        for (int pass = 0; pass < passes; ++pass)
+            painter.drawText(origin, shown);
+    };
     qreal x = 0;
     if (face.unitFirst && !face.unit.isEmpty()) {
-        drawUnit(painter, face, QPointF(x, baseline));
-        x += QFontMetricsF(face.unitFont).horizontalAdvance(face.unit);
+        text(QPointF(x, baseline), face.unitFont, face.unit, face.unitPasses);
+        x += QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) + face.figureStroke;
     }
-    painter.setFont(face.font);
     for (QChar c : face.figure) {
         const bool digit = c.digitValue() >= 0;
         const qreal advance = advanceOf(c, metrics, face.digitAdvance);
@@ -450,11 +494,28 @@ void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal bas
                                 ? (advance - metrics.tightBoundingRect(QString(c)).width()) / 2
                                       - metrics.tightBoundingRect(QString(c)).left()
                                 : 0;
-        painter.drawText(QPointF(x + inset, baseline), QString(c));
-        x += advance;
+        text(QPointF(x + inset, baseline), face.font, QString(c), 1);
+        x += advance + face.figureStroke;
     }
     if (!face.unitFirst && !face.unit.isEmpty())
-        drawUnit(painter, face, QPointF(x, baseline));
+        text(QPointF(x, baseline), face.unitFont, face.unit, face.unitPasses);
+    if (face.figureStroke > 0) {
+        // Thickened outwards only, across as much as down whatever the figure's narrowing: the
+        // counters (of a 4, the rings of a percent sign) stay open, a little wider than the
+        // face's own, where an outline would close them and shrinking would grey them over.
+        painter.scale(1 / face.squeeze, 1);
+        const QPainterPath shown = QTransform::fromScale(face.squeeze, 1).map(outline);
+        const QPainterPath open = counters(shown);
+        QPainterPathStroker widened;
+        widened.setWidth(kCounterWidening);
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(shown.boundingRect().adjusted(-side, -side, side, side));
+        outside.addPath(open.united(widened.createStroke(open)));
+        painter.setClipPath(outside);
+        painter.fillPath(shown, face.ink);
+        painter.strokePath(shown, QPen(face.ink, face.figureStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
     painter.restore();
 }
 
@@ -531,11 +592,11 @@ QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixel
         // Figures read left to right in every language. The figure and the caption's row are
         // centred as one block by their inked heights, the gap clear between them.
         const QFontMetricsF metrics(face.font);
-        const qreal figureHeight = figureInkHeight(face);
+        const qreal figureHeight = figureInkHeight(face) + face.figureStroke;
         const QRectF figureInk = metrics.tightBoundingRect(face.figure);
         const QRectF unitInk =
             face.unit.isEmpty() ? figureInk : QFontMetricsF(face.unitFont).tightBoundingRect(face.unit);
-        const qreal inkTop = std::min(figureInk.top(), unitInk.top());
+        const qreal inkTop = std::min(figureInk.top(), unitInk.top()) - face.figureStroke / 2;
         qreal captionHeight = 0;
         if (!face.caption.isEmpty()) {
             captionHeight =
@@ -566,9 +627,12 @@ std::span<const int> trayPictureSizes()
 QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
                            const TrayFaceStyle& style)
 {
+    // Some hosts draw the largest picture at every size, shrunk to their panel's.
     QList<QImage> pictures;
     for (int size : trayPictureSizes())
-        pictures.append(renderTrayCell(trayCellFace(valueText, size, desktopScheme, caption, style), size, 1).toImage());
+        pictures.append(
+            renderTrayCell(faceFor(valueText, size, desktopScheme, caption, style, size == trayPictureSizes().back()), size, 1)
+                .toImage());
     return pictures;
 }
 

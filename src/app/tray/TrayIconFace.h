@@ -39,6 +39,7 @@ struct TrayCellFace {
     QFont font;            // the face the figure is drawn in, at pixelSize
     QFont unitFont;
     int unitPasses = 1;    // the unit is laid on this often: the small percent sign deepened to the digits' strength
+    qreal figureStroke = 0;   // outline thickening the figure and unit in a picture a host draws shrunk
     qreal digitAdvance = 0;   // every digit takes this width, so changing values do not jitter
     qreal squeeze = 1;     // horizontal scale, below 1 only when the figure fits no other way
     qreal width = 0;       // of the figure and unit as drawn, squeeze included
@@ -77,7 +78,9 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
 QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio);
 
 // The sizes published to the hosts that pick a picture by size (panels of 16 to 32 pixels, at one
-// or two device pixels to the pixel), each drawn at its own size, and the pictures at them.
+// or two device pixels to the pixel), each drawn at its own size, and the pictures at them. Some
+// hosts draw the largest at every size, shrunk to theirs: it shows the figure alone, in strokes
+// that still read at 16 px, for no caption or symbol would.
 std::span<const int> trayPictureSizes();
 QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
                            const TrayFaceStyle& style);

@@ -255,8 +255,10 @@ TEST(TrayIcon, TheSymbolAndTheFontSizeChangeThePicture)
     const QList<QImage> large = trayPictures(value, caption, ColorScheme::light, {13, true});
     for (qsizetype i = 0; i < plain.size(); ++i) {
         const int side = plain[i].width();
-        EXPECT_EQ(plain[i] != symbol[i], side >= 32) << "the symbol at " << side << " px";
-        EXPECT_EQ(small[i] != large[i], side >= 22) << "the font size at " << side << " px";
+        // Not in the largest picture, which hosts may shrink to where the symbol is a blot and the
+        // figure alone reads, as large as it fits.
+        EXPECT_EQ(plain[i] != symbol[i], side >= 32 && i + 1 < plain.size()) << "the symbol at " << side << " px";
+        EXPECT_EQ(small[i] != large[i], side >= 22 && i + 1 < plain.size()) << "the font size at " << side << " px";
     }
 
     for (int cell : {22, 32})
@@ -286,8 +288,8 @@ TEST(TrayIcon, TheSymbolAndTheFontSizeChangeThePicture)
     }
 }
 
-// Some hosts draw the largest picture shrunk to their panel rather than the one of its size: the
-// gap between the figure and the caption shrinks with it and must stay open.
+// Some hosts draw a larger picture shrunk to their panel rather than the one of its size: the gap
+// between the figure and the caption shrinks with it and must stay open.
 TEST(TrayIcon, EveryPictureKeepsTheCaptionApartWhenShrunk)
 {
     const struct {
@@ -300,10 +302,10 @@ TEST(TrayIcon, EveryPictureKeepsTheCaptionApartWhenShrunk)
                 const QList<QImage> pictures = trayPictures(QString::fromUtf8(reading.value),
                                                             QString::fromUtf8(reading.caption), scheme, {12, symbol});
                 const QColor plate = trayPlate(scheme).rgb();
-                for (const QImage& picture : pictures)
+                // The smallest picture has no caption, nor has the largest (below).
+                for (const QImage& picture : pictures.mid(1, pictures.size() - 2))
                     for (int side : {22, 16}) {
-                        // The smallest picture has no caption.
-                        if (picture.width() < side || picture.width() < 22)
+                        if (picture.width() < side)
                             continue;
                         const QImage shown = over(shrunk(picture, side), plate);
                         EXPECT_TRUE(figureAndCaptionApart(inkedRows(shown, plate, trayInk(scheme))))
@@ -649,6 +651,49 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
     MetricCase{"BatteryPower", M::batteryPower, {}, u"-19", u"W", "BAT\u26A1"},
     MetricCase{"SystemPower", M::systemPower, {}, u"22", u"W", "SYS"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Some hosts draw the largest picture at every size, shrunk smoothly to their panel's: there it
+// shows the figure alone, no caption or symbol smudged beside it, and the pixels its strokes
+// touch stand 4.5:1 from the plate on at least half of them, as a figure drawn at that size does.
+TEST(TrayIcon, TheLargestPictureReadsShrunk)
+{
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    const struct {
+        MenuBarMetric metric;
+        MenuBarDisplayStyle style;
+    } cases[] = {{M::cpu, MenuBarDisplayStyle::detailed},   {M::cpu, MenuBarDisplayStyle::compact},
+                 {M::memory, MenuBarDisplayStyle::detailed}, {M::temperature, MenuBarDisplayStyle::detailed},
+                 {M::networkDown, MenuBarDisplayStyle::detailed}, {M::batteryPower, MenuBarDisplayStyle::detailed},
+                 {M::diskFree, MenuBarDisplayStyle::detailed}};
+    for (Lang lang : {Lang::en, Lang::ar}) {
+        LanguageState::shared().setValue(lang);
+        for (const auto& c : cases) {
+            platform::MemoryUserDefaults defaults;
+            SettingsStore settings(defaults);
+            settings.setMenuBarMetrics({c.metric});
+            settings.setMenuBarDisplayStyle(c.style);
+            settings.setMenuBarMemoryBytes(true);
+            MenuBarMonitorSnapshot snapshot = sampled();
+            snapshot.cpu = 1;
+            snapshot.memUsedBytes = 14'460'000'000;
+            const TrayReading reading = trayReading(snapshot, settings);
+            for (ColorScheme scheme : kSchemes)
+                for (double points : {11.0, 13.0})
+                    for (int side : {22, 16}) {
+                        const QImage largest = trayPictures(reading.value, reading.caption, scheme, {points, true}).back();
+                        const QColor plate = trayPlate(scheme).rgb();
+                        const QColor ink = trayInk(scheme);
+                        const QImage shown = over(shrunk(largest, side), plate);
+                        const std::string where = reading.value.toStdString() + " (" + reading.caption.toStdString()
+                                                  + ") shrunk to " + std::to_string(side) + " px at "
+                                                  + std::to_string(int(points)) + " pt under the " + nameOf(scheme) + " scheme";
+                        const auto runs = inkedRuns(inkedRows(shown, plate, ink));
+                        ASSERT_EQ(runs.size(), 1u) << where << ": something is drawn apart from the figure";
+                        EXPECT_GE(strongShare(shown, runs[0], plate, ink), 0.5) << where << ": the figure is grey";
+                    }
+        }
+    }
+}
 
 // The caption is the display style's label: the compact style's letter stands alone, without the
 // symbol a blot beside it would read as a degree sign; values only shows the figure alone.
