@@ -1,6 +1,7 @@
 #include "platform/DirectoryWalker.h"
 
 #include "platform/CancellationToken.h"
+#include "platform/FileSystemPaths.h"
 #include "platform/PermanentRemoval.h"
 #include "support/ForkedChild.h"
 #include "support/PrivateMounts.h"

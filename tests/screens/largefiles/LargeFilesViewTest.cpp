@@ -10,6 +10,7 @@
 #include "screens/largefiles/LargeFileRow.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
+#include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanableItemModel.h"
