@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
@@ -37,6 +39,34 @@ QString toQString(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+// Whether the sign of a percentage the formatter writes shows left of its figure when the text is
+// laid out in the language's direction, as the bidirectional algorithm orders it.
+bool signShowsLeft(const number::LocalizedNumberFormatter& formatter, bool rightToLeft)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter.formatDouble(0.5, status).toString(status);
+    if (U_FAILURE(status))
+        return false;
+    int32_t digit = -1;
+    int32_t sign = -1;
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const UChar32 c = text.charAt(i);
+        if (u_isdigit(c)) {
+            if (digit < 0)
+                digit = i;
+        } else if (sign < 0 && u_charType(c) != U_FORMAT_CHAR && u_charType(c) != U_SPACE_SEPARATOR) {
+            sign = i;
+        }
+    }
+    if (digit < 0 || sign < 0)
+        return false;
+    UBiDi* bidi = ubidi_open();
+    ubidi_setPara(bidi, text.getBuffer(), text.length(), rightToLeft ? UBIDI_RTL : UBIDI_LTR, nullptr, &status);
+    const bool left = ubidi_getVisualIndex(bidi, sign, &status) < ubidi_getVisualIndex(bidi, digit, &status);
+    ubidi_close(bidi);
+    return U_SUCCESS(status) && left;
+}
+
 // Everything locale-bound that the formatters need for one language. Built once per language on
 // first use: the monitors format many values a second, and ICU formatters are costly to make.
 // The date and time formats are made on their own first use: their calendar and pattern data is
@@ -49,6 +79,7 @@ struct LangFormatters {
     std::array<number::LocalizedNumberFormatter, 4> percent;   // by fraction digits 0…3
     std::array<number::LocalizedNumberFormatter, 4> bytes;     // sizes in KB, MB, GB, TB
     bool rightToLeft = false;
+    bool percentSignLeft = false;
     std::mutex dateLock;
 
     explicit LangFormatters(Lang lang);
@@ -85,6 +116,7 @@ LangFormatters::LangFormatters(Lang lang)
         percent[digits] = percentBase.precision(number::Precision::fixedFraction(digits));
 
     rightToLeft = locale.textDirection() == Qt::RightToLeft;
+    percentSignLeft = signShowsLeft(percent[0], rightToLeft);
 
     // The file style's digits: whole kilobytes, one digit for megabytes, two beyond; the units'
     // short names as the language writes them ("Mo" in French, Arabic's own words).
@@ -361,6 +393,11 @@ QString formatPercent(double fraction, int fractionDigits)
     if (auto text = format(f.percent[digits], value))
         return *text;
     return f.locale.toString(value * 100, 'f', digits) + f.locale.percent();
+}
+
+bool percentSignShowsLeft()
+{
+    return current().percentSignLeft;
 }
 
 QString formatPercentTenths(double percentage)

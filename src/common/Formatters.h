@@ -23,6 +23,9 @@ QString formatRate(double bytesPerSecond);
 // A fraction limited to 0…1 as a percentage with 0…3 fraction digits (a non-finite fraction
 // shows as 0).
 QString formatPercent(double fraction, int fractionDigits = 0);
+// Whether a percentage shows its sign left of its figure, as the language's percent format sets
+// it in the language's direction (Arabic's "٢٤٪" reads with the sign on the left).
+bool percentSignShowsLeft();
 // A percentage already on the 0…100 scale, with one fraction digit; only negatives are limited.
 QString formatPercentTenths(double percentage);
 // The value rounded to a whole number, with the locale's digits and grouping; non-finite → "—".

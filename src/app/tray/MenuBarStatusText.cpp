@@ -61,6 +61,32 @@ QString menuBarMetricValue(MenuBarMetric metric, const MenuBarMonitorSnapshot& s
     return kDash;
 }
 
+std::optional<double> menuBarMetricAmount(MenuBarMetric metric, const MenuBarMonitorSnapshot& snapshot,
+                                          const SettingsStore& settings)
+{
+    if (!snapshot.isSampled(metric))
+        return std::nullopt;
+    switch (metric) {
+    case MenuBarMetric::memory:
+        return settings.menuBarMemoryBytes() ? std::optional<double>(double(snapshot.memUsedBytes)) : std::nullopt;
+    case MenuBarMetric::diskFree:
+        return settings.menuBarDiskPercent() ? std::nullopt : std::optional<double>(double(snapshot.diskFree));
+    case MenuBarMetric::networkDown:
+        return snapshot.network.downBytesPerSec;
+    case MenuBarMetric::networkUp:
+        return snapshot.network.upBytesPerSec;
+    case MenuBarMetric::batteryPower:
+        return batteryWatts(snapshot.battery.electrical);
+    case MenuBarMetric::systemPower:
+        return snapshot.battery.electrical.systemWatts;
+    case MenuBarMetric::cpu:
+    case MenuBarMetric::temperature:
+    case MenuBarMetric::battery:
+        break;
+    }
+    return std::nullopt;
+}
+
 QString menuBarMetricLabel(MenuBarMetric metric, MenuBarDisplayStyle style, bool diskPercent)
 {
     bool compact = false;

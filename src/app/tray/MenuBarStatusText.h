@@ -16,6 +16,12 @@ class SettingsStore;
 // The value text of one metric; "—" while the metric has not been read.
 QString menuBarMetricValue(MenuBarMetric metric, const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);
 
+// The number behind a value shown as an amount, unrounded: bytes (used memory when it shows as
+// bytes, free space when it does), bytes a second, or watts (the battery's negative while it
+// discharges). None for a share or a temperature, and while the metric has no reading.
+std::optional<double> menuBarMetricAmount(MenuBarMetric metric, const MenuBarMonitorSnapshot& snapshot,
+                                          const SettingsStore& settings);
+
 // The fixed label of a metric in a style ("CPU", "C", …); empty for values only, except the
 // network arrows, which every style keeps.
 QString menuBarMetricLabel(MenuBarMetric metric, MenuBarDisplayStyle style, bool diskPercent);

@@ -2,6 +2,7 @@
 
 #include "app/tray/MenuBarStatusText.h"
 #include "common/Formatters.h"
+#include "common/LanguageState.h"
 #include "common/MenuBarDisplayStyle.h"
 #include "common/SettingsStore.h"
 #include "ui/AppIdentity.h"
@@ -9,6 +10,7 @@
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,10 +43,21 @@ constexpr qreal kHeightLostPerPoint = 0.12;
 // less, as its separator is narrow already.
 constexpr qreal kDecimalSqueeze = 0.65;
 constexpr qreal kWholeSqueeze = 0.6;
-// The percent and degree signs are drawn smaller than the figure, on its baseline; a unit letter
-// nearly as large, since it is part of the reading.
-constexpr qreal kSignScale = 0.72;
+// The degree sign is drawn smaller than the figure, on its baseline; a unit letter or the percent
+// sign nearly as large, since it is part of the reading.
+constexpr qreal kDegreeScale = 0.72;
 constexpr qreal kLetterScale = 0.8;
+// The percent sign is laid on this many times: each pass deepens the pixels its small strokes
+// only partly cover (to 1 - (1 - a)^n) and leaves the solid ones as they are, so it stands as firm
+// against the plate as the larger digits beside it. Drawn once it is a grey speck the eye skips,
+// and under the compact caption the picture reads "100 C", a temperature.
+constexpr int kPercentPasses = 4;
+// Outline the figure's strokes gain, as a share of the square, in the picture a host may draw
+// shrunk to a quarter of its size: there a stroke of the face's own weight comes out under a pixel
+// wide, grey on the plate.
+constexpr qreal kShrunkStrokeShare = 0.06;
+// How much wider the counters of such a figure are kept than the face draws them, in pixels.
+constexpr qreal kCounterWidening = 1.5;
 // Not quite opaque: the ink stays the strongest colour of the picture.
 constexpr qreal kPlateOpacity = 0.9;
 // Pixels of outline the caption's strokes gain per pixel of square above the smallest captioned,
@@ -130,18 +143,25 @@ qsizetype wholeDigits(const QString& figure)
 }
 
 // At most one decimal, none from ten up, and no decimal zero, which at this size reads as a dot:
-// "78.75" reads "79", "1.14" reads "1.1", "1.96" reads "2".
+// "78.75" reads "79", "1.14" reads "1.1", "1.96" reads "2". Rounded once, from the digits
+// written: "14.46" rounded to tenths first would read "15".
 QString shortFigure(const QString& figure)
 {
+    if (wholeDigits(figure) >= 2)
+        return rounded(figure, 0);
     QString tenths = rounded(figure, 1);
-    if (wholeDigits(tenths) >= 2)
-        return rounded(tenths, 0);
+    // "9.96" carries to "10.0": the zero decimal goes, as from ten up.
     if (tenths.size() >= 2 && isDecimalSeparator(tenths[tenths.size() - 2]) && tenths.back().digitValue() == 0)
         tenths.chop(2);
     return tenths;
 }
 
-enum class UnitKind { none, sign, letter };
+enum class UnitKind { none, degree, percent, letter };
+
+bool isSignUnit(UnitKind kind)
+{
+    return kind == UnitKind::degree || kind == UnitKind::percent;
+}
 
 // What the picture keeps of the unit: the degree sign of either scale, the percent sign, or an
 // amount's first letter ("G" of "GB", "M" of "MB/s", "W"); the caption says the rest.
@@ -150,9 +170,9 @@ std::pair<QString, UnitKind> cellUnit(const QString& rest)
     if (rest.isEmpty())
         return {{}, UnitKind::none};
     if (rest.startsWith(QChar(0x00B0)))
-        return {QString(QChar(0x00B0)), UnitKind::sign};
+        return {QString(QChar(0x00B0)), UnitKind::degree};
     if (rest[0] == QLatin1Char('%') || rest[0] == QChar(0x066A))
-        return {QString(rest[0]), UnitKind::sign};
+        return {QString(rest[0]), UnitKind::percent};
     if (rest[0].isLetter())
         return {QString(rest[0]), UnitKind::letter};
     return {{}, UnitKind::none};
@@ -166,7 +186,7 @@ QFont figureFont(int pixelSize)
 
 QFont unitFontFor(int figurePixels, UnitKind kind)
 {
-    return figureFont(int(std::lround(figurePixels * (kind == UnitKind::letter ? kLetterScale : kSignScale))));
+    return figureFont(int(std::lround(figurePixels * (kind == UnitKind::degree ? kDegreeScale : kLetterScale))));
 }
 
 // The caption is bolder than the figure: it is drawn small.
@@ -233,10 +253,9 @@ qreal figureInkHeight(const TrayCellFace& face)
 // across: with its decimal if it can, else the whole number. From there each font point below the
 // largest takes `step` of its ink height off, so every setting draws a figure of its own height,
 // the sign or letter always with it. PixelSize 0 when even the smallest size is too tall.
-TrayCellFace fitFigure(const QString& figure, const QString& unit, UnitKind kind, qreal room, qreal height,
-                       int smallest, qreal pointsBelowLargest)
+TrayCellFace fitFigure(const QString& figure, const QString& whole, const QString& unit, UnitKind kind, qreal room,
+                       qreal height, int smallest, qreal pointsBelowLargest)
 {
-    const QString whole = rounded(figure, 0);
     for (const QString& shown : {figure, whole}) {
         const qreal narrowest = shown == whole ? kWholeSqueeze : kDecimalSqueeze;
         // Digits of every script stand more than half their size tall.
@@ -340,8 +359,13 @@ QColor trayPlate(ColorScheme desktopScheme)
     return plate;
 }
 
-TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
-                          const TrayFaceStyle& style)
+namespace {
+
+// The face, drawn at the square's own size or, where `shrinks`, for a host that draws it smaller:
+// then the figure alone with strokes thick enough to survive, since no caption or symbol reads
+// at 16 or 22 px drawn from a picture of this size.
+TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
+                     const TrayFaceStyle& style, bool shrinks)
 {
     const auto [written, rest] = splitValue(valueText);
     if (written.isEmpty() || cellSize <= 0) {
@@ -351,23 +375,29 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
         return none;
     }
     const QString figure = shortFigure(written);
+    // Without its decimal, rounded from the digits written ("1.46" reads "1", not "1.5" rounded).
+    const QString whole = rounded(written, 0);
     const auto [writtenUnit, kind] = cellUnit(rest);
     // An amount always keeps its letter; a sign needs a square large enough to show it.
-    const QString unit = kind == UnitKind::sign && cellSize < kSignedCell ? QString() : writtenUnit;
+    const QString unit = isSignUnit(kind) && cellSize < kSignedCell ? QString() : writtenUnit;
     const qreal margin = std::ceil(std::max(1.0, cellSize * kPaddingShare));
-    const qreal room = cellSize - 2 * margin;
+    const qreal stroke = shrinks ? cellSize * kShrunkStrokeShare : 0;
+    // The outline takes half its width on every side of the strokes, and as much again between
+    // two characters, which would otherwise run into one.
+    const qreal room = cellSize - 2 * margin - stroke * qreal(figure.size() + (unit.isEmpty() ? 0 : 1));
     const int smallest = trayMinimumPixelSize(cellSize);
     const qreal points = std::clamp(std::isnan(style.fontPoints) ? 11.0 : style.fontPoints, 11.0, kLargestPoints);
-    // The smallest square shows the figure as large as it fits, whatever the font setting.
-    const qreal below = cellSize < kCaptionedCell ? 0 : kLargestPoints - points;
+    // The smallest square shows the figure as large as it fits, whatever the font setting, and so
+    // does a picture a host shrinks to such a square.
+    const qreal below = cellSize < kCaptionedCell || shrinks ? 0 : kLargestPoints - points;
     const auto fit = [&, figure = figure, kind = kind](qreal height) {
-        return fitFigure(figure, unit, kind, room, height, smallest, below);
+        return fitFigure(figure, whole, unit, kind, room, height, smallest, below);
     };
 
     TrayCellFace face;
     qreal captionHeight = 0;
     qreal gap = 0;
-    if (cellSize >= kCaptionedCell && !visibleText(caption).isEmpty()) {
+    if (cellSize >= kCaptionedCell && !shrinks && !visibleText(caption).isEmpty()) {
         captionHeight = fitCaption(face, visibleText(caption), cellSize, room, style.showsSymbol, desktopScheme);
         gap = std::max(1.0, std::round(cellSize * kGapShare));
     }
@@ -381,42 +411,79 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
     }
     if (figureFace.pixelSize == 0) {
         // A square too small for even that: the whole number at the smallest size, narrowed to fit.
-        figureFace = setFigure(rounded(figure, 0), unit, kind, smallest);
+        figureFace = setFigure(whole, unit, kind, smallest);
         figureFace.squeeze = std::min(1.0, room / figureFace.width);
         figureFace.width *= figureFace.squeeze;
     }
     face.figure = figureFace.figure;
     face.unit = figureFace.unit;
-    // The unit letter stands where right-to-left text would set it: before the figure.
-    face.unitFirst = kind == UnitKind::letter && valueText.isRightToLeft();
+    // The unit letter or sign stands where right-to-left text would set it: before the figure.
+    face.unitFirst = kind != UnitKind::none && valueText.isRightToLeft();
+    face.unitPasses = kind == UnitKind::percent ? kPercentPasses : 1;
     face.pixelSize = figureFace.pixelSize;
     face.font = figureFace.font;
     face.unitFont = figureFace.unitFont;
     face.digitAdvance = figureFace.digitAdvance;
     face.squeeze = figureFace.squeeze;
-    face.width = figureFace.width;
+    face.width = figureFace.width + stroke * face.squeeze * qreal(face.figure.size() + (face.unit.isEmpty() ? 0 : 1) - 1);
+    face.figureStroke = stroke;
     face.gap = gap;
     face.ink = trayInk(desktopScheme);
     face.plate = trayPlate(desktopScheme);
     return face;
 }
 
+} // namespace
+
+TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
+                          const TrayFaceStyle& style)
+{
+    return faceFor(valueText, cellSize, desktopScheme, caption, style, false);
+}
+
 namespace {
 
-// The figure and its unit on `baseline`, centred across the square.
+// The counters of `path`: its contours inside an odd number of others, filled.
+QPainterPath counters(const QPainterPath& path)
+{
+    const QList<QPolygonF> contours = path.toSubpathPolygons();
+    QPainterPath inside;
+    for (qsizetype i = 0; i < contours.size(); ++i) {
+        if (contours[i].isEmpty())
+            continue;
+        qsizetype around = 0;
+        for (qsizetype j = 0; j < contours.size(); ++j)
+            around += j != i && contours[j].containsPoint(contours[i].first(), Qt::OddEvenFill);
+        if (around % 2 == 1)
+            inside.addPolygon(contours[i]);
+    }
+    return inside;
+}
+
+// The figure and its unit on `baseline`, centred across the square; with an outline as thick as
+// the face asks, drawn as one outline.
 void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal baseline)
 {
     const QFontMetricsF metrics(face.font);
     painter.save();
     painter.translate(std::round((side - face.width) / 2 * 4) / 4, 0);
     painter.scale(face.squeeze, 1);
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    const auto text = [&](QPointF origin, const QFont& font, const QString& shown, int passes) {
+        if (face.figureStroke > 0) {
+            outline.addText(origin, font, shown);
+            return;
+        }
+        painter.setFont(font);
+        for (int pass = 0; pass < passes; ++pass)
+            painter.drawText(origin, shown);
+    };
     qreal x = 0;
     if (face.unitFirst && !face.unit.isEmpty()) {
-        painter.setFont(face.unitFont);
-        painter.drawText(QPointF(x, baseline), face.unit);
-        x += QFontMetricsF(face.unitFont).horizontalAdvance(face.unit);
+        text(QPointF(x, baseline), face.unitFont, face.unit, face.unitPasses);
+        x += QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) + face.figureStroke;
     }
-    painter.setFont(face.font);
     for (QChar c : face.figure) {
         const bool digit = c.digitValue() >= 0;
         const qreal advance = advanceOf(c, metrics, face.digitAdvance);
@@ -427,12 +494,27 @@ void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal bas
                                 ? (advance - metrics.tightBoundingRect(QString(c)).width()) / 2
                                       - metrics.tightBoundingRect(QString(c)).left()
                                 : 0;
-        painter.drawText(QPointF(x + inset, baseline), QString(c));
-        x += advance;
+        text(QPointF(x + inset, baseline), face.font, QString(c), 1);
+        x += advance + face.figureStroke;
     }
-    if (!face.unitFirst && !face.unit.isEmpty()) {
-        painter.setFont(face.unitFont);
-        painter.drawText(QPointF(x, baseline), face.unit);
+    if (!face.unitFirst && !face.unit.isEmpty())
+        text(QPointF(x, baseline), face.unitFont, face.unit, face.unitPasses);
+    if (face.figureStroke > 0) {
+        // Thickened outwards only, across as much as down whatever the figure's narrowing: the
+        // counters (of a 4, the rings of a percent sign) stay open, a little wider than the
+        // face's own, where an outline would close them and shrinking would grey them over.
+        painter.scale(1 / face.squeeze, 1);
+        const QPainterPath shown = QTransform::fromScale(face.squeeze, 1).map(outline);
+        const QPainterPath open = counters(shown);
+        QPainterPathStroker widened;
+        widened.setWidth(kCounterWidening);
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(shown.boundingRect().adjusted(-side, -side, side, side));
+        outside.addPath(open.united(widened.createStroke(open)));
+        painter.setClipPath(outside);
+        painter.fillPath(shown, face.ink);
+        painter.strokePath(shown, QPen(face.ink, face.figureStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     painter.restore();
 }
@@ -510,11 +592,11 @@ QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixel
         // Figures read left to right in every language. The figure and the caption's row are
         // centred as one block by their inked heights, the gap clear between them.
         const QFontMetricsF metrics(face.font);
-        const qreal figureHeight = figureInkHeight(face);
+        const qreal figureHeight = figureInkHeight(face) + face.figureStroke;
         const QRectF figureInk = metrics.tightBoundingRect(face.figure);
         const QRectF unitInk =
             face.unit.isEmpty() ? figureInk : QFontMetricsF(face.unitFont).tightBoundingRect(face.unit);
-        const qreal inkTop = std::min(figureInk.top(), unitInk.top());
+        const qreal inkTop = std::min(figureInk.top(), unitInk.top()) - face.figureStroke / 2;
         qreal captionHeight = 0;
         if (!face.caption.isEmpty()) {
             captionHeight =
@@ -545,9 +627,12 @@ std::span<const int> trayPictureSizes()
 QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
                            const TrayFaceStyle& style)
 {
+    // Some hosts draw the largest picture at every size, shrunk to their panel's.
     QList<QImage> pictures;
     for (int size : trayPictureSizes())
-        pictures.append(renderTrayCell(trayCellFace(valueText, size, desktopScheme, caption, style), size, 1).toImage());
+        pictures.append(
+            renderTrayCell(faceFor(valueText, size, desktopScheme, caption, style, size == trayPictureSizes().back()), size, 1)
+                .toImage());
     return pictures;
 }
 
@@ -563,6 +648,29 @@ bool sizeUnitStandsLeft()
     return size.isRightToLeft() == (letter > digit);
 }
 
+// A number with every digit it has, in the language's digits and without its direction marks, so
+// the picture rounds it once: the status text's one decimal, rounded again, would read 14.46 GB
+// as 15.
+QString everyDigit(double value)
+{
+    QLocale locale(rawValue(LanguageState::shared().value()));
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value, 'f', QLocale::FloatingPointShortest);
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    return text;
+}
+
+// An amount as the picture reads it: bytes at the unit the status text gives them, in its fixed
+// letters; watts as they are.
+QString pictureAmount(MenuBarMetric metric, double amount)
+{
+    if (metric == MenuBarMetric::batteryPower || metric == MenuBarMetric::systemPower)
+        return everyDigit(amount) + QStringLiteral(" W");
+    const QString unit = splitValue(formatDecimalBytes(amount)).second;
+    const qsizetype prefix = QStringLiteral("KMGTPE").indexOf(unit.isEmpty() ? QChar() : unit[0]);
+    return everyDigit(amount / std::pow(1000.0, double(prefix + 1))) + u' ' + unit;
+}
+
 } // namespace
 
 TrayReading trayReading(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
@@ -571,15 +679,17 @@ TrayReading trayReading(const MenuBarMonitorSnapshot& snapshot, const SettingsSt
     const bool unitLeft = sizeUnitStandsLeft();
     const auto readingOf = [&](MenuBarMetric metric) {
         QString value = menuBarMetricValue(metric, snapshot, settings);
-        // An amount's unit in the letters the picture draws in every language, the figure with
-        // at most one decimal and no decimal zero.
-        const bool amount = snapshot.isSampled(metric)
-                            && ((metric == MenuBarMetric::memory && settings.menuBarMemoryBytes())
-                                || (metric == MenuBarMetric::diskFree && !settings.menuBarDiskPercent()));
-        if (amount)
-            value = formatDecimalBytes(double(metric == MenuBarMetric::memory ? snapshot.memUsedBytes : snapshot.diskFree));
-        if (unitLeft && cellUnit(splitValue(value).second).second == UnitKind::letter)
-            value.prepend(QChar(0x200F));   // a right-to-left mark: the letter before the figure
+        // An amount's unit in the letters the picture draws in every language, its figure
+        // unrounded.
+        if (const std::optional<double> amount = menuBarMetricAmount(metric, snapshot, settings); amount && std::isfinite(*amount))
+            value = pictureAmount(metric, *amount);
+        const UnitKind kind = cellUnit(splitValue(value).second).second;
+        // The percent sign where the language's percent format shows it: its own text's marks
+        // make way for one that says so.
+        if (kind == UnitKind::percent)
+            value = visibleText(value);
+        if ((kind == UnitKind::letter && unitLeft) || (kind == UnitKind::percent && percentSignShowsLeft()))
+            value.prepend(QChar(0x200F));   // a right-to-left mark: the letter or sign before the figure
         return TrayReading{value, menuBarMetricLabel(metric, settings.menuBarDisplayStyle(), settings.menuBarDiskPercent())};
     };
     for (MenuBarMetric metric : metrics) {

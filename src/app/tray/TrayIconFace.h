@@ -32,12 +32,14 @@ struct TrayFaceStyle {
 struct TrayCellFace {
     QString figure;        // the number as drawn ("24", "1.1", "٤٧"); empty: draw the app's icon
     QString unit;          // an amount's unit letter ("G", "M", "W"), or "%" or "°"
-    bool unitFirst = false;   // the letter stands before (left of) the figure, as right-to-left text sets it
+    bool unitFirst = false;   // the letter or sign stands before (left of) the figure, as right-to-left text sets it
     QColor ink;            // of the figure, unit, caption and symbol: the desktop's text colour
     QColor plate;          // the opposite ink, a rounded square behind everything inked
     int pixelSize = 0;     // of the figure
     QFont font;            // the face the figure is drawn in, at pixelSize
     QFont unitFont;
+    int unitPasses = 1;    // the unit is laid on this often: the small percent sign deepened to the digits' strength
+    qreal figureStroke = 0;   // outline thickening the figure and unit in a picture a host draws shrunk
     qreal digitAdvance = 0;   // every digit takes this width, so changing values do not jitter
     qreal squeeze = 1;     // horizontal scale, below 1 only when the figure fits no other way
     qreal width = 0;       // of the figure and unit as drawn, squeeze included
@@ -64,8 +66,8 @@ QColor trayPlate(ColorScheme desktopScheme);
 // The face for a metric's value text ("24%", "47 °C", "1.9 GB", "2.3 MB/s", "—" before the first
 // sample) and its caption, the metric's label in the display style ("CPU", "C", none). A figure
 // keeps at most one decimal, none from ten up and no decimal zero ("79G", "1.1G", "2G"); an amount
-// always keeps its unit letter, on the left where the value text runs right to left; a percentage
-// or temperature keeps its sign from 22 px up. From 22 px up the caption stands under the figure,
+// always keeps its unit letter; a percentage or temperature keeps its sign from 22 px up; either
+// stands on the left where the value text runs right to left. From 22 px up the caption stands under the figure,
 // the gauge symbol before it from 32 px up; the font size sets the figure's height there, the
 // largest filling the room. A smaller square shows the figure alone, as large as fits.
 TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme desktopScheme,
@@ -76,7 +78,9 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
 QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio);
 
 // The sizes published to the hosts that pick a picture by size (panels of 16 to 32 pixels, at one
-// or two device pixels to the pixel), each drawn at its own size, and the pictures at them.
+// or two device pixels to the pixel), each drawn at its own size, and the pictures at them. Some
+// hosts draw the largest at every size, shrunk to theirs: it shows the figure alone, in strokes
+// that still read at 16 px, for no caption or symbol would.
 std::span<const int> trayPictureSizes();
 QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
                            const TrayFaceStyle& style);
@@ -85,8 +89,9 @@ QList<QImage> trayPictures(const QString& valueText, const QString& caption, Col
 // reading, so a metric the machine cannot read (no sensor, no battery) gives way to the next one;
 // the first metric's when none has. Empty texts for an empty list. The value is written for the
 // picture: an amount's unit in the Latin letters every language keeps for it, with the language's
-// digits, and led by a right-to-left mark where the language's size text sets its unit left of
-// the figure.
+// digits and every digit it has, for the picture to round once; a percentage without the marks of
+// its format; either led by a right-to-left mark where the language's size text sets its unit, or
+// its percent format its sign, left of the figure.
 struct TrayReading {
     QString value;
     QString caption;

@@ -7,6 +7,7 @@
 #include "app/tray/TrayStatus.h"
 #include "common/LanguageState.h"
 #include "common/LocalizationManager.h"
+#include "common/MenuBarDisplayStyle.h"
 #include "common/SettingsStore.h"
 #include "gallery/GalleryPage.h"
 #include "platform/UserDefaults.h"
@@ -110,6 +111,11 @@ public:
             m_readings << trayReading(snapshot, settings);
         };
         add(MenuBarMetric::cpu);
+        // A full processor under the compact style's one-letter caption.
+        snapshot.cpu = 1;
+        settings.setMenuBarDisplayStyle(MenuBarDisplayStyle::compact);
+        add(MenuBarMetric::cpu);
+        settings.setMenuBarDisplayStyle(MenuBarDisplayStyle::detailed);
         add(MenuBarMetric::temperature);
         add(MenuBarMetric::diskFree);
         add(MenuBarMetric::networkDown);
@@ -134,7 +140,7 @@ protected:
                                     {"64", 64, 64, {}},
                                     {"64 at 22", 64, 22, {}},
                                     {"64 at 16", 64, 16, {}}};
-    static constexpr int kWidth = 1000;
+    static constexpr int kWidth = 1140;
     static constexpr int kStripHeight = 32 + 44 + 48 + 44 + 32 + 64 + 44 + 32 + 8 * 8 + 16;
     static constexpr int kMagnify = 2;
     QList<TrayReading> m_readings;
@@ -159,15 +165,19 @@ protected:
                     x += 116;
                     QList<QImage> shrunk;
                     for (const TrayReading& reading : m_readings) {
-                        const QImage picture =
-                            renderTrayCell(trayCellFace(reading.value, row.cell, scheme, reading.caption, row.style), row.cell, 1)
-                                .toImage()
-                                .scaled(row.shown, row.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                        // Shrunk: the largest published picture, as the hosts that shrink one get it.
+                        const QImage drawn =
+                            row.shown < row.cell
+                                ? trayPictures(reading.value, reading.caption, scheme, row.style).back()
+                                : renderTrayCell(trayCellFace(reading.value, row.cell, scheme, reading.caption, row.style),
+                                                 row.cell, 1)
+                                      .toImage();
+                        const QImage picture = drawn.scaled(row.shown, row.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                         p.drawImage(x, y, picture);
                         shrunk << picture;
                         x += row.shown + 6;
                     }
-                    x = 116 + 7 * 70;
+                    x = 116 + 8 * 70;
                     for (const QImage& picture : shrunk) {
                         if (row.shown > 24)
                             break;

@@ -89,6 +89,13 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayFaceTable, ::testing::Values(
     // decimal rounded in the figure's own digits.
     FaceCase{"ArabicPercent",              u"\u0668\u0662\u066A\u061C", 22, u"\u0668\u0662", nullptr},
     FaceCase{"ArabicDecimalIsRounded",     u"\u0661\u0669\u066B\u0667 GB", 16, u"\u0662\u0660", u"G"},
+    // Rounded once, from the digits written: never to tenths first and then to whole units.
+    FaceCase{"WholeRoundedOnceBelowAHalf", u"14.46 GB",    22, u"14",  u"G"},
+    FaceCase{"WholeRoundedOnceAtAHundredth", u"24.45 GB",  22, u"24",  u"G"},
+    FaceCase{"WholeRoundedOnceJustBelowAHalf", u"87.49 GB", 22, u"87", u"G"},
+    FaceCase{"WholeRoundedUpAtAHalf",      u"14.5 GB",     22, u"15",  u"G"},
+    FaceCase{"DecimalDroppedInANarrowCell", u"-1.46 W",    12, u"-1",  u"W"},
+    FaceCase{"NoCarryWhenTheDecimalIsDropped", u"9.46 MB", 11, u"9",   u"M"},
     FaceCase{"NoDecimalZero",              u"1.96 GB",     22, u"2",   u"G"},
     FaceCase{"NoArabicDecimalZero",        u"\u0662\u066B\u0660\u0664 GB", 22, u"\u0662", u"G"},
     FaceCase{"NegativeWholePower",         u"-3.04 W",     22, u"-3",  u"W"},
@@ -248,8 +255,10 @@ TEST(TrayIcon, TheSymbolAndTheFontSizeChangeThePicture)
     const QList<QImage> large = trayPictures(value, caption, ColorScheme::light, {13, true});
     for (qsizetype i = 0; i < plain.size(); ++i) {
         const int side = plain[i].width();
-        EXPECT_EQ(plain[i] != symbol[i], side >= 32) << "the symbol at " << side << " px";
-        EXPECT_EQ(small[i] != large[i], side >= 22) << "the font size at " << side << " px";
+        // Not in the largest picture, which hosts may shrink to where the symbol is a blot and the
+        // figure alone reads, as large as it fits.
+        EXPECT_EQ(plain[i] != symbol[i], side >= 32 && i + 1 < plain.size()) << "the symbol at " << side << " px";
+        EXPECT_EQ(small[i] != large[i], side >= 22 && i + 1 < plain.size()) << "the font size at " << side << " px";
     }
 
     for (int cell : {22, 32})
@@ -279,8 +288,8 @@ TEST(TrayIcon, TheSymbolAndTheFontSizeChangeThePicture)
     }
 }
 
-// Some hosts draw the largest picture shrunk to their panel rather than the one of its size: the
-// gap between the figure and the caption shrinks with it and must stay open.
+// Some hosts draw a larger picture shrunk to their panel rather than the one of its size: the gap
+// between the figure and the caption shrinks with it and must stay open.
 TEST(TrayIcon, EveryPictureKeepsTheCaptionApartWhenShrunk)
 {
     const struct {
@@ -293,10 +302,10 @@ TEST(TrayIcon, EveryPictureKeepsTheCaptionApartWhenShrunk)
                 const QList<QImage> pictures = trayPictures(QString::fromUtf8(reading.value),
                                                             QString::fromUtf8(reading.caption), scheme, {12, symbol});
                 const QColor plate = trayPlate(scheme).rgb();
-                for (const QImage& picture : pictures)
+                // The smallest picture has no caption, nor has the largest (below).
+                for (const QImage& picture : pictures.mid(1, pictures.size() - 2))
                     for (int side : {22, 16}) {
-                        // The smallest picture has no caption.
-                        if (picture.width() < side || picture.width() < 22)
+                        if (picture.width() < side)
                             continue;
                         const QImage shown = over(shrunk(picture, side), plate);
                         EXPECT_TRUE(figureAndCaptionApart(inkedRows(shown, plate, trayInk(scheme))))
@@ -381,6 +390,57 @@ qsizetype letterCount(const QString& text)
     return std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
+// Whether the pixel of `image` (laid on `plate`) has moved a fifth of the way towards the ink.
+bool touched(const QImage& image, int x, int y, const QColor& plate, const QColor& ink)
+{
+    const auto distance = [&](QColor a) {
+        return std::abs(a.red() - plate.red()) + std::abs(a.green() - plate.green()) + std::abs(a.blue() - plate.blue());
+    };
+    return image.rect().contains(x, y) && distance(image.pixelColor(x, y)) * 5 > distance(ink);
+}
+
+// Of the edge pixels of the ink in the rows of `run` and the columns from `from` up to `to` of
+// `image` (laid on `plate`), the share that stand 4.5:1 from the plate. An edge pixel is one the
+// ink touches beside one it does not: the pixels that make a stroke crisp or grey.
+double strongEdgeShare(const QImage& image, std::pair<int, int> run, int from, int to, const QColor& plate,
+                       const QColor& ink)
+{
+    int edges = 0, strong = 0;
+    for (int y = run.first; y < run.first + run.second; ++y)
+        for (int x = from; x < to; ++x) {
+            if (!touched(image, x, y, plate, ink)
+                || (touched(image, x - 1, y, plate, ink) && touched(image, x + 1, y, plate, ink)
+                    && touched(image, x, y - 1, plate, ink) && touched(image, x, y + 1, plate, ink)))
+                continue;
+            ++edges;
+            strong += contrastRatio(image.pixelColor(x, y), plate) >= kBodyTextContrast;
+        }
+    return edges == 0 ? 0 : double(strong) / edges;
+}
+
+// Which end of the ink in the rows of `run` of `image` stays as it is in `other`, the same face
+// with its digits in reverse order (the same digits, so the figure stands at the same height):
+// -1 the left, 1 the right, 0 neither or both.
+int unchangedEnd(const QImage& image, const QImage& other, std::pair<int, int> run, const QColor& plate, const QColor& ink)
+{
+    int first = image.width(), last = -1;
+    for (int y = run.first; y < run.first + run.second; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (touched(image, x, y, plate, ink)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    const auto unchanged = [&](int x) {
+        for (int y = run.first; y < run.first + run.second; ++y)
+            if (image.pixel(x, y) != other.pixel(x, y))
+                return false;
+        return true;
+    };
+    if (last < 0 || unchanged(first) == unchanged(last))
+        return 0;
+    return unchanged(first) ? -1 : 1;
+}
+
 // A Latin figure or sign as Arabic writes it: its own digits, decimal separator and percent sign.
 QString inArabic(const QString& latin)
 {
@@ -455,6 +515,7 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
         const QString figure = arabic ? inArabic(QString::fromUtf16(c.figure)) : QString::fromUtf16(c.figure);
         const QString unit = arabic ? inArabic(QString::fromUtf16(c.unit)) : QString::fromUtf16(c.unit);
         const bool letter = unit[0].isLetter();
+        const bool percent = unit == u"%" || unit == u"\u066A";
         for (const ColorScheme scheme : kSchemes)
             for (const Seen seen : kSeen) {
                 const bool captioned = seen.drawn >= 22;
@@ -470,7 +531,9 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
                                                   + " under the " + nameOf(scheme) + " scheme";
                         EXPECT_EQ(face.figure, figure) << where;
                         EXPECT_EQ(face.unit, letter || captioned ? unit : QString()) << where;
-                        EXPECT_EQ(face.unitFirst, letter && arabic) << where;
+                        // Where the language's size text sets its unit and its percent format
+                        // its sign: on the left in Arabic.
+                        EXPECT_EQ(face.unitFirst, (letter || percent) && arabic) << where;
                         EXPECT_EQ(face.caption, captioned ? caption : QString()) << where;
                         // Only where both read: never below 32 px nor beside a lone letter or an arrow,
                         // always beside a three-letter label.
@@ -501,6 +564,22 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
                             const double strong = strongShare(shown, runs[1], plate, face.ink);
                             EXPECT_GE(strong, 0.35)
                                 << where << ": the caption's strokes are too faint";
+                        }
+                        if (percent && captioned && seen.drawn == seen.shown) {
+                            // The sign is drawn as strongly as the digits: half its edge pixels
+                            // at 4.5:1 or more, as theirs, and it stands at the end of the
+                            // figure its language's format puts it.
+                            const qreal unitWidth = QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) * face.squeeze;
+                            const qreal left = (seen.drawn - face.width) / 2;
+                            const int boundary = int(std::lround(face.unitFirst ? left + unitWidth : left + face.width - unitWidth));
+                            const auto [from, to] = face.unitFirst ? std::pair(0, boundary) : std::pair(boundary, seen.drawn);
+                            const double sign = strongEdgeShare(shown, runs[0], from, to, plate, face.ink);
+                            EXPECT_GE(sign, 0.5) << where << ": the sign's strokes are too faint";
+                            TrayCellFace reversed = face;
+                            std::reverse(reversed.figure.begin(), reversed.figure.end());
+                            const QImage other = over(renderTrayCell(reversed, seen.drawn, 1).toImage(), plate);
+                            EXPECT_EQ(unchangedEnd(shown, other, runs[0], plate, face.ink), arabic ? -1 : 1)
+                                << where << ": the sign is not at the end of the figure the language puts it";
                         }
                         if (points == 13) {
                             // The largest font fills the room: the figure, the gap and the caption
@@ -544,6 +623,22 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
                    snapshot.memUsedBytes = 1'960'000'000;
                },
                u"2", u"G", "RAM"},
+    // The reading keeps every digit for the picture to round once: the status text's one
+    // decimal, rounded again, would read 14.46 GB as 15.
+    MetricCase{"AmountRoundedOnce", M::memory,
+               [](SettingsStore& s, MenuBarMonitorSnapshot& snapshot) {
+                   s.setMenuBarMemoryBytes(true);
+                   snapshot.memUsedBytes = 14'460'000'000;
+               },
+               u"14", u"G", "RAM"},
+    MetricCase{"FreeSpaceRoundedOnce", M::diskFree,
+               [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.diskFree = 87'490'000'000; }, u"87", u"G", "FREE"},
+    MetricCase{"RateRoundedOnce", M::networkDown,
+               [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.network.downBytesPerSec = 24'450'000; },
+               u"24", u"M", "\u2193"},
+    MetricCase{"PowerRoundedOnce", M::systemPower,
+               [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.battery.electrical.systemWatts = 21.46; },
+               u"21", u"W", "SYS"},
     MetricCase{"Temperature", M::temperature, {}, u"47", u"\u00B0", "TEMP"},
     MetricCase{"Fahrenheit", M::temperature, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarFahrenheit(true); },
                u"117", u"\u00B0", "TEMP"},
@@ -556,6 +651,49 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
     MetricCase{"BatteryPower", M::batteryPower, {}, u"-19", u"W", "BAT\u26A1"},
     MetricCase{"SystemPower", M::systemPower, {}, u"22", u"W", "SYS"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Some hosts draw the largest picture at every size, shrunk smoothly to their panel's: there it
+// shows the figure alone, no caption or symbol smudged beside it, and the pixels its strokes
+// touch stand 4.5:1 from the plate on at least half of them, as a figure drawn at that size does.
+TEST(TrayIcon, TheLargestPictureReadsShrunk)
+{
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    const struct {
+        MenuBarMetric metric;
+        MenuBarDisplayStyle style;
+    } cases[] = {{M::cpu, MenuBarDisplayStyle::detailed},   {M::cpu, MenuBarDisplayStyle::compact},
+                 {M::memory, MenuBarDisplayStyle::detailed}, {M::temperature, MenuBarDisplayStyle::detailed},
+                 {M::networkDown, MenuBarDisplayStyle::detailed}, {M::batteryPower, MenuBarDisplayStyle::detailed},
+                 {M::diskFree, MenuBarDisplayStyle::detailed}};
+    for (Lang lang : {Lang::en, Lang::ar}) {
+        LanguageState::shared().setValue(lang);
+        for (const auto& c : cases) {
+            platform::MemoryUserDefaults defaults;
+            SettingsStore settings(defaults);
+            settings.setMenuBarMetrics({c.metric});
+            settings.setMenuBarDisplayStyle(c.style);
+            settings.setMenuBarMemoryBytes(true);
+            MenuBarMonitorSnapshot snapshot = sampled();
+            snapshot.cpu = 1;
+            snapshot.memUsedBytes = 14'460'000'000;
+            const TrayReading reading = trayReading(snapshot, settings);
+            for (ColorScheme scheme : kSchemes)
+                for (double points : {11.0, 13.0})
+                    for (int side : {22, 16}) {
+                        const QImage largest = trayPictures(reading.value, reading.caption, scheme, {points, true}).back();
+                        const QColor plate = trayPlate(scheme).rgb();
+                        const QColor ink = trayInk(scheme);
+                        const QImage shown = over(shrunk(largest, side), plate);
+                        const std::string where = reading.value.toStdString() + " (" + reading.caption.toStdString()
+                                                  + ") shrunk to " + std::to_string(side) + " px at "
+                                                  + std::to_string(int(points)) + " pt under the " + nameOf(scheme) + " scheme";
+                        const auto runs = inkedRuns(inkedRows(shown, plate, ink));
+                        ASSERT_EQ(runs.size(), 1u) << where << ": something is drawn apart from the figure";
+                        EXPECT_GE(strongShare(shown, runs[0], plate, ink), 0.5) << where << ": the figure is grey";
+                    }
+        }
+    }
+}
 
 // The caption is the display style's label: the compact style's letter stands alone, without the
 // symbol a blot beside it would read as a degree sign; values only shows the figure alone.
