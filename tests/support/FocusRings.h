@@ -6,6 +6,8 @@
 
 #include "ui/ReadingOrder.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QList>
 #include <QWidget>
@@ -29,11 +31,14 @@ inline QImage drawnAround(QWidget& window, const QWidget& stop)
 
 // The names of the `stops` of the active `window` that look the same with the focus as without.
 // Each is focused as Tab focuses it, the page scrolled to it, and drawn at once, so no sample or
-// animation comes between the two pictures.
+// animation comes between the two pictures. A sample that came before may have resized a card
+// whose section a busy machine has not laid out again yet: the layouts settle first, else the
+// stop may lie outside its section's clip and both pictures show what is around it.
 inline std::vector<std::string> stopsShowingNoFocus(QWidget& window, const QList<QWidget*>& stops)
 {
     std::vector<std::string> unseen;
     for (QWidget* stop : stops) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ReadingOrder::focus(stop, true);
         if (window.focusWidget() != stop) {
             unseen.push_back(stopName(*stop) + " (refuses the focus)");
