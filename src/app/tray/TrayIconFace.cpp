@@ -258,24 +258,40 @@ TrayCellFace fitFigure(const QString& figure, const QString& whole, const QStrin
 {
     for (const QString& shown : {figure, whole}) {
         const qreal narrowest = shown == whole ? kWholeSqueeze : kDecimalSqueeze;
+        const auto fits = [&](const TrayCellFace& face) {
+            return figureInkHeight(face) <= height && face.width * narrowest <= room;
+        };
+        // The largest size that fits, tried from the top down. Every size tried loads a font of its
+        // own, so the sizes far too large are skipped first, halving the span between one that fits
+        // and one that does not: ink and width grow with the size, though hinting may let one size
+        // stand a pixel lower or narrower than the one below it, hence the margin above the edge.
         // Digits of every script stand more than half their size tall.
-        for (int size = int(std::ceil(2 * height)); size >= smallest; --size) {
-            TrayCellFace face = setFigure(shown, unit, kind, size);
-            const qreal ink = figureInkHeight(face);
-            if (ink > height || face.width * narrowest > room)
-                continue;
-            // Point by point, each from the height the last one reached: hinted sizes skip heights.
-            const qreal step = std::max(1.0, std::round(ink * kHeightLostPerPoint));
-            qreal reached = ink;
-            for (long point = std::lround(pointsBelowLargest); point > 0; --point) {
-                while (size > smallest && figureInkHeight(face) > reached - step)
-                    face = setFigure(shown, unit, kind, --size);
-                reached = figureInkHeight(face);
-            }
-            face.squeeze = std::min(1.0, room / face.width);
-            face.width *= face.squeeze;
-            return face;
+        const int largest = int(std::ceil(2 * height));
+        if (largest < smallest)
+            continue;
+        int fitting = smallest;
+        for (int tooLarge = largest + 1; tooLarge - fitting > 1;) {
+            const int middle = fitting + (tooLarge - fitting) / 2;
+            (fits(setFigure(shown, unit, kind, middle)) ? fitting : tooLarge) = middle;
         }
+        int size = std::min(largest, fitting + 2 + fitting / 4);
+        TrayCellFace face = setFigure(shown, unit, kind, size);
+        while (!fits(face) && size > smallest)
+            face = setFigure(shown, unit, kind, --size);
+        if (!fits(face))
+            continue;
+        const qreal ink = figureInkHeight(face);
+        // Point by point, each from the height the last one reached: hinted sizes skip heights.
+        const qreal step = std::max(1.0, std::round(ink * kHeightLostPerPoint));
+        qreal reached = ink;
+        for (long point = std::lround(pointsBelowLargest); point > 0; --point) {
+            while (size > smallest && figureInkHeight(face) > reached - step)
+                face = setFigure(shown, unit, kind, --size);
+            reached = figureInkHeight(face);
+        }
+        face.squeeze = std::min(1.0, room / face.width);
+        face.width *= face.squeeze;
+        return face;
     }
     return {};
 }
