@@ -2,20 +2,16 @@
 
 #include "platform/PropertyListDepth.h"
 #include "platform/SmallFile.h"
+#include "platform/UserProcessWalk.h"
 
 #include <plist/plist.h>
 
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -100,31 +96,6 @@ std::optional<QString> identifierInInfoPlist(const std::filesystem::path& infoPl
     return identifier;
 }
 
-std::optional<std::string> readLinkAt(int dirFd, const std::string& name)
-{
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlinkat(dirFd, name.c_str(), buffer.data(), buffer.size());
-        if (n < 0)
-            return std::nullopt;
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(n));
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-bool isProcessFolderName(const char* name)
-{
-    if (!*name)
-        return false;
-    for (const char* c = name; *c; ++c)
-        if (*c < '0' || *c > '9')
-            return false;
-    return true;
-}
-
 std::optional<QString> identifierForExecutable(const std::filesystem::path& executable)
 {
     if (std::optional<QString> identifier = bundleIdentifierForExecutable(executable))
@@ -142,37 +113,15 @@ ProcRunningApplications::ProcRunningApplications(std::filesystem::path procRoot,
 QSet<QString> ProcRunningApplications::bundleIdentifiers() const
 {
     QSet<QString> identifiers;
-    const int procFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (procFd < 0)
-        return identifiers;
-    DIR* stream = ::fdopendir(procFd);
-    if (!stream) {
-        ::close(procFd);
-        return identifiers;
-    }
     // Many processes share an executable (a browser runs dozens): each is looked up once.
     std::unordered_map<std::string, std::optional<QString>> known;
-    while (const dirent* entry = ::readdir(stream)) {
-        if (!isProcessFolderName(entry->d_name))
-            continue;
-        struct stat st;
-        // A process folder belongs to the process's user; others' processes are not ours.
-        if (::fstatat(procFd, entry->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != m_user)
-            continue;
-        std::optional<std::string> executable = readLinkAt(procFd, std::string(entry->d_name) + "/exe");
-        if (!executable || executable->empty())
-            continue;
-        // A program whose file was replaced (an update) while it runs still runs.
-        constexpr std::string_view deleted = " (deleted)";
-        if (executable->size() > deleted.size() && executable->ends_with(deleted))
-            executable->resize(executable->size() - deleted.size());
-        auto found = known.find(*executable);
+    UserProcessWalk(m_procRoot, m_user).forEach([&](const UserProcessWalk::Process& process) {
+        auto found = known.find(process.executable);
         if (found == known.end())
-            found = known.emplace(*executable, identifierForExecutable(*executable)).first;
+            found = known.emplace(process.executable, identifierForExecutable(process.executable)).first;
         if (found->second)
             identifiers.insert(*found->second);
-    }
-    ::closedir(stream);
+    });
     return identifiers;
 }
 

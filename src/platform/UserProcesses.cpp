@@ -1,14 +1,9 @@
 #include "platform/UserProcesses.h"
 
 #include "platform/SmallFile.h"
+#include "platform/UserProcessWalk.h"
 
-#include <cstdlib>
-#include <string>
 #include <string_view>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace platform {
 
@@ -16,31 +11,6 @@ namespace {
 
 // .flatpak-info and cgroup files are a few hundred bytes.
 constexpr std::size_t kMaxInfoBytes = 64 * 1024;
-
-std::optional<std::string> readLinkAt(int folder, const std::string& name)
-{
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
-        if (n < 0)
-            return std::nullopt;
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(n));
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-bool isProcessFolderName(const char* name)
-{
-    if (!*name)
-        return false;
-    for (const char* c = name; *c; ++c)
-        if (*c < '0' || *c > '9')
-            return false;
-    return true;
-}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -124,41 +94,17 @@ ProcUserProcesses::ProcUserProcesses(std::filesystem::path procRoot, uid_t user)
 std::vector<UserProcess> ProcUserProcesses::snapshot() const
 {
     std::vector<UserProcess> processes;
-    const int procFd = ::open(m_procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (procFd < 0)
-        return processes;
-    DIR* stream = ::fdopendir(procFd);
-    if (!stream) {
-        ::close(procFd);
-        return processes;
-    }
-    while (const dirent* entry = ::readdir(stream)) {
-        if (!isProcessFolderName(entry->d_name))
-            continue;
-        struct stat st;
-        // A process folder belongs to the process's user; other users' processes are not ours.
-        if (::fstatat(procFd, entry->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != m_user)
-            continue;
-        const std::string name(entry->d_name);
-        std::optional<std::string> executable = readLinkAt(procFd, name + "/exe");
-        if (!executable || executable->empty())
-            continue;   // a kernel thread, or a process that ended meanwhile
-        constexpr std::string_view deleted = " (deleted)";
-        if (executable->size() > deleted.size() && executable->ends_with(deleted))
-            executable->resize(executable->size() - deleted.size());
-
+    UserProcessWalk(m_procRoot, m_user).forEach([&](const UserProcessWalk::Process& walked) {
         UserProcess process;
-        process.pid = pid_t(std::strtol(name.c_str(), nullptr, 10));
-        process.executable = std::move(*executable);
-        const std::filesystem::path folder = m_procRoot / name;
-        if (const SmallFileRead info = readSmallFile(folder / "root" / ".flatpak-info", kMaxInfoBytes))
+        process.pid = walked.pid;
+        process.executable = walked.executable;
+        if (const SmallFileRead info = readSmallFile(walked.folder / "root" / ".flatpak-info", kMaxInfoBytes))
             process.flatpakId = flatpakIdFromInfo(*info);
         if (!process.flatpakId)
-            if (const SmallFileRead cgroup = readSmallFile(folder / "cgroup", kMaxInfoBytes))
+            if (const SmallFileRead cgroup = readSmallFile(walked.folder / "cgroup", kMaxInfoBytes))
                 process.flatpakId = flatpakIdFromCgroup(*cgroup);
         processes.push_back(std::move(process));
-    }
-    ::closedir(stream);
+    });
     return processes;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/KeyFile.h"
 #include "platform/SmallFile.h"
 #include "platform/TextScan.h"
+#include "platform/UserProcessWalk.h"
 #include "services/SecurityChecks.h"
 
 #include <QCollator>
@@ -344,8 +345,6 @@ const QSet<QString>& vendorTLDs()
         QStringLiteral("biz"), QStringLiteral("application")};
     return words;
 }
-
-QString fromPath(const fs::path& path) { return QString::fromStdString(path.string()); }
 
 std::optional<QString> appPart(const std::optional<QString>& program)
 {
@@ -895,23 +894,10 @@ void sortIfAsked(std::vector<StartupItem>& items, const Sources& sources)
 
 std::optional<QSet<QString>> runningPrograms(const fs::path& procFolder, uid_t user)
 {
-    std::error_code error;
-    fs::directory_iterator processes(procFolder, error);
-    if (error)
-        return std::nullopt;
     QSet<QString> names;
-    for (const auto& entry : processes) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        struct stat info {};
-        if (::stat(entry.path().c_str(), &info) != 0 || info.st_uid != user)
-            continue;
-        std::error_code linkError;
-        const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-        if (!linkError)
-            addName(names, fromPath(exe));
-        if (const platform::SmallFileRead cmdline = platform::readSmallFile(entry.path() / "cmdline", 64 * 1024)) {
+    const bool read = platform::UserProcessWalk(procFolder, user).forEach([&](const platform::UserProcessWalk::Process& process) {
+        addName(names, QString::fromStdString(process.executable));
+        if (const platform::SmallFileRead cmdline = platform::readSmallFile(process.folder / "cmdline", 64 * 1024)) {
             // NUL-separated arguments; the first two name the program or its interpreter's script.
             const std::string& args = *cmdline;
             const std::size_t firstEnd = args.find('\0');
@@ -919,7 +905,9 @@ std::optional<QSet<QString>> runningPrograms(const fs::path& procFolder, uid_t u
             if (firstEnd != std::string::npos && firstEnd + 1 < args.size())
                 addName(names, QString::fromUtf8(args.substr(firstEnd + 1, args.find('\0', firstEnd + 1) - firstEnd - 1)));
         }
-    }
+    });
+    if (!read)
+        return std::nullopt;
     return names;
 }
 
