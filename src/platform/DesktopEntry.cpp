@@ -1,6 +1,7 @@
 #include "platform/DesktopEntry.h"
 
 #include "platform/KeyFile.h"
+#include "platform/ProgramLine.h"
 
 #include <glib.h>
 
@@ -132,29 +133,9 @@ std::optional<QStringList> execArguments(const QString& exec)
 std::optional<QString> execProgram(const QString& exec)
 {
     const std::optional<QStringList> arguments = execArguments(exec);
-    if (!arguments || arguments->isEmpty())
+    if (!arguments)
         return std::nullopt;
-    qsizetype first = 0;
-    const QString& head = arguments->front();
-    if (head == QLatin1String("env") || head.endsWith(QLatin1String("/env"))) {
-        first = 1;
-        while (first < arguments->size()) {
-            const QString& word = arguments->at(first);
-            if (word.startsWith(QLatin1Char('-'))) {
-                // These options take the next word as their value.
-                const bool takesValue = word == QLatin1String("-u") || word == QLatin1String("-C")
-                    || word == QLatin1String("--unset") || word == QLatin1String("--chdir");
-                first += takesValue ? 2 : 1;
-            } else if (word.contains(QLatin1Char('=')) && !word.startsWith(QLatin1Char('/'))) {
-                ++first;
-            } else {
-                break;
-            }
-        }
-    }
-    if (first >= arguments->size() || arguments->at(first).isEmpty())
-        return std::nullopt;
-    return arguments->at(first);
+    return ProgramLine(*arguments).program();
 }
 
 } // namespace platform

@@ -53,8 +53,9 @@ DesktopEntryRead readDesktopEntry(const std::filesystem::path& file, const std::
 // backslashes, "#" comments), without expanding anything. Nothing when the quoting is broken.
 std::optional<QStringList> execArguments(const QString& exec);
 
-// The program an Exec line starts: its first argument, past a leading "env" with its options
-// and VAR=value settings. Nothing when there is none or the quoting is broken.
+// The program an Exec line starts, as the startup entries read it (ProgramLine::program): its
+// first argument, seen through env (its options, settings and split string), nice, ionice,
+// nohup and setsid. Nothing when there is none, the line starts nothing or the quoting is broken.
 std::optional<QString> execProgram(const QString& exec);
 
 // True for a name that can be used as one path component without leaving its folder: letters,

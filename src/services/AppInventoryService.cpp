@@ -14,8 +14,8 @@
 #include "platform/FlatpakInstallation.h"
 #include "platform/HomeFolder.h"
 #include "platform/KeyFile.h"
+#include "platform/ProgramLine.h"
 #include "platform/SnapInstallation.h"
-#include "services/StartupItems.h"
 
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
@@ -149,7 +149,7 @@ std::vector<fs::path> entryPrograms(const fs::path& file)
     QStringList named;
     if (const std::optional<QString> exec = keys->string(group, QStringLiteral("Exec")))
         if (const std::optional<QStringList> arguments = platform::execArguments(*exec))
-            named = StartupItems::commandPrograms(*arguments).value_or(QStringList());
+            named = platform::ProgramLine(*arguments).programs().value_or(QStringList());
     if (const std::optional<QString> tryExec = keys->string(group, QStringLiteral("TryExec")))
         named.append(tryExec->trimmed());
     for (const QString& program : named)

@@ -7,6 +7,7 @@
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 #include "platform/KeyFile.h"
+#include "platform/ProgramLine.h"
 #include "platform/SmallFile.h"
 #include "platform/TextScan.h"
 #include "platform/UserProcessWalk.h"
@@ -14,7 +15,6 @@
 
 #include <QCollator>
 #include <QFuture>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,301 +37,10 @@ constexpr const char* kUnitFolders[] = {"etc/systemd/system", "run/systemd/syste
 constexpr const char* kSystemUserUnitFolders[] = {"etc/systemd/user", "usr/local/lib/systemd/user",
                                                   "usr/lib/systemd/user", "lib/systemd/user"};
 
-// The shell's own commands that only wait, move, test or print: a line of these and the
-// built-ins below starts no program.
-const QSet<QString>& builtinHelpers()
-{
-    static const QSet<QString> words{
-        QStringLiteral("cd"), QStringLiteral("echo"), QStringLiteral("printf"), QStringLiteral("true"),
-        QStringLiteral("false"), QStringLiteral(":"), QStringLiteral("test"), QStringLiteral("["),
-        QStringLiteral("[["), QStringLiteral("export"), QStringLiteral("wait"), QStringLiteral("read"),
-        QStringLiteral("set"), QStringLiteral("unset"), QStringLiteral("."), QStringLiteral("source"),
-        QStringLiteral("exit"), QStringLiteral("return"), QStringLiteral("kill")};
-    return words;
-}
-
-// Programs that only wait, move, test or print: a shell command's own program is another one.
-// The shell's own helpers above, and programs of their own.
-const QSet<QString>& commandHelpers()
-{
-    static const QSet<QString> words = builtinHelpers()
-        + QSet<QString>{QStringLiteral("sleep"), QStringLiteral("pgrep"), QStringLiteral("pidof"),
-                        QStringLiteral("killall")};
-    return words;
-}
-
-// The shell's own words in front of a command that run it rather than being it, and its keywords.
-const QSet<QString>& commandPrefixes()
-{
-    static const QSet<QString> words{
-        QStringLiteral("exec"), QStringLiteral("command"), QStringLiteral("time"), QStringLiteral("if"),
-        QStringLiteral("then"), QStringLiteral("else"), QStringLiteral("elif"), QStringLiteral("fi"),
-        QStringLiteral("do"), QStringLiteral("done"), QStringLiteral("while"), QStringLiteral("until"),
-        QStringLiteral("esac"), QStringLiteral("!"), QStringLiteral("{"), QStringLiteral("}")};
-    return words;
-}
-
-// The shell's own commands that start no program of their own (those that only wait, move,
-// test or print are helpers above; "exec" and "command" run the words after them).
-const QSet<QString>& shellBuiltins()
-{
-    static const QSet<QString> words{
-        QStringLiteral("umask"),   QStringLiteral("ulimit"),  QStringLiteral("eval"),    QStringLiteral("trap"),
-        QStringLiteral("alias"),   QStringLiteral("unalias"), QStringLiteral("shift"),   QStringLiteral("hash"),
-        QStringLiteral("type"),    QStringLiteral("getopts"), QStringLiteral("let"),     QStringLiteral("local"),
-        QStringLiteral("declare"), QStringLiteral("typeset"), QStringLiteral("readonly"), QStringLiteral("builtin"),
-        QStringLiteral("enable"),  QStringLiteral("shopt"),   QStringLiteral("pushd"),   QStringLiteral("popd"),
-        QStringLiteral("dirs"),    QStringLiteral("jobs"),    QStringLiteral("fg"),      QStringLiteral("bg"),
-        QStringLiteral("disown"),  QStringLiteral("times"),   QStringLiteral("break"),   QStringLiteral("continue"),
-        QStringLiteral("bind"),    QStringLiteral("history"), QStringLiteral("logout"),  QStringLiteral("suspend")};
-    return words;
-}
-
 QString fileName(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
-}
-
-// Programs that start the rest of their line as another program, after their own options (and,
-// for env, VAR=value settings): the program an entry names is the one they start.
-enum class Wrapper { none, env, nice, ionice, nohup, setsid };
-
-Wrapper wrapperOf(const QString& word)
-{
-    const QString name = fileName(word);
-    if (name == QLatin1String("env"))
-        return Wrapper::env;
-    if (name == QLatin1String("nice"))
-        return Wrapper::nice;
-    if (name == QLatin1String("ionice"))
-        return Wrapper::ionice;
-    if (name == QLatin1String("nohup"))
-        return Wrapper::nohup;
-    if (name == QLatin1String("setsid"))
-        return Wrapper::setsid;
-    return Wrapper::none;
-}
-
-// Whether a wrapper's option takes the next word as its value; a value joined to it ("-c3",
-// "--class=3") takes none. env reads its own options (envCommand).
-bool takesValue(Wrapper wrapper, const QString& option)
-{
-    const auto any = [&](std::initializer_list<const char*> options) {
-        return std::any_of(options.begin(), options.end(), [&](const char* o) { return option == QLatin1String(o); });
-    };
-    switch (wrapper) {
-    case Wrapper::nice:
-        return any({"-n", "--adjustment"});
-    case Wrapper::ionice:
-        return any({"-c", "-n", "-p", "-P", "-u", "--class", "--classdata", "--pid", "--pgid", "--uid"});
-    case Wrapper::env:
-    case Wrapper::nohup:
-    case Wrapper::setsid:
-    case Wrapper::none:
-        return false;
-    }
-    return false;
-}
-
-// A name env expands in "${NAME}".
-bool isVariableName(const QString& name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return pattern.match(name).hasMatch();
-}
-
-// The words of the string env is given with -S, split by env's own rules, which are not the
-// shell's: blanks separate words; single quotes keep everything but \\ and \'; double quotes
-// keep blanks and take the escapes and ${NAME}; \_ separates words (a blank inside double
-// quotes); \c ends the string (never inside double quotes); a "#" that starts a word starts a
-// comment; ${NAME} is the variable's value in the environment the session and this program
-// share, and an empty value outside quotes makes no word. Nothing for a string env refuses.
-std::optional<QStringList> envSplitString(const QString& text)
-{
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    bool inSingle = false;
-    bool inDouble = false;
-    const auto endWord = [&] {
-        if (inWord)
-            words.append(word);
-        word.clear();
-        inWord = false;
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (inSingle) {
-            if (c == QLatin1Char('\''))
-                inSingle = false;
-            else if (c == QLatin1Char('\\') && i + 1 < n && QStringLiteral("\\'").contains(text[i + 1]))
-                word += text[++i];
-            else
-                word += c;
-        } else if (c == QLatin1Char('\'') && !inDouble) {
-            inSingle = true;
-            inWord = true;
-        } else if (c == QLatin1Char('"')) {
-            inDouble = !inDouble;
-            inWord = true;
-        } else if (!inDouble && QStringLiteral(" \t\n\v\f\r").contains(c)) {
-            endWord();
-        } else if (!inDouble && c == QLatin1Char('#') && !inWord) {
-            break;
-        } else if (c == QLatin1Char('$')) {
-            const qsizetype close = text.indexOf(QLatin1Char('}'), i + 1);
-            const QString name = close < 0 ? QString() : text.mid(i + 2, close - i - 2);
-            if (i + 1 >= n || text[i + 1] != QLatin1Char('{') || !isVariableName(name))
-                return std::nullopt;
-            const QString value = qEnvironmentVariable(name.toUtf8().constData());
-            word += value;
-            inWord = inWord || !value.isEmpty();
-            i = close;
-        } else if (c == QLatin1Char('\\')) {
-            if (i + 1 >= n)
-                return std::nullopt;
-            const QChar escaped = text[++i];
-            static const QString kControls = QStringLiteral("f\fn\nr\rt\tv\v");
-            if (QStringLiteral("\"#$'\\").contains(escaped)) {
-                word += escaped;
-                inWord = true;
-            } else if (const qsizetype at = kControls.indexOf(escaped); at >= 0 && at % 2 == 0) {
-                word += kControls[at + 1];
-                inWord = true;
-            } else if (escaped == QLatin1Char('_')) {
-                if (inDouble)
-                    word += QLatin1Char(' ');
-                else
-                    endWord();
-            } else if (escaped == QLatin1Char('c') && !inDouble) {
-                break;
-            } else {
-                return std::nullopt;
-            }
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inSingle || inDouble)
-        return std::nullopt;
-    endWord();
-    return words;
-}
-
-// The words env starts, read as env reads its arguments (`words` follow "env"): its options,
-// where the words of a split string (-S) stand in for it and are read on as options, then a
-// lone "-", the VAR=value settings, and the program. Long options may be shortened to any
-// prefix; the three that take a value are each the only one their first letter begins. Nothing
-// when env refuses its line.
-std::optional<QStringList> envCommand(QStringList words)
-{
-    qsizetype i = 0;
-    while (i < words.size()) {
-        const QString word = words[i];
-        if (word == QLatin1String("--")) {
-            ++i;
-            break;
-        }
-        if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-"))
-            break;
-        qsizetype taken = 1;
-        std::optional<QString> value;
-        bool split = false;
-        const auto valueFrom = [&](const QString& joined) {
-            if (!joined.isEmpty()) {
-                value = joined;
-            } else if (i + 1 < words.size()) {
-                value = words[i + 1];
-                taken = 2;
-            }
-        };
-        if (word.startsWith(QLatin1String("--"))) {
-            const qsizetype equals = word.indexOf(QLatin1Char('='));
-            const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
-            const auto names = [&](const char* option) { return !name.isEmpty() && QLatin1String(option).startsWith(name); };
-            split = names("split-string");
-            if (split || names("unset") || names("chdir")) {
-                if (equals >= 0)
-                    value = word.mid(equals + 1);
-                else
-                    valueFrom(QString());
-                if (!value)
-                    return std::nullopt;
-            }
-        } else {
-            for (qsizetype at = 1; at < word.size(); ++at) {
-                const QChar flag = word[at];
-                if (flag == QLatin1Char('S') || flag == QLatin1Char('u') || flag == QLatin1Char('C')) {
-                    split = flag == QLatin1Char('S');
-                    valueFrom(word.mid(at + 1));
-                    if (!value)
-                        return std::nullopt;
-                    break;
-                }
-            }
-        }
-        if (split && value) {
-            const std::optional<QStringList> splitWords = envSplitString(*value);
-            if (!splitWords)
-                return std::nullopt;
-            words = words.mid(0, i) + *splitWords + words.mid(i + taken);
-        } else {
-            i += taken;
-        }
-    }
-    if (i < words.size() && words[i] == QLatin1String("-"))
-        ++i;   // a lone "-" is -i
-    while (i < words.size() && words[i].contains(QLatin1Char('=')))
-        ++i;
-    return words.mid(i);
-}
-
-// The words after a wrapper other than env, past its own options.
-QStringList pastOptions(Wrapper wrapper, const QStringList& words)
-{
-    qsizetype i = 0;
-    for (; i < words.size(); ++i) {
-        const QString& word = words[i];
-        if (word == QLatin1String("--")) {
-            ++i;
-            break;
-        }
-        if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-"))
-            break;
-        if (takesValue(wrapper, word))
-            ++i;
-    }
-    return words.mid(i);
-}
-
-// The words from the program on, past the wrappers in front of it. A wrapper with nothing after
-// it runs alone, and is the program. Nothing when a wrapper starts nothing (env refuses its line).
-std::optional<QStringList> pastWrappers(QStringList words)
-{
-    while (!words.isEmpty()) {
-        const Wrapper wrapper = wrapperOf(words.front());
-        if (wrapper == Wrapper::none)
-            break;
-        std::optional<QStringList> rest =
-            wrapper == Wrapper::env ? envCommand(words.mid(1)) : pastOptions(wrapper, words.mid(1));
-        if (!rest)
-            return std::nullopt;
-        if (rest->isEmpty())
-            break;
-        words = std::move(*rest);
-    }
-    return words;
-}
-
-const QSet<QString>& shells()
-{
-    static const QSet<QString> names{QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"),
-                                     QStringLiteral("zsh"), QStringLiteral("ksh"), QStringLiteral("mksh"),
-                                     QStringLiteral("fish")};
-    return names;
 }
 
 // Built once: words that name a kind of domain rather than a company.
@@ -389,123 +98,6 @@ void addName(QSet<QString>& names, const QString& value)
         return;
     names.insert(value);
     names.insert(fileName(value));
-}
-
-// Splits text into commands of words. `shellOperators`: ";", "&", "|", new lines and
-// parentheses end a command, and "#" starts a comment; otherwise only " ; " between words does,
-// as in a unit's ExecStart. Quotes and backslashes are undone as a shell undoes them.
-std::optional<std::vector<QStringList>> splitWords(const QString& text, bool shellOperators)
-{
-    std::vector<QStringList> commands;
-    QStringList words;
-    QString word;
-    bool inWord = false;
-    const auto endWord = [&] {
-        if (inWord)
-            words.append(word);
-        word.clear();
-        inWord = false;
-    };
-    const auto endCommand = [&] {
-        endWord();
-        if (!words.isEmpty())
-            commands.push_back(words);
-        words.clear();
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'')) {
-            const qsizetype close = text.indexOf(QLatin1Char('\''), i + 1);
-            if (close < 0)
-                return std::nullopt;
-            word += text.mid(i + 1, close - i - 1);
-            inWord = true;
-            i = close;
-        } else if (c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            for (; j < n && text[j] != QLatin1Char('"'); ++j) {
-                if (text[j] == QLatin1Char('\\') && j + 1 < n && QStringLiteral("$`\"\\\n").contains(text[j + 1]))
-                    ++j;
-                word += text[j];
-            }
-            if (j >= n)
-                return std::nullopt;
-            inWord = true;
-            i = j;
-        } else if (c == QLatin1Char('\\')) {
-            if (i + 1 < n && text[i + 1] != QLatin1Char('\n'))
-                word += text[i + 1];
-            inWord = inWord || (i + 1 < n && text[i + 1] != QLatin1Char('\n'));
-            ++i;
-        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || (!shellOperators && c == QLatin1Char('\n'))) {
-            endWord();
-        } else if (shellOperators && c == QLatin1Char('#') && !inWord) {
-            while (i + 1 < n && text[i + 1] != QLatin1Char('\n'))
-                ++i;
-        } else if (shellOperators && c == QLatin1Char('&')
-                   && ((i > 0 && (text[i - 1] == QLatin1Char('>') || text[i - 1] == QLatin1Char('<')))
-                       || (i + 1 < n && text[i + 1] == QLatin1Char('>')))) {
-            word += c;   // a redirection ("2>&1", "&>log"), not a command's end
-            inWord = true;
-        } else if (shellOperators && QStringLiteral(";&|\n()").contains(c)) {
-            endCommand();
-        } else if (!shellOperators && c == QLatin1Char(';') && !inWord && (i + 1 == n || text[i + 1] == QLatin1Char(' '))) {
-            endCommand();
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    endCommand();
-    return commands;
-}
-
-// Whether a shell word is a redirection ("2>&1", ">>log", "<in", "&>out") and, when it is,
-// whether it carries its file (false: the file is the next word, as in "> log").
-std::optional<bool> redirection(const QString& word)
-{
-    qsizetype i = 0;
-    while (i < word.size() && word[i].isDigit())
-        ++i;
-    if (i == 0 && word.startsWith(QLatin1Char('&')))
-        ++i;
-    if (i >= word.size() || (word[i] != QLatin1Char('>') && word[i] != QLatin1Char('<')))
-        return std::nullopt;
-    while (i < word.size() && QStringLiteral("<>&|-").contains(word[i]))
-        ++i;
-    return i < word.size();
-}
-
-// The program of one simple command as the shell runs it: past VAR=value settings,
-// redirections and the shell's own words that run another command (with their options), then
-// past the wrappers, the first word left.
-std::optional<QString> simpleCommandProgram(const QStringList& words)
-{
-    qsizetype i = 0;
-    while (i < words.size()) {
-        const QString& word = words[i];
-        if (const std::optional<bool> target = redirection(word)) {
-            i += *target ? 1 : 2;   // ">log", "2>&1"; "> log" takes the next word as its file
-            continue;
-        }
-        const qsizetype equals = word.indexOf(QLatin1Char('='));
-        if (equals > 0 && !word.left(equals).contains(QLatin1Char('/'))) {
-            ++i;   // VAR=value
-            continue;
-        }
-        if (!commandPrefixes().contains(word))
-            break;
-        ++i;
-        while (i < words.size() && words[i].startsWith(QLatin1Char('-')) && words[i] != QLatin1String("-"))
-            i += words[i] == QLatin1String("-a") ? 2 : 1;   // "exec -a name" names the process
-    }
-    if (i >= words.size())
-        return std::nullopt;
-    const std::optional<QStringList> program = pastWrappers(words.mid(i));
-    if (!program || program->front().isEmpty())
-        return std::nullopt;
-    return program->front();
 }
 
 // %i and %I of a template's text, for one instance; %% is a plain "%".
@@ -581,8 +173,8 @@ StartupItem unitItem(const QString& unit, StartupItem::Scope scope, const std::v
     }
     QStringList programs;
     if (contents.execStart) {
-        if (const std::optional<QStringList> words = execStartArguments(*contents.execStart))
-            programs = commandPrograms(*words).value_or(QStringList());
+        if (const std::optional<platform::ProgramLine> line = platform::ProgramLine::fromExecStart(*contents.execStart))
+            programs = line->programs().value_or(QStringList());
     }
     if (!programs.isEmpty())
         item.programPath = programs.front();
@@ -729,121 +321,6 @@ std::optional<QString> programOfExecStart(const QString& execStart)
     return program;
 }
 
-std::optional<QStringList> execStartArguments(const QString& execStart)
-{
-    QString command = execStart.trimmed();
-    while (!command.isEmpty() && QStringLiteral("-@:+!").contains(command.front()))
-        command.remove(0, 1);
-    const std::optional<std::vector<QStringList>> commands = splitWords(command, false);
-    if (!commands)
-        return std::nullopt;
-    return commands->empty() ? QStringList() : commands->front();
-}
-
-std::optional<std::vector<QStringList>> shellCommands(const QString& command)
-{
-    return splitWords(command, true);
-}
-
-namespace {
-
-// A command line that starts a shell: the shell, and its operand: the command it is given with
-// "-c", or the script it runs. `words` start at the shell; `operand` is their size when there
-// is none.
-struct ShellLine {
-    QStringList words;
-    qsizetype operand = 0;
-    bool isCommand = false;
-};
-
-// The line is read as the launcher runs it: its first word is the program, seen through the
-// wrappers in front of it. No shell rules apply there: "FOO=1 prog" names the program "FOO=1",
-// which GLib refuses to start.
-std::optional<ShellLine> shellLine(const QStringList& arguments)
-{
-    const std::optional<QStringList> words = pastWrappers(arguments);
-    if (!words || words->isEmpty() || !shells().contains(fileName(words->front())))
-        return std::nullopt;
-    ShellLine line{*words, 1, false};
-    // The shell's own options ("-" or "+" and letters, bash's long ones), then its command (with
-    // -c) or its script. "-o", "-O" (also within letters, "-eo") and "--rcfile", "--init-file"
-    // take the next word as their value: a setting's name or a file, never the operand.
-    for (; line.operand < words->size(); ++line.operand) {
-        const QString& option = (*words)[line.operand];
-        if (option == QLatin1String("--")) {
-            ++line.operand;
-            break;
-        }
-        if (option.size() < 2 || (!option.startsWith(QLatin1Char('-')) && !option.startsWith(QLatin1Char('+'))))
-            break;
-        if (option.startsWith(QLatin1String("--"))) {
-            if (option == QLatin1String("--rcfile") || option == QLatin1String("--init-file"))
-                ++line.operand;
-            continue;
-        }
-        for (const QChar letter : QStringView(option).mid(1)) {
-            if (letter == QLatin1Char('c'))
-                line.isCommand = true;
-            else if (letter == QLatin1Char('o') || letter == QLatin1Char('O'))
-                ++line.operand;
-        }
-    }
-    return line;
-}
-
-bool isBuiltin(const QString& word)
-{
-    return shellBuiltins().contains(word) || builtinHelpers().contains(word);
-}
-
-} // namespace
-
-std::optional<QStringList> commandPrograms(const QStringList& arguments)
-{
-    const std::optional<ShellLine> line = shellLine(arguments);
-    if (!line) {
-        const std::optional<QStringList> words = pastWrappers(arguments);
-        if (!words)
-            return QStringList();   // env refuses its line and starts nothing
-        if (words->isEmpty() || words->front().isEmpty())
-            return std::nullopt;
-        return QStringList{words->front()};
-    }
-    const QString& shell = line->words.front();
-    if (line->operand >= line->words.size())
-        return QStringList{shell};   // an interactive shell and nothing else
-    if (!line->isCommand)
-        return QStringList{line->words[line->operand]};   // a script, which runs under its own name
-    const std::optional<std::vector<QStringList>> commands = shellCommands(line->words[line->operand]);
-    if (!commands)
-        return std::nullopt;
-    QStringList own;
-    QStringList helpers;
-    bool builtinsOnly = true;
-    for (const QStringList& words : *commands) {
-        const std::optional<QString> program = simpleCommandProgram(words);
-        if (!program || shellBuiltins().contains(*program))
-            continue;
-        builtinsOnly = builtinsOnly && isBuiltin(*program);
-        QStringList& list = commandHelpers().contains(fileName(*program)) ? helpers : own;
-        if (!list.contains(*program))
-            list.append(*program);
-    }
-    // The shell's own commands alone start no program: nothing of the line runs apart from the
-    // shell, which any other shell of the session would pass for.
-    if (builtinsOnly)
-        return QStringList();
-    return own + helpers;
-}
-
-std::optional<QString> shellScript(const QStringList& arguments)
-{
-    const std::optional<ShellLine> line = shellLine(arguments);
-    if (!line || line->isCommand || line->operand >= line->words.size())
-        return std::nullopt;
-    return line->words[line->operand];
-}
-
 QString appName(const QString& label, const std::optional<QString>& program)
 {
     if (const auto app = appPart(program))
@@ -923,13 +400,8 @@ std::optional<bool> isAnyProgramRunning(const QStringList& programs, const std::
     if (programs.isEmpty() || !running)
         return std::nullopt;
     return std::any_of(programs.begin(), programs.end(), [&](const QString& program) {
-        return !isCommandHelper(program) && running->contains(fileName(program));
+        return !platform::ProgramLine::isHelper(program) && running->contains(fileName(program));
     });
-}
-
-bool isCommandHelper(const QString& program)
-{
-    return commandHelpers().contains(fileName(program));
 }
 
 namespace {
@@ -982,7 +454,7 @@ bool isScriptAbsent(const QString& script, const fs::path& workingFolder, const 
 
 bool isProgramMissing(const QStringList& programs, const std::vector<fs::path>& programFolders)
 {
-    const auto own = std::find_if(programs.begin(), programs.end(), [](const QString& p) { return !isCommandHelper(p); });
+    const auto own = std::find_if(programs.begin(), programs.end(), [](const QString& p) { return !platform::ProgramLine::isHelper(p); });
     return own != programs.end() && isProgramAbsent(*own, programFolders);
 }
 
@@ -1142,10 +614,10 @@ std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const 
         read.tryExec = tryExec->trimmed();
     if (const auto exec = entry.string(kEntryGroup, QStringLiteral("Exec"))) {
         if (const std::optional<QStringList> arguments = platform::execArguments(*exec)) {
-            const std::optional<QStringList> programs = commandPrograms(*arguments);
-            read.hasCommand = programs.has_value();
-            read.programs = programs.value_or(QStringList());
-            read.script = shellScript(*arguments);
+            const platform::ProgramLine line(*arguments);
+            read.hasCommand = line.programs().has_value();
+            read.programs = line.programs().value_or(QStringList());
+            read.script = line.script();
         }
     }
     // Each session reads its own start condition alone; other desktops start the entry regardless.

@@ -82,26 +82,9 @@ struct UnitFile {
 // comments ("#", ";") and continued lines; the last Description wins as systemd reads it.
 UnitFile parseUnitFile(std::string_view text);
 
-// The program of a unit's ExecStart: the first word without the "-@:+!" prefixes.
+// The program of a unit's ExecStart: the first word without the "-@:+!" prefixes. What a line
+// starts, seen through wrappers and shells, is ProgramLine's to read.
 std::optional<QString> programOfExecStart(const QString& execStart);
-// A unit's ExecStart split into words as systemd quotes them (single and double quotes,
-// backslash escapes), without the "-@:+!" prefixes. Nothing when the quoting is broken.
-std::optional<QStringList> execStartArguments(const QString& execStart);
-// The words of a shell command line, split at ";", "&", "|" and new lines: each simple command's
-// words, with quotes and backslashes undone. Nothing when a quote is left open.
-std::optional<std::vector<QStringList>> shellCommands(const QString& command);
-// What a command line (its words) starts, most telling first. The line's program is its first
-// word as the launcher reads it (no shell rules: "FOO=1 prog" names "FOO=1"), looked through the
-// wrappers "env", "nice", "ionice", "nohup" and "setsid" with their options (and env's settings,
-// and the words of its split string "-S", read by env's own rules) to the program they start; a
-// line env refuses (a split string it cannot read) starts no program: empty. A shell's options
-// and their values ("-o pipefail", "--rcfile file") are neither its command nor its script. A
-// shell given a command with "-c" ("sh -c 'sleep 5; exec app'")
-// starts that command's programs: of each simple command the first word past "exec", VAR=value
-// settings and those wrappers, with helpers that only wait, move or print ("sleep", "cd",
-// "echo", …) put last; a command of the shell's own built-ins alone ("sh -c 'umask 077'") starts
-// no program: empty. Nothing when nothing can be told (no words, a broken quote).
-std::optional<QStringList> commandPrograms(const QStringList& arguments);
 
 // The display name a program gives an item: the part of its path ending in ".app" without
 // that, else its last part; the label with no program.
@@ -119,15 +102,10 @@ void sortByDisplayName(std::vector<StartupItem>& items);
 std::optional<QSet<QString>> runningPrograms(const std::filesystem::path& procFolder, uid_t user);
 // Whether a program runs, by file name; nothing without a program or a process list.
 std::optional<bool> isProgramRunning(const std::optional<QString>& program, const std::optional<QSet<QString>>& running);
-// Whether any of an item's programs (commandPrograms) runs; nothing without a program or a
-// process list. A shell running something else does not count, and neither do helpers that only
-// wait, move, test or print ("sleep", "cd", "echo", "pgrep", …): another program of the
-// session runs those all the time.
+// Whether any of an item's programs (ProgramLine::programs) runs; nothing without a program or a
+// process list. A shell running something else does not count, and neither do helpers
+// (ProgramLine::isHelper): another program of the session runs those all the time.
 std::optional<bool> isAnyProgramRunning(const QStringList& programs, const std::optional<QSet<QString>>& running);
-// Whether `program` is one of those helpers, by file name.
-bool isCommandHelper(const QString& program);
-// The script a shell is given to run ("bash start.sh"), as written; nothing for any other line.
-std::optional<QString> shellScript(const QStringList& arguments);
 // Whether `program` is not there: an absolute path that does not exist (a link to nothing
 // counts as not there), or a plain name that none of `programFolders` holds. A relative path,
 // and anything a folder that cannot be read leaves open, counts as there. `mustBeExecutable`
@@ -186,8 +164,8 @@ struct AutostartEntry {
     bool isSwitchedOff = false;    // Hidden=true, or X-GNOME-Autostart-enabled=false
     // Exec runs something: a program, or a shell given only its own built-ins (no program).
     bool hasCommand = false;
-    QStringList programs;          // commandPrograms of Exec; empty without a program
-    std::optional<QString> script;    // the script a shell of Exec runs (shellScript)
+    QStringList programs;          // ProgramLine::programs of Exec; empty without a program
+    std::optional<QString> script;    // the script a shell of Exec runs (ProgramLine::script)
     std::optional<QString> tryExec;   // the program that must be installed for the entry to start
     // Whether the desktop's own start condition holds (AutostartCondition on GNOME, Cinnamon and
     // MATE, X-KDE-autostart-condition on KDE); nothing without one, elsewhere, or when it cannot

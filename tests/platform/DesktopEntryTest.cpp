@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"BadEscape", "[Desktop Entry]\nType=Application\nName=Bad\\qname\nExec=editor\n", Status::ignored},
         EntryCase{"NotUtf8", "[Desktop Entry]\nType=Application\nName=caf\xe9\nExec=editor\n", Status::ignored},
         EntryCase{"UnbalancedQuote", kHead + "Exec=\"editor\n", Status::ignored},
+        EntryCase{"ThroughASplitString", kHead + "Exec=env -S \"LANG=C editor\" %F\n", Status::listed},
+        EntryCase{"ASplitStringEnvRefuses", kHead + "Exec=env -S \"editor\\\\q\"\n", Status::ignored},
         EntryCase{"BadBoolean", kHead + "Exec=editor\nNoDisplay=maybe\n", Status::ignored},
         EntryCase{"NoGroup", "Type=Application\nName=Editor\nExec=editor\n", Status::ignored},
         EntryCase{"Binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), Status::ignored},
@@ -95,7 +97,8 @@ TEST(DesktopEntry, ExecLinesSplitAsTheQuotingRulesSay)
 
     EXPECT_EQ(platform::execProgram("env LANG=C GDK_BACKEND=x11 /usr/bin/gimp %f"), QStringLiteral("/usr/bin/gimp"));
     EXPECT_EQ(platform::execProgram("/usr/bin/env A=1 tool"), QStringLiteral("tool"));
-    EXPECT_FALSE(platform::execProgram("env A=1"));
+    EXPECT_EQ(platform::execProgram("env A=1"), QStringLiteral("env")) << "env alone runs";
+    EXPECT_FALSE(platform::execProgram("env -S 'A=1 tool"));
     EXPECT_FALSE(platform::execProgram("%f"));
 }
 
@@ -118,10 +121,15 @@ INSTANTIATE_TEST_SUITE_P(DesktopEntry, ExecPrograms, ::testing::Values(
     ExecCase{"Absolute",       "/usr/bin/tool %U", "/usr/bin/tool"},
     ExecCase{"Quoted",         "\"/opt/My App/run\" --x", "/opt/My App/run"},
     ExecCase{"EscapedQuote",   "\"/opt/a\\\"b\"", "/opt/a\"b"},
-    ExecCase{"Env",            "env GDK_BACKEND=x11 -u FOO /usr/bin/tool", "/usr/bin/tool"},
+    ExecCase{"Env",            "env -u FOO GDK_BACKEND=x11 /usr/bin/tool", "/usr/bin/tool"},
+    // env reads no option after a setting: the word is its program.
+    ExecCase{"EnvOptionAfterASetting", "env GDK_BACKEND=x11 -u FOO /usr/bin/tool", "-u"},
     ExecCase{"Hostile",        "sh -c 'rm -rf ~; $(id)'", "sh"},
     ExecCase{"Empty",          "   ", nullptr},
-    ExecCase{"OnlyEnv",        "env A=1", nullptr}),
+    // Seen through the wrappers as the startup entries are.
+    ExecCase{"Nice",           "nice -n 5 /home/u/Applications/Tool.AppImage %U", "/home/u/Applications/Tool.AppImage"},
+    ExecCase{"EnvSplitString", "env -S \"LANG=C /home/u/Applications/Tool.AppImage\"", "/home/u/Applications/Tool.AppImage"},
+    ExecCase{"SetsidNohupIonice", "setsid -f nohup ionice -c3 tool", "tool"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DesktopEntry, PlainNamesNeverLeaveTheirFolder)

@@ -212,6 +212,45 @@ TEST_F(ApplicationsEndToEnd, UninstallingTheSameAppTwiceSkipsWhatIsAlreadyGone)
     EXPECT_TRUE(fs::exists(sentinel));
 }
 
+// An AppImage its launcher starts through wrappers is the AppImage, read as the startup entries
+// read a line: measured as the AppImage, and removed with its launcher. "@" is the AppImage.
+struct WrappedCase {
+    const char* name;
+    const char* exec;
+};
+
+class WrappedAppImage : public ApplicationsEndToEnd, public ::testing::WithParamInterface<WrappedCase> {};
+
+TEST_P(WrappedAppImage, IsMeasuredAndUninstalledAsTheAppImage)
+{
+    std::string exec = GetParam().exec;
+    exec.replace(exec.find('@'), 1, image.native());
+    fixture.desktopEntry("appimage-Tool", "[Desktop Entry]\nType=Application\nName=Tool\nExec=" + exec + "\n");
+    loadToTheEnd();
+    const InstalledApp* tool = find(QStringLiteral("Tool"));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->bundleURL, image);
+    EXPECT_GE(tool->sizeBytes, 64 * 1024) << "the AppImage, not its launcher";
+    ASSERT_TRUE(tool->isUserRemovable);
+    model->review(*tool);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isSearchingLeftovers(); }, 60'000));
+    model->requestUninstall();
+    ASSERT_TRUE(model->showConfirm());
+    model->performUninstall();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isCleaning() && !model->isLoading(); }, 60'000));
+    ASSERT_TRUE(model->lastOutcome());
+    EXPECT_TRUE(model->lastOutcome()->failures.empty());
+    EXPECT_TRUE(trashedWithInfo(fixture, "Tool.AppImage"));
+    EXPECT_TRUE(trashedWithInfo(fixture, "appimage-Tool.desktop"));
+    EXPECT_TRUE(fs::exists(sentinel));
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplicationsEndToEnd, WrappedAppImage, ::testing::Values(
+    WrappedCase{"Nice", "nice -n 5 @ %U"},
+    WrappedCase{"EnvSplitString", "env -S \"LANG=C @\""},
+    WrappedCase{"SetsidNohupIonice", "setsid nohup ionice -c 3 @"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BrowserEndToEnd, ChromesConfirmedDataGoesToTheTrashWhileRunningFirefoxKeepsItsOwn)
 {
     FixtureHome fixture;
