@@ -458,7 +458,7 @@ bool isProgramMissing(const QStringList& programs, const std::vector<fs::path>& 
     return own != programs.end() && isProgramAbsent(*own, programFolders);
 }
 
-AutostartCondition parseAutostartCondition(const QString& text)
+AutostartCondition parseAutostartCondition(const QString& text, AutostartCondition::Reader reader)
 {
     // The first word names the kind; the rest, past the spaces after it, is what it asks about.
     const auto firstWord = [](const QString& line) {
@@ -472,11 +472,12 @@ AutostartCondition parseAutostartCondition(const QString& text)
         return {Kind::ifExists, rest, {}};
     if (is(kind, "unless-exists"))
         return {Kind::unlessExists, rest, {}};
-    if (is(kind, "GSettings")) {
+    const bool mate = reader == AutostartCondition::Reader::mate;
+    if (is(kind, "GSettings") || (mate && is(kind, "MATE"))) {
         const auto [schema, key] = firstWord(rest);
         return {Kind::setting, schema, key};
     }
-    if (is(kind, "GNOME3")) {
+    if (!mate && is(kind, "GNOME3")) {
         const auto [test, name] = firstWord(rest);
         if (is(test, "if-session"))
             return {Kind::ifSession, name, {}};
@@ -622,13 +623,17 @@ std::optional<AutostartEntry> readAutostartEntry(const QByteArray& bytes, const 
     }
     // Each session reads its own start condition alone; other desktops start the entry regardless.
     const fs::path configHome = sources.userAutostart.parent_path();
-    switch (SecurityChecks::currentDesktop(sources.currentDesktops)) {
+    const SecurityChecks::Desktop desktop = SecurityChecks::currentDesktop(sources.currentDesktops);
+    switch (desktop) {
     case SecurityChecks::Desktop::gnome:
     case SecurityChecks::Desktop::cinnamon:
     case SecurityChecks::Desktop::mate:
-        if (const auto condition = entry.string(kEntryGroup, QStringLiteral("AutostartCondition")))
-            read.conditionHolds = autostartConditionHolds(parseAutostartCondition(*condition), configHome,
+        if (const auto condition = entry.string(kEntryGroup, QStringLiteral("AutostartCondition"))) {
+            const auto reader = desktop == SecurityChecks::Desktop::mate ? AutostartCondition::Reader::mate
+                                                                         : AutostartCondition::Reader::gnome;
+            read.conditionHolds = autostartConditionHolds(parseAutostartCondition(*condition, reader), configHome,
                                                           sources.runTool, sources.toolRoot, sources.toolTimeout);
+        }
         break;
     case SecurityChecks::Desktop::kde:
         if (const auto condition = entry.string(kEntryGroup, QStringLiteral("X-KDE-autostart-condition")))

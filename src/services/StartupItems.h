@@ -122,18 +122,23 @@ bool isScriptAbsent(const QString& script, const std::filesystem::path& workingF
 bool isProgramMissing(const QStringList& programs, const std::vector<std::filesystem::path>& programFolders);
 
 // GNOME's start condition of an autostart entry (AutostartCondition), as its session (and
-// Cinnamon's and MATE's) reads it:
+// Cinnamon's) reads it:
 //   if-exists <file>, unless-exists <file>   a file below the config home, whatever its form
 //   GSettings <schema> <key>                  a boolean setting
 //   GNOME3 if-session <name>, unless-session  the session's name
-// The words of the kinds are compared without regard to case; anything else is unknown.
+// MATE's session reads kinds of its own: "MATE <schema> <key>" is a boolean setting as GSettings
+// is, and GNOME3 is a kind it does not know. The words of the kinds are compared without regard
+// to case; anything else is unknown.
 struct AutostartCondition {
     enum class Kind { ifExists, unlessExists, setting, ifSession, unlessSession, unknown };
+    // Whose session reads the condition.
+    enum class Reader { gnome, mate };
     Kind kind = Kind::unknown;
     QString subject;   // the file, the schema or the session's name
     QString key;       // the setting's key
 };
-AutostartCondition parseAutostartCondition(const QString& text);
+AutostartCondition parseAutostartCondition(const QString& text,
+                                           AutostartCondition::Reader reader = AutostartCondition::Reader::gnome);
 // Whether a condition holds on GNOME: the existence of `configHome` joined with the file (an
 // absolute path too, as the session joins it); a setting through
 // "gsettings get" (the settings reader of the security checks) run by `tool` from below

@@ -426,6 +426,18 @@ INSTANTIATE_TEST_SUITE_P(StartupItems, EntriesReadAsTheSessionReadsThem, ::testi
                     "id", false, true, false, false, "X-Cinnamon"},
     DesktopReadCase{"MateReadsTheCondition", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n",
                     "id", false, true, false, false, "MATE"},
+    // MATE's own kind is a setting; GNOME's session kinds are unknown to it, so it never starts
+    // such an entry, and GNOME knows no MATE kind.
+    DesktopReadCase{"MateSettingOn",
+                    "Exec=id\nAutostartCondition=MATE org.gnome.desktop.a11y.applications screen-keyboard-enabled\n",
+                    "id", false, false, false, false, "MATE"},
+    DesktopReadCase{"MateSettingOff", "Exec=id\nAutostartCondition=MATE org.example.tray show-at-login\n", "id", false,
+                    true, false, false, "MATE"},
+    DesktopReadCase{"MateKnowsNoGnome3Kind", "Exec=id\nAutostartCondition=GNOME3 unless-session gnome\n", "id", false,
+                    true, false, false, "MATE"},
+    DesktopReadCase{"GnomeKnowsNoMateKind",
+                    "Exec=id\nAutostartCondition=MATE org.gnome.desktop.a11y.applications screen-keyboard-enabled\n",
+                    "id", false, true},
     DesktopReadCase{"KdeIgnoresTheGnomeCondition", "Exec=id\nAutostartCondition=unless-exists gnome-initial-setup-done\n",
                     "id", false, false, false, false, "KDE"},
     DesktopReadCase{"GnomeIgnoresTheKdeCondition", "Exec=id\nX-KDE-autostart-condition=traydrc:General:ShowAtLogin:true\n",
