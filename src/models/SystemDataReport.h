@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-// One measured child of a location that is only measured: what such a row is made of.
+// One measured child of a location: what its row's figure is made of.
 struct SystemDataChild {
     std::filesystem::path url;
     qint64 sizeBytes = 0;
@@ -27,7 +27,7 @@ struct SystemDataGroup {
     std::optional<CleanCategoryID> categoryID;   // absent for a location that is only measured
     std::vector<CleanableItem> items;
     bool isPartial = false;   // part of the location could not be measured
-    // For a location that is only measured: its children that hold anything, largest first.
+    // Its children that hold anything, largest first (the items are some of them).
     std::vector<SystemDataChild> children{};
 };
 

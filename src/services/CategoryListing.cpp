@@ -37,19 +37,6 @@ std::vector<CleanableItem> listLargeFiles(const SafetyGuard& safety, const Clean
     return items;
 }
 
-// The display session's logs in the home folder, where they are plain files the policy allows.
-void appendSessionLogs(const SafetyGuard& safety, const CleanCategory& category, const platform::DesktopLocations& locations,
-                       std::vector<CleanableItem>& items)
-{
-    for (const fs::path& log : locations.sessionErrorLogs()) {
-        const std::optional<platform::FileMetadata> values = platform::readMetadata(log);
-        if (!values || !values->isRegularFile() || safety.refusal(log, RemovalScope::cleaning))
-            continue;
-        const FileScanner::Metadata metadata = FileScanner::metadata(*values);
-        items.push_back(cleanableItem(category, log, metadata, metadata.sizeBytes));
-    }
-}
-
 } // namespace
 
 std::optional<std::filesystem::path> categoryFolder(CleanCategoryID category, const platform::DesktopLocations& locations)
@@ -129,6 +116,20 @@ bool holdsScannedIdentity(CleanCategoryID category, bool isDirectory)
     return false;
 }
 
+std::vector<CleanableItem> sessionLogItems(const SafetyGuard& safety, const CleanCategory& category,
+                                           const platform::DesktopLocations& locations)
+{
+    std::vector<CleanableItem> items;
+    for (const fs::path& log : locations.sessionErrorLogs()) {
+        const std::optional<platform::FileMetadata> values = platform::readMetadata(log);
+        if (!values || !values->isRegularFile() || safety.refusal(log, RemovalScope::cleaning))
+            continue;
+        const FileScanner::Metadata metadata = FileScanner::metadata(*values);
+        items.push_back(cleanableItem(category, log, metadata, metadata.sizeBytes));
+    }
+    return items;
+}
+
 std::vector<CleanableItem> listChildItems(const SafetyGuard& safety, const CleanCategory& category,
                                           const std::filesystem::path& folder, const CancellationToken& cancel,
                                           const ChildListed& listed)
@@ -178,7 +179,8 @@ std::vector<CleanableItem> listCategoryItems(const SafetyGuard& safety, const Cl
                                            ? listLargeFiles(safety, category, *folder, downloadsThreshold, cancel)
                                            : listChildItems(safety, category, *folder, cancel);
     if (category.id == CleanCategoryID::userLogs)
-        appendSessionLogs(safety, category, locations, items);
+        for (CleanableItem& log : sessionLogItems(safety, category, locations))
+            items.push_back(std::move(log));
     if (category.id == CleanCategoryID::trash)
         for (CleanableItem& item : items) {
             item.sizeBytes += platform::trashInfoSize(item.url, safety.home());

@@ -37,6 +37,13 @@ CleanableItem cleanableItem(const CleanCategory& category, const std::filesystem
 // of the developer tools' caches. Folders of caches are removed as they are.
 bool holdsScannedIdentity(CleanCategoryID category, bool isDirectory);
 
+// The display session's error logs in the home folder (~/.xsession-errors and its ".old") as
+// items of `category`, where they are regular files the policy allows: what the user logs hold
+// besides their folder's children. The clean's listing and the system-data analysis both take
+// them from here, so the two count the same files.
+std::vector<CleanableItem> sessionLogItems(const SafetyGuard& safety, const CleanCategory& category,
+                                           const platform::DesktopLocations& locations);
+
 // Told after each listed child how many children have been looked at so far, of how many.
 using ChildListed = std::function<void(std::size_t done, std::size_t count, const std::filesystem::path& child)>;
 

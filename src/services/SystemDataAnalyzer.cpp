@@ -93,11 +93,11 @@ SystemDataAnalyzer::ChildSize measureChild(const fs::path& child, const std::opt
     return size;
 }
 
-// Nothing when `cancel` tripped.
-std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Location& location, const fs::path& home,
-                                                const SafetyGuard& safety, const CancellationToken& cancel)
+// The location's own folder, child by child, into `measured`. False when `cancel` tripped.
+bool measureFolder(const SystemDataAnalyzer::Location& location, const fs::path& home, const SafetyGuard& safety,
+                   const std::optional<CleanCategory>& category, const CancellationToken& cancel,
+                   MeasuredLocation& measured)
 {
-    MeasuredLocation measured;
     // The home folder's own row lists the home folder, which may itself be a link (/home/u ->
     // /data/u): that is the system's business, and followed.
     const bool isHome = platform::samePath(location.root, home);
@@ -108,26 +108,24 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
     if (!metadata) {
         // A missing location is simply empty; one that cannot be looked at is empty and partial.
         measured.isPartial = !listed || error != ENOENT;
-        return measured;
+        return true;
     }
     if (metadata->isSymbolicLink() || !metadata->isDirectory() || liesBehindLink(location.root, home)) {
         measured.isPartial = true;
-        return measured;
+        return true;
     }
     std::optional<std::vector<platform::DirectoryEntry>> children = platform::listDirectory(*listed);
     if (!children) {
         measured.isPartial = true;
-        return measured;
+        return true;
     }
     if (isHome)
         for (platform::DirectoryEntry& child : *children)
             child.path = location.root / child.path.filename();
 
-    const std::optional<CleanCategory> category =
-        location.category ? std::optional<CleanCategory>(CleanCategory::lookup(*location.category)) : std::nullopt;
     for (const platform::DirectoryEntry& child : *children) {
         if (cancel.isCancelled())
-            return std::nullopt;
+            return false;
         if (location.hiddenFoldersOnly
             && (!child.path.filename().native().starts_with('.') || !child.metadata || !child.metadata->isDirectory()))
             continue;
@@ -147,13 +145,11 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
         const SystemDataAnalyzer::ChildSize size = measureChild(child.path, child.metadata, cancel, excluded);
         measured.sizeBytes += size.bytes;
         measured.isPartial = measured.isPartial || size.isPartial;
-        if (!category) {
-            if (size.bytes > 0 || size.isPartial)
-                measured.children.push_back(SystemDataChild{child.path, size.bytes, size.isDirectory, size.isPartial});
-            continue;
-        }
+        if (size.bytes > 0 || size.isPartial)
+            measured.children.push_back(SystemDataChild{child.path, size.bytes, size.isDirectory, size.isPartial});
         // A child measured without a part of it is not offered whole.
-        if (size.isPartial || size.bytes <= 0 || !excluded.empty() || safety.refusal(child.path, RemovalScope::cleaning))
+        if (!category || size.isPartial || size.bytes <= 0 || !excluded.empty()
+            || safety.refusal(child.path, RemovalScope::cleaning))
             continue;
 
         // As the category's own scan makes it, dates included, so that its review reads the same
@@ -163,8 +159,29 @@ std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Locati
         item.isSelected = false;
         measured.items.push_back(std::move(item));
     }
-    if (cancel.isCancelled())
+    return !cancel.isCancelled();
+}
+
+// Nothing when `cancel` tripped.
+std::optional<MeasuredLocation> measureLocation(const SystemDataAnalyzer::Location& location, const fs::path& home,
+                                                const SafetyGuard& safety, const CancellationToken& cancel)
+{
+    MeasuredLocation measured;
+    const std::optional<CleanCategory> category =
+        location.category ? std::optional<CleanCategory>(CleanCategory::lookup(*location.category)) : std::nullopt;
+    if (!measureFolder(location, home, safety, category, cancel, measured))
         return std::nullopt;
+    // The session's error logs lie in the home folder, whatever became of the logs' own folder;
+    // the user logs' clean lists the same files.
+    if (location.holdsSessionLogs && category)
+        for (CleanableItem& log : sessionLogItems(safety, *category, safety.locations())) {
+            measured.sizeBytes += log.sizeBytes;
+            if (log.sizeBytes <= 0)
+                continue;
+            measured.children.push_back(SystemDataChild{log.url, log.sizeBytes, false, false});
+            log.isSelected = false;
+            measured.items.push_back(std::move(log));
+        }
     sortLargestFirst(measured.items);
     std::stable_sort(measured.children.begin(), measured.children.end(),
                      [](const SystemDataChild& a, const SystemDataChild& b) { return a.sizeBytes > b.sizeBytes; });
@@ -179,7 +196,8 @@ std::vector<SystemDataAnalyzer::Location> SystemDataAnalyzer::locations(const pl
 {
     std::vector<Location> rows{
         {QStringLiteral("caches"), QStringLiteral("cat.userCache.title"), table.cacheHome(), CleanCategoryID::userCache, {}},
-        {QStringLiteral("logs"), QStringLiteral("cat.userLogs.title"), table.userLogs(), CleanCategoryID::userLogs, {}},
+        {QStringLiteral("logs"), QStringLiteral("cat.userLogs.title"), table.userLogs(), CleanCategoryID::userLogs, {},
+         false, true},
         {QStringLiteral("gradle"), QStringLiteral("cat.gradleCache.title"), table.gradleCaches(), CleanCategoryID::gradleCache, {}},
         {QStringLiteral("support"), QStringLiteral("sd.supportConfig"), table.configHome(), std::nullopt, {}},
         {QStringLiteral("supportData"), QStringLiteral("sd.supportData"), table.dataHome(), std::nullopt, {}},

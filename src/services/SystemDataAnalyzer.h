@@ -38,6 +38,9 @@ public:
         std::vector<std::filesystem::path> skipped;
         // Only the hidden folders among the children count (the home folder's row).
         bool hiddenFoldersOnly = false;
+        // The session's error logs in the home folder belong to it too (the logs' row), as to
+        // the user logs' clean.
+        bool holdsSessionLogs = false;
     };
 
     // What one child measures.
@@ -52,7 +55,8 @@ public:
     const SafetyGuard& safety() const { return m_safety; }
 
     // The locations of `table`, in report order:
-    //   caches (cache home, userCache), logs (the session's logs, userLogs), gradle
+    //   caches (cache home, userCache), logs (the session's logs: <data home>/xorg and the
+    //   error logs in the home folder, userLogs), gradle
     //   (~/.gradle/caches, gradleCache), support (config home), supportData (data home), state
     //   (state home), containers (~/.var/app), snap (~/snap), hidden (the hidden folders of the
     //   home folder, each a child: ~/.mozilla, ~/.steam, ~/.cargo, …).

@@ -3,6 +3,7 @@
 #include "ScanServiceTestSupport.h"
 
 #include "models/CleanCategory.h"
+#include "services/CategoryListing.h"
 #include "platform/DesktopLocations.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/HomeFolder.h"
@@ -180,6 +181,59 @@ TEST_F(SystemDataTest, CleanableRowsOfferMeasuredChildrenLargestFirstAndMeasured
         EXPECT_TRUE(group(*report, id).items.empty()) << id;
     EXPECT_EQ(report->totalItemBytes(), allocated(small) + allocated(app1) + allocated(app2) + allocated(log)
                                             + allocated(gradle));
+}
+
+// The logs row holds what the user logs' clean lists: the X server's logs and the session's
+// error logs in the home folder, whether or not the X server's folder exists. A log that is a
+// link (to /dev/null, as some desktops make it) is in neither, and marks nothing partial.
+TEST_F(SystemDataTest, TheLogsRowHoldsTheSessionsErrorLogsAsTheUserLogsCleanDoes)
+{
+    struct Case {
+        const char* name;
+        bool xorgFolder;
+        bool linkedOld;
+        std::vector<std::string> offered;   // largest first
+    };
+    for (const Case& c : {Case{"WithTheXServersFolder", true, false, {".xsession-errors", "Xorg.0.log", ".xsession-errors.old"}},
+                          Case{"WithoutIt", false, false, {".xsession-errors", ".xsession-errors.old"}},
+                          Case{"AnOldLogLinkedAway", true, true, {".xsession-errors", "Xorg.0.log"}}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home());
+        m_dir.makeDir("home");
+        if (c.xorgFolder)
+            write(".local/share/xorg/Xorg.0.log", 12000);
+        write(".xsession-errors", 20000);
+        if (c.linkedOld)
+            fs::create_symlink("/dev/null", home() / ".xsession-errors.old");
+        else
+            write(".xsession-errors.old", 4000);
+        write(".bash_history", 9000);
+
+        const std::optional<SystemDataReport> report = analyze();
+        ASSERT_TRUE(report);
+        const SystemDataGroup& logs = group(*report, "logs");
+        EXPECT_EQ(itemNames(logs), c.offered);
+        EXPECT_FALSE(logs.isPartial);
+        for (const CleanableItem& item : logs.items)
+            EXPECT_FALSE(item.isSelected) << item.displayName.toStdString();
+
+        const std::vector<CleanableItem> listed = listCategoryItems(
+            guardFor(home()), CleanCategory::lookup(CleanCategoryID::userLogs), 0, CancellationToken::never());
+        qint64 listedBytes = 0;
+        std::vector<fs::path> listedUrls, offeredUrls;
+        for (const CleanableItem& item : listed) {
+            listedBytes += item.sizeBytes;
+            listedUrls.push_back(item.url);
+        }
+        for (const CleanableItem& item : logs.items)
+            offeredUrls.push_back(item.url);
+        std::sort(listedUrls.begin(), listedUrls.end());
+        std::sort(offeredUrls.begin(), offeredUrls.end());
+        EXPECT_EQ(offeredUrls, listedUrls);
+        EXPECT_EQ(logs.sizeBytes, listedBytes);
+        // Files of the home folder are no hidden folders.
+        EXPECT_EQ(group(*report, "hidden").sizeBytes, 0);
+    }
 }
 
 // On Linux most of an account's application data sits in the home folder's hidden folders, in

@@ -222,6 +222,7 @@ void CleaningViewModel::finishRemoval(const std::shared_ptr<RemovalRun>& run)
     // The engine's own word on the mode; refusals alone were never going anywhere but the Trash.
     if (!run->sent.empty())
         total.mode = run->outcomes.front()->mode;
+    total.removedCount = removedRows(run->sent, total);
 
     setLastOutcome(total);
     setPendingItems({});
@@ -238,10 +239,7 @@ void CleaningViewModel::finishRemoval(const std::shared_ptr<RemovalRun>& run)
 
 void CleaningViewModel::removalFinished(const std::vector<RemovalBatch>&, const CleanOutcome&) {}
 
-namespace {
-
-// The failed paths as a set: a removal of 100,000 items may fail for every one of them.
-std::unordered_set<std::string> failedPaths(const CleanOutcome& outcome)
+std::unordered_set<std::string> CleaningViewModel::failedPaths(const CleanOutcome& outcome)
 {
     std::unordered_set<std::string> failed;
     failed.reserve(outcome.failures.size());
@@ -249,6 +247,8 @@ std::unordered_set<std::string> failedPaths(const CleanOutcome& outcome)
         failed.insert(failure.url.native());
     return failed;
 }
+
+namespace {
 
 void addRemoved(std::span<const CleanableItem> sent, const std::unordered_set<std::string>& failed,
                 QSet<QUuid>& removed)

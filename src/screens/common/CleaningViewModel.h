@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class AppServices;
@@ -91,11 +93,11 @@ public:
 
     // Starts the confirmed removal: `isCleaning` sets, the sheet closes, and every non-empty
     // batch goes to the engine at once. When all have ended (and the model still exists):
-    // `lastOutcome` holds `ownRefusals` first, then each batch's failures in batch order, with
-    // the counts summed; the pending items are cleared; `isCleaning` clears; the screen's step
-    // runs (removalFinished); then cleanFinished. With no batch to send the same happens at
-    // once, without an engine call. Refused (false, nothing changes) while cleaning or with
-    // nothing pending.
+    // `lastOutcome` holds `ownRefusals` first, then each batch's failures in batch order, the
+    // bytes summed and the rows removed counted (removedRows); the pending items are cleared;
+    // `isCleaning` clears; the screen's step runs (removalFinished); then cleanFinished. With no
+    // batch to send the same happens at once, without an engine call. Refused (false, nothing
+    // changes) while cleaning or with nothing pending.
     bool runRemoval(std::vector<RemovalBatch> batches, std::vector<CleanFailure> ownRefusals = {});
 
     // The ids of the sent items that count as removed: every item whose url matches no
@@ -103,6 +105,9 @@ public:
     // carry no failure, so they count as removed too.
     static QSet<QUuid> removedIds(std::span<const CleanableItem> sent, const CleanOutcome& outcome);
     static QSet<QUuid> removedIds(std::span<const RemovalBatch> sent, const CleanOutcome& outcome);
+    // The paths of the outcome's failures, as a set: a removal of 100,000 items may fail for
+    // every one of them.
+    static std::unordered_set<std::string> failedPaths(const CleanOutcome& outcome);
 
     // Ticks or unticks one item of the screen's results, found by id; an unknown id changes
     // nothing. The review sheet sends its ticks back through here.
@@ -164,6 +169,14 @@ protected:
     // Whether a sheet of the screen's own (a review sheet) is open; scanWhenIdle waits for it.
     // Call idleMaybeReached() when it closes.
     virtual bool hasOwnSheetOpen() const { return false; }
+    // How many of the rows the user confirmed `outcome` took away, for the outcome the screen
+    // shows: the engine's own count (one per item sent) unless a screen's row stands for several
+    // items. Called once every batch has ended, before the pending state is cleared.
+    virtual qint64 removedRows(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) const
+    {
+        Q_UNUSED(sent);
+        return outcome.removedCount;
+    }
     // The screen's step after a removal: drop the removed items by id, or scan again (it runs
     // with `isCleaning` already false). `sent` are the batches handed to the engine.
     virtual void removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome);

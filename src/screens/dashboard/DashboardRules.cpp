@@ -170,11 +170,17 @@ CardLook temperatureCard(const TemperatureSnapshot& temperature, TemperatureSour
 
 // ---- the glance tiles ----
 
+std::optional<qint64> knownReclaimable(const std::optional<QDateTime>& lastScan, qint64 reclaimable)
+{
+    return lastScan ? std::optional<qint64>(reclaimable) : std::nullopt;
+}
+
 TileFigure cleanupTile(const std::optional<QDateTime>& lastScan, qint64 reclaimable)
 {
-    if (!lastScan)
+    const std::optional<qint64> known = knownReclaimable(lastScan, reclaimable);
+    if (!known)
         return {kDash, std::nullopt};
-    const SizeParts parts = splitSize(formatBytes(reclaimable));
+    const SizeParts parts = splitSize(formatBytes(*known));
     return {parts.number.value_or(kDash), parts.unit};
 }
 

@@ -94,7 +94,9 @@ struct TileFigure {
     std::optional<QString> unit;
     friend bool operator==(const TileFigure&, const TileFigure&) = default;
 };
-// "—" and no unit until a scan completed, whatever the estimate holds.
+// The reclaimable figure once a scan completed; nothing before, whatever the estimate holds.
+std::optional<qint64> knownReclaimable(const std::optional<QDateTime>& lastScan, qint64 reclaimable);
+// "—" and no unit until knownReclaimable has a figure.
 TileFigure cleanupTile(const std::optional<QDateTime>& lastScan, qint64 reclaimable);
 // A count or score in plain digits, as in every language, or "—" until known; the unit always.
 TileFigure countTile(std::optional<qint64> count, const QString& unit);

@@ -44,7 +44,8 @@ std::vector<MetricDetailRow> metricDetailRows(DashboardMetric metric, const Metr
             row("detail.used", formatBytes(usedBytes(disk))),
             row("detail.free", formatBytes(disk.freeBytes)),
             row("detail.usage", formatPercent(usedFraction(disk), 0)),
-            row("dash.reclaimable", formatBytes(values.reclaimable), Tone::success),
+            values.reclaimable ? row("dash.reclaimable", formatBytes(*values.reclaimable), Tone::success)
+                               : row("dash.reclaimable", QStringLiteral("\u2014")),
         };
     }
     case DashboardMetric::memory: {

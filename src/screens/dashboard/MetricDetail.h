@@ -19,7 +19,8 @@ struct MetricDetailValues {
     MemorySnapshot memory;
     CPUSnapshot cpu;
     NetworkSnapshot network;
-    qint64 reclaimable = 0;
+    // Nothing until a scan has stamped it (the cleanup tile's "—" beside it).
+    std::optional<qint64> reclaimable;
 };
 
 // One line of a detail sheet: a title and its value, the value in the tone given (else in the

@@ -4,6 +4,7 @@
 #include "models/UsedShare.h"
 #include "screens/ToneColor.h"
 #include "screens/UsageTone.h"
+#include "screens/dashboard/DashboardRules.h"
 #include "screens/dashboard/DashboardViewModel.h"
 #include "screens/monitors/BatteryInspector.h"
 #include "screens/monitors/SensorInspector.h"
@@ -98,7 +99,8 @@ MetricDetailSheet::MetricDetailSheet(DashboardMetric metric, const DashboardView
 {
     const auto follow = [this, &model] { setData(dataOf(model)); };
     for (auto signal : {&DashboardViewModel::sampleChanged, &DashboardViewModel::batteryChanged,
-                        &DashboardViewModel::temperatureChanged, &DashboardViewModel::reclaimableChanged})
+                        &DashboardViewModel::temperatureChanged, &DashboardViewModel::reclaimableChanged,
+                        &DashboardViewModel::lastScanChanged})
         connect(&model, signal, this, follow);
 }
 
@@ -107,7 +109,8 @@ MetricDetailSheet::~MetricDetailSheet() = default;
 MetricDetailData MetricDetailSheet::dataOf(const DashboardViewModel& model)
 {
     return MetricDetailData{
-        MetricDetailValues{model.disk(), model.memory(), model.cpu(), model.network(), model.reclaimable()},
+        MetricDetailValues{model.disk(), model.memory(), model.cpu(), model.network(),
+                           DashboardRules::knownReclaimable(model.lastScan(), model.reclaimable())},
         model.battery(),
         model.temperature(),
     };

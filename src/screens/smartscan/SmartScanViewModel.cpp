@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -531,6 +532,20 @@ void SmartScanViewModel::performClean()
             }
         }
     runRemoval(std::move(batches), std::move(refusals));
+}
+
+qint64 SmartScanViewModel::removedRows(const std::vector<RemovalBatch>&, const CleanOutcome& outcome) const
+{
+    const std::unordered_set<std::string> stayed = failedPaths(outcome);
+    // Refusals of a running browser name their entry's first path, so they count as stayed too.
+    qint64 rows = 0;
+    for (const SmartGroup& group : m_pendingGroups)
+        for (const SmartEntry& entry : group.entries)
+            if (entry.isChosen() && !entry.urls.empty()
+                && std::none_of(entry.urls.begin(), entry.urls.end(),
+                                [&](const fs::path& url) { return stayed.contains(url.native()); }))
+                ++rows;
+    return rows;
 }
 
 void SmartScanViewModel::clearPendingState()

@@ -141,6 +141,9 @@ signals:
 
 protected:
     void clearPendingState() override;
+    // The confirmed entries that went: a browser's entry stands for the folders of every
+    // profile and counts once, as the confirmation counts it, when none of its paths stayed.
+    qint64 removedRows(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) const override;
     void removalFinished(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome) override;
 
 private:

@@ -116,6 +116,8 @@ StorageCleanerView::StorageCleanerView(std::unique_ptr<StorageCleanerViewModel> 
                                                    : std::make_unique<SystemDataViewModel>(&vm->services()),
                                       settings, [vm] { vm->scanWhenIdle(); });
     page->addWidget(m_section);
+    // And the other way round: what a card's clean removed leaves the section's report.
+    connect(vm, &StorageCleanerViewModel::itemsRemoved, &m_section->model(), &SystemDataViewModel::forgetRemoved);
 
     m_permissionSlot = new QVBoxLayout;
     m_permissionSlot->setContentsMargins(0, 0, 0, 0);

@@ -32,8 +32,9 @@ class SystemDataSection;
 // outcome of the last clean, and one card per category in as many columns of at least 360 px as
 // fit. Scan and Stop sit in the window's header. The first show scans; every end of a scan
 // probes the Downloads folder again; a clean in the system-data section asks for a rescan that
-// waits until no sheet is open and no removal runs. Leaving the screen destroys it with its
-// models, which drops their scans and lets a confirmed removal run on.
+// waits until no sheet is open and no removal runs, and what a card's clean removed leaves the
+// section's report at once. Leaving the screen destroys it with its models, which drops their
+// scans and lets a confirmed removal run on.
 class StorageCleanerView : public QWidget, public HeaderActions {
     Q_OBJECT
 public:

@@ -42,6 +42,15 @@ RemovalMode StorageCleanerViewModel::proposedMode(CleanCategoryID category) cons
 
 void StorageCleanerViewModel::afterRemoval(const std::vector<RemovalBatch>& sent, const CleanOutcome& outcome)
 {
+    const QSet<QUuid> removed = removedIds(sent, outcome);
+    std::vector<std::filesystem::path> urls;
+    urls.reserve(std::size_t(removed.size()));
+    for (const RemovalBatch& batch : sent)
+        for (const CleanableItem& item : batch.items)
+            if (removed.contains(item.id))
+                urls.push_back(item.url);
+    if (!urls.empty())
+        emit itemsRemoved(urls);
     const bool movedIntoTrash =
         outcome.removedCount > 0
         && std::any_of(sent.begin(), sent.end(), [](const RemovalBatch& batch) { return batch.mode == RemovalMode::trash; });

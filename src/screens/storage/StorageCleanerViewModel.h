@@ -7,6 +7,8 @@
 #include "screens/common/CategoryCleaningViewModel.h"
 
 #include <array>
+#include <filesystem>
+#include <vector>
 
 // The storage cleaner: the user's caches, the session logs, the Trash and large downloads, one
 // result per category. A rescan keeps the previous results on show until its own arrive; the
@@ -14,7 +16,8 @@
 // the Trash always deletes for good (there is nowhere else for them to go); other categories do
 // so only when the settings ask for it. After a removal the removed items leave the results and
 // nothing is scanned again, except the Trash once a removal has moved items into it: its card
-// is measured anew.
+// is measured anew. Each removal tells the page what it took off the disk (itemsRemoved), so
+// the system-data section stops offering it.
 class StorageCleanerViewModel : public CategoryCleaningViewModel {
     Q_OBJECT
     Q_PROPERTY(bool isEmptyingTrash READ isEmptyingTrash NOTIFY isEmptyingTrashChanged)
@@ -42,6 +45,9 @@ public:
 
 signals:
     void isEmptyingTrashChanged();
+    // A removal has ended: the paths of the items it took off the disk (those that left the
+    // results), before cleanFinished.
+    void itemsRemoved(const std::vector<std::filesystem::path>& urls);
 
 protected:
     RemovalMode proposedMode(CleanCategoryID category) const override;

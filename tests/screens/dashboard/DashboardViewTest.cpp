@@ -194,6 +194,38 @@ TEST_F(DashboardScreen, ScanNowShowsTheFigureThenTheCleanButtonWithoutTheTrash)
               localizedFormat(QStringLiteral("home.diskSummary"), {formatBytes(400), formatBytes(1000)}));
 }
 
+// The storage detail's reclaimable line and the cleanup tile beside it read one figure: "—"
+// until a scan has measured, then the same size, the open sheet following the scan.
+TEST_F(DashboardScreen, TheStorageDetailAndTheCleanupTileReadOneReclaimableFigure)
+{
+    const auto sheetFigure = [&]() -> QString {
+        for (const MetricDetailRow& row : view->detailSheet()->shownRows())
+            if (row.title == text("dash.reclaimable"))
+                return row.value;
+        ADD_FAILURE() << "no reclaimable line";
+        return {};
+    };
+    view->metricCards()[0]->fields().action();
+    ASSERT_NE(view->detailSheet(), nullptr);
+    ASSERT_EQ(view->detailSheet()->metric(), DashboardMetric::storage);
+    EXPECT_EQ(sheetFigure(), QStringLiteral("\u2014"));
+    EXPECT_EQ(view->tiles()[0]->valueLabel()->text(), QStringLiteral("\u2014"));
+
+    // A refresh alone leaves both unknown; a completed scan gives both the estimate.
+    model().refresh();
+    ASSERT_TRUE(finishSample(fakes, model()));
+    EXPECT_EQ(sheetFigure(), QStringLiteral("\u2014"));
+    QPointer<MetricDetailSheet> sheet = view->detailSheet();
+    scan({{"/h/.cache", CleanCategoryID::userCache, 40'000'000},
+          {"/h/.local/share/Trash/files", CleanCategoryID::trash, 3'000'000}});
+    ASSERT_EQ(view->detailSheet(), sheet.data()) << "the same sheet, redrawn";
+    EXPECT_EQ(sheetFigure(), formatBytes(43'000'000));
+    const DashboardRules::SizeParts parts = DashboardRules::splitSize(sheetFigure());
+    ASSERT_TRUE(parts.number);
+    EXPECT_EQ(view->tiles()[0]->valueLabel()->text(), *parts.number);
+    view->closeDetail();
+}
+
 // The Clean button paints its own label; its focus ring is still drawn, and seen on its fill:
 // along the top edge the focused button stands at least 3:1 from the same button at rest.
 TEST_F(DashboardScreen, TheCleanButtonShowsItsFocusRing)

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -131,6 +132,43 @@ TEST_F(SmartScanEndToEnd, FindsTheFourSourcesAndTrashesOnlyWhatWasChosen)
         EXPECT_FALSE(relisted.contains(path)) << path;
     EXPECT_TRUE(relisted.contains(chrome.cookies.front()));
     EXPECT_TRUE(model->lastOutcome());
+}
+
+// A browser's entry stands for the caches of every profile: the confirmation counts it once,
+// and so does the outcome after it, while every one of its folders goes.
+TEST_F(SmartScanEndToEnd, TheOutcomeCountsTheEntriesTheConfirmationCounted)
+{
+    const FixtureHome::BrowserProfile second = fixture.chromeProfile("Profile 1", 128 * 1024);
+    const fs::path gpu = fixture.file(chrome.profile / "GPUCache" / "data_0", 32 * 1024).parent_path();
+    const fs::path secondGpu = fixture.file(second.profile / "GPUCache" / "data_0", 32 * 1024).parent_path();
+    model->startScan(false);
+    scanToTheEnd();
+
+    std::size_t chosenEntries = 0;
+    std::vector<fs::path> chosen;
+    for (const SmartGroup& group : model->groups())
+        for (const SmartEntry& entry : group.selectedEntries()) {
+            ++chosenEntries;
+            chosen.insert(chosen.end(), entry.urls.begin(), entry.urls.end());
+        }
+    for (const fs::path& folder : {gpu, secondGpu})
+        ASSERT_EQ(std::count(chosen.begin(), chosen.end(), folder), 1) << folder;
+    ASSERT_GT(chosen.size(), chosenEntries) << "an entry of several folders";
+
+    model->requestClean();
+    ASSERT_TRUE(model->showConfirm());
+    const std::size_t confirmed = model->pendingItems().size();
+    EXPECT_EQ(confirmed, chosenEntries);
+    model->performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->lastOutcome().has_value(); }, 60'000));
+    scanToTheEnd();
+    RemovalQueue::shared().drain();
+
+    const CleanOutcome& outcome = *model->lastOutcome();
+    EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front().reason.toStdString();
+    EXPECT_EQ(outcome.removedCount, qint64(confirmed));
+    for (const fs::path& path : chosen)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
 }
 
 TEST_F(SmartScanEndToEnd, AGoneModelsConfirmedCleanStillRunsToItsEnd)

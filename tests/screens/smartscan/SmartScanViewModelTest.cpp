@@ -498,6 +498,39 @@ TEST_F(SmartScanModelTest, ABrowserEntrysPathsGoAsItemsSizedOnce)
     EXPECT_EQ(items[2].sizeBytes, 0);
 }
 
+// The outcome counts what the confirmation counted: entries, not the paths an entry stands for;
+// an entry counts once none of its paths stayed.
+TEST_F(SmartScanModelTest, TheOutcomeCountsTheConfirmedEntriesThatWent)
+{
+    const std::vector<fs::path> cookies{"/h/.config/google-chrome/Default/Cookies",
+                                        "/h/.config/google-chrome/Default/Cookies-wal",
+                                        "/h/.config/google-chrome/Default/Network/Cookies"};
+    struct Case {
+        std::vector<fs::path> failing;
+        qint64 paths, entries;
+    };
+    for (const Case& c : {Case{{}, 6, 4}, Case{{cookies[1]}, 5, 3}, Case{{cookies[0], "/h/.cache/app"}, 4, 2}}) {
+        scanToTheEnd();
+        const QString web = SmartScanViewModel::kBrowser;
+        model->setEntrySelected(web, model->group(web)->entries[1].id, true);
+        ASSERT_EQ(model->group(web)->entries[1].urls, cookies);
+        model->requestClean();
+        ASSERT_EQ(model->pendingItems().size(), 4u);
+        fake.engine.failUrls = c.failing;
+        fake.engine.batches.clear();
+        model->performClean();
+        qint64 sent = 0;
+        for (const auto& batch : fake.engine.batches)
+            sent += qint64(batch.batch.items.size());
+        fake.engine.finishAll();
+        settle();
+        ASSERT_TRUE(model->lastOutcome());
+        EXPECT_EQ(sent - qint64(c.failing.size()), c.paths) << "what the engine took";
+        EXPECT_EQ(model->lastOutcome()->removedCount, c.entries);
+        EXPECT_EQ(model->lastOutcome()->failures.size(), c.failing.size());
+    }
+}
+
 TEST_F(SmartScanModelTest, WhenEveryChoiceIsRefusedTheEngineIsNotCalledAndTheRescanStillRuns)
 {
     scanToTheEnd();

@@ -1,7 +1,7 @@
 // The storage screen through the real engine on a home laid out as a Linux desktop lays it out:
 // emptying the Trash through the review and confirm sheets deletes the entries and their
 // descriptions and nothing else; a clean in the system-data section moves a cache into the
-// Trash and the categories are scanned once more.
+// Trash and the categories are scanned once more; a card's clean leaves the section's report.
 #include "screens/storage/StorageCleanerView.h"
 
 #include "common/Formatters.h"
@@ -19,8 +19,11 @@
 #include "services/RemovalQueue.h"
 #include "support/FixtureHome.h"
 #include "support/TreeSnapshot.h"
+#include "ui/CapsuleButton.h"
 #include "ui/CategoryReviewSheet.h"
 #include "ui/ConfirmCleanSheet.h"
+#include "ui/StorageCategoryCard.h"
+#include "ui/ThemedLabel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -30,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <span>
 
 namespace fs = std::filesystem;
 
@@ -235,6 +240,88 @@ TEST_F(StorageEndToEnd, TrashRowsNameTheirOriginTheCardFollowsACleanAndEmptyingS
     EXPECT_FALSE(fs::exists(orphan));
     EXPECT_TRUE(fs::exists(justWritten));
     EXPECT_TRUE(fs::is_empty(fixture.trashFiles()));
+}
+
+// The page shows one figure for one name: the User logs card and the section's User logs row
+// count the same files, the session's error logs included. A card's clean takes what it
+// removed out of the section's report at once: its review no longer offers pip and the
+// thumbnails, and its figures no longer count them.
+TEST_F(StorageEndToEnd, ACardsCleanLeavesTheSectionsReviewAndTheLogsReadOneFigure)
+{
+    const fs::path pip = fixture.cacheEntry("pip", 40'000);
+    const fs::path thumbnails = fixture.cacheEntry("thumbnails", 24'000);
+    const fs::path fonts = fixture.cacheEntry("fontconfig", 8'000);
+    fixture.xorgLog("Xorg.0.log", 12'000);
+    fixture.file(".xsession-errors", 20'000);
+    fixture.file(".xsession-errors.old", 6'000);
+
+    view->show();
+    waitForScan();
+    SystemDataViewModel& sd = view->section().model();
+    view->section().analyzeButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sd.isAnalyzing(); }, 60'000));
+    ASSERT_TRUE(sd.report());
+    SystemDataResults* results = view->section().results();
+    ASSERT_NE(results, nullptr);
+    const auto row = [&](CleanCategoryID category) -> std::size_t {
+        for (std::size_t i = 0; i < sd.report()->groups.size(); ++i)
+            if (sd.report()->groups[i].categoryID == category)
+                return i;
+        ADD_FAILURE() << "no row";
+        return 0;
+    };
+
+    // User logs: the card's figure and count, and the row's.
+    const std::size_t logs = row(CleanCategoryID::userLogs);
+    const CategoryScanResult* logResult = vm().result(CleanCategoryID::userLogs);
+    ASSERT_NE(logResult, nullptr);
+    EXPECT_EQ(logResult->items.size(), 3u);
+    EXPECT_EQ(sd.report()->groups[logs].items.size(), 3u);
+    EXPECT_EQ(sd.report()->groups[logs].sizeBytes, CategoryScanResult::totalBytes(std::span(logResult, 1)));
+    EXPECT_EQ(results->sizeLabels()[logs]->text(), view->cards()[1]->sizeText());
+
+    // The caches card cleans pip and the thumbnails.
+    const std::size_t caches = row(CleanCategoryID::userCache);
+    const qint64 cachesBefore = sd.report()->groups[caches].sizeBytes;
+    const QString foundBefore = results->foundText();
+    qint64 goneBytes = 0;
+    for (const CleanableItem& item : sd.report()->groups[caches].items)
+        if (item.url == pip || item.url == thumbnails)
+            goneBytes += item.sizeBytes;
+    ASSERT_GT(goneBytes, 0);
+    vm().review(CleanCategoryID::userCache);
+    for (const CleanableItem& item : vm().result(CleanCategoryID::userCache)->items)
+        vm().setItemSelected(item.id, item.url == pip || item.url == thumbnails);
+    vm().confirmReviewed();
+    ASSERT_TRUE(vm().showConfirm());
+    vm().performClean();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm().lastOutcome().has_value() && !vm().isCleaning(); }, 60'000));
+    RemovalQueue::shared().drain();
+    ASSERT_EQ(vm().lastOutcome()->removedCount, 2);
+    EXPECT_FALSE(fs::exists(pip));
+    EXPECT_FALSE(fs::exists(thumbnails));
+    EXPECT_TRUE(fs::exists(fixture.trashFiles() / "pip"));
+
+    // The section's review offers neither, and its figures count neither, with no analysis.
+    EXPECT_FALSE(sd.isAnalyzing());
+    ASSERT_TRUE(sd.report());
+    EXPECT_EQ(sd.report()->groups[caches].sizeBytes, cachesBefore - goneBytes);
+    results = view->section().results();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->sizeLabels()[caches]->text(), formatBytes(cachesBefore - goneBytes));
+    EXPECT_NE(results->foundText(), foundBefore);
+    ASSERT_NE(results->reviewButtons()[caches], nullptr);
+    results->reviewButtons()[caches]->click();
+    ASSERT_EQ(sd.reviewing(), CleanCategoryID::userCache);
+    const std::optional<CategoryScanResult> reviewed = sd.reviewedResult();
+    ASSERT_TRUE(reviewed);
+    std::vector<fs::path> offered;
+    for (const CleanableItem& item : reviewed->items)
+        offered.push_back(item.url);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), pip), 0);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), thumbnails), 0);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), fonts), 1);
+    sd.closeReview();
 }
 
 } // namespace

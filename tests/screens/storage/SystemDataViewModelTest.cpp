@@ -234,5 +234,78 @@ TEST_F(SystemDataModelTest, ThePermanentModeChosenInTheSheetReachesTheEngineAndT
     EXPECT_FALSE(model->lastOutcome());
 }
 
+// What another clean of the page removed leaves the report at once: its items and measured
+// children at or below a removed path go, with their sizes; the rest keep their ticks; a
+// path inside a child, or outside every location, changes nothing.
+TEST_F(SystemDataModelTest, WhatAnotherCleanRemovedLeavesTheReportWithItsSize)
+{
+    SystemDataReport report = sampleReport();
+    SystemDataGroup& caches = report.groups[0];
+    caches.items.push_back(itemAt("/h/.cache/c", 50));
+    caches.children = {{"/h/.cache/a", 600, true}, {"/h/.cache/b", 300, true}, {"/h/.cache/c", 50, true},
+                       {"/h/.cache/linked", 70, true, true}};
+    caches.sizeBytes = 1'020;
+    report.groups[1].children = {{"/h/.config/app", 5'000, true}};
+    model->analyze(false);
+    fake.systemData->calls[0].reply.resolve(report);
+    settle();
+    model->review(model->report()->groups[0]);
+    const QUuid c = model->reviewedResult()->items[2].id;
+    model->setItemSelected(c, true);
+    model->closeReview();
+
+    QSignalSpy reports(model.get(), &SystemDataViewModel::reportChanged);
+    model->forgetRemoved({"/h/.cache/a", "/h/.cache/linked", "/h/.config/app/inner", "/h/Downloads/film.mkv"});
+    EXPECT_EQ(reports.count(), 1);
+    ASSERT_TRUE(model->report());
+    const SystemDataGroup& left = model->report()->groups[0];
+    std::vector<fs::path> offered;
+    for (const CleanableItem& item : left.items)
+        offered.push_back(item.url);
+    EXPECT_EQ(offered, (std::vector<fs::path>{"/h/.cache/b", "/h/.cache/c"}));
+    EXPECT_EQ(left.sizeBytes, 350) << "less the removed item and the measured-only child";
+    EXPECT_EQ(left.children.size(), 2u);
+    EXPECT_EQ(model->report()->groups[1].sizeBytes, 5'000) << "a path inside a child";
+    EXPECT_EQ(model->report()->totalItemBytes(), 350);
+    ASSERT_NE(model->result(CleanCategoryID::userCache), nullptr);
+    const std::vector<CleanableItem>& reviewable = model->result(CleanCategoryID::userCache)->items;
+    ASSERT_EQ(reviewable.size(), 2u);
+    EXPECT_FALSE(reviewable[0].isSelected);
+    EXPECT_EQ(reviewable[1].id, c);
+    EXPECT_TRUE(reviewable[1].isSelected) << "ticks stay";
+
+    // Nothing of the report removed: nothing changes. All of a group's items gone: nothing to
+    // review there.
+    model->forgetRemoved({"/h/Documents/x"});
+    EXPECT_EQ(reports.count(), 1);
+    model->forgetRemoved({"/h/.cache/b", "/h/.cache/c"});
+    EXPECT_EQ(model->report()->groups[0].sizeBytes, 0);
+    EXPECT_EQ(model->result(CleanCategoryID::userCache), nullptr);
+    model->review(model->report()->groups[0]);
+    EXPECT_FALSE(model->reviewing());
+}
+
+// An analysis under way may already have measured what went: it starts again, the outcome of
+// the section's last clean still on show.
+TEST_F(SystemDataModelTest, AnAnalysisUnderWayWhenAnotherCleanEndsStartsAgain)
+{
+    analysed();
+    confirming();
+    model->performClean();
+    fake.engine.finish(0);
+    settle();
+    ASSERT_EQ(fake.systemData->calls.size(), 2u);
+    ASSERT_TRUE(model->isAnalyzing());
+
+    model->forgetRemoved({"/h/.cache/b"});
+    ASSERT_EQ(fake.systemData->calls.size(), 3u);
+    EXPECT_TRUE(fake.systemData->calls[1].cancel->isCancelled());
+    EXPECT_TRUE(model->lastOutcome());
+    fake.systemData->calls[2].reply.resolve(sampleReport());
+    settle();
+    EXPECT_FALSE(model->isAnalyzing());
+    EXPECT_TRUE(model->report());
+}
+
 } // namespace
 } // namespace systemdataviewmodeltest
