@@ -183,6 +183,37 @@ TEST(KeyboardAccess, ATextFieldStillTypesAHeldSpace)
     support::settleKeys();
 }
 
+// Held Space in a search field, then "a b c" typed while the interface stalls: each tap's press
+// is handled once its key is up again. Only a press right after the hold may be its late last
+// repeat; these come after another key, and every one types its space.
+TEST(KeyboardAccess, TapsAfterAHeldSpaceTypeHoweverLateTheyAreHandled)
+{
+    QWidget window;
+    auto* field = new QLineEdit;
+    (new QVBoxLayout(&window))->addWidget(field);
+    focusInWindow(window, *field);
+    using Keyboard = support::KeyStroke::Keyboard;
+    quint64 at = 1000;
+    const auto send = [&](QEvent::Type type, int key, bool repeat, Keyboard keyboard) {
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QKeySequence(key).toString().toLower();
+        const auto event = support::keyEvent({type, key, repeat, Qt::NoModifier, at += 40, keyboard}, text);
+        QCoreApplication::sendEvent(window.windowHandle(), event.get());
+    };
+    send(QEvent::KeyPress, Qt::Key_Space, false, Keyboard::asSent);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, Qt::Key_Space, true, Keyboard::down);
+        send(QEvent::KeyPress, Qt::Key_Space, true, Keyboard::down);
+    }
+    send(QEvent::KeyRelease, Qt::Key_Space, false, Keyboard::up);
+    ASSERT_EQ(field->text(), QStringLiteral("    "));
+    for (const int key : {Qt::Key_A, Qt::Key_Space, Qt::Key_B, Qt::Key_Space, Qt::Key_C}) {
+        send(QEvent::KeyPress, key, false, Keyboard::up);
+        send(QEvent::KeyRelease, key, false, Keyboard::up);
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("    a b c"));
+    support::settleKeys();
+}
+
 TEST(KeyboardAccess, AFocusedButtonTakesReturnAheadOfItsScreensShortcut)
 {
     QWidget window;
