@@ -259,7 +259,9 @@ protected:
         case QEvent::Hide:
             // Met before the window passes the focus on along its chain: every control it passed
             // through would take the focus as its own, and the last one would act on the next key.
-            if (!event->spontaneous() && m_button.window()->focusWidget() == &m_button)
+            // The window's own hiding (closed to the tray) hides the button with it: no work of its.
+            if (!event->spontaneous() && m_button.window()->focusWidget() == &m_button &&
+                !m_button.isVisibleTo(m_button.window()))
                 hold();
             break;
         case QEvent::Show:
@@ -277,7 +279,7 @@ protected:
         // The container the focus waits on is hidden in its turn (the pane around the button): the
         // wait moves out to the next container that is still shown, in the same way.
         if (&watched == m_waiting && event.type() == QEvent::Hide && !event.spontaneous()
-            && m_button.window()->focusWidget() == m_waiting)
+            && m_button.window()->focusWidget() == m_waiting && !m_waiting->isVisibleTo(m_waiting->window()))
             waitOutside(*m_waiting);
         return false;
     }
@@ -342,11 +344,19 @@ QWidget* within(const QWidget* inner)
     return inner->isWindow() ? nullptr : inner->parentWidget();
 }
 
+// Shown, or, in a window closed to the tray, shown again with it: such a window keeps its place
+// for the keyboard for when it comes back.
+bool shows(const QWidget& widget)
+{
+    const QWidget* window = widget.window();
+    return widget.isVisible() || (!window->isVisible() && &widget != window && widget.isVisibleTo(window));
+}
+
 // Rests the keyboard on `holder` or the nearest container around it that can hold it; see
 // restOutside.
 QWidget* restFrom(QWidget* holder)
 {
-    while (holder && (!holder->isEnabled() || !holder->isVisible() || holder->focusProxy()))
+    while (holder && (!holder->isEnabled() || !shows(*holder) || holder->focusProxy()))
         holder = within(holder);
     if (holder)
         holder->setFocus(Qt::OtherFocusReason);
