@@ -51,6 +51,8 @@ MainWindow::MainWindow(ScreenContext context, ScreenFactory factory, QWidget* pa
 {
     setWindowTitle(QStringLiteral("Fernsby"));
     setWindowIcon(AppIdentity::icon());
+    // The screens' pages scroll to wherever the keyboard goes.
+    KeyboardAccess::keepFocusInSight();
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kMinimumWidth + 120, kMinimumHeight + 60);
 

@@ -72,6 +72,9 @@ DeveloperToolCard::DeveloperToolCard(Fields fields, QWidget* parent)
     m_review->setMinimumHeight(30);
     m_review->setAutoDefault(false);
     KeyboardAccess::activateOnReturn(*m_review);
+    // A clean that empties the cache disables Review: the keyboard waits beside it, never on the
+    // header's Scan, where the next Return would scan the result away.
+    KeyboardAccess::keepFocusThroughWork(*m_review);
     connect(m_review, &QPushButton::clicked, this, [this] {
         if (m_fields.onReview)
             m_fields.onReview();

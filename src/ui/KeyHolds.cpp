@@ -99,11 +99,34 @@ void KeyHolds::takeKeyboard()
         const std::optional<bool> down = isDown(key);
         if (!down)
             continue;
-        if (*down)
+        if (*down) {
             key.held = true;
-        else if (std::exchange(key.held, false))
-            key.holdEnded = 0;
+            continue;
+        }
+        key.lateRepeat.reset();
+        if (std::exchange(key.held, false)) {
+            key.holdEnded.reset();
+            key.letGoElsewhere = true;
+        }
     }
+}
+
+void KeyHolds::keyPressed(int pressed)
+{
+    for (auto at = m_keys.begin(); at != m_keys.end(); ++at)
+        if (at.key() != pressed)
+            at->holdEnded.reset();
+}
+
+bool KeyHolds::passOnUnmarked(QObject* receiver, QKeyEvent& event, Key& key)
+{
+    if (!std::exchange(key.letGoElsewhere, false) || !event.isAutoRepeat() || !receiver)
+        return false;
+    QKeyEvent tap(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+                  event.nativeModifiers(), event.text(), false, event.count(), event.device());
+    tap.setTimestamp(event.timestamp());
+    QCoreApplication::sendEvent(receiver, &tap);
+    return true;
 }
 
 bool KeyHolds::swallows(QObject* receiver, QEvent* event)
@@ -112,21 +135,38 @@ bool KeyHolds::swallows(QObject* receiver, QEvent* event)
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyPress)
+        keyPressed(keyEvent->key());
     if (!isButtonKey(keyEvent->key()))
         return false;
     Key& key = m_keys[keyEvent->key()];
     key.scanCode = keyEvent->nativeScanCode();
+    if (key.letGoElsewhere && keyEvent->isAutoRepeat() && type != QEvent::KeyRelease) {
+        // The first press after a hold let go elsewhere: a tap, whatever its mark says. Its
+        // shortcut check passes; the press itself goes on again unmarked.
+        if (type == QEvent::ShortcutOverride)
+            return false;
+        return passOnUnmarked(receiver, *keyEvent, key);
+    }
+    if (type == QEvent::KeyPress)
+        key.letGoElsewhere = false;
     // A repeat the window system marked as one: the key is held.
-    if (keyEvent->isAutoRepeat())
+    if (keyEvent->isAutoRepeat()) {
         key.held = true;
+        key.lateRepeat.reset();
+    }
     if (type != QEvent::KeyRelease) {
+        // A press of another time than the late repeat's is a press of its own.
+        if (key.lateRepeat && *key.lateRepeat != keyEvent->timestamp())
+            key.lateRepeat.reset();
         if (!key.held && key.holdEnded) {
             // The first press after a hold: one that finds the key already up is the hold's last
             // repeat passed on late, as is one stamped with the time of the release that ended it.
             const quint64 endedAt = *std::exchange(key.holdEnded, std::nullopt);
-            key.held = !isDown(key).value_or(true) || (endedAt && keyEvent->timestamp() == endedAt);
+            if (!isDown(key).value_or(true) || (endedAt && keyEvent->timestamp() == endedAt))
+                key.lateRepeat = keyEvent->timestamp();
         }
-        if (!key.held)
+        if (!key.held && !key.lateRepeat)
             return false;
         // The screen's shortcuts are not asked (the check is claimed), and the press that
         // follows goes to the focused control, where it is stopped in turn; only a text field
@@ -143,6 +183,12 @@ bool KeyHolds::swallows(QObject* receiver, QEvent* event)
     // and the release was a repeat's, however the events around it were delayed or parted.
     if (isDown(key).value_or(false)) {
         key.held = true;
+        key.lateRepeat.reset();
+        letGo(receiver);
+        return true;
+    }
+    // The late repeat's own release: it ends no hold, so the next press is a tap of its own.
+    if (std::exchange(key.lateRepeat, std::nullopt)) {
         letGo(receiver);
         return true;
     }

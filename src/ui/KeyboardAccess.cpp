@@ -259,7 +259,9 @@ protected:
         case QEvent::Hide:
             // Met before the window passes the focus on along its chain: every control it passed
             // through would take the focus as its own, and the last one would act on the next key.
-            if (!event->spontaneous() && m_button.window()->focusWidget() == &m_button)
+            // The window's own hiding (closed to the tray) hides the button with it: no work of its.
+            if (!event->spontaneous() && m_button.window()->focusWidget() == &m_button &&
+                !m_button.isVisibleTo(m_button.window()))
                 hold();
             break;
         case QEvent::Show:
@@ -277,7 +279,7 @@ protected:
         // The container the focus waits on is hidden in its turn (the pane around the button): the
         // wait moves out to the next container that is still shown, in the same way.
         if (&watched == m_waiting && event.type() == QEvent::Hide && !event.spontaneous()
-            && m_button.window()->focusWidget() == m_waiting)
+            && m_button.window()->focusWidget() == m_waiting && !m_waiting->isVisibleTo(m_waiting->window()))
             waitOutside(*m_waiting);
         return false;
     }
@@ -342,11 +344,19 @@ QWidget* within(const QWidget* inner)
     return inner->isWindow() ? nullptr : inner->parentWidget();
 }
 
+// Shown, or, in a window closed to the tray, shown again with it: such a window keeps its place
+// for the keyboard for when it comes back.
+bool shows(const QWidget& widget)
+{
+    const QWidget* window = widget.window();
+    return widget.isVisible() || (!window->isVisible() && &widget != window && widget.isVisibleTo(window));
+}
+
 // Rests the keyboard on `holder` or the nearest container around it that can hold it; see
 // restOutside.
 QWidget* restFrom(QWidget* holder)
 {
-    while (holder && (!holder->isEnabled() || !holder->isVisible() || holder->focusProxy()))
+    while (holder && (!holder->isEnabled() || !shows(*holder) || holder->focusProxy()))
         holder = within(holder);
     if (holder)
         holder->setFocus(Qt::OtherFocusReason);
@@ -453,25 +463,33 @@ void targetChanged(QWidget& control)
         restOutside(control);
 }
 
-namespace {
-
-// Scrolls the nearest page around `widget` to show it.
-void scrollIntoView(QWidget& widget)
+void scrollIntoSight(QWidget& widget)
 {
-    for (QWidget* ancestor = widget.parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
-            area->ensureWidgetVisible(&widget);
-            return;
-        }
+    for (QWidget* ancestor = widget.parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(ancestor);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(&widget))
+            continue;
+        // Measured by the widget's own box: the area's own measure goes by the text cursor a
+        // widget reports, and a chart's view reports an empty one at its top left corner.
+        const QRect box(widget.mapTo(area->widget(), QPoint()), widget.size());
+        const QRect seen(-area->widget()->pos(), area->viewport()->size());
+        if (seen.contains(box) || (box.height() > seen.height() && box.intersects(seen)))
+            continue;
+        const int margin = std::clamp((seen.height() - box.height()) / 2, 0, 50);
+        const int x = box.center().x();
+        area->ensureVisible(x, box.bottom(), std::min(50, box.width() / 2), margin);
+        area->ensureVisible(x, box.top(), std::min(50, box.width() / 2), margin);
+    }
 }
 
-} // namespace
+namespace {
 
-void focusInView(QWidget& widget)
+// Scrolls the pages around `widget` to show it, now and once the layouts on their way have run,
+// while it still holds its window's keyboard.
+void bringIntoSight(QWidget& widget)
 {
-    widget.setFocus(Qt::OtherFocusReason);
     if (widget.isVisible())
-        scrollIntoView(widget);
+        scrollIntoSight(widget);
     // A control added to a shown page is shown, and the page laid out around it, by events
     // already on their way; its place is known once they are through.
     QMetaObject::invokeMethod(
@@ -479,9 +497,50 @@ void focusInView(QWidget& widget)
         [&widget] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             if (widget.isVisible() && widget.window()->focusWidget() == &widget)
-                scrollIntoView(widget);
+                scrollIntoSight(widget);
         },
         Qt::QueuedConnection);
+}
+
+// The keyboard kept in sight; see keepFocusInSight.
+class FocusSight : public QObject {
+public:
+    explicit FocusSight(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        // A click lands where the person sees; a window coming back, or a popup closing, leaves
+        // the keyboard where the person left it.
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            bringIntoSight(*static_cast<QWidget*>(watched));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void focusInView(QWidget& widget)
+{
+    widget.setFocus(Qt::OtherFocusReason);
+    bringIntoSight(widget);
+}
+
+void keepFocusInSight()
+{
+    static QPointer<FocusSight> sight;
+    if (!sight)
+        sight = new FocusSight(qApp);
 }
 
 bool moveFocusInList(QWidget& row, const QKeyEvent& event)
@@ -525,7 +584,7 @@ bool moveFocusInList(QWidget& row, const QKeyEvent& event)
     if (next && next != &row) {
         next->setFocus(Qt::OtherFocusReason);
         // As Tab does: the page scrolls the row into view.
-        scrollIntoView(*next);
+        scrollIntoSight(*next);
     }
     return true;
 }

@@ -86,9 +86,20 @@ void keepFocusThroughDeletion();
 // the next key acts on nothing the person did not choose.
 void targetChanged(QWidget& control);
 
+// Scrolls every page `widget` stands in, the innermost first, until the whole of it is seen, with
+// some room around it where the page has it; one taller than a page that is partly seen there is
+// left as it is.
+void scrollIntoSight(QWidget& widget);
+
 // Gives `widget` the keyboard and scrolls the page it stands in to show it, as Tab does: for the
 // focus the program moves. A control only just built is shown once its page has laid it out.
 void focusInView(QWidget& widget);
+
+// From now on, for the whole program: wherever Tab, Shift+Tab, a shortcut or the program itself
+// puts the keyboard, the page it lies on scrolls to show it, once more after the layouts still
+// pending have run (a sample that grew a list above it moves it down). A place that is taller
+// than the page and already partly seen is left where it is. Made once; later calls do nothing.
+void keepFocusInSight();
 
 // Up and Down (and Home and End) on `row` move the focus to the previous or next row of its
 // list: the visible siblings of the same class that take Tab (themselves or through their focus

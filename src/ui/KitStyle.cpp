@@ -394,6 +394,16 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     }
     case CC_ToolButton: {
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (tool && (tool->state & State_AutoRaise) && focused(*tool)) {
+            // A borderless tool button draws no panel until touched: the kit's ring shows where
+            // the keyboard is, however the focus came (by Tab or given by the program), in place
+            // of the base style's focus frame.
+            QStyleOptionToolButton unfocused = *tool;
+            unfocused.state &= ~State_HasFocus;
+            proxy()->drawComplexControl(control, &unfocused, painter, widget);
+            KeyboardAccess::paintFocusRing(*painter, QRectF(tool->rect), 6, scheme);
+            return;
+        }
         if (!tool || !hasTrailingMenuChevron(*tool))
             break;
         // The menu's chevron follows the text, centred on its line, rather than sitting small in

@@ -1,6 +1,7 @@
 #include "ui/ReadingOrder.h"
 
-#include <QScrollArea>
+#include "ui/KeyboardAccess.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -113,10 +114,7 @@ void focus(QWidget* to, bool forward)
 {
     to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     // The keyboard's place is always in sight, however the page was scrolled before.
-    for (QWidget* ancestor = to->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(ancestor); area && area->widget() && area->widget()->isAncestorOf(to))
-            area->ensureWidgetVisible(to);
-    }
+    KeyboardAccess::scrollIntoSight(*to);
 }
 
 } // namespace ReadingOrder

@@ -70,7 +70,10 @@ bool ActivationKeyGuard::eventFilter(QObject* watched, QEvent* event)
     if (!isButtonKey(key->key()))
         return false;
     if (KeyHolds::instance().swallows(watched, event)) {
-        if (key->key() == m_armedKey)
+        // A press marked as a repeat that leaves its key unheld was passed on again unmarked as
+        // the tap it is, and armed on its way: that stands.
+        const bool passedOn = type == QEvent::KeyPress && key->isAutoRepeat() && !KeyHolds::instance().isHeld(key->key());
+        if (key->key() == m_armedKey && !passedOn)
             disarm();
         return true;
     }

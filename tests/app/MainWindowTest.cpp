@@ -31,9 +31,13 @@
 #include "screens/common/CleaningPresenter.h"
 #include "screens/smartscan/SmartScanViewModel.h"
 #include "support/DeferredServices.h"
+#include "ui/CategoryReviewSheet.h"
+#include "ui/CleanOutcomeBanner.h"
 #include "ui/ConfirmCleanSheet.h"
+#include "ui/InfoBanner.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -548,6 +552,97 @@ TEST_F(MainWindowTest, AfterAPointerCleanConfirmedByReturnTheNextKeysLeaveNothin
     EXPECT_EQ(navigation.selection(), NavItem::smartScan);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(deferred.engine.batches.size(), 1u);
+}
+
+// Tab in the window until `wanted` has the keyboard.
+bool tabTo(QWidget& window, const QWidget* wanted)
+{
+    for (int i = 0; i < 120 && QApplication::focusWidget() != wanted; ++i) {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from && window.isAncestorOf(from) ? from : &window, Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == wanted;
+}
+
+// Every item of a developer cache cleaned by the keyboard from its review: its Review has nothing
+// left to open, and the keyboard rests where the next Return and Space start nothing, least of
+// all the header's Scan, which would wipe the result just shown.
+TEST_F(MainWindowTest, AfterADeveloperCacheCleanByKeyboardTheNextKeysKeepTheResult)
+{
+    support::DeferredServices deferred;
+    deferred.developer->autoAnswer = [](const auto&) {
+        CategoryScanResult result{CleanCategory::lookup(CleanCategoryID::gradleCache), {}, true};
+        for (const char* name : {"/h/.gradle/caches/a", "/h/.gradle/caches/b"}) {
+            CleanableItem item;
+            item.url = name;
+            item.sizeBytes = 4096;
+            result.items.push_back(item);
+        }
+        return std::vector<CategoryScanResult>{result};
+    };
+    deferred.engine.autoFinish = true;
+    // The window goes before the services its screen holds.
+    const auto closeFirst = qScopeGuard([this] { m_window.reset(); });
+    MainWindow& w = window([&deferred](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+        if (item != NavItem::developer)
+            return makeScreen(item, context);
+        auto model = std::make_unique<DeveloperCleanerViewModel>(deferred.services.get());
+        model->setEngine(deferred.engine.engine());
+        return std::make_unique<DeveloperCleanerView>(std::move(model));
+    });
+    w.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    navigation.setSelection(NavItem::developer);
+    settle();
+    const QPointer<DeveloperCleanerView> view = qobject_cast<DeveloperCleanerView*>(w.screen());
+    ASSERT_NE(view, nullptr);
+    QPushButton* review = view->cards()[2]->reviewButton();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return review->isEnabled(); })) << "the first show scanned";
+    w.sidebar()->row(NavItem::developer)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tabTo(w, review));
+
+    QTest::keyClick(review, Qt::Key_Return);
+    const QPointer<CategoryReviewSheet> sheet = view->presenter().reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isActiveWindow(); }));
+    ASSERT_TRUE(tabTo(*sheet, sheet->selectAll()));
+    QTest::keyClick(sheet->selectAll(), Qt::Key_Space);
+    ASSERT_TRUE(tabTo(*sheet, sheet->cleanButton()));
+    QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+    settle();
+    const QPointer<ConfirmCleanSheet> confirm = view->presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isActiveWindow(); }));
+    ASSERT_TRUE(tabTo(*confirm, confirm->confirmButton()));
+    QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(deferred.engine.batches.size(), 1u) << "the confirmation was answered";
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isActiveWindow(); }));
+    settle();
+    ASSERT_FALSE(review->isEnabled()) << "nothing left to review";
+    ASSERT_NE(view->outcomeBanner(), nullptr);
+    const QString result = view->outcomeBanner()->banner()->message();
+
+    const std::size_t scans = deferred.developer->calls.size();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        ASSERT_FALSE(view.isNull()) << "the screen was left";
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(view->isAncestorOf(focused)) << focused->metaObject()->className() << " "
+                                                 << focused->accessibleName().toStdString();
+        QTest::keyClick(focused, key);
+        settle();
+    }
+    ASSERT_FALSE(view.isNull()) << "the screen was left";
+    EXPECT_EQ(deferred.developer->calls.size(), scans) << "a key scanned again";
+    EXPECT_FALSE(view->model().isScanning());
+    ASSERT_NE(view->outcomeBanner(), nullptr);
+    EXPECT_TRUE(view->outcomeBanner()->isVisible());
+    EXPECT_EQ(view->outcomeBanner()->banner()->message(), result);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // At the window's least height, Remove on a metric by the keyboard hands the keyboard to Add

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -123,30 +124,56 @@ TEST_F(PreferencesFixture, AddingAndMovingGoThroughTheStore)
 
 // A metric's button pressed by the keyboard leaves the keyboard where the next Space drops
 // nothing: after Remove on Add metric, never on the next row's Remove; after a move on the same
-// button of the metric it moved.
+// button of the metric it moved, or on its other move once that one is off (moved to the top of
+// a full list); after a metric added by the keyboard on Add metric, or on the new metric's Move up
+// once the list is full. Never on the section, where no ring shows and Tab starts over.
 TEST_F(PreferencesFixture, TheKeyboardStaysWhereTheNextKeyDropsNoMetric)
 {
     struct Case {
-        const char* press;
+        const char* press;   // a button, or "add-…" for a metric added from Add metric
+        QList<M> before;
         QList<M> after;
         const char* focused;
     };
-    for (const Case& c : {Case{"remove-cpu", {M::memory, M::temperature}, "addMetric"},
-                          Case{"remove-memory", {M::cpu, M::temperature}, "addMetric"},
-                          Case{"moveDown-cpu", {M::memory, M::cpu, M::temperature}, "moveDown-cpu"}}) {
-        fakes.settings().setMenuBarMetrics({M::cpu, M::memory, M::temperature});
+    Appearance::shared().setMode(AppearanceMode::light);   // the kit's style, as the program draws
+    const QList<M> three{M::cpu, M::memory, M::temperature};
+    const QList<M> four{M::cpu, M::memory, M::temperature, M::battery};
+    for (const Case& c : {Case{"remove-cpu", three, {M::memory, M::temperature}, "addMetric"},
+                          Case{"remove-memory", three, {M::cpu, M::temperature}, "addMetric"},
+                          Case{"moveDown-cpu", three, {M::memory, M::cpu, M::temperature}, "moveDown-cpu"},
+                          Case{"moveUp-memory", four, {M::memory, M::cpu, M::temperature, M::battery}, "moveDown-memory"},
+                          Case{"moveUp-memory", three, {M::memory, M::cpu, M::temperature}, "moveDown-memory"},
+                          Case{"add-networkUp", {M::cpu, M::memory}, {M::cpu, M::memory, M::networkUp}, "addMetric"},
+                          Case{"add-networkUp", three, {M::cpu, M::memory, M::temperature, M::networkUp},
+                               "moveUp-networkUp"}}) {
+        SCOPED_TRACE(c.press);
+        fakes.settings().setMenuBarMetrics(c.before);
         make();
         prefs->show();
         prefs->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(prefs.get()));
-        auto* button = child<QAbstractButton>(QString::fromLatin1(c.press));
-        button->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(button, Qt::Key_Space);
+        const QString press = QString::fromLatin1(c.press);
+        if (press.startsWith(QLatin1String("add-"))) {
+            // The menu's choice, with the keyboard on the button that opened it.
+            auto* add = child<QToolButton>(QStringLiteral("addMetric"));
+            add->setFocus(Qt::TabFocusReason);
+            QAction* action = add->menu()->findChild<QAction*>(press);
+            ASSERT_NE(action, nullptr);
+            action->trigger();
+        } else {
+            auto* button = child<QAbstractButton>(press);
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        }
         settle();
-        EXPECT_EQ(fakes.settings().menuBarMetrics(), c.after) << c.press;
+        EXPECT_EQ(fakes.settings().menuBarMetrics(), c.after);
         QWidget* focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr) << c.press;
-        EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.focused)) << c.press;
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QString::fromLatin1(c.focused));
+        // Where it rests, the ring shows it.
+        const QImage ringed = focused->grab().toImage();
+        focused->clearFocus();
+        EXPECT_NE(ringed, focused->grab().toImage()) << "no ring on " << c.focused;
     }
 }
 

@@ -5,6 +5,9 @@
 #include "common/LocalizationManager.h"
 #include "screens/browser/BrowserView.h"
 #include "screens/dashboard/DashboardView.h"
+#include "screens/HardwareTestSupport.h"
+#include "screens/monitors/HardwareMonitorView.h"
+#include "screens/monitors/TelemetryChart.h"
 #include "ui/LanguageFonts.h"
 #include "ui/PrimaryGradientButton.h"
 #include "ui/ReadingOrder.h"
@@ -17,6 +20,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QChartView>
 #include <QTest>
 
 #include <algorithm>
@@ -254,6 +259,69 @@ TEST_P(TabOrder, FromAWaitingContainerTabGoesOnWhereItsStopsBegin)
     screen->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(screen, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(window.focusWidget(), *(first - 1)) << named(window.focusWidget());
+}
+
+// The network screen with both charts drawn: a chart that takes the keyboard, by Tab or from the
+// program, is scrolled into sight, whichever way the language reads.
+TEST_P(TabOrder, AFocusedNetworkChartIsInSight)
+{
+    const Direction& d = GetParam();
+    LanguageFonts::apply(d.lang);
+    localization.setLanguage(d.language);
+    hardwaretest::FakeSources sources;
+    // Two interfaces, as a machine with a wired and a wireless one lists them above the charts.
+    for (const auto& [down, up] : {std::pair{2'500'000.0, 500'000.0}, std::pair{3'000'000.0, 700'000.0}}) {
+        NetworkSnapshot snapshot = hardwaretest::rates(down, up);
+        snapshot.interfaces = {{QStringLiteral("eth0"), 1'000'000, 2'000, down, up},
+                               {QStringLiteral("wlan0"), 3'000'000, 4'000, 0, 0}};
+        sources.network.push_back(snapshot);
+    }
+    HardwareMonitorView* view = nullptr;
+    MainWindow window(ScreenContext{*fake.services, navigation, localization, false},
+                      [&](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+                          if (item != NavItem::network)
+                              return makeScreen(item, context);
+                          auto screen = std::make_unique<HardwareMonitorView>(
+                              DashboardMetric::network, std::make_unique<HardwareMonitorViewModel>(sources.sources()), false);
+                          view = screen.get();
+                          return screen;
+                      });
+    window.resize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    navigation.setSelection(NavItem::network);
+    settle();
+    ASSERT_NE(view, nullptr);
+    view->viewModel()->refresh(DashboardMetric::network);
+    sources.now = hardwaretest::T0.addMSecs(2500);
+    view->viewModel()->refresh(DashboardMetric::network);
+    settle();
+    QScrollArea* page = pageOf(view);
+    ASSERT_NE(page, nullptr);
+    const auto inSight = [&](QWidget* stop) {
+        const QRect box(stop->mapTo(page->viewport(), QPoint()), stop->size());
+        const QRect seen = box & page->viewport()->rect();
+        return seen.height() >= std::min(box.height(), page->viewport()->height()) && seen.width() > 0;
+    };
+    for (TelemetryCard* card : view->telemetryCards()) {
+        QWidget* chart = card->chart()->chartView();
+        ASSERT_FALSE(card->chart()->isWaiting());
+        page->verticalScrollBar()->setValue(0);
+        window.sidebar()->row(NavItem::dashboard)->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 80 && window.focusWidget() != chart; ++i)
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(window.focusWidget(), chart);
+        settle();
+        EXPECT_TRUE(inSight(chart)) << "by Tab: " << chart->mapTo(page->viewport(), QPoint()).y() << " in "
+                                    << page->viewport()->height();
+        page->verticalScrollBar()->setValue(0);
+        window.sidebar()->row(NavItem::dashboard)->setFocus(Qt::OtherFocusReason);
+        chart->setFocus(Qt::OtherFocusReason);
+        settle();
+        EXPECT_TRUE(inSight(chart)) << "from the program: " << chart->mapTo(page->viewport(), QPoint()).y() << " in "
+                                    << page->viewport()->height();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, TabOrder,

@@ -315,6 +315,18 @@ inline std::vector<KeyStroke> buttonKeyStrokes()
         std::vector<KeyStroke::Key> tappedAfter = lateLastRepeat;
         tappedAfter.insert(tappedAfter.end(), {{press, k, false, m, 3000, down}, {release, k, false, m, 3080, up}});
         add("LastRepeatLateThenTapped", tappedAfter, true);
+        // A busy moment hands on the tap after that late repeat once the key is up again: only the
+        // one press right after the hold was the hold's, so the tap acts all the same.
+        std::vector<KeyStroke::Key> tappedLateAfter = lateLastRepeat;
+        tappedLateAfter.insert(tappedLateAfter.end(), {{press, k, false, m, 3000, up}, {release, k, false, m, 3080, up}});
+        add("LastRepeatLateThenTappedLate", tappedLateAfter, true);
+        // Held, then two taps handled late: the first press may be the hold's last repeat, the
+        // second is a tap whatever the first was.
+        add("HeldThenTwoTapsHandledLate",
+            {{press, k, false, m, 1000, down}, {release, k, true, m, 1660, down}, {press, k, true, m, 1660, down},
+             {release, k, false, m, 1700, up}, {press, k, false, m, 3000, up}, {release, k, false, m, 3080, up},
+             {press, k, false, m, 4000, up}, {release, k, false, m, 4080, up}},
+            true);
         // The key already down again when that last repeat's press arrives: the press bears the
         // time of the repeat's release, so it is the hold's all the same.
         add("LastRepeatLateWithTheKeyDownAgain",
@@ -326,6 +338,19 @@ inline std::vector<KeyStroke> buttonKeyStrokes()
             {{press, k, false, m, 1000, down}, {release, k, false, m, 1660, down}, {press, k, false, m, 1660, down},
              KeyStroke::letGoElsewhere(k, m), {press, k, false, m, 5000, down}, {release, k, false, m, 5080, up}},
             true);
+        // The same with the repeats marked: the window system never saw the hold end, so it
+        // marks the next press of the key as a repeat too. That press is the tap's, however late
+        // it is handled.
+        const std::vector<KeyStroke::Key> heldMarked{
+            {press, k, false, m, 1000, down}, {release, k, true, m, 1660, down}, {press, k, true, m, 1660, down},
+            KeyStroke::letGoElsewhere(k, m)};
+        std::vector<KeyStroke::Key> tappedMarked = heldMarked;
+        tappedMarked.insert(tappedMarked.end(), {{press, k, true, m, 5000, down}, {release, k, false, m, 5080, up}});
+        add("HeldAndLetGoElsewhereThenTappedMarked", tappedMarked, true);
+        std::vector<KeyStroke::Key> tappedMarkedLate = heldMarked;
+        tappedMarkedLate.insert(tappedMarkedLate.end(),
+                                {{press, k, true, m, 5000, up}, {release, k, false, m, 5080, up}});
+        add("HeldAndLetGoElsewhereThenTappedMarkedLate", tappedMarkedLate, true);
         add("ReleaseAlone", {{release, k, false, m}}, false);
         add("WithShift", {{press, k, false, m | Qt::ShiftModifier}, {release, k, false, m | Qt::ShiftModifier}}, false);
         add("PressedAndReleased", {{press, k, false, m}, {release, k, false, m}}, true);

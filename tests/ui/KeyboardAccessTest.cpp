@@ -183,6 +183,37 @@ TEST(KeyboardAccess, ATextFieldStillTypesAHeldSpace)
     support::settleKeys();
 }
 
+// Held Space in a search field, then "a b c" typed while the interface stalls: each tap's press
+// is handled once its key is up again. Only a press right after the hold may be its late last
+// repeat; these come after another key, and every one types its space.
+TEST(KeyboardAccess, TapsAfterAHeldSpaceTypeHoweverLateTheyAreHandled)
+{
+    QWidget window;
+    auto* field = new QLineEdit;
+    (new QVBoxLayout(&window))->addWidget(field);
+    focusInWindow(window, *field);
+    using Keyboard = support::KeyStroke::Keyboard;
+    quint64 at = 1000;
+    const auto send = [&](QEvent::Type type, int key, bool repeat, Keyboard keyboard) {
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QKeySequence(key).toString().toLower();
+        const auto event = support::keyEvent({type, key, repeat, Qt::NoModifier, at += 40, keyboard}, text);
+        QCoreApplication::sendEvent(window.windowHandle(), event.get());
+    };
+    send(QEvent::KeyPress, Qt::Key_Space, false, Keyboard::asSent);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, Qt::Key_Space, true, Keyboard::down);
+        send(QEvent::KeyPress, Qt::Key_Space, true, Keyboard::down);
+    }
+    send(QEvent::KeyRelease, Qt::Key_Space, false, Keyboard::up);
+    ASSERT_EQ(field->text(), QStringLiteral("    "));
+    for (const int key : {Qt::Key_A, Qt::Key_Space, Qt::Key_B, Qt::Key_Space, Qt::Key_C}) {
+        send(QEvent::KeyPress, key, false, Keyboard::up);
+        send(QEvent::KeyRelease, key, false, Keyboard::up);
+    }
+    EXPECT_EQ(field->text(), QStringLiteral("    a b c"));
+    support::settleKeys();
+}
+
 TEST(KeyboardAccess, AFocusedButtonTakesReturnAheadOfItsScreensShortcut)
 {
     QWidget window;
@@ -252,13 +283,14 @@ TEST(KeyboardAccess, InASheetTheSheetDecides)
 }
 
 // The control holding the keyboard is deleted, alone or with the section around it, while its
-// window is active, behind a sheet, or behind another window: once the window is active again
-// the keyboard is on what stays of the screen, where no key acts, never on the window's first
-// control, and never nowhere.
+// window is active, behind a sheet, behind another window, or closed to the tray: once the window
+// is shown and active again the keyboard is on what stays of the screen, where no key acts, never
+// on the window's first control, and never nowhere.
 struct DeletedFocusCase {
     const char* name;
     bool withSection;
-    enum class Front { none, sheet, window } front;
+    // tray: the window itself closed to the tray (hidden) while the control goes.
+    enum class Front { none, sheet, window, tray } front;
 };
 
 class DeletedFocus : public ::testing::TestWithParam<DeletedFocusCase> {};
@@ -285,10 +317,13 @@ TEST_P(DeletedFocus, RestsOnWhatStaysOfTheScreen)
         sheet->setWindowModality(Qt::WindowModal);
         (new QVBoxLayout(sheet))->addWidget(new QPushButton(QStringLiteral("Confirm")));
         front.reset(sheet);
-    } else if (c.front == DeletedFocusCase::Front::window) {
+    } else if (c.front == DeletedFocusCase::Front::window || c.front == DeletedFocusCase::Front::tray) {
         front = std::make_unique<QWidget>();
         (new QVBoxLayout(front.get()))->addWidget(new QPushButton(QStringLiteral("Elsewhere")));
     }
+    // Closed to the tray: the window goes, and the desktop gives the keyboard to another one.
+    if (c.front == DeletedFocusCase::Front::tray)
+        window.hide();
     if (front) {
         front->show();
         front->activateWindow();
@@ -296,6 +331,10 @@ TEST_P(DeletedFocus, RestsOnWhatStaysOfTheScreen)
     }
     delete (c.withSection ? section : static_cast<QWidget*>(opener));
     front.reset();
+    if (c.front == DeletedFocusCase::Front::tray) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }));
     EXPECT_EQ(QApplication::focusWidget(), c.withSection ? screen : section);
@@ -308,7 +347,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DeletedFocusCase{"ControlBehindASheet", false, DeletedFocusCase::Front::sheet},
                       DeletedFocusCase{"SectionBehindASheet", true, DeletedFocusCase::Front::sheet},
                       DeletedFocusCase{"ControlBehindAnotherWindow", false, DeletedFocusCase::Front::window},
-                      DeletedFocusCase{"SectionBehindAnotherWindow", true, DeletedFocusCase::Front::window}),
+                      DeletedFocusCase{"SectionBehindAnotherWindow", true, DeletedFocusCase::Front::window},
+                      DeletedFocusCase{"ControlInAWindowClosedToTheTray", false, DeletedFocusCase::Front::tray},
+                      DeletedFocusCase{"SectionInAWindowClosedToTheTray", true, DeletedFocusCase::Front::tray}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Three parts side by side, the middle one disabled.

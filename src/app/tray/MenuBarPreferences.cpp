@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <utility>
+
 namespace {
 
 const QString kSessionSensorPrefix = QStringLiteral("hid:session:");
@@ -457,8 +459,10 @@ void MenuBarPreferences::rebuildMetricList()
 {
     // A control of the list with the keyboard on it keeps it through the rebuild: the same button
     // of the same metric when that can still be pressed (Move up stays with the metric it moved),
-    // else Add metric, which drops nothing; never whichever row's Remove comes next. Meanwhile
-    // the keyboard waits here, so that no other row takes it as the old ones go.
+    // else the other move of that metric (moved to the top, it can only go down again), else the
+    // Move up of a metric just added (when Add metric is full), else Add metric, which drops
+    // nothing; never whichever row's Remove comes next. Meanwhile the keyboard waits here, so that
+    // no other row takes it as the old ones go.
     QString focused;
     if (QWidget* widget = window()->focusWidget()) {
         for (int i = 0; i < m_metricRows->count() && focused.isEmpty(); ++i) {
@@ -474,6 +478,7 @@ void MenuBarPreferences::rebuildMetricList()
         delete item;
     }
     const QList<MenuBarMetric> metrics = m_settings.menuBarMetrics();
+    const QList<MenuBarMetric> listedBefore = std::exchange(m_listedMetrics, metrics);
     const int count = int(metrics.size());
     for (int i = 0; i < count; ++i) {
         const MenuBarMetric metric = metrics[i];
@@ -520,9 +525,24 @@ void MenuBarPreferences::rebuildMetricList()
     m_addMetric = add;
     refreshAddMenuIcons();
     if (!focused.isEmpty()) {
-        auto* same = findChild<QWidget*>(focused);
-        if (QWidget* to = same && same->isEnabled() ? same : add; to->isEnabled())
-            KeyboardAccess::focusInView(*to);
+        QStringList candidates{focused};
+        const auto moves = [](MenuBarMetric metric) {
+            return QStringList{QStringLiteral("moveUp-") + rawValue(metric), QStringLiteral("moveDown-") + rawValue(metric)};
+        };
+        for (const MenuBarMetric metric : metrics) {
+            if (moves(metric).contains(focused))
+                candidates << moves(metric);
+            else if (!listedBefore.contains(metric) && focused == add->objectName())
+                candidates << moves(metric);
+        }
+        candidates << add->objectName();
+        for (const QString& name : std::as_const(candidates)) {
+            auto* to = findChild<QWidget*>(name);
+            if (to && to->isEnabled()) {
+                KeyboardAccess::focusInView(*to);
+                break;
+            }
+        }
     }
     m_count->setText(localizedFormat(QStringLiteral("menubar.metricCount"), {count, int(SettingsStore::kMaxMenuBarMetrics)}));
 }

@@ -82,4 +82,5 @@ private:
     QVBoxLayout* m_metricRows = nullptr;
     QLabel* m_count = nullptr;
     QWidget* m_addMetric = nullptr;
+    QList<MenuBarMetric> m_listedMetrics;   // as the list last showed them
 };

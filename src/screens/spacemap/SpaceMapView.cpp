@@ -258,6 +258,9 @@ QWidget* SpaceMapView::buildFolderCard()
     // The desktop's own "up one folder" chord in file managers.
     m_up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     connect(m_up, &QAbstractButton::clicked, m_model, &SpaceMapViewModel::goUp);
+    // Off at the top: the keyboard that went up waits beside it, not on the chart or a row,
+    // where the next Return would open a folder.
+    KeyboardAccess::keepFocusThroughWork(*m_up);
     header->addWidget(m_up);
 
     m_crumbScroll = new CrumbScroll;

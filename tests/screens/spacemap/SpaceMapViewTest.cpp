@@ -402,6 +402,36 @@ TEST_F(SpaceMapScreen, ACrumbGoesBackToItsFolder)
     EXPECT_EQ(service->callCount(), 4) << "each folder came back from the cache";
 }
 
+// Up by the keyboard back to the top turns Up off: the keyboard waits beside it, where the next
+// key acts on nothing, never on whichever control the window would pass it to (a row, a crumb,
+// the header's Refresh).
+TEST_F(SpaceMapScreen, UpByTheKeyboardToTheTopLeavesTheKeyboardWhereNoKeyActs)
+{
+    const fs::path a = kRoot / "a";
+    showAndMeasure(listingOf({spaceNode(a, 900)}));
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+    view->openNode(view->rows().at(0)->node());
+    ASSERT_TRUE(service->waitForCalls(2));
+    service->finish(1, listingOf({spaceNode(a / "b", 800)}));
+    ASSERT_TRUE(waitUntil([&] { return !view->model().isLoading(); }));
+    QCoreApplication::processEvents();
+    RoundIconButton* up = view->upButton();
+    ASSERT_TRUE(up->isEnabled());
+    ASSERT_TRUE(keyboard::tabTo(*view, up));
+
+    QTest::keyClick(up, Qt::Key_Space);
+    support::settleKeys();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->model().path(), std::vector<fs::path>{kRoot});
+    ASSERT_FALSE(up->isEnabled());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(view->isAncestorOf(focused));
+    EXPECT_NE(focused->focusPolicy() & Qt::TabFocus, Qt::TabFocus)
+        << "on a control: " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+}
+
 // A crumb's name is drawn in its own reading direction: ".local" keeps its dot in front in a
 // right-to-left strip, so the crumb looks the same in both directions.
 TEST_F(SpaceMapScreen, ACrumbsNameReadsInItsOwnDirection)
