@@ -378,8 +378,8 @@ QColor trayPlate(ColorScheme desktopScheme)
 namespace {
 
 // The face, drawn at the square's own size or, where `shrinks`, for a host that draws it smaller:
-// then the figure alone with strokes thick enough to survive, since no caption or symbol reads
-// at 16 or 22 px drawn from a picture of this size.
+// then the figure alone with strokes thick enough to survive, since no caption, symbol or sign
+// reads at 16 or 22 px drawn from a picture of this size.
 TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
                      const TrayFaceStyle& style, bool shrinks)
 {
@@ -394,8 +394,10 @@ TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktop
     // Without its decimal, rounded from the digits written ("1.46" reads "1", not "1.5" rounded).
     const QString whole = rounded(written, 0);
     const auto [writtenUnit, kind] = cellUnit(rest);
-    // An amount always keeps its letter; a sign needs a square large enough to show it.
-    const QString unit = isSignUnit(kind) && cellSize < kSignedCell ? QString() : writtenUnit;
+    // An amount always keeps its letter; a sign needs a square large enough to show it, which a
+    // picture shrunk to 16 px is not: there its rings close, and beside three digits even at
+    // 22 px the percent sign reads as a letter ("100b").
+    const QString unit = isSignUnit(kind) && (cellSize < kSignedCell || shrinks) ? QString() : writtenUnit;
     const qreal margin = std::ceil(std::max(1.0, cellSize * kPaddingShare));
     const qreal stroke = shrinks ? cellSize * kShrunkStrokeShare : 0;
     // The outline takes half its width on every side of the strokes, and as much again between
@@ -640,15 +642,25 @@ std::span<const int> trayPictureSizes()
     return sizes;
 }
 
-QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
-                           const TrayFaceStyle& style)
+int trayShrunkPictureSize()
 {
-    // Some hosts draw the largest picture at every size, shrunk to their panel's.
+    // Half as large again as the largest a host draws whole, so a host that picks by size never
+    // takes it for a panel's own.
+    return trayPictureSizes().back() * 3 / 2;
+}
+
+QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
+                           const TrayFaceStyle& style, qreal devicePixelRatio)
+{
+    const qreal ratio = std::max<qreal>(1, devicePixelRatio);
     QList<QImage> pictures;
+    // Each laid out at its size in the interface's pixels and drawn at the screen's ratio: a host
+    // at twice the ratio takes the picture of twice the pixels, which is the same picture.
     for (int size : trayPictureSizes())
-        pictures.append(
-            renderTrayCell(faceFor(valueText, size, desktopScheme, caption, style, size == trayPictureSizes().back()), size, 1)
-                .toImage());
+        pictures.append(renderTrayCell(faceFor(valueText, size, desktopScheme, caption, style, false), size, ratio).toImage());
+    // Some hosts draw the largest picture at every size, shrunk to their panel's.
+    const int shrunk = trayShrunkPictureSize();
+    pictures.append(renderTrayCell(faceFor(valueText, shrunk, desktopScheme, caption, style, true), shrunk, ratio).toImage());
     return pictures;
 }
 

@@ -205,7 +205,7 @@ TEST(TrayIcon, ReadsOnEveryPanelUnderEitherScheme)
         for (const auto& reading : readings) {
             const QList<QImage> pictures = trayPictures(QString::fromUtf8(reading.value), QString::fromUtf8(reading.caption),
                                                         scheme, {});
-            ASSERT_EQ(pictures.size(), qsizetype(trayPictureSizes().size()));
+            ASSERT_EQ(pictures.size(), qsizetype(trayPictureSizes().size()) + 1);
             const QColor ink = trayInk(scheme);
             for (const QImage& picture : pictures)
                 for (const QColor& panel : kPanels) {
@@ -451,6 +451,145 @@ QString inArabic(const QString& latin)
                : c == u'%' ? QChar(0x066A)
                            : c;
     return out;
+}
+
+// The counters of the ink in `image` (laid on `plate`): stretches of the plate's colour, more
+// plate than ink, that the ink closes all round. A "4" has one, an "8" two, a percent sign two.
+int counters(const QImage& image, const QColor& plate, const QColor& ink)
+{
+    const auto distance = [&](QColor a) {
+        return std::abs(a.red() - plate.red()) + std::abs(a.green() - plate.green()) + std::abs(a.blue() - plate.blue());
+    };
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<int> region(std::size_t(width * height), 0);   // -1 ink, 0 not yet reached
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (distance(image.pixelColor(x, y)) * 2 > distance(ink))
+                region[std::size_t(y * width + x)] = -1;
+    int closed = 0;
+    int label = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (region[std::size_t(y * width + x)] != 0)
+                continue;
+            ++label;
+            bool open = false;
+            std::vector<QPoint> pending{{x, y}};
+            region[std::size_t(y * width + x)] = label;
+            while (!pending.empty()) {
+                const QPoint at = pending.back();
+                pending.pop_back();
+                open = open || at.x() == 0 || at.y() == 0 || at.x() == width - 1 || at.y() == height - 1;
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint next = at + step;
+                    if (!image.rect().contains(next) || region[std::size_t(next.y() * width + next.x())] != 0)
+                        continue;
+                    region[std::size_t(next.y() * width + next.x())] = label;
+                    pending.push_back(next);
+                }
+            }
+            closed += !open;
+        }
+    return closed;
+}
+
+// The picture as its device pixels stand, whatever ratio it was drawn at.
+QImage devicePixels(QImage picture)
+{
+    picture.setDevicePixelRatio(1);
+    return picture;
+}
+
+// Hosts that pick a picture by size draw it whole, up to 64 px where a panel scales its icons to
+// fit: every size up to 64 keeps its caption, and at twice the device ratio it is the same caption
+// at twice the pixels, no smaller and no greyer. The last picture, which some hosts shrink to their
+// panel, is larger than any a host draws whole and holds the figure alone.
+TEST(TrayIcon, EverySizeUpTo64HasItsCaptionAndTheLargestTheFigureAlone)
+{
+    const struct {
+        const char* value;
+        const char* caption;
+    } readings[] = {{"24%", "CPU"}, {"1.14 GB", "RAM"}, {"47 °C", "TEMP"}, {"2.3 MB/s", "\u2193"}};
+    for (ColorScheme scheme : kSchemes)
+        for (bool symbol : {false, true})
+            for (const auto& reading : readings) {
+                const QString value = QString::fromUtf8(reading.value);
+                const QString caption = QString::fromUtf8(reading.caption);
+                const QColor plate = trayPlate(scheme).rgb();
+                const QColor ink = trayInk(scheme);
+                const QList<QImage> once = trayPictures(value, caption, scheme, {12, symbol}, 1);
+                const QList<QImage> twice = trayPictures(value, caption, scheme, {12, symbol}, 2);
+                ASSERT_EQ(once.size(), qsizetype(trayPictureSizes().size()) + 1);
+                ASSERT_EQ(twice.size(), once.size());
+                for (qsizetype i = 0; i < once.size(); ++i) {
+                    const bool largest = i + 1 == once.size();
+                    const int side = largest ? trayShrunkPictureSize() : trayPictureSizes()[std::size_t(i)];
+                    const std::string where = std::string(reading.value) + " in the " + std::to_string(side) + "-px picture under the "
+                                              + nameOf(scheme) + " scheme" + (symbol ? " with the symbol" : "");
+                    const QImage one = devicePixels(once[i]);
+                    const QImage two = devicePixels(twice[i]);
+                    ASSERT_EQ(one.size(), QSize(side, side)) << where;
+                    ASSERT_EQ(two.size(), QSize(2 * side, 2 * side)) << where;
+                    const auto runsOnce = inkedRuns(inkedRows(over(one, plate), plate, ink));
+                    const auto runsTwice = inkedRuns(inkedRows(over(two, plate), plate, ink));
+                    if (largest) {
+                        EXPECT_GT(side, trayPictureSizes().back()) << where;
+                        EXPECT_EQ(runsOnce.size(), 1u) << where << ": more than the figure";
+                        EXPECT_EQ(runsTwice.size(), 1u) << where << " at twice the ratio: more than the figure";
+                        continue;
+                    }
+                    if (side < 22)
+                        continue;   // the figure alone, as large as fits
+                    ASSERT_EQ(runsOnce.size(), 2u) << where << ": no caption";
+                    ASSERT_EQ(runsTwice.size(), 2u) << where << " at twice the ratio: no caption";
+                    // Hinting may set either a pixel taller or fainter, no more.
+                    EXPECT_GE(runsTwice[1].second, 2 * runsOnce[1].second - 2)
+                        << where << ": the caption at twice the ratio is smaller";
+                    EXPECT_GE(strongShare(over(two, plate), runsTwice[1], plate, ink),
+                              strongShare(over(one, plate), runsOnce[1], plate, ink) - 0.15)
+                        << where << ": the caption at twice the ratio is greyer";
+                }
+            }
+}
+
+// The largest picture, which some hosts shrink to 22 or 16 px, shows a percent or degree sign only
+// where its counters stay open there, else none: never a smear that reads as a letter ("100b").
+TEST(TrayIcon, TheShrunkPicturesSignKeepsItsCountersOrIsLeftOut)
+{
+    const struct {
+        const char16_t* value;
+        const char16_t* bare;   // the same figure without its sign
+        int signCounters;
+    } cases[] = {
+        {u"100%", u"100", 2},
+        {u"47%", u"47", 2},
+        {u"5%", u"5", 2},
+        {u"\u200F\u0664\u0667\u066A", u"\u0664\u0667", 2},
+        {u"47 \u00B0C", u"47", 1},
+    };
+    for (ColorScheme scheme : kSchemes)
+        for (const auto& c : cases) {
+            const QString value = QString::fromUtf16(c.value);
+            const QImage largest = trayPictures(value, QStringLiteral("CPU"), scheme, {12, true}).back();
+            const QImage bare = trayPictures(QString::fromUtf16(c.bare), QStringLiteral("CPU"), scheme, {12, true}).back();
+            const QColor plate = trayPlate(scheme).rgb();
+            // Left out: the same picture as the bare figure's, give or take a grey level where a
+            // face's first outline was hinted otherwise.
+            const QImage seen = over(shrunk(largest, 22), plate);
+            const QImage seenBare = over(shrunk(bare, 22), plate);
+            int largestChange = 0;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    largestChange = std::max(largestChange, std::abs(qGray(seen.pixel(x, y)) - qGray(seenBare.pixel(x, y))));
+            if (largestChange <= 16)
+                continue;
+            for (int side : {22, 16})
+                EXPECT_EQ(counters(over(shrunk(largest, side), plate), plate, trayInk(scheme)),
+                          counters(over(shrunk(bare, side), plate), plate, trayInk(scheme)) + c.signCounters)
+                    << value.toStdString() << " shrunk to " << side << " px under the " << nameOf(scheme)
+                    << " scheme: the sign's counters close";
+        }
 }
 
 // What the picture is built from, for every kind of metric as the status text gives it, and how
