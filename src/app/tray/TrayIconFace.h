@@ -38,7 +38,6 @@ struct TrayCellFace {
     int pixelSize = 0;     // of the figure
     QFont font;            // the face the figure is drawn in, at pixelSize
     QFont unitFont;
-    int unitPasses = 1;    // the unit is laid on this often: the small percent sign deepened to the digits' strength
     qreal figureStroke = 0;   // outline thickening the figure and unit in a picture a host draws shrunk
     qreal digitAdvance = 0;   // every digit takes this width, so changing values do not jitter
     qreal squeeze = 1;     // horizontal scale, below 1 only when the figure fits no other way

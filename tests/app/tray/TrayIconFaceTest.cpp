@@ -453,6 +453,29 @@ QString inArabic(const QString& latin)
     return out;
 }
 
+// The columns each glyph of a figure of digits alone takes in a square of `side`, left to right:
+// each digit its slot, a sign or letter its advance. Empty for a figure with a minus or a
+// separator.
+std::vector<std::pair<int, int>> glyphColumns(const TrayCellFace& face, int side)
+{
+    if (!std::all_of(face.figure.begin(), face.figure.end(), [](QChar c) { return c.digitValue() >= 0; }))
+        return {};
+    const qreal unit = face.unit.isEmpty() ? 0 : QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) * face.squeeze;
+    qreal x = (side - face.width) / 2;
+    std::vector<std::pair<int, int>> columns;
+    const auto take = [&](qreal width) {
+        columns.emplace_back(int(std::lround(x)), int(std::lround(x + width)));
+        x += width;
+    };
+    if (face.unitFirst && unit > 0)
+        take(unit);
+    for (qsizetype i = 0; i < face.figure.size(); ++i)
+        take(face.digitAdvance * face.squeeze);
+    if (!face.unitFirst && unit > 0)
+        take(unit);
+    return columns;
+}
+
 // The counters of the ink in `image` (laid on `plate`): stretches of the plate's colour, more
 // plate than ink, that the ink closes all round. A "4" has one, an "8" two, a percent sign two.
 int counters(const QImage& image, const QColor& plate, const QColor& ink)
@@ -593,7 +616,7 @@ TEST(TrayIcon, TheShrunkPicturesSignKeepsItsCountersOrIsLeftOut)
 }
 
 // What the picture is built from, for every kind of metric as the status text gives it, and how
-// it reads: at 16, 22, 24, 32 and 64 px and the 64-px picture shrunk to 22, at each font size,
+// it reads: at 16, 22, 24, 32, 48 and 64 px and the 64-px picture shrunk to 22, at each font size,
 // with the symbol asked for and not, in English and in Arabic.
 struct MetricCase {
     const char* name;
@@ -631,7 +654,10 @@ struct Seen {
     int drawn;
     int shown;
 };
-constexpr Seen kSeen[] = {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {64, 64}, {64, 22}};
+constexpr Seen kSeen[] = {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {64, 22}};
+
+// How much stronger than its weakest digit the sign may stand: a quarter of its edge pixels.
+constexpr double kStrengthStep = 0.25;
 
 class TrayMetricTable : public ::testing::TestWithParam<MetricCase> {};
 
@@ -704,16 +730,37 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
                             EXPECT_GE(strong, 0.35)
                                 << where << ": the caption's strokes are too faint";
                         }
+                        // Each digit, laid on whole pixels, reads as strongly as the sign must:
+                        // half its edge pixels or more at 4.5:1 (a "1" one dark column, never
+                        // two grey ones).
+                        const auto columns = captioned && seen.drawn == seen.shown
+                                                 ? glyphColumns(face, seen.drawn)
+                                                 : std::vector<std::pair<int, int>>();
+                        double weakestDigit = 1;
+                        for (std::size_t i = 0; i < columns.size(); ++i) {
+                            const bool unitColumn = !face.unit.isEmpty() && (face.unitFirst ? i == 0 : i + 1 == columns.size());
+                            if (unitColumn)
+                                continue;
+                            const double digit = strongEdgeShare(shown, runs[0], columns[i].first, columns[i].second, plate, face.ink);
+                            EXPECT_GE(digit, 0.5) << where << ": the digit in columns " << columns[i].first << " to "
+                                                  << columns[i].second << " is too faint";
+                            weakestDigit = std::min(weakestDigit, digit);
+                        }
                         if (percent && captioned && seen.drawn == seen.shown) {
                             // The sign is drawn as strongly as the digits: half its edge pixels
-                            // at 4.5:1 or more, as theirs, and it stands at the end of the
-                            // figure its language's format puts it.
+                            // at 4.5:1 or more, as theirs, and no stronger than the weakest of
+                            // them by more than a step; and it stands at the end of the figure
+                            // its language's format puts it.
                             const qreal unitWidth = QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) * face.squeeze;
                             const qreal left = (seen.drawn - face.width) / 2;
                             const int boundary = int(std::lround(face.unitFirst ? left + unitWidth : left + face.width - unitWidth));
                             const auto [from, to] = face.unitFirst ? std::pair(0, boundary) : std::pair(boundary, seen.drawn);
                             const double sign = strongEdgeShare(shown, runs[0], from, to, plate, face.ink);
                             EXPECT_GE(sign, 0.5) << where << ": the sign's strokes are too faint";
+                            if (!columns.empty()) {
+                                EXPECT_LE(sign, weakestDigit + kStrengthStep)
+                                    << where << ": the sign (" << sign << ") is stronger than its digits (" << weakestDigit << ")";
+                            }
                             TrayCellFace reversed = face;
                             std::reverse(reversed.figure.begin(), reversed.figure.end());
                             const QImage other = over(renderTrayCell(reversed, seen.drawn, 1).toImage(), plate);
@@ -753,6 +800,10 @@ using M = MenuBarMetric;
 
 INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
     MetricCase{"Processor", M::cpu, {}, u"24", u"%", "CPU"},
+    MetricCase{"ProcessorOneAndSeven", M::cpu, [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.cpu = 0.17; },
+               u"17", u"%", "CPU"},
+    MetricCase{"BatterySevenAndFour", M::battery,
+               [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.battery.percentage = 74; }, u"74", u"%", "BAT"},
     MetricCase{"MemoryShare", M::memory, {}, u"58", u"%", "RAM"},
     MetricCase{"MemoryAmount", M::memory, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarMemoryBytes(true); },
                u"1.1", u"G", "RAM"},
