@@ -130,23 +130,45 @@ namespace {
 struct StatusItem {
     QString label;   // empty when the style shows the value alone
     QString value;
+    bool percentage = false;
 };
+
+// Whether the metric's value is written by the percent format.
+bool showsPercentage(MenuBarMetric metric, const SettingsStore& settings)
+{
+    switch (metric) {
+    case MenuBarMetric::cpu:
+    case MenuBarMetric::battery:
+        return true;
+    case MenuBarMetric::memory:
+        return !settings.menuBarMemoryBytes();
+    case MenuBarMetric::diskFree:
+        return settings.menuBarDiskPercent();
+    case MenuBarMetric::temperature:
+    case MenuBarMetric::networkDown:
+    case MenuBarMetric::networkUp:
+    case MenuBarMetric::batteryPower:
+    case MenuBarMetric::systemPower:
+        break;
+    }
+    return false;
+}
 
 QList<StatusItem> statusItems(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
 {
     QList<StatusItem> items;
     for (MenuBarMetric metric : settings.menuBarMetrics())
         items.push_back({menuBarMetricLabel(metric, settings.menuBarDisplayStyle(), settings.menuBarDiskPercent()),
-                         menuBarMetricValue(metric, snapshot, settings)});
+                         menuBarMetricValue(metric, snapshot, settings), showsPercentage(metric, settings)});
     return items;
 }
 
 QString joined(const QList<StatusItem>& items, const SettingsStore& settings,
-               const std::function<QString(const QString&)>& figure)
+               const std::function<QString(const StatusItem&)>& figure)
 {
     QStringList texts;
     for (const StatusItem& item : items)
-        texts << (item.label.isEmpty() ? figure(item.value) : item.label + u' ' + figure(item.value));
+        texts << (item.label.isEmpty() ? figure(item) : item.label + u' ' + figure(item));
     return texts.join(settings.menuBarSeparators() ? QStringLiteral("  |  ") : QStringLiteral("  "));
 }
 
@@ -163,10 +185,15 @@ bool isRightToLeftLanguage()
     return QLocale(rawValue(LanguageState::shared().value())).textDirection() == Qt::RightToLeft;
 }
 
-// The letter mark Arabic writes after its percent sign would set the sign before the digits; the
-// figure reads as it is written, digits first.
-QString withoutDirectionMarks(QString figure)
+// A figure as the line shows it. A percentage keeps the marks of its format: the letter mark Arabic
+// writes after its sign sets the sign left of the digits, as the picture beside the text draws it.
+// Other figures read as written, digits first: the mark Arabic writes before a minus would set
+// the minus after them.
+QString shownFigure(const StatusItem& item)
 {
+    if (item.percentage)
+        return item.value;
+    QString figure = item.value;
     figure.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
     return figure;
 }
@@ -175,7 +202,7 @@ QString withoutDirectionMarks(QString figure)
 
 QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
 {
-    return joined(statusItems(snapshot, settings), settings, [](const QString& value) { return value; });
+    return joined(statusItems(snapshot, settings), settings, [](const StatusItem& item) { return item.value; });
 }
 
 QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings)
@@ -184,7 +211,7 @@ QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const Setting
         return menuBarStatusText(snapshot, settings);
     const QList<StatusItem> items = statusItems(snapshot, settings);
     const QString line = joined(items, settings,
-                                [](const QString& value) { return leftToRightIsolated(withoutDirectionMarks(value)); });
+                                [](const StatusItem& item) { return leftToRightIsolated(shownFigure(item)); });
     return items.isEmpty() ? line : leftToRightIsolated(line);
 }
 
@@ -194,8 +221,8 @@ QString menuBarToolTipText(const MenuBarMonitorSnapshot& snapshot, const Setting
     if (!isRightToLeftLanguage())
         return name + menuBarStatusText(snapshot, settings);
     constexpr char16_t kLeftToRightMark = 0x200E;
-    return name + joined(statusItems(snapshot, settings), settings, [](const QString& value) {
-               return withoutDirectionMarks(value) + QChar(kLeftToRightMark);
+    return name + joined(statusItems(snapshot, settings), settings, [](const StatusItem& item) {
+               return shownFigure(item) + QChar(kLeftToRightMark);
            });
 }
 

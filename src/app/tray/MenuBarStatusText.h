@@ -32,7 +32,8 @@ QString menuBarStatusText(const MenuBarMonitorSnapshot& snapshot, const Settings
 
 // The status text as the tray and the preview show it. In a right-to-left language the line
 // sits in right-to-left text, where its Latin labels and its figures would be reordered: the
-// line and each figure with its unit are left-to-right isolates, so it reads as written. In a
+// line and each figure with its unit are left-to-right isolates, so it reads as written, a
+// percentage with its sign where the language's percent format shows it (left in Arabic). In a
 // left-to-right language it is the status text itself.
 QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);
 
@@ -40,7 +41,8 @@ QString menuBarDisplayText(const MenuBarMonitorSnapshot& snapshot, const Setting
 // with toolkits of their own, and not all of them honour isolates (one drew an Arabic percent sign
 // on both sides of its figure): in a right-to-left language each figure with its unit is followed
 // by a left-to-right mark instead, which every bidirectional algorithm reads alike, and the line
-// opens with the name, so it is a left-to-right line wherever it is drawn.
+// opens with the name, so it is a left-to-right line wherever it is drawn; a percentage keeps
+// its sign where the language's percent format shows it.
 QString menuBarToolTipText(const MenuBarMonitorSnapshot& snapshot, const SettingsStore& settings);
 
 // The temperature the monitor shows: the chosen sensor's reading when a sensor is chosen (absent

@@ -107,9 +107,9 @@ void SystemTrayBackend::setTrayChangedHandler(std::function<void()> changed)
 }
 
 QList<QImage> SystemTrayBackend::itemPictures(const QString& value, const QString& label, ColorScheme panel,
-                                              const TrayFaceStyle& style)
+                                              const TrayFaceStyle& style, qreal deviceRatio)
 {
-    return trayPictures(value, label, panel, style);
+    return trayPictures(value, label, panel, style, deviceRatio);
 }
 
 bool SystemTrayBackend::onBus() const
@@ -395,9 +395,9 @@ void SystemTrayBackend::updateIcon()
 {
     // The panel behind the tray is the desktop's: its ink follows the desktop's scheme.
     const ColorScheme panel = Appearance::shared().desktopScheme();
-    // Six sizes for the bus, drawn only while a host can read them.
+    // The sizes for the bus at the screen's ratio, drawn only while a host can read them.
     if (onBus())
-        m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel, m_style));
+        m_item->setPictures(itemPictures(m_cellValue, m_cellLabel, panel, m_style, deviceRatio()));
     // Drawn even while no tray runs: one that starts takes the icon in with its picture already in it.
     if (m_shown && !onBus()) {
         m_drawnCell = cellSide();

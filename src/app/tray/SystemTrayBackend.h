@@ -65,9 +65,10 @@ public:
     void retranslate() override;
     QRect geometry() const override;
 
-    // The item's pictures for the bus: the cell's face at each size the hosts pick from.
+    // The item's pictures for the bus: the cell's face at each size the hosts pick from, in
+    // device pixels at `deviceRatio`.
     static QList<QImage> itemPictures(const QString& value, const QString& label, ColorScheme panel,
-                                      const TrayFaceStyle& style = {});
+                                      const TrayFaceStyle& style = {}, qreal deviceRatio = 1);
 
 private:
     SystemTrayBackend(std::optional<QDBusConnection> bus, std::unique_ptr<platform::EmbeddingTray> embedding,

@@ -10,6 +10,7 @@
 #include "ui/Theme.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -47,11 +49,12 @@ constexpr qreal kWholeSqueeze = 0.6;
 // sign nearly as large, since it is part of the reading.
 constexpr qreal kDegreeScale = 0.72;
 constexpr qreal kLetterScale = 0.8;
-// The percent sign is laid on this many times: each pass deepens the pixels its small strokes
-// only partly cover (to 1 - (1 - a)^n) and leaves the solid ones as they are, so it stands as firm
-// against the plate as the larger digits beside it. Drawn once it is a grey speck the eye skips,
-// and under the compact caption the picture reads "100 C", a temperature.
-constexpr int kPercentPasses = 4;
+// Each glyph of the figure, digits and sign alike, is laid on this many times: a pass deepens the
+// pixels its strokes only partly cover (to 1 - (1 - a)^n), the edges of a diagonal or a bowl, and
+// leaves the solid ones and the plate as they are, so a stem fitted to whole columns stays as
+// narrow. Drawn once, the small percent sign is a grey speck the eye skips (under the compact
+// caption the picture reads "100 C", a temperature), and the digits' diagonals and bowls grey.
+constexpr int kFigurePasses = 3;
 // Outline the figure's strokes gain, as a share of the square, in the picture a host may draw
 // shrunk to a quarter of its size: there a stroke of the face's own weight comes out under a pixel
 // wide, grey on the plate.
@@ -378,8 +381,8 @@ QColor trayPlate(ColorScheme desktopScheme)
 namespace {
 
 // The face, drawn at the square's own size or, where `shrinks`, for a host that draws it smaller:
-// then the figure alone with strokes thick enough to survive, since no caption or symbol reads
-// at 16 or 22 px drawn from a picture of this size.
+// then the figure alone with strokes thick enough to survive, since no caption, symbol or sign
+// reads at 16 or 22 px drawn from a picture of this size.
 TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktopScheme, const QString& caption,
                      const TrayFaceStyle& style, bool shrinks)
 {
@@ -394,8 +397,10 @@ TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktop
     // Without its decimal, rounded from the digits written ("1.46" reads "1", not "1.5" rounded).
     const QString whole = rounded(written, 0);
     const auto [writtenUnit, kind] = cellUnit(rest);
-    // An amount always keeps its letter; a sign needs a square large enough to show it.
-    const QString unit = isSignUnit(kind) && cellSize < kSignedCell ? QString() : writtenUnit;
+    // An amount always keeps its letter; a sign needs a square large enough to show it, which a
+    // picture shrunk to 16 px is not: there its rings close, and beside three digits even at
+    // 22 px the percent sign reads as a letter ("100b").
+    const QString unit = isSignUnit(kind) && (cellSize < kSignedCell || shrinks) ? QString() : writtenUnit;
     const qreal margin = std::ceil(std::max(1.0, cellSize * kPaddingShare));
     const qreal stroke = shrinks ? cellSize * kShrunkStrokeShare : 0;
     // The outline takes half its width on every side of the strokes, and as much again between
@@ -435,7 +440,6 @@ TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktop
     face.unit = figureFace.unit;
     // The unit letter or sign stands where right-to-left text would set it: before the figure.
     face.unitFirst = kind != UnitKind::none && valueText.isRightToLeft();
-    face.unitPasses = kind == UnitKind::percent ? kPercentPasses : 1;
     face.pixelSize = figureFace.pixelSize;
     face.font = figureFace.font;
     face.unitFont = figureFace.unitFont;
@@ -476,6 +480,204 @@ QPainterPath counters(const QPainterPath& path)
     return inside;
 }
 
+// One straight stretch of a glyph's outline across the axis being fitted (along y when fitting x):
+// where it stands, whether the ink lies after it, and the span it runs along.
+struct OutlineEdge {
+    qreal at = 0;
+    bool inkAfter = false;
+    qreal from = 0;
+    qreal to = 0;
+    qsizetype contour = 0;   // and its points from `first` to `last`
+    qsizetype first = 0;
+    qsizetype last = 0;
+};
+
+// Whether `point` lies in the ink of `contours`, filled by the non-zero rule as glyphs are.
+bool inInk(const QList<QPolygonF>& contours, QPointF point)
+{
+    int winding = 0;
+    for (const QPolygonF& contour : contours)
+        for (qsizetype i = 0; i + 1 < contour.size(); ++i) {
+            const QPointF a = contour[i];
+            const QPointF b = contour[i + 1];
+            if ((a.y() <= point.y()) != (b.y() <= point.y())) {
+                const qreal x = a.x() + (point.y() - a.y()) / (b.y() - a.y()) * (b.x() - a.x());
+                if (x > point.x())
+                    winding += b.y() > a.y() ? 1 : -1;
+            }
+        }
+    return winding != 0;
+}
+
+// The stretches of `contours` that run upright for at least `shortest`: stems, and the flanks of
+// bowls where they stand upright. Each stands at its outermost point away from its ink.
+std::vector<OutlineEdge> uprightEdges(const QList<QPolygonF>& contours, qreal shortest)
+{
+    std::vector<OutlineEdge> edges;
+    for (qsizetype index = 0; index < contours.size(); ++index) {
+        const QPolygonF& contour = contours[index];
+        qsizetype i = 0;
+        while (i + 1 < contour.size()) {
+            const auto upright = [&](qsizetype at) {
+                const QPointF d = contour[at + 1] - contour[at];
+                return d.y() != 0 && std::abs(d.x()) <= 0.25 * std::abs(d.y());
+            };
+            if (!upright(i)) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            qreal least = contour[i].x(), most = least, top = contour[i].y(), bottom = top;
+            while (end + 1 < contour.size() && upright(end)) {
+                ++end;
+                least = std::min(least, contour[end].x());
+                most = std::max(most, contour[end].x());
+                top = std::min(top, contour[end].y());
+                bottom = std::max(bottom, contour[end].y());
+            }
+            // Long enough to matter, and upright rather than a steep diagonal (of a "W", a "7"),
+            // which standing upright would fold the outline over itself.
+            if (bottom - top >= shortest && most - least <= std::max(0.5, (bottom - top) * 0.1)) {
+                // Which side the ink is on, tried just beside the stretch's middle segment: a
+                // tapering stroke may be thinner there than the stretch is wide.
+                const qsizetype half = (i + end) / 2;
+                const QPointF middle = (contour[half] + contour[half + 1]) / 2;
+                OutlineEdge edge;
+                edge.inkAfter = inInk(contours, middle + QPointF(0.05, 0));
+                edge.at = edge.inkAfter ? least : most;
+                edge.from = top;
+                edge.to = bottom;
+                edge.contour = index;
+                edge.first = i;
+                edge.last = end;
+                edges.push_back(edge);
+            }
+            i = end;
+        }
+    }
+    return edges;
+}
+
+// Moves the outline across (x), piecewise in proportion, so its upright stems and flanks stand on
+// whole pixels: each stem rounded to whole pixels wide (one at least) about its middle, a lone
+// flank to a pixel's edge.
+void fitAcross(QList<QPolygonF>& contours, qreal glyphHeight)
+{
+    std::vector<OutlineEdge> edges = uprightEdges(contours, std::max(1.0, glyphHeight * 0.1));
+    std::sort(edges.begin(), edges.end(), [](const OutlineEdge& a, const OutlineEdge& b) { return a.at < b.at; });
+    std::vector<std::pair<qreal, qreal>> moves;   // from, to
+    std::vector<bool> placed(edges.size(), false);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (placed[i] || !edges[i].inkAfter)
+            continue;
+        // The stem's far side: the nearest edge beyond it with ink before it, alongside it.
+        for (std::size_t j = i + 1; j < edges.size(); ++j) {
+            if (placed[j] || edges[j].inkAfter || edges[j].from >= edges[i].to || edges[i].from >= edges[j].to)
+                continue;
+            const qreal width = edges[j].at - edges[i].at;
+            if (width > glyphHeight * 0.35)
+                break;
+            const qreal whole = std::max(1.0, std::round(width));
+            const qreal near = std::round((edges[i].at + edges[j].at - whole) / 2);
+            moves.emplace_back(edges[i].at, near);
+            moves.emplace_back(edges[j].at, near + whole);
+            placed[i] = placed[j] = true;
+            break;
+        }
+    }
+    // A lone flank keeps a pixel its ink covers by a fifth or more: the glyph stays as tall and as
+    // wide as it reads unfitted.
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if (!placed[i])
+            moves.emplace_back(edges[i].at, edges[i].inkAfter ? std::floor(edges[i].at + 0.2) : std::ceil(edges[i].at - 0.2));
+    if (moves.empty())
+        return;
+    std::sort(moves.begin(), moves.end());
+    // In order, never folding the outline over itself, and a gap of most of a pixel (a counter,
+    // the room between two strokes) a pixel still, so no counter closes.
+    std::vector<std::pair<qreal, qreal>> map;
+    for (const auto& move : moves) {
+        if (!map.empty() && move.first - map.back().first < 0.05)
+            continue;
+        const qreal least = map.empty() ? move.second
+                                        : map.back().second + (move.first - map.back().first >= 0.6 ? 1.0 : 0.0);
+        map.emplace_back(move.first, std::max(move.second, least));
+    }
+    const auto moved = [&](qreal x) {
+        if (x <= map.front().first)
+            return x + map.front().second - map.front().first;
+        if (x >= map.back().first)
+            return x + map.back().second - map.back().first;
+        const auto after = std::upper_bound(map.begin(), map.end(), x,
+                                            [](qreal value, const auto& point) { return value < point.first; });
+        const auto before = std::prev(after);
+        return before->second
+               + (x - before->first) * (after->second - before->second) / (after->first - before->first);
+    };
+    // A stretch that runs nearly upright stands upright, on its pixel's edge, as a stem does.
+    std::vector<qreal> straightened;
+    for (const OutlineEdge& edge : edges)
+        straightened.push_back(moved(edge.at));
+    for (QPolygonF& contour : contours)
+        for (QPointF& point : contour)
+            point.setX(moved(point.x()));
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        QPolygonF& contour = contours[edges[i].contour];
+        for (qsizetype at = edges[i].first; at <= edges[i].last; ++at)
+            contour[at].setX(straightened[i]);
+        // A closed contour repeats its first point at its end.
+        if (edges[i].first == 0 && contour.size() > 1 && contour.front() != contour.back())
+            contour.back().setX(straightened[i]);
+    }
+}
+
+QList<QPolygonF> transposed(QList<QPolygonF> contours)
+{
+    for (QPolygonF& contour : contours)
+        for (QPointF& point : contour)
+            point = QPointF(point.y(), point.x());
+    return contours;
+}
+
+// The glyph's outline in device pixels (`scale` from the face's pixels), its origin at (0, 0),
+// fitted to the pixel grid both ways: set on a whole device pixel, its stems fill whole rows and
+// columns instead of straddling two in grey (a "1" is one dark column). The faces' own hinting
+// fits only rows, and none of it reaches a glyph drawn narrowed or at a fractional ratio. Fitted
+// once per glyph, face and scale.
+QPainterPath fittedGlyph(const QString& glyph, const QFont& font, QSizeF scale)
+{
+    static std::mutex lock;
+    static QHash<QString, QPainterPath> fitted;
+    const QString key = font.key() + u'|' + glyph + u'|' + QString::number(scale.width()) + u'|'
+                        + QString::number(scale.height());
+    const std::lock_guard<std::mutex> guard(lock);
+    if (const auto known = fitted.constFind(key); known != fitted.constEnd())
+        return *known;
+    QPainterPath outline;
+    outline.addText(QPointF(0, 0), font, glyph);
+    // Curves flattened finely: at a glyph's own size a flattened bowl would show its corners.
+    constexpr qreal kFine = 8;
+    QList<QPolygonF> contours =
+        QTransform::fromScale(scale.width() * kFine, scale.height() * kFine).map(outline).toSubpathPolygons();
+    for (QPolygonF& contour : contours)
+        for (QPointF& point : contour)
+            point /= kFine;
+    const qreal height = outline.boundingRect().height() * scale.height();
+    fitAcross(contours, height);
+    contours = transposed(contours);
+    fitAcross(contours, height);
+    contours = transposed(contours);
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    for (const QPolygonF& contour : contours)
+        shape.addPolygon(contour);
+    // The figures a tray shows are few; a cap keeps odd sizes from piling up.
+    if (fitted.size() >= 4096)
+        fitted.clear();
+    fitted.insert(key, shape);
+    return shape;
+}
+
 // The figure and its unit on `baseline`, centred across the square; with an outline as thick as
 // the face asks, drawn as one outline.
 void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal baseline)
@@ -486,18 +688,25 @@ void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal bas
     painter.scale(face.squeeze, 1);
     QPainterPath outline;
     outline.setFillRule(Qt::WindingFill);
-    const auto text = [&](QPointF origin, const QFont& font, const QString& shown, int passes) {
+    const auto text = [&](QPointF origin, const QFont& font, const QString& shown) {
         if (face.figureStroke > 0) {
             outline.addText(origin, font, shown);
             return;
         }
-        painter.setFont(font);
-        for (int pass = 0; pass < passes; ++pass)
-            painter.drawText(origin, shown);
+        // Each glyph fitted to whole device pixels, its origin on the nearest one.
+        const QTransform device = painter.deviceTransform();
+        const QPainterPath glyph = fittedGlyph(shown, font, QSizeF(device.m11(), device.m22()));
+        const QPointF at = device.map(origin);
+        const QTransform toDevice = painter.worldTransform().inverted() * device;
+        painter.save();
+        painter.setWorldTransform(QTransform::fromTranslate(std::round(at.x()), std::round(at.y())) * toDevice.inverted());
+        for (int pass = 0; pass < kFigurePasses; ++pass)
+            painter.fillPath(glyph, face.ink);
+        painter.restore();
     };
     qreal x = 0;
     if (face.unitFirst && !face.unit.isEmpty()) {
-        text(QPointF(x, baseline), face.unitFont, face.unit, face.unitPasses);
+        text(QPointF(x, baseline), face.unitFont, face.unit);
         x += QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) + face.figureStroke;
     }
     for (QChar c : face.figure) {
@@ -510,11 +719,11 @@ void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal bas
                                 ? (advance - metrics.tightBoundingRect(QString(c)).width()) / 2
                                       - metrics.tightBoundingRect(QString(c)).left()
                                 : 0;
-        text(QPointF(x + inset, baseline), face.font, QString(c), 1);
+        text(QPointF(x + inset, baseline), face.font, QString(c));
         x += advance + face.figureStroke;
     }
     if (!face.unitFirst && !face.unit.isEmpty())
-        text(QPointF(x, baseline), face.unitFont, face.unit, face.unitPasses);
+        text(QPointF(x, baseline), face.unitFont, face.unit);
     if (face.figureStroke > 0) {
         // Thickened outwards only, across as much as down whatever the figure's narrowing: the
         // counters (of a 4, the rings of a percent sign) stay open, a little wider than the
@@ -640,15 +849,25 @@ std::span<const int> trayPictureSizes()
     return sizes;
 }
 
-QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
-                           const TrayFaceStyle& style)
+int trayShrunkPictureSize()
 {
-    // Some hosts draw the largest picture at every size, shrunk to their panel's.
+    // Half as large again as the largest a host draws whole, so a host that picks by size never
+    // takes it for a panel's own.
+    return trayPictureSizes().back() * 3 / 2;
+}
+
+QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
+                           const TrayFaceStyle& style, qreal devicePixelRatio)
+{
+    const qreal ratio = std::max<qreal>(1, devicePixelRatio);
     QList<QImage> pictures;
+    // Each laid out at its size in the interface's pixels and drawn at the screen's ratio: a host
+    // at twice the ratio takes the picture of twice the pixels, which is the same picture.
     for (int size : trayPictureSizes())
-        pictures.append(
-            renderTrayCell(faceFor(valueText, size, desktopScheme, caption, style, size == trayPictureSizes().back()), size, 1)
-                .toImage());
+        pictures.append(renderTrayCell(faceFor(valueText, size, desktopScheme, caption, style, false), size, ratio).toImage());
+    // Some hosts draw the largest picture at every size, shrunk to their panel's.
+    const int shrunk = trayShrunkPictureSize();
+    pictures.append(renderTrayCell(faceFor(valueText, shrunk, desktopScheme, caption, style, true), shrunk, ratio).toImage());
     return pictures;
 }
 

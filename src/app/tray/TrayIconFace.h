@@ -38,7 +38,6 @@ struct TrayCellFace {
     int pixelSize = 0;     // of the figure
     QFont font;            // the face the figure is drawn in, at pixelSize
     QFont unitFont;
-    int unitPasses = 1;    // the unit is laid on this often: the small percent sign deepened to the digits' strength
     qreal figureStroke = 0;   // outline thickening the figure and unit in a picture a host draws shrunk
     qreal digitAdvance = 0;   // every digit takes this width, so changing values do not jitter
     qreal squeeze = 1;     // horizontal scale, below 1 only when the figure fits no other way
@@ -77,13 +76,18 @@ TrayCellFace trayCellFace(const QString& valueText, int cellSize, ColorScheme de
 // shows no value.
 QPixmap renderTrayCell(const TrayCellFace& face, int cellSize, qreal devicePixelRatio);
 
-// The sizes published to the hosts that pick a picture by size (panels of 16 to 32 pixels, at one
-// or two device pixels to the pixel), each drawn at its own size, and the pictures at them. Some
-// hosts draw the largest at every size, shrunk to theirs: it shows the figure alone, in strokes
-// that still read at 16 px, for no caption or symbol would.
+// The sizes published to the hosts that pick a picture by size and draw it whole (panels of 16 to
+// 32 pixels; 48 and 64 where a panel scales its icons to fit), each laid out at its own size with
+// its caption, in the interface's pixels.
 std::span<const int> trayPictureSizes();
+// The size of the picture published last, larger than any a host draws whole: some hosts draw the
+// largest picture at every size, shrunk to theirs, so it shows the figure alone, in strokes that
+// still read at 16 px, for no caption, symbol or sign would (an amount keeps its letter).
+int trayShrunkPictureSize();
+// The published pictures: one at each of trayPictureSizes() and then the shrunk one, drawn at
+// the screen's device pixel ratio (a picture of 22 px is 44 device pixels at a ratio of 2).
 QList<QImage> trayPictures(const QString& valueText, const QString& caption, ColorScheme desktopScheme,
-                           const TrayFaceStyle& style);
+                           const TrayFaceStyle& style, qreal devicePixelRatio = 1);
 
 // What the picture shows for a sample: the value and label of the first listed metric that has a
 // reading, so a metric the machine cannot read (no sensor, no battery) gives way to the next one;

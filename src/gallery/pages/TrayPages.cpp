@@ -93,9 +93,9 @@ QWidget* settingsScreen(bool advanced, bool trayHost)
 
 // The tray's square picture under each desktop scheme on the panels trays have (black, dark grey,
 // light grey, white), since none says its colour: at 16, 22, 24 and 32 px, at 22 px with the
-// symbol off and the largest font, at 64 px, and the 64-px picture shrunk to 22 and 16 px as some
-// hosts draw it; each metric kind as the language writes it. The small ones again twice as large
-// to judge the pixels.
+// symbol off and the largest font, at 64 px, and the largest published picture shrunk to 22 and
+// 16 px as some hosts draw it; each metric kind as the language writes it. The small ones again
+// twice as large to judge the pixels.
 class TrayCells : public QWidget {
 public:
     TrayCells()
@@ -138,8 +138,8 @@ protected:
                                     {"22 plain 13", 22, 22, {13, false}},
                                     {"32", 32, 32, {}},
                                     {"64", 64, 64, {}},
-                                    {"64 at 22", 64, 22, {}},
-                                    {"64 at 16", 64, 16, {}}};
+                                    {"shrunk 22", 64, 22, {}},
+                                    {"shrunk 16", 64, 16, {}}};
     static constexpr int kWidth = 1140;
     static constexpr int kStripHeight = 32 + 44 + 48 + 44 + 32 + 64 + 44 + 32 + 8 * 8 + 16;
     static constexpr int kMagnify = 2;

@@ -1,10 +1,13 @@
 #include "app/tray/MenuBarStatusText.h"
 
+#include "app/tray/TrayIconFace.h"
+#include "common/Formatters.h"
 #include "common/LanguageState.h"
 #include "common/SettingsStore.h"
 #include "platform/UserDefaults.h"
 #include "support/VisualOrder.h"
 
+#include <QLocale>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -190,7 +193,8 @@ protected:
 
 // Latin labels, the language's digits, the rates' fixed units and the sizes' Arabic ones: read left
 // to right as the labels are, each figure with its unit in its written order (an Arabic size
-// right to left, figure first), in a right-to-left panel or tooltip as in a left-to-right one.
+// right to left, figure first; a percentage as its format sets it, the sign left of the digits),
+// in a right-to-left panel or tooltip as in a left-to-right one.
 TEST_P(ArabicStatusLine, ReadsAsWrittenInEitherDirection)
 {
     const ArabicCase& c = GetParam();
@@ -214,14 +218,14 @@ TEST_P(ArabicStatusLine, ToolTipReadsAsWrittenWithoutIsolates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tray, ArabicStatusLine, ::testing::Values(
-    ArabicCase{"Default", {M::cpu, M::memory, M::temperature}, {}, "CPU ٢٤٪  RAM ٥٨٪  TEMP ٤٧ °C"},
+    ArabicCase{"Default", {M::cpu, M::memory, M::temperature}, {}, "CPU ٪٢٤  RAM ٪٥٨  TEMP ٤٧ °C"},
     ArabicCase{"BeforeFirstSample", {M::cpu, M::memory, M::temperature},
                [](SettingsStore&, MenuBarMonitorSnapshot& s) { s = MenuBarMonitorSnapshot::empty(); },
                "CPU —  RAM —  TEMP —"},
     // Two figures with nothing strong between them: without their isolates they would trade places.
     ArabicCase{"ValuesOnlyRate", {M::cpu, M::networkDown},
                [](SettingsStore& st, MenuBarMonitorSnapshot&) { st.setMenuBarDisplayStyle(MenuBarDisplayStyle::valuesOnly); },
-               "٢٤٪  ↓ ١٫٢ MB/s"},
+               "٪٢٤  ↓ ١٫٢ MB/s"},
     ArabicCase{"RatesAndBytesWithSeparators", {M::networkUp, M::memory},
                [](SettingsStore& st, MenuBarMonitorSnapshot&) {
                    st.setMenuBarSeparators(true);
@@ -233,8 +237,33 @@ INSTANTIATE_TEST_SUITE_P(Tray, ArabicStatusLine, ::testing::Values(
                    s.battery.electrical.voltage = 12.0;
                    s.battery.electrical.current = -1.5;
                },
-               "BAT ٨٠٪  BAT⚡ -١٨٫٠ W"}),
+               "BAT ٪٨٠  BAT⚡ -١٨٫٠ W"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The label, the tool tip and the picture beside them set a percentage's sign on one side, the
+// one the language's percent format shows it on laid out in the language's direction.
+TEST(MenuBarDisplayText, EveryTextSetsThePercentSignWhereTheFormatShowsIt)
+{
+    const auto restore = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    for (Lang lang : {Lang::en, Lang::ar, Lang::zhHans}) {
+        LanguageState::shared().setValue(lang);
+        const Qt::LayoutDirection direction = QLocale(rawValue(lang)).textDirection();
+        const QString processor = visualOrder(formatPercent(0.24, 0), direction);
+        const QString memory = visualOrder(formatPercent(0.58, 0), direction);
+        const bool signLeft = !processor.front().isDigit();
+        const QString label = visualOrder(textFor(&menuBarDisplayText, {M::cpu, M::memory}, {}), Qt::LeftToRight);
+        const QString tip = visualOrder(textFor(&menuBarToolTipText, {M::cpu, M::memory}, {}), Qt::LeftToRight);
+        const std::string name = rawValue(lang).toStdString();
+        EXPECT_EQ(label, QStringLiteral("CPU ") + processor + QStringLiteral("  RAM ") + memory) << name;
+        EXPECT_EQ(tip, QStringLiteral("Fernsby \u00B7 CPU ") + processor + QStringLiteral("  RAM ") + memory) << name;
+
+        platform::MemoryUserDefaults defaults;
+        SettingsStore settings(defaults);
+        settings.setMenuBarMetrics({M::cpu});
+        const TrayReading reading = trayReading(sampled(), settings);
+        EXPECT_EQ(trayCellFace(reading.value, 22, ColorScheme::light, reading.caption).unitFirst, signLeft) << name;
+    }
+}
 
 // In a left-to-right language the line is the status text itself, with nothing added.
 TEST(MenuBarDisplayText, LeftToRightLanguagesShowTheStatusText)

@@ -279,6 +279,27 @@ InkSpread inkSpread(const QImage& image)
     return spread;
 }
 
+// How many runs of rows of `picture` hold the ink of `scheme`, laid on its plate: the figure, and
+// the caption under it where the picture has one.
+int inkedRowRuns(const QImage& picture, ColorScheme scheme)
+{
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    shown.fill(trayPlate(scheme).rgb());
+    QPainter(&shown).drawImage(0, 0, picture);
+    const QColor plate = trayPlate(scheme).rgb();
+    const QColor ink = trayInk(scheme);
+    int runs = 0;
+    bool inRun = false;
+    for (int y = 0; y < shown.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < shown.width() && !inked; ++x)
+            inked = contrastRatio(shown.pixelColor(x, y), plate) > contrastRatio(shown.pixelColor(x, y), ink);
+        runs += inked && !inRun;
+        inRun = inked;
+    }
+    return runs;
+}
+
 // The item's readers: the watcher's own connection, as a panel reads it.
 class PublishedItem : public ::testing::Test {
 protected:
@@ -344,8 +365,21 @@ TEST_F(PublishedItem, ShowsTheFirstValueFillingEachSquareAndTheWholeTextAsItsLab
         // The most opaque pixels are the ink's, give or take the plate at their edges.
         EXPECT_LT(contrastRatio(spread.ink, ink), 2) << picture.width() << " px";
     }
-    EXPECT_TRUE(sizes.contains(22));
-    EXPECT_TRUE(sizes.contains(64));
+    // Each size a host picks and draws whole, laid out in the interface's pixels at the screen's
+    // ratio (at 2 a 22-px panel takes the 44-px picture, the 22-px one at twice the pixels), with
+    // its caption from 22 px up; last, larger than any of them, the figure alone for the hosts
+    // that shrink the largest.
+    const qreal ratio = std::max<qreal>(1, QGuiApplication::primaryScreen()->devicePixelRatio());
+    QList<int> expected;
+    for (int size : trayPictureSizes())
+        expected << qRound(size * ratio);
+    expected << qRound(trayShrunkPictureSize() * ratio);
+    EXPECT_EQ(sizes, expected);
+    for (qsizetype i = 0; i < pictures.size() && i < expected.size(); ++i) {
+        const bool captioned = i + 1 < expected.size() && trayPictureSizes()[std::size_t(i)] >= 22;
+        EXPECT_EQ(inkedRowRuns(pictures[i], Appearance::shared().desktopScheme()), captioned ? 2 : 1)
+            << pictures[i].width() << " px";
+    }
 
     EXPECT_EQ(itemProperty(service, QStringLiteral("XAyatanaLabel")).toString(),
               QStringLiteral("CPU 11%  RAM 3%  TEMP \u2014"));
@@ -461,10 +495,13 @@ TEST_F(PublishedItem, TheIconAndFontSizeSettingsRedrawThePictures)
     const QList<QImage> larger = picturesAfter([&] { tray.setFontSize(13); });
     ASSERT_EQ(symbol.size(), plain.size());
     ASSERT_EQ(plain.size(), larger.size());
-    // The symbol where it reads beside the caption, the font size wherever the figure has one.
+    // The symbol where it reads beside the caption, the font size wherever the figure has one: not
+    // in the last picture, which hosts shrink and which holds the figure alone.
+    const qreal ratio = std::max<qreal>(1, QGuiApplication::primaryScreen()->devicePixelRatio());
     for (qsizetype i = 0; i < plain.size(); ++i) {
-        EXPECT_EQ(symbol[i] != plain[i], plain[i].width() >= 32) << plain[i].width() << " px";
-        EXPECT_EQ(plain[i] != larger[i], plain[i].width() >= 22) << plain[i].width() << " px";
+        const bool shrunk = i + 1 == plain.size();
+        EXPECT_EQ(symbol[i] != plain[i], !shrunk && plain[i].width() >= 32 * ratio) << plain[i].width() << " px";
+        EXPECT_EQ(plain[i] != larger[i], !shrunk && plain[i].width() >= 22 * ratio) << plain[i].width() << " px";
     }
 }
 

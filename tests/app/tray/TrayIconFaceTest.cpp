@@ -205,7 +205,7 @@ TEST(TrayIcon, ReadsOnEveryPanelUnderEitherScheme)
         for (const auto& reading : readings) {
             const QList<QImage> pictures = trayPictures(QString::fromUtf8(reading.value), QString::fromUtf8(reading.caption),
                                                         scheme, {});
-            ASSERT_EQ(pictures.size(), qsizetype(trayPictureSizes().size()));
+            ASSERT_EQ(pictures.size(), qsizetype(trayPictureSizes().size()) + 1);
             const QColor ink = trayInk(scheme);
             for (const QImage& picture : pictures)
                 for (const QColor& panel : kPanels) {
@@ -453,8 +453,170 @@ QString inArabic(const QString& latin)
     return out;
 }
 
+// The columns each glyph of a figure of digits alone takes in a square of `side`, left to right:
+// each digit its slot, a sign or letter its advance. Empty for a figure with a minus or a
+// separator.
+std::vector<std::pair<int, int>> glyphColumns(const TrayCellFace& face, int side)
+{
+    if (!std::all_of(face.figure.begin(), face.figure.end(), [](QChar c) { return c.digitValue() >= 0; }))
+        return {};
+    const qreal unit = face.unit.isEmpty() ? 0 : QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) * face.squeeze;
+    qreal x = (side - face.width) / 2;
+    std::vector<std::pair<int, int>> columns;
+    const auto take = [&](qreal width) {
+        columns.emplace_back(int(std::lround(x)), int(std::lround(x + width)));
+        x += width;
+    };
+    if (face.unitFirst && unit > 0)
+        take(unit);
+    for (qsizetype i = 0; i < face.figure.size(); ++i)
+        take(face.digitAdvance * face.squeeze);
+    if (!face.unitFirst && unit > 0)
+        take(unit);
+    return columns;
+}
+
+// The counters of the ink in `image` (laid on `plate`): stretches of the plate's colour, more
+// plate than ink, that the ink closes all round. A "4" has one, an "8" two, a percent sign two.
+int counters(const QImage& image, const QColor& plate, const QColor& ink)
+{
+    const auto distance = [&](QColor a) {
+        return std::abs(a.red() - plate.red()) + std::abs(a.green() - plate.green()) + std::abs(a.blue() - plate.blue());
+    };
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<int> region(std::size_t(width * height), 0);   // -1 ink, 0 not yet reached
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (distance(image.pixelColor(x, y)) * 2 > distance(ink))
+                region[std::size_t(y * width + x)] = -1;
+    int closed = 0;
+    int label = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (region[std::size_t(y * width + x)] != 0)
+                continue;
+            ++label;
+            bool open = false;
+            std::vector<QPoint> pending{{x, y}};
+            region[std::size_t(y * width + x)] = label;
+            while (!pending.empty()) {
+                const QPoint at = pending.back();
+                pending.pop_back();
+                open = open || at.x() == 0 || at.y() == 0 || at.x() == width - 1 || at.y() == height - 1;
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint next = at + step;
+                    if (!image.rect().contains(next) || region[std::size_t(next.y() * width + next.x())] != 0)
+                        continue;
+                    region[std::size_t(next.y() * width + next.x())] = label;
+                    pending.push_back(next);
+                }
+            }
+            closed += !open;
+        }
+    return closed;
+}
+
+// The picture as its device pixels stand, whatever ratio it was drawn at.
+QImage devicePixels(QImage picture)
+{
+    picture.setDevicePixelRatio(1);
+    return picture;
+}
+
+// Hosts that pick a picture by size draw it whole, up to 64 px where a panel scales its icons to
+// fit: every size up to 64 keeps its caption, and at twice the device ratio it is the same caption
+// at twice the pixels, no smaller and no greyer. The last picture, which some hosts shrink to their
+// panel, is larger than any a host draws whole and holds the figure alone.
+TEST(TrayIcon, EverySizeUpTo64HasItsCaptionAndTheLargestTheFigureAlone)
+{
+    const struct {
+        const char* value;
+        const char* caption;
+    } readings[] = {{"24%", "CPU"}, {"1.14 GB", "RAM"}, {"47 °C", "TEMP"}, {"2.3 MB/s", "\u2193"}};
+    for (ColorScheme scheme : kSchemes)
+        for (bool symbol : {false, true})
+            for (const auto& reading : readings) {
+                const QString value = QString::fromUtf8(reading.value);
+                const QString caption = QString::fromUtf8(reading.caption);
+                const QColor plate = trayPlate(scheme).rgb();
+                const QColor ink = trayInk(scheme);
+                const QList<QImage> once = trayPictures(value, caption, scheme, {12, symbol}, 1);
+                const QList<QImage> twice = trayPictures(value, caption, scheme, {12, symbol}, 2);
+                ASSERT_EQ(once.size(), qsizetype(trayPictureSizes().size()) + 1);
+                ASSERT_EQ(twice.size(), once.size());
+                for (qsizetype i = 0; i < once.size(); ++i) {
+                    const bool largest = i + 1 == once.size();
+                    const int side = largest ? trayShrunkPictureSize() : trayPictureSizes()[std::size_t(i)];
+                    const std::string where = std::string(reading.value) + " in the " + std::to_string(side) + "-px picture under the "
+                                              + nameOf(scheme) + " scheme" + (symbol ? " with the symbol" : "");
+                    const QImage one = devicePixels(once[i]);
+                    const QImage two = devicePixels(twice[i]);
+                    ASSERT_EQ(one.size(), QSize(side, side)) << where;
+                    ASSERT_EQ(two.size(), QSize(2 * side, 2 * side)) << where;
+                    const auto runsOnce = inkedRuns(inkedRows(over(one, plate), plate, ink));
+                    const auto runsTwice = inkedRuns(inkedRows(over(two, plate), plate, ink));
+                    if (largest) {
+                        EXPECT_GT(side, trayPictureSizes().back()) << where;
+                        EXPECT_EQ(runsOnce.size(), 1u) << where << ": more than the figure";
+                        EXPECT_EQ(runsTwice.size(), 1u) << where << " at twice the ratio: more than the figure";
+                        continue;
+                    }
+                    if (side < 22)
+                        continue;   // the figure alone, as large as fits
+                    ASSERT_EQ(runsOnce.size(), 2u) << where << ": no caption";
+                    ASSERT_EQ(runsTwice.size(), 2u) << where << " at twice the ratio: no caption";
+                    // Hinting may set either a pixel taller or fainter, no more.
+                    EXPECT_GE(runsTwice[1].second, 2 * runsOnce[1].second - 2)
+                        << where << ": the caption at twice the ratio is smaller";
+                    EXPECT_GE(strongShare(over(two, plate), runsTwice[1], plate, ink),
+                              strongShare(over(one, plate), runsOnce[1], plate, ink) - 0.15)
+                        << where << ": the caption at twice the ratio is greyer";
+                }
+            }
+}
+
+// The largest picture, which some hosts shrink to 22 or 16 px, shows a percent or degree sign only
+// where its counters stay open there, else none: never a smear that reads as a letter ("100b").
+TEST(TrayIcon, TheShrunkPicturesSignKeepsItsCountersOrIsLeftOut)
+{
+    const struct {
+        const char16_t* value;
+        const char16_t* bare;   // the same figure without its sign
+        int signCounters;
+    } cases[] = {
+        {u"100%", u"100", 2},
+        {u"47%", u"47", 2},
+        {u"5%", u"5", 2},
+        {u"\u200F\u0664\u0667\u066A", u"\u0664\u0667", 2},
+        {u"47 \u00B0C", u"47", 1},
+    };
+    for (ColorScheme scheme : kSchemes)
+        for (const auto& c : cases) {
+            const QString value = QString::fromUtf16(c.value);
+            const QImage largest = trayPictures(value, QStringLiteral("CPU"), scheme, {12, true}).back();
+            const QImage bare = trayPictures(QString::fromUtf16(c.bare), QStringLiteral("CPU"), scheme, {12, true}).back();
+            const QColor plate = trayPlate(scheme).rgb();
+            // Left out: the same picture as the bare figure's, give or take a grey level where a
+            // face's first outline was hinted otherwise.
+            const QImage seen = over(shrunk(largest, 22), plate);
+            const QImage seenBare = over(shrunk(bare, 22), plate);
+            int largestChange = 0;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    largestChange = std::max(largestChange, std::abs(qGray(seen.pixel(x, y)) - qGray(seenBare.pixel(x, y))));
+            if (largestChange <= 16)
+                continue;
+            for (int side : {22, 16})
+                EXPECT_EQ(counters(over(shrunk(largest, side), plate), plate, trayInk(scheme)),
+                          counters(over(shrunk(bare, side), plate), plate, trayInk(scheme)) + c.signCounters)
+                    << value.toStdString() << " shrunk to " << side << " px under the " << nameOf(scheme)
+                    << " scheme: the sign's counters close";
+        }
+}
+
 // What the picture is built from, for every kind of metric as the status text gives it, and how
-// it reads: at 16, 22, 24, 32 and 64 px and the 64-px picture shrunk to 22, at each font size,
+// it reads: at 16, 22, 24, 32, 48 and 64 px and the 64-px picture shrunk to 22, at each font size,
 // with the symbol asked for and not, in English and in Arabic.
 struct MetricCase {
     const char* name;
@@ -492,7 +654,10 @@ struct Seen {
     int drawn;
     int shown;
 };
-constexpr Seen kSeen[] = {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {64, 64}, {64, 22}};
+constexpr Seen kSeen[] = {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {64, 22}};
+
+// How much stronger than its weakest digit the sign may stand: a quarter of its edge pixels.
+constexpr double kStrengthStep = 0.25;
 
 class TrayMetricTable : public ::testing::TestWithParam<MetricCase> {};
 
@@ -565,16 +730,37 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
                             EXPECT_GE(strong, 0.35)
                                 << where << ": the caption's strokes are too faint";
                         }
+                        // Each digit, laid on whole pixels, reads as strongly as the sign must:
+                        // half its edge pixels or more at 4.5:1 (a "1" one dark column, never
+                        // two grey ones).
+                        const auto columns = captioned && seen.drawn == seen.shown
+                                                 ? glyphColumns(face, seen.drawn)
+                                                 : std::vector<std::pair<int, int>>();
+                        double weakestDigit = 1;
+                        for (std::size_t i = 0; i < columns.size(); ++i) {
+                            const bool unitColumn = !face.unit.isEmpty() && (face.unitFirst ? i == 0 : i + 1 == columns.size());
+                            if (unitColumn)
+                                continue;
+                            const double digit = strongEdgeShare(shown, runs[0], columns[i].first, columns[i].second, plate, face.ink);
+                            EXPECT_GE(digit, 0.5) << where << ": the digit in columns " << columns[i].first << " to "
+                                                  << columns[i].second << " is too faint";
+                            weakestDigit = std::min(weakestDigit, digit);
+                        }
                         if (percent && captioned && seen.drawn == seen.shown) {
                             // The sign is drawn as strongly as the digits: half its edge pixels
-                            // at 4.5:1 or more, as theirs, and it stands at the end of the
-                            // figure its language's format puts it.
+                            // at 4.5:1 or more, as theirs, and no stronger than the weakest of
+                            // them by more than a step; and it stands at the end of the figure
+                            // its language's format puts it.
                             const qreal unitWidth = QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) * face.squeeze;
                             const qreal left = (seen.drawn - face.width) / 2;
                             const int boundary = int(std::lround(face.unitFirst ? left + unitWidth : left + face.width - unitWidth));
                             const auto [from, to] = face.unitFirst ? std::pair(0, boundary) : std::pair(boundary, seen.drawn);
                             const double sign = strongEdgeShare(shown, runs[0], from, to, plate, face.ink);
                             EXPECT_GE(sign, 0.5) << where << ": the sign's strokes are too faint";
+                            if (!columns.empty()) {
+                                EXPECT_LE(sign, weakestDigit + kStrengthStep)
+                                    << where << ": the sign (" << sign << ") is stronger than its digits (" << weakestDigit << ")";
+                            }
                             TrayCellFace reversed = face;
                             std::reverse(reversed.figure.begin(), reversed.figure.end());
                             const QImage other = over(renderTrayCell(reversed, seen.drawn, 1).toImage(), plate);
@@ -614,6 +800,10 @@ using M = MenuBarMetric;
 
 INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
     MetricCase{"Processor", M::cpu, {}, u"24", u"%", "CPU"},
+    MetricCase{"ProcessorOneAndSeven", M::cpu, [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.cpu = 0.17; },
+               u"17", u"%", "CPU"},
+    MetricCase{"BatterySevenAndFour", M::battery,
+               [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.battery.percentage = 74; }, u"74", u"%", "BAT"},
     MetricCase{"MemoryShare", M::memory, {}, u"58", u"%", "RAM"},
     MetricCase{"MemoryAmount", M::memory, [](SettingsStore& s, MenuBarMonitorSnapshot&) { s.setMenuBarMemoryBytes(true); },
                u"1.1", u"G", "RAM"},
