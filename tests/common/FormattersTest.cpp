@@ -1,6 +1,7 @@
 #include "common/Formatters.h"
 
 #include "common/LanguageState.h"
+#include "common/Localized.h"
 #include "common/NumberAndUnit.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,30 @@ TEST(Formatters, ByteCountsInTheLanguagesOwnUnits)
             LanguageScope scope(lang);
             EXPECT_EQ(formatBytes(row.bytes).toStdString(), expected) << row.bytes << " in " << rawValue(lang).toStdString();
         }
+    }
+}
+
+// A summary's count and size read as two figures in every language: Arabic sets them apart with
+// its comma, where the middle dot looks like its zero ("٢٣ · ٣٢٫٢"), and a size of nothing has
+// the short unit every other size has.
+TEST(Formatters, ASummarysCountAndSizeReadApart)
+{
+    const struct {
+        Lang lang;
+        const char* some;      // 23 items of 32.2 MB
+        const char* nothing;   // no items, no bytes
+    } rows[] = {
+        {Lang::en, "Items: 23 · 32.2 MB", "Items: 0 · 0 KB"},
+        {Lang::zhHans, "项目：23 · 32.2 MB", "项目：0 · 0 KB"},
+        // The size is isolated as a size, and again as an argument of a right-to-left text.
+        {Lang::ar, "العناصر: ٢٣، \u2068\u2068٣٢٫٢ م.ب\u2069\u2069", "العناصر: ٠، \u2068\u2068٠ ك.ب\u2069\u2069"},
+    };
+    for (const auto& row : rows) {
+        LanguageScope scope(row.lang);
+        EXPECT_EQ(localizedFormat(QStringLiteral("comp.confirm.summary"), {23, formatBytes(32'200'000)}).toStdString(),
+                  std::string(row.some)) << rawValue(row.lang).toStdString();
+        EXPECT_EQ(localizedFormat(QStringLiteral("comp.confirm.summary"), {0, formatBytes(0)}).toStdString(),
+                  std::string(row.nothing)) << rawValue(row.lang).toStdString();
     }
 }
 
