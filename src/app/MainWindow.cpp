@@ -52,7 +52,7 @@ MainWindow::MainWindow(ScreenContext context, ScreenFactory factory, QWidget* pa
     setWindowTitle(QStringLiteral("Fernsby"));
     setWindowIcon(AppIdentity::icon());
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(kMinimumWidth + 120, kMinimumHeight + 60);
+    resize(kDefaultWidth, kDefaultHeight);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
