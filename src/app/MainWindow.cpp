@@ -54,7 +54,7 @@ MainWindow::MainWindow(ScreenContext context, ScreenFactory factory, QWidget* pa
     // The screens' pages scroll to wherever the keyboard goes.
     KeyboardAccess::keepFocusInSight();
     setMinimumSize(kMinimumWidth, kMinimumHeight);
-    resize(kMinimumWidth + 120, kMinimumHeight + 60);
+    resize(kDefaultWidth, kDefaultHeight);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);

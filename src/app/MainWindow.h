@@ -21,6 +21,9 @@ class MainWindow : public QMainWindow {
 public:
     static constexpr int kMinimumWidth = 1080;
     static constexpr int kMinimumHeight = 720;
+    // The size it opens at.
+    static constexpr int kDefaultWidth = kMinimumWidth + 120;
+    static constexpr int kDefaultHeight = kMinimumHeight + 60;
 
     explicit MainWindow(ScreenContext context, ScreenFactory factory = &makeScreen, QWidget* parent = nullptr);
     ~MainWindow() override;

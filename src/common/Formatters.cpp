@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -67,6 +68,29 @@ bool signShowsLeft(const number::LocalizedNumberFormatter& formatter, bool right
     return U_SUCCESS(status) && left;
 }
 
+// Where the unit's name stands in a formatted number, if it has one.
+std::optional<std::pair<qsizetype, qsizetype>> unitSpan(const number::FormattedNumber& formatted)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::ConstrainedFieldPosition unit;
+    unit.constrainField(UFIELD_CATEGORY_NUMBER, UNUM_MEASURE_UNIT_FIELD);
+    if (!formatted.nextPosition(unit, status) || U_FAILURE(status))
+        return std::nullopt;
+    return std::pair<qsizetype, qsizetype>(unit.getStart(), unit.getLimit());
+}
+
+// The unit's name as `formatter` writes it beside `value`.
+std::optional<QString> unitNameIn(const number::LocalizedNumberFormatter& formatter, double value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const number::FormattedNumber formatted = formatter.formatDouble(value, status);
+    const QString text = toQString(formatted.toString(status));
+    const auto span = unitSpan(formatted);
+    if (U_FAILURE(status) || !span)
+        return std::nullopt;
+    return text.sliced(span->first, span->second - span->first);
+}
+
 // Everything locale-bound that the formatters need for one language. Built once per language on
 // first use: the monitors format many values a second, and ICU formatters are costly to make.
 // The date and time formats are made on their own first use: their calendar and pattern data is
@@ -78,6 +102,8 @@ struct LangFormatters {
     icu::Locale icuLocale;
     std::array<number::LocalizedNumberFormatter, 4> percent;   // by fraction digits 0…3
     std::array<number::LocalizedNumberFormatter, 4> bytes;     // sizes in KB, MB, GB, TB
+    // For a unit whose short name is the whole word, the narrow name's formatter (see below).
+    std::array<std::optional<number::LocalizedNumberFormatter>, 4> narrowUnits;
     bool rightToLeft = false;
     bool percentSignLeft = false;
     std::mutex dateLock;
@@ -123,11 +149,24 @@ LangFormatters::LangFormatters(Lang lang)
     constexpr std::array<int, 4> digits{0, 1, 2, 2};
     const std::array<icu::MeasureUnit, 4> units{icu::MeasureUnit::getKilobyte(), icu::MeasureUnit::getMegabyte(),
                                                 icu::MeasureUnit::getGigabyte(), icu::MeasureUnit::getTerabyte()};
-    for (std::size_t i = 0; i < digits.size(); ++i)
-        bytes[i] = number::NumberFormatter::withLocale(icuLocale)
-                       .unit(units[i])
-                       .unitWidth(UNUM_UNIT_WIDTH_SHORT)
-                       .precision(number::Precision::maxFraction(digits[i]));
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const auto base = number::NumberFormatter::withLocale(icuLocale)
+                              .unit(units[i])
+                              .precision(number::Precision::maxFraction(digits[i]));
+        bytes[i] = base.unitWidth(UNUM_UNIT_WIDTH_SHORT);
+        // The locale data gives a few short names as the whole word (Arabic's kilobyte and
+        // terabyte, "كيلوبايت" beside "م.ب"): there the narrow name, a short one, takes its place,
+        // so every size of the language reads with a short unit.
+        const auto narrow = base.unitWidth(UNUM_UNIT_WIDTH_NARROW);
+        const auto full = base.unitWidth(UNUM_UNIT_WIDTH_FULL_NAME);
+        for (const double sample : {0.0, 1.0, 2.0, 3.0, 11.0, 100.0, 1.5}) {
+            const std::optional<QString> shortName = unitNameIn(bytes[i], sample);
+            if (shortName && shortName == unitNameIn(full, sample) && shortName != unitNameIn(narrow, sample)) {
+                narrowUnits[i] = narrow;
+                break;
+            }
+        }
+    }
 }
 
 const icu::RelativeDateTimeFormatter* LangFormatters::relative()
@@ -266,23 +305,30 @@ QString formatUDate(icu::DateFormat* format, std::mutex& lock, const QDateTime& 
 // is a plain one: the dashboard splits a size there into its figure and its unit.
 const std::array<const char*, 7> kByteUnits{"B", "KB", "MB", "GB", "TB", "PB", "EB"};
 
-// A size as the language's measure format writes it, with two adjustments: the Latin kilobyte
-// is "KB", as the file style writes it ("kB" elsewhere), and whatever space the language puts
-// between figure and unit (none, a no-break or a narrow one) becomes a plain one where there is
-// one, as in the decimal sizes, so the dashboard can cut the figure from its unit.
-std::optional<QString> formatSize(const number::LocalizedNumberFormatter& formatter, double value)
+// A size as the language's measure format writes it, with three adjustments: a unit whose short
+// name is the whole word takes its narrow name (`narrow`, when given) in the same place; the
+// Latin kilobyte is "KB", as the file style writes it ("kB" elsewhere); and whatever space the
+// language puts between figure and unit (none, a no-break or a narrow one) becomes a plain one
+// where there is one, as in the decimal sizes, so the dashboard can cut the figure from its unit.
+std::optional<QString> formatSize(const number::LocalizedNumberFormatter& formatter,
+                                  const std::optional<number::LocalizedNumberFormatter>& narrow, double value)
 {
     UErrorCode status = U_ZERO_ERROR;
     const number::FormattedNumber formatted = formatter.formatDouble(value, status);
     QString text = toQString(formatted.toString(status));
     if (U_FAILURE(status))
         return std::nullopt;
-    icu::ConstrainedFieldPosition unit;
-    unit.constrainField(UFIELD_CATEGORY_NUMBER, UNUM_MEASURE_UNIT_FIELD);
-    if (!formatted.nextPosition(unit, status) || U_FAILURE(status))
+    const auto span = unitSpan(formatted);
+    if (!span)
         return text;
-    const qsizetype start = unit.getStart();
-    const qsizetype end = unit.getLimit();
+    const qsizetype start = span->first;
+    qsizetype end = span->second;
+    if (narrow) {
+        if (const std::optional<QString> name = unitNameIn(*narrow, value)) {
+            text.replace(start, end - start, *name);
+            end = start + name->size();
+        }
+    }
     if (QStringView(text).sliced(start, end - start) == u"kB")
         text[start] = u'K';
     for (const qsizetype beside : {start - 1, end})
@@ -311,7 +357,7 @@ QString formatBytes(qint64 bytes)
             ++unit;
         }
     }
-    const QString text = formatSize(f.bytes[unit], value)
+    const QString text = formatSize(f.bytes[unit], f.narrowUnits[unit], value)
                              .value_or(f.locale.toString(value, 'f', digits[unit]) + u' ' + QLatin1String(kByteUnits[unit + 1]));
     // In a right-to-left language the figure and its unit are one run of their own, whatever text
     // or direction surrounds them: digits and a unit word could otherwise trade places.

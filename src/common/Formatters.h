@@ -11,7 +11,8 @@
 
 // A size on the file style's 1000-byte scale, KB up to TB (a negative count shows as 0), with
 // the language's own short unit names ("1,5 Mo" in French, "١٫٥ م.ب" in Arabic; "KB" for the
-// Latin kilobyte) after one plain space where the language puts a space. In a right-to-left
+// Latin kilobyte; the narrow name where the short one is the whole word, as Arabic's "ك.ب")
+// after one plain space where the language puts a space. In a right-to-left
 // language the whole size is one first-strong isolate, so figure and unit keep their order in
 // any surrounding text.
 QString formatBytes(qint64 bytes);

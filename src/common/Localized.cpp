@@ -111,6 +111,14 @@ LocalizationTable loadLocalizationTable(const std::filesystem::path& lprojFolder
             if (!table.contains(entry.key()))
                 table.insert(entry.key(), entry.value());
     }
+    // The summaries write " · " between their parts ("Items: 23 · 32.2 MB"). A language that sets
+    // them apart otherwise names its separator once, and it stands in every text of the table:
+    // in Arabic the middle dot reads as the digit zero, and count and size as one number.
+    const QString separator = table.value(QStringLiteral("common.summarySeparator"));
+    const QString middleDot = QStringLiteral(" \u00B7 ");
+    if (!separator.isEmpty() && separator != middleDot)
+        for (QString& text : table)
+            text.replace(middleDot, separator);
     return table;
 }
 

@@ -79,7 +79,8 @@ bool stringsFileOrder(const std::filesystem::path& a, const std::filesystem::pat
 // The merged table of one "<code>.lproj" folder: every "*.strings" file but
 // "InfoPlist.strings", in `stringsFileOrder`, the first file defining a key winning. Files
 // that cannot be read or are no dictionary of texts are skipped; a missing folder gives an
-// empty table.
+// empty table. Where the table's "common.summarySeparator" is not " · ", it replaces every
+// " · " of the table's texts.
 LocalizationTable loadLocalizationTable(const std::filesystem::path& lprojFolder);
 
 // All ten tables from "<resourcesFolder>/<code>.lproj".

@@ -5,6 +5,7 @@
 #include "models/BrowserDataKind.h"
 #include "models/BrowserKind.h"
 #include "platform/DesktopLocations.h"
+#include "platform/FailureCause.h"
 #include "platform/FileMetadata.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
@@ -53,36 +54,26 @@ CleanerService::CleanerService(SafetyGuard safety, MoveToTrash moveToTrash, Faci
 
 QString CleanerService::failureReason(const platform::RemovalError& error)
 {
-    const char* key = nullptr;
-    switch (error.code) {
-    case EPERM:
-    case EACCES:
-        key = "removal.reason.permission";
-        break;
-    case EBUSY:
-    case ETXTBSY:
-        key = "removal.reason.busy";
-        break;
-    case EROFS:
-        key = "removal.reason.readOnly";
-        break;
-    case ENOENT:
-        key = "removal.reason.missing";
-        break;
-    case ENOSPC:
-    case EDQUOT:
-        key = "removal.reason.noSpace";
-        break;
-    case ENOTEMPTY:
-        key = "removal.reason.notEmpty";
-        break;
-    case ENAMETOOLONG:
-        key = "removal.reason.nameTooLong";
-        break;
-    default:
+    const std::optional<platform::FailureCause> cause = platform::commonCause(error.code);
+    if (!cause)
         return error.description();
+    switch (*cause) {
+    case platform::FailureCause::permission:
+        return localized(QStringLiteral("removal.reason.permission"));
+    case platform::FailureCause::busy:
+        return localized(QStringLiteral("removal.reason.busy"));
+    case platform::FailureCause::readOnly:
+        return localized(QStringLiteral("removal.reason.readOnly"));
+    case platform::FailureCause::missing:
+        return localized(QStringLiteral("removal.reason.missing"));
+    case platform::FailureCause::noSpace:
+        return localized(QStringLiteral("removal.reason.noSpace"));
+    case platform::FailureCause::notEmpty:
+        return localized(QStringLiteral("removal.reason.notEmpty"));
+    case platform::FailureCause::nameTooLong:
+        return localized(QStringLiteral("removal.reason.nameTooLong"));
     }
-    return localized(QString::fromLatin1(key));
+    return error.description();
 }
 
 std::optional<platform::RemovalError> CleanerService::defaultMoveToTrash(const platform::PinnedItem& item)

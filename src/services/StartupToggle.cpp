@@ -2,15 +2,46 @@
 
 #include "common/Localized.h"
 #include "platform/AtomicFile.h"
+#include "platform/FailureCause.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
 #include "platform/KeyFile.h"
 #include "platform/KeyFileEditor.h"
+#include "platform/RemovalError.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Why the entry's file, or the user's copy of it, could not be changed: the causes the removal
+// engine names, worded for a switch where its own words speak of removing.
+QString fileFailureReason(int code)
+{
+    const std::optional<platform::FailureCause> cause = platform::commonCause(code);
+    if (!cause)
+        return platform::RemovalError{code}.description();
+    switch (*cause) {
+    case platform::FailureCause::permission:
+        return localized(QStringLiteral("speed.reason.permission"));
+    case platform::FailureCause::readOnly:
+        return localized(QStringLiteral("speed.reason.readOnly"));
+    case platform::FailureCause::missing:
+        return localized(QStringLiteral("speed.reason.missing"));
+    case platform::FailureCause::nameTooLong:
+        return localized(QStringLiteral("speed.reason.nameTooLong"));
+    case platform::FailureCause::busy:
+        return localized(QStringLiteral("removal.reason.busy"));
+    case platform::FailureCause::noSpace:
+        return localized(QStringLiteral("removal.reason.noSpace"));
+    case platform::FailureCause::notEmpty:
+        return localized(QStringLiteral("removal.reason.notEmpty"));
+    }
+    return platform::RemovalError{code}.description();
+}
+
+} // namespace
 
 QString StartupToggleError::message() const
 {
@@ -24,6 +55,8 @@ QString StartupToggleError::message() const
     case Kind::brokenEntry:
         return localized(QStringLiteral("speed.error.broken"));
     case Kind::commandFailed:
+        if (code)
+            return fileFailureReason(code);
         return text.isEmpty() ? localized(QStringLiteral("speed.error.command")) : text;
     }
     return {};
@@ -37,7 +70,7 @@ const QString kEntryGroup = QStringLiteral("Desktop Entry");
 
 StartupToggleError failed(int errnoValue)
 {
-    return StartupToggleError{Kind::commandFailed, errnoValue ? QString::fromLocal8Bit(std::strerror(errnoValue)) : QString()};
+    return StartupToggleError{Kind::commandFailed, {}, errnoValue};
 }
 
 std::optional<StartupToggleError> outcomeOf(const platform::KeyFileEdit& edit)

@@ -18,14 +18,17 @@ struct StartupToggleError {
         brokenEntry,     // the entry starts nothing whatever its switch says
     };
     Kind kind = Kind::commandFailed;
-    QString text;   // commandFailed only
+    QString text;   // commandFailed only: what systemctl said
+    int code = 0;   // commandFailed only: the errno of a file that could not be read or written
 
-    // The text shown for the error: localized, except a non-empty failure text, shown as it is.
+    // The text shown for the error: localized, the common causes of a file that could not be
+    // changed too (as the removal engine tells them), except systemctl's own words and a rarer
+    // error's, shown as the system gives them.
     QString message() const;
 
     friend bool operator==(const StartupToggleError& a, const StartupToggleError& b)
     {
-        return a.kind == b.kind && (a.kind != Kind::commandFailed || a.text == b.text);
+        return a.kind == b.kind && (a.kind != Kind::commandFailed || (a.text == b.text && a.code == b.code));
     }
 };
 

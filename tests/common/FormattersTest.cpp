@@ -1,6 +1,7 @@
 #include "common/Formatters.h"
 
 #include "common/LanguageState.h"
+#include "common/Localized.h"
 #include "common/NumberAndUnit.h"
 
 #include <gtest/gtest.h>
@@ -67,15 +68,15 @@ TEST(Formatters, ByteCountsInTheLanguagesOwnUnits)
         const char* ko;
         const char* ar;
     } rows[] = {
-        {0, "0 KB", "0 KB", "0 ko", "0KB", "٠ كيلوبايت"},
-        {-5, "0 KB", "0 KB", "0 ko", "0KB", "٠ كيلوبايت"},
-        {999, "1 KB", "1 KB", "1 ko", "1KB", "١ كيلوبايت"},
-        {532'000, "532 KB", "532 KB", "532 ko", "532KB", "٥٣٢ كيلوبايت"},
+        {0, "0 KB", "0 KB", "0 ko", "0KB", "٠ ك.ب"},
+        {-5, "0 KB", "0 KB", "0 ko", "0KB", "٠ ك.ب"},
+        {999, "1 KB", "1 KB", "1 ko", "1KB", "١ ك.ب"},
+        {532'000, "532 KB", "532 KB", "532 ko", "532KB", "٥٣٢ ك.ب"},
         {999'999, "1 MB", "1 MB", "1 Mo", "1MB", "١ م.ب"},
         {1'500'000, "1.5 MB", "1,5 MB", "1,5 Mo", "1.5MB", "١٫٥ م.ب"},
         {1'234'567'890, "1.23 GB", "1,23 GB", "1,23 Go", "1.23GB", "١٫٢٣ غ.ب"},
-        {2'000'000'000'000, "2 TB", "2 TB", "2 To", "2TB", "٢ تيرابايت"},
-        {5'000'000'000'000'000, "5,000 TB", "5.000 TB", "5\u202f000 To", "5,000TB", "٥٬٠٠٠ تيرابايت"},
+        {2'000'000'000'000, "2 TB", "2 TB", "2 To", "2TB", "٢ ت.ب"},
+        {5'000'000'000'000'000, "5,000 TB", "5.000 TB", "5\u202f000 To", "5,000TB", "٥٬٠٠٠ ت.ب"},
     };
     for (const auto& row : rows) {
         const std::pair<Lang, std::string> expectations[] = {
@@ -84,6 +85,30 @@ TEST(Formatters, ByteCountsInTheLanguagesOwnUnits)
             LanguageScope scope(lang);
             EXPECT_EQ(formatBytes(row.bytes).toStdString(), expected) << row.bytes << " in " << rawValue(lang).toStdString();
         }
+    }
+}
+
+// A summary's count and size read as two figures in every language: Arabic sets them apart with
+// its comma, where the middle dot looks like its zero ("٢٣ · ٣٢٫٢"), and a size of nothing has
+// the short unit every other size has.
+TEST(Formatters, ASummarysCountAndSizeReadApart)
+{
+    const struct {
+        Lang lang;
+        const char* some;      // 23 items of 32.2 MB
+        const char* nothing;   // no items, no bytes
+    } rows[] = {
+        {Lang::en, "Items: 23 · 32.2 MB", "Items: 0 · 0 KB"},
+        {Lang::zhHans, "项目：23 · 32.2 MB", "项目：0 · 0 KB"},
+        // The size is isolated as a size, and again as an argument of a right-to-left text.
+        {Lang::ar, "العناصر: ٢٣، \u2068\u2068٣٢٫٢ م.ب\u2069\u2069", "العناصر: ٠، \u2068\u2068٠ ك.ب\u2069\u2069"},
+    };
+    for (const auto& row : rows) {
+        LanguageScope scope(row.lang);
+        EXPECT_EQ(localizedFormat(QStringLiteral("comp.confirm.summary"), {23, formatBytes(32'200'000)}).toStdString(),
+                  std::string(row.some)) << rawValue(row.lang).toStdString();
+        EXPECT_EQ(localizedFormat(QStringLiteral("comp.confirm.summary"), {0, formatBytes(0)}).toStdString(),
+                  std::string(row.nothing)) << rawValue(row.lang).toStdString();
     }
 }
 
@@ -107,7 +132,7 @@ TEST(Formatters, EachLanguageNamesSizesItsOwnWayAndDecimalSizesAlike)
         {Lang::fr, "288 ko", "1,5 Mo", "2 Go", "3 To"},
         {Lang::de, "288 KB", "1,5 MB", "2 GB", "3 TB"},
         {Lang::ptBR, "288 KB", "1,5 MB", "2 GB", "3 TB"},
-        {Lang::ar, "\u2068٢٨٨ كيلوبايت\u2069", "\u2068١٫٥ م.ب\u2069", "\u2068٢ غ.ب\u2069", "\u2068٣ تيرابايت\u2069"},
+        {Lang::ar, "\u2068٢٨٨ ك.ب\u2069", "\u2068١٫٥ م.ب\u2069", "\u2068٢ غ.ب\u2069", "\u2068٣ ت.ب\u2069"},
     };
     const struct {
         qint64 bytes;

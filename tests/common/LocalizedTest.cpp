@@ -147,6 +147,30 @@ TEST(LocalizationTable, MergesFilesInOrderWithTheFirstDefinitionWinning)
     EXPECT_TRUE(loadLocalizationTable(dir / "missing.lproj").isEmpty());
 }
 
+// A table names its summaries' separator once; it stands wherever the texts write " · ".
+TEST(LocalizationTable, TheLanguagesSummarySeparatorStandsForTheMiddleDot)
+{
+    TempDir dir;
+    dir.writeText("ar.lproj/Localizable.strings", "\"common.summarySeparator\" = \"، \";\n"
+                                                  "\"summary\" = \"العناصر: %lld · %@\";");
+    dir.writeText("ar.lproj/Storage.strings", "\"usage\" = \"%@ · %@ · %@\";\n\"word\" = \"a·b\";");
+    const LocalizationTable arabic = loadLocalizationTable(dir / "ar.lproj");
+    EXPECT_EQ(arabic.value("summary"), QStringLiteral("العناصر: %lld، %@"));
+    EXPECT_EQ(arabic.value("usage"), QStringLiteral("%@، %@، %@"));
+    EXPECT_EQ(arabic.value("word"), QStringLiteral("a·b"));
+
+    dir.writeText("en.lproj/Localizable.strings", "\"common.summarySeparator\" = \" · \";\n\"summary\" = \"Items: %lld · %@\";");
+    dir.writeText("de.lproj/Localizable.strings", "\"summary\" = \"Objekte: %lld · %@\";");
+    EXPECT_EQ(loadLocalizationTable(dir / "en.lproj").value("summary"), QStringLiteral("Items: %lld · %@"));
+    EXPECT_EQ(loadLocalizationTable(dir / "de.lproj").value("summary"), QStringLiteral("Objekte: %lld · %@"));
+
+    // The shipped Arabic texts keep no middle dot at all.
+    const LocalizationTables shipped = buildLocalizationTables(platform::resourcesFolder());
+    const LocalizationTable& shippedArabic = shipped.table(Lang::ar);
+    for (auto it = shippedArabic.cbegin(); it != shippedArabic.cend(); ++it)
+        EXPECT_FALSE(it.value().contains(QChar(0x00B7))) << it.key().toStdString() << ": " << it.value().toStdString();
+}
+
 TEST(LocalizationTable, AFifoNamedLikeATableIsPassedOverWithoutWaiting)
 {
     TempDir dir;

@@ -1,18 +1,25 @@
 #include "services/StartupItems.h"
 #include "services/StartupToggle.h"
 
+#include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "platform/FileSystemPaths.h"
+#include "platform/RemovalError.h"
+#include "services/CleanerService.h"
 #include "support/StartupFolders.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <future>
@@ -845,7 +852,8 @@ TEST_F(StartupFolders, AFailedSwitchKeepsTheFileAndSaysWhy)
 
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, Kind::commandFailed);
-    EXPECT_FALSE(error->text.isEmpty());
+    // A rarer error than the engine's common causes, in the system's own words.
+    EXPECT_EQ(error->message(), platform::RemovalError{EFBIG}.description());
     EXPECT_EQ(readAll(file), original);
 
     user("broken.desktop", std::string("\0\1", 2));
@@ -853,6 +861,67 @@ TEST_F(StartupFolders, AFailedSwitchKeepsTheFileAndSaysWhy)
     item.plistURL = m_sources.userAutostart / "broken.desktop";
     const auto broken = performStartupToggle(false, item, m_sources.userAutostart);
     EXPECT_EQ(broken->message(), localized("speed.error.command"));
+}
+
+// A switch the system refuses says why in the interface language, for the causes the removal
+// engine names too: an autostart folder that may not be written, an entry gone since the list was
+// read, a folder whose name is longer than the file system takes.
+TEST_F(StartupFolders, AFailedSwitchSaysWhyInTheInterfaceLanguage)
+{
+    LanguageState::shared().setValue(Lang::ar);
+    const auto english = qScopeGuard([] { LanguageState::shared().setValue(Lang::en); });
+    const auto inArabicOnly = [](const QString& text) {
+        return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+    };
+    const auto userItem = [&](const char* label) {
+        StartupItem item;
+        item.label = QString::fromLatin1(label);
+        item.plistURL = m_sources.userAutostart / (std::string(label) + ".desktop");
+        return item;
+    };
+
+    const auto gone = performStartupToggle(false, userItem("gone"), m_sources.userAutostart);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->message().toStdString(), "تعذّر العثور على ملف هذا العنصر، فربما نُقل أو أُزيل.");
+
+    system("tool.desktop", kTool);
+    StartupItem systemItem;
+    for (const StartupItem& listed : StartupItems::scan(m_sources))
+        if (listed.label == QLatin1String("tool"))
+            systemItem = listed;
+    StartupItems::Sources farAway = m_sources;
+    farAway.userAutostart = m_dir / std::string(300, 'n') / "autostart";
+    const auto tooLong = performStartupToggle(false, systemItem, farAway);
+    ASSERT_TRUE(tooLong);
+    EXPECT_EQ(tooLong->message().toStdString(), localized("speed.reason.nameTooLong").toStdString());
+    EXPECT_TRUE(inArabicOnly(tooLong->message())) << tooLong->message().toStdString();
+
+    const fs::path file = user("locked.desktop", kTool);
+    runUnprivileged({m_dir.path()}, [&] {
+        ASSERT_EQ(::chmod(m_sources.userAutostart.c_str(), 0555), 0);
+        const auto refused = performStartupToggle(false, userItem("locked"), m_sources.userAutostart);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->message().toStdString(), localized("speed.reason.permission").toStdString());
+        EXPECT_TRUE(inArabicOnly(refused->message())) << refused->message().toStdString();
+        EXPECT_EQ(readAll(file), kTool);
+    });
+}
+
+// The switch and the removal engine agree on which errors are common causes, told in the
+// interface language, and which keep the system's words.
+TEST(StartupToggleErrors, NameTheCommonCausesTheRemovalEngineNames)
+{
+    for (const int code : {EPERM, EACCES, EBUSY, ETXTBSY, EROFS, ENOENT, ENOSPC, EDQUOT, ENOTEMPTY, ENAMETOOLONG,
+                           EFBIG, ENOTDIR, EIO, EISDIR}) {
+        const platform::RemovalError error{code};
+        const bool common = CleanerService::failureReason(error) != error.description();
+        const QString message = StartupToggleError{Kind::commandFailed, {}, code}.message();
+        EXPECT_EQ(message != error.description(), common) << code;
+        EXPECT_FALSE(message.isEmpty()) << code;
+    }
+    EXPECT_EQ((StartupToggleError{Kind::commandFailed, {}, EROFS}.message()), localized("speed.reason.readOnly"));
+    EXPECT_EQ((StartupToggleError{Kind::commandFailed, QStringLiteral("Unit not found."), 0}.message()),
+              QStringLiteral("Unit not found."));
 }
 
 // ---- the view model ----

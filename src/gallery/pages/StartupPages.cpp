@@ -4,6 +4,8 @@
 #include "platform/HomeFolder.h"
 #include "screens/startup/SpeedView.h"
 
+#include <cerrno>
+
 namespace fs = std::filesystem;
 
 // Named after the file: the gallery compiles several files as one, where unnamed namespaces meet.
@@ -104,8 +106,7 @@ QWidget* listed(bool busyRow, bool failedSwitch)
     auto* screen = view(gate, [] { return sampleList(); },
                         [gate, failedSwitch](bool, const StartupItem&) -> std::optional<StartupToggleError> {
                             if (failedSwitch)
-                                return StartupToggleError{StartupToggleError::Kind::commandFailed,
-                                                          QStringLiteral("Permission denied")};
+                                return StartupToggleError{StartupToggleError::Kind::commandFailed, {}, EACCES};
                             gate->wait();
                             return std::nullopt;
                         });

@@ -157,6 +157,9 @@ void SpaceListRow::setNode(const SpaceNode& node, qint64 total, std::function<vo
     const FolderStyle style = folderStyle(node, m_userFolders);
     static_cast<StyleTile*>(m_tile)->setStyle(style);
     m_name->setText(node.name);
+    // A name is a run of its own, in the direction of its own letters, whatever the layout's:
+    // ".local" keeps its dot in front in an Arabic list.
+    m_name->setTextDirection(node.name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     m_size->setText(formatBytes(node.bytes));
     m_bar->setFill(shareGradient(style.colors));
     m_bar->setFraction(share());

@@ -336,6 +336,10 @@ QWidget* SpaceMapView::buildLargestPanel()
     auto* card = new Card(16, false);
     card->setFixedWidth(300);
     auto* column = new QVBoxLayout(card);
+    // The card's padding is the whole margin, without the style's layout margin inside it: the
+    // rows' names need every pixel of the 300 (at the window's first size the list scrolls, and
+    // its bar takes its share).
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto* title = new ThemedLabel(localized(QStringLiteral("spacemap.largest")), Theme::fontHeadline(), Theme::textPrimary());
     title->setObjectName(QStringLiteral("largestTitle"));

@@ -5,7 +5,10 @@
 #include "support/DrawnText.h"
 #include "support/FocusRings.h"
 #include "support/KeyStrokes.h"
+#include "support/SizeRequests.h"
 
+#include "app/MainWindow.h"
+#include "app/Sidebar.h"
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
 #include "common/Localized.h"
@@ -30,6 +33,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 
@@ -452,7 +456,7 @@ TEST_F(SpaceMapScreen, ACrumbsNameReadsInItsOwnDirection)
     const QImage leftToRight = crumb->grab().toImage();
     // As in an Arabic window: the painter takes its text direction from the application.
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    const auto restore = qScopeGuard([] { });
     view->setLayoutDirection(Qt::RightToLeft);
     QCoreApplication::processEvents();
     crumb = crumbNamed(QStringLiteral(".local"));
@@ -495,7 +499,7 @@ protected:
     {
         LanguageState::shared().setValue(Lang::en);
         LanguageFonts::apply(Lang::en);
-        QApplication::setLayoutDirection(Qt::LeftToRight);
+       
         SpaceMapScreen::TearDown();
     }
 };
@@ -588,6 +592,83 @@ TEST_F(SpaceMapFits, TheFolderTotalStaysWholeWhileTheCrumbsGiveWay)
         EXPECT_EQ(total->currentFit().text, view->totalText()) << int(lang);
         EXPECT_TRUE(QRect(QPoint(), view->folderCard()->size()).contains(QRect(total->mapTo(view->folderCard(), QPoint()), total->size())))
             << int(lang);
+    }
+}
+
+// How tall the ink of the leftmost drawn column of a text's picture is, against the text's height:
+// a dot standing first leaves a short mark there, a letter such as "l" a tall one.
+double leftmostInkShare(const QImage& image)
+{
+    const QColor ground = image.pixelColor(0, 0);
+    const auto inked = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.alpha() - ground.alpha()) + std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+            + std::abs(c.blue() - ground.blue()) > 160;
+    };
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (inked(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    for (int x = 0; x < image.width(); ++x) {
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (inked(x, y)) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        if (first >= 0)
+            return double(last - first + 1) / double(bottom - top + 1);
+    }
+    return 0;
+}
+
+// In the window's first size the home's names read whole in the list, the list scrolling beside
+// them, and each in its own direction: ".local" keeps its dot in front in an Arabic list.
+TEST_F(SpaceMapFits, TheListsNamesReadWholeAtTheWindowsFirstSize)
+{
+    // The list scrolls at this size. Its bar here is the toolkit's, wider than the window's
+    // slim one: what reads whole here reads whole in the window.
+    const QSize screen(MainWindow::kDefaultWidth - Sidebar::kMinimumWidth,
+                       MainWindow::kDefaultHeight - ScreenHeader(NavItem::spaceMap).sizeHint().height());
+    for (Lang lang : {Lang::ar, Lang::zhHans, Lang::en}) {
+        LanguageState::shared().setValue(lang);
+        LanguageFonts::apply(lang);
+        QApplication::setLayoutDirection(lang == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight);
+        service->releaseAll();
+        service = std::make_shared<DeferredSpaceMap>();
+        view = std::make_unique<SpaceMapView>(service, kRoot, reveal);
+        view->resize(screen);
+        view->show();
+        ASSERT_TRUE(service->waitForCalls(1)) << rawValue(lang).toStdString();
+        service->finish(0, listingOf(homeEntries()));
+        ASSERT_TRUE(waitUntil([&] { return view->rows().size() == 12; })) << rawValue(lang).toStdString();
+        support::settleLayouts();
+
+        for (SpaceListRow* row : view->rows()) {
+            const QString name = row->node().name;
+            if (name.startsWith(QLatin1String("holiday")))
+                continue;   // longer than any panel: cut in the middle, as its own test says
+            EXPECT_EQ(row->shownName().toStdString(), name.toStdString()) << rawValue(lang).toStdString();
+            if (name.startsWith(u'.')) {
+                // As the window shows it.
+                const FitLabel* label = row->findChild<FitLabel*>();
+                ASSERT_TRUE(label);
+                QScrollArea* list = nullptr;
+                for (QWidget* up = row->parentWidget(); up && !list; up = up->parentWidget())
+                    list = qobject_cast<QScrollArea*>(up);
+                ASSERT_TRUE(list);
+                list->ensureWidgetVisible(row, 0, 0);
+                support::settleLayouts();
+                const QImage drawn = view->screen()->grabWindow(view->winId()).toImage().copy(
+                    QRect(label->mapTo(view.get(), QPoint()), label->size()));
+                EXPECT_LT(leftmostInkShare(drawn), 0.4) << rawValue(lang).toStdString() << " " << name.toStdString();
+            }
+        }
     }
 }
 
