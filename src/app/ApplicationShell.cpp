@@ -30,6 +30,7 @@ ApplicationShell::ApplicationShell(AppServices& services, LocalizationManager& l
     connect(&m_trayStatus, &TrayStatus::changed, this, &ApplicationShell::applyClosePolicy);
     connect(&m_trayStatus, &TrayStatus::changed, this, &ApplicationShell::followTray);
     applyClosePolicy();
+    m_window->installEventFilter(this);
     // Long enough for a panel that restarts to take the item back.
     m_reopen.setSingleShot(true);
     m_reopen.setInterval(std::chrono::seconds(10));
@@ -63,10 +64,22 @@ void ApplicationShell::applyLanguage()
     LanguageFonts::apply(lang);
 }
 
+namespace {
+
+// The item is where a tray shows it: the way back to a closed window.
+bool inSight(TrayPlacement placement)
+{
+    return placement == TrayPlacement::bus || placement == TrayPlacement::embedded;
+}
+
+} // namespace
+
 void ApplicationShell::applyClosePolicy()
 {
     // The status item in a tray is the way back to the window; without it (the monitor off, or
-    // no tray to show it in, or none yet) a process with no window would be unreachable.
+    // no tray to show it in) a process with no window would be unreachable. While a panel has
+    // still to answer, the window closes without quitting: the item may yet be shown, and the
+    // window comes back if it is not.
     QApplication::setQuitOnLastWindowClosed(m_trayStatus.placement() == TrayPlacement::nowhere);
 }
 
@@ -75,15 +88,25 @@ void ApplicationShell::followTray()
     // The quit rule is read only when a window closes: a tray that goes while the window is
     // already closed would leave the process with no way back to it.
     const TrayPlacement placement = m_trayStatus.placement();
-    const TrayPlacement before = std::exchange(m_lastPlacement, placement);
-    if (placement != TrayPlacement::nowhere)
+    const bool wasInSight = inSight(std::exchange(m_lastPlacement, placement));
+    if (inSight(placement))
         m_reopen.stop();
-    else if (before != TrayPlacement::nowhere && m_window && !m_window->isVisible())
+    else if (m_window && !m_window->isVisible()
+             && (wasInSight || (placement == TrayPlacement::awaited && !m_reopen.isActive())))
         m_reopen.start();
+}
+
+bool ApplicationShell::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closed while the item is only awaited: the same grace as for a tray that went.
+    if (m_window && watched == m_window.get() && event->type() == QEvent::Hide && !event->spontaneous()
+        && m_trayStatus.placement() == TrayPlacement::awaited && !m_reopen.isActive())
+        m_reopen.start();
+    return QObject::eventFilter(watched, event);
 }
 
 void ApplicationShell::reopenIfUnreachable()
 {
-    if (m_trayStatus.placement() == TrayPlacement::nowhere && m_window && !m_window->isVisible())
+    if (!inSight(m_trayStatus.placement()) && m_window && !m_window->isVisible())
         showWindow();
 }

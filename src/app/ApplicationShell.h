@@ -21,9 +21,10 @@ class NavigationModel;
 // the window, the language it speaks (Qt's own texts and the fonts included) and the appearance
 // it is drawn in, and the life-cycle rules. Closing the
 // last window quits unless the status item is in a tray (then the process stays with it, as the
-// way back to the window); when that tray goes while the window is closed, the window opens again
-// after a grace in which a restarting panel may take the item back; quitting from anywhere waits
-// for the removal batches already confirmed.
+// way back to the window) or awaits a panel's answer; when that tray goes while the window is
+// closed, or the window closes while the item is only awaited, the window opens again after a
+// grace in which a restarting or late panel may take the item; quitting from anywhere waits for
+// the removal batches already confirmed.
 class ApplicationShell : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,9 @@ public:
 
     // How long a closed window waits for a tray to take the item back before it opens again.
     void setTrayReturnGrace(std::chrono::milliseconds grace) { m_reopen.setInterval(grace); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyLanguage();

@@ -5,14 +5,17 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QSysInfo>
+#include <QTimer>
 #include <QtEndian>
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace platform {
@@ -32,6 +35,9 @@ constexpr std::uint32_t kRequestDock = 0;
 constexpr std::uint32_t kEmbeddedNotify = 0;
 // _XEMBED_INFO's flag asking the embedder to map the window.
 constexpr std::uint32_t kMapped = 1;
+// When the background behind the icon is read again after the tray moved, sized or mapped it:
+// soon, once the tray has drawn itself again, and once more for a tray that a busy machine slows.
+constexpr std::chrono::milliseconds kSettled[] = {std::chrono::milliseconds(250), std::chrono::milliseconds(1500)};
 
 constexpr std::uint32_t kIconEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE
                                       | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
@@ -108,7 +114,10 @@ X11EmbeddingTray::X11EmbeddingTray(const QByteArray& display, std::filesystem::p
     : EmbeddingTray(parent)
     , m_procRoot(std::move(procRoot))
     , m_askedSide(kDefaultSide)
+    , m_settle(new QTimer(this))
 {
+    m_settle->setSingleShot(true);
+    connect(m_settle, &QTimer::timeout, this, &X11EmbeddingTray::readBackgroundAgain);
     int screenNumber = 0;
     m_connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
@@ -277,11 +286,17 @@ bool X11EmbeddingTray::handleIconEvent(const void* generic)
         const auto* configure = static_cast<const xcb_configure_notify_event_t*>(generic);
         if (configure->window != m_icon)
             return false;
-        if (configure->width == m_width && configure->height == m_height)
+        const bool moved = configure->x != m_x || configure->y != m_y;
+        const bool resized = configure->width != m_width || configure->height != m_height;
+        m_x = configure->x;
+        m_y = configure->y;
+        if (moved || resized)
+            readBackgroundLater();
+        if (!resized)
             return true;
         m_width = configure->width;
         m_height = configure->height;
-        // Read again at the size the tray shows next.
+        // Read again at the size the tray shows next: nothing read at another size is kept.
         m_background.clear();
         m_drawn.clear();
         emit iconResized();
@@ -301,6 +316,7 @@ bool X11EmbeddingTray::handleIconEvent(const void* generic)
     case XCB_MAP_NOTIFY:
         if (static_cast<const xcb_map_notify_event_t*>(generic)->window != m_icon)
             return false;
+        readBackgroundLater();
         paintIcon();
         return true;
     case XCB_BUTTON_PRESS:
@@ -395,6 +411,7 @@ void X11EmbeddingTray::dock()
         }
     }
     m_icon = xcb_generate_id(m_connection);
+    m_x = m_y = 0;
     m_width = m_height = m_askedSide;
     // Override-redirect: handed back to the root when its tray dies, it is never framed by the
     // window manager before it is taken off the screen.
@@ -467,6 +484,7 @@ void X11EmbeddingTray::dropIcon()
     m_docked = false;
     m_background.clear();
     m_drawn.clear();
+    m_settle->stop();
 }
 
 void X11EmbeddingTray::setAskedIconSide(int side)
@@ -536,6 +554,30 @@ void X11EmbeddingTray::readBackground()
         if (!known || pixel != (drawn[i] & kColour))
             background[i] = pixel;
     }
+}
+
+void X11EmbeddingTray::readBackgroundLater()
+{
+    // Some trays show the icon before they have drawn what lies behind it: they take their own
+    // background away while they move, size and map their windows, and the server then draws
+    // nothing into the icon, which shows what the screen held there (black, or an old picture).
+    // A read at that exposure is stale; the tray's background is drawn into the icon again once
+    // it has settled, counted from its last change.
+    if (m_alpha)
+        return;
+    m_settleRound = 0;
+    m_settle->start(kSettled[0]);
+}
+
+void X11EmbeddingTray::readBackgroundAgain()
+{
+    if (!m_connection || !m_icon)
+        return;
+    // Exposed afresh: the server draws the tray's background in, and the exposure reads it.
+    xcb_clear_area(m_connection, 1, m_icon, 0, 0, 0, 0);
+    xcb_flush(m_connection);
+    if (++m_settleRound < int(std::size(kSettled)))
+        m_settle->start(kSettled[m_settleRound]);
 }
 
 void X11EmbeddingTray::paintIcon()

@@ -9,6 +9,7 @@
 
 struct xcb_connection_t;
 class QSocketNotifier;
+class QTimer;
 
 namespace platform {
 
@@ -17,7 +18,8 @@ namespace platform {
 // (the MANAGER message on the root window) and the owner's window go, so nothing is polled.
 // The icon is a window of that connection, handed to the owner with the tray's docking request
 // and made again for every new owner; it is drawn in the tray's own visual when the tray names
-// one with an alpha channel, else over the panel's background as the tray showed it. The program
+// one with an alpha channel, else over the panel's background as the tray showed it, read again
+// once the tray has settled after each time it moves, sizes or maps the icon. The program
 // that runs the tray is told by the process of the selection owner's client, read below
 // `procRoot`. Without the display, or when the connection breaks, there is no tray. Main thread.
 class X11EmbeddingTray final : public EmbeddingTray {
@@ -49,6 +51,8 @@ private:
     void dropIcon();
     bool byteOrderSwapped() const;
     void readBackground();
+    void readBackgroundLater();
+    void readBackgroundAgain();
     void paintIcon();
     void disconnectDisplay();
 
@@ -73,8 +77,12 @@ private:
     bool m_alpha = false;   // the icon's visual has an alpha channel: its pixels go as they are
     bool m_docked = false;
     int m_askedSide;
+    int m_x = 0;
+    int m_y = 0;
     int m_width = 0;
     int m_height = 0;
+    QTimer* m_settle = nullptr;   // until the background is read again
+    int m_settleRound = 0;
     // Without an alpha channel: what the tray shows behind the icon, and what was last put in its
     // window, one 0xAARRGGBB word a pixel each; empty while unknown.
     QByteArray m_background;

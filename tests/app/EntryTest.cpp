@@ -101,6 +101,9 @@ TEST_F(EntryTest, ClosingTheLastWindowQuitsUnlessTheItemIsInATray)
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     shell.trayStatus().update(TrayPlacement::embedded, true);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    // A panel's watcher still to answer: a tray may yet show the item.
+    shell.trayStatus().update(TrayPlacement::awaited, true);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     shell.trayStatus().update(TrayPlacement::nowhere, true);
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     shell.trayStatus().update(TrayPlacement::nowhere, false);

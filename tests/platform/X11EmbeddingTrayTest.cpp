@@ -199,6 +199,65 @@ TEST_F(EmbeddingTrayOnADisplay, NothingOfTheLastPictureShowsThroughTheNext)
     EXPECT_EQ(stale, 0) << "pixels of the left half that are not the panel's";
 }
 
+// Trays that take their window's background away while they size or map an icon, and draw it
+// again afterwards around the icon, have the server expose the icon over whatever the screen held
+// there: black, and the icon's own picture at its size before. Once the tray has settled the icon
+// shows the panel round its picture, and nothing of that stale read.
+enum class TrayChange { resizesAfterDocking, mapsLate };
+
+class StaleBackground : public EmbeddingTrayOnADisplay, public ::testing::WithParamInterface<TrayChange> {};
+
+TEST_P(StaleBackground, NoPixelOfTheIconKeepsWhatTheScreenHeldBefore)
+{
+    const bool mapsLate = GetParam() == TrayChange::mapsLate;
+    constexpr std::uint32_t kPanel = 0x808080;
+    constexpr std::uint32_t kStale = 0x000000;
+    StandInTray tray(display.name(), 24, kPanel, false, {.mapsIcons = !mapsLate});
+    platform::X11EmbeddingTray icon(display.name());
+    // Opaque red in the middle, clear around it.
+    constexpr int kPicture = 24;
+    const auto isRed = [](int x, int y) { return x >= 6 && x < 18 && y >= 6 && y < 18; };
+    QByteArray pixels(kPicture * kPicture * 4, '\0');
+    for (int y = 0; y < kPicture; ++y)
+        for (int x = 0; x < kPicture; ++x)
+            if (isRed(x, y))
+                reinterpret_cast<std::uint32_t*>(pixels.data())[y * kPicture + x] = 0xffff0000u;
+    icon.setIconPicture(kPicture, kPicture, pixels);
+    icon.showIcon();
+    ASSERT_TRUE(processUntil([&] { return icon.isIconDocked() && tray.docked().size() == 1 && icon.iconSide() == 24; }));
+    const xcb_window_t window = tray.docked().front();
+    int side = 24;
+    if (mapsLate) {
+        tray.mapDocked(kStale);
+    } else {
+        ASSERT_TRUE(processUntil([&] {
+            const std::vector<std::uint32_t> shown = tray.pixelsOf(window);
+            return shown.size() == 24u * 24u && shown[12 * 24 + 12] == 0xff0000u && shown[0] == kPanel;
+        }));
+        side = 30;
+        tray.resizeDocked(side, kStale);
+    }
+    // The picture centred in the cell, the panel round it.
+    const auto wrongPixels = [&] {
+        const std::vector<std::uint32_t> shown = tray.pixelsOf(window);
+        if (shown.size() != std::size_t(side * side))
+            return side * side;
+        const int inset = (side - kPicture) / 2;
+        int wrong = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                wrong += shown[std::size_t(y * side + x)] != (isRed(x - inset, y - inset) ? 0xff0000u : kPanel);
+        return wrong;
+    };
+    EXPECT_TRUE(processUntil([&] { return wrongPixels() == 0; })) << wrongPixels() << " of " << side * side;
+}
+
+INSTANTIATE_TEST_SUITE_P(EmbeddingTray, StaleBackground,
+                         ::testing::Values(TrayChange::resizesAfterDocking, TrayChange::mapsLate),
+                         [](const auto& info) {
+                             return std::string(info.param == TrayChange::mapsLate ? "MapsLate" : "ResizesAfterDocking");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(EmbeddingTray, IconInATray, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "AlphaVisual" : "PanelBackground");
 });

@@ -63,6 +63,8 @@ struct StandInEmbeddingTrayManner {
     // colour itself, and an icon that shows its parent's background shows what is on the screen
     // there, its own earlier pixels included.
     bool backgroundNone = false;
+    // Maps each icon it docks at once; else only when the test says (mapDocked()).
+    bool mapsIcons = true;
 };
 
 // Stands in for a panel's embedding tray: a window that takes the screen's tray selection and
@@ -79,6 +81,7 @@ public:
     explicit StandInEmbeddingTrayWindow(const QByteArray& display, int cell = 24, std::uint32_t background = 0x808080,
                                         bool alphaVisual = false, Manner manner = {})
         : m_cell(cell)
+        , m_background(background)
         , m_manner(manner)
     {
         m_connection = xcb_connect(display.constData(), nullptr);
@@ -96,13 +99,8 @@ public:
                           0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                           (manner.backgroundNone ? XCB_CW_BACK_PIXMAP : XCB_CW_BACK_PIXEL) | XCB_CW_EVENT_MASK, values);
         xcb_map_window(m_connection, m_window);
-        if (manner.backgroundNone) {
-            const xcb_gcontext_t gc = xcb_generate_id(m_connection);
-            xcb_create_gc(m_connection, gc, m_window, XCB_GC_FOREGROUND, &background);
-            const xcb_rectangle_t all{0, 0, uint16_t(cell * 2), uint16_t(cell)};
-            xcb_poly_fill_rectangle(m_connection, m_window, gc, 1, &all);
-            xcb_free_gc(m_connection, gc);
-        }
+        if (manner.backgroundNone)
+            fill(background, cell * 2, cell);
         if (alphaVisual) {
             m_alphaVisual = visualOfDepth(screen, 32);
             if (m_alphaVisual) {
@@ -172,6 +170,37 @@ public:
         for (const xcb_window_t icon : m_docked)
             xcb_clear_area(m_connection, 1, icon, 0, 0, 0, 0);
         sync();
+    }
+
+    // resizeDocked() gives each docked icon a square of `side` pixels, growing the tray's window
+    // to match; mapDocked() maps the icons it left unmapped. Both the way trays do it that take
+    // their window's background away while they move, size and map their windows: the server
+    // exposes the icons over whatever the screen held there (`stale` around them, and their own
+    // earlier pixels), and the tray then draws its own background again around them, not into
+    // them.
+    void resizeDocked(int side, std::uint32_t stale)
+    {
+        readEvents();
+        withBackgroundAway([&] {
+            const std::uint32_t tray[] = {std::uint32_t(side) * 2, std::uint32_t(side)};
+            xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, tray);
+            fill(stale, side * 2, side);
+            for (std::size_t slot = 0; slot < m_docked.size(); ++slot) {
+                const std::uint32_t cell[] = {std::uint32_t(int(slot) * side), std::uint32_t(side), std::uint32_t(side)};
+                xcb_configure_window(m_connection, m_docked[slot],
+                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, cell);
+            }
+        }, side * 2, side);
+        m_cell = side;
+    }
+    void mapDocked(std::uint32_t stale)
+    {
+        readEvents();
+        withBackgroundAway([&] {
+            fill(stale, m_cell * 2, m_cell);
+            for (const xcb_window_t icon : m_docked)
+                xcb_map_window(m_connection, icon);
+        }, m_cell * 2, m_cell);
     }
 
     // How many docking requests arrived.
@@ -264,6 +293,28 @@ private:
         return 0;
     }
 
+    // Fills the tray's window, around its mapped icons, with `colour`.
+    void fill(std::uint32_t colour, int width, int height)
+    {
+        const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+        xcb_create_gc(m_connection, gc, m_window, XCB_GC_FOREGROUND, &colour);
+        const xcb_rectangle_t all{0, 0, uint16_t(width), uint16_t(height)};
+        xcb_poly_fill_rectangle(m_connection, m_window, gc, 1, &all);
+        xcb_free_gc(m_connection, gc);
+    }
+
+    template <typename Change>
+    void withBackgroundAway(Change change, int width, int height)
+    {
+        const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(m_connection, m_window, XCB_CW_BACK_PIXMAP, &none);
+        change();
+        if (!m_manner.backgroundNone)
+            xcb_change_window_attributes(m_connection, m_window, XCB_CW_BACK_PIXEL, &m_background);
+        fill(m_background, width, height);
+        sync();
+    }
+
     // Answered only once the server has done everything asked before.
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
@@ -305,7 +356,8 @@ private:
             const std::uint32_t size[] = {std::uint32_t(m_cell), std::uint32_t(m_cell)};
             xcb_configure_window(m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         }
-        xcb_map_window(m_connection, icon);
+        if (m_manner.mapsIcons)
+            xcb_map_window(m_connection, icon);
         xcb_client_message_event_t embedded{};
         embedded.response_type = XCB_CLIENT_MESSAGE;
         embedded.format = 32;
@@ -330,6 +382,7 @@ private:
     xcb_atom_t m_opcode = 0;
     xcb_atom_t m_xembed = 0;
     int m_cell = 24;
+    std::uint32_t m_background = 0x808080;
     Manner m_manner;
     xcb_visualid_t m_alphaVisual = 0;
     int m_requests = 0;

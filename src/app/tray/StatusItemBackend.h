@@ -5,9 +5,10 @@
 
 #include <functional>
 
-// Where the item is: on the bus for a StatusNotifier host, docked in an embedding tray, or
-// nowhere (hidden, or no tray of either kind to show it in).
-enum class TrayPlacement { nowhere, bus, embedded };
+// Where the item is: on the bus for a StatusNotifier host, docked in an embedding tray, awaited
+// (shown, and not in sight yet while a panel's watcher has still to answer whether a host shows
+// it: a tray may yet come), or nowhere (hidden, or no tray of either kind to show it in).
+enum class TrayPlacement { nowhere, bus, embedded, awaited };
 
 // What the menu-bar monitor needs of the desktop's tray: one item with an icon (which may carry
 // the status text), a tool tip and a menu of Open and Quit. The real one wraps the system tray;
@@ -22,7 +23,8 @@ public:
 
     virtual ~StatusItemBackend() = default;
 
-    // Whether the desktop has a tray to show the item in at all, right now.
+    // Whether the desktop has a tray to show the item in at all, right now (or may have: a
+    // watcher that has not answered yet).
     virtual bool isHostAvailable() const = 0;
     // Where the item is right now.
     virtual TrayPlacement placement() const = 0;

@@ -9,6 +9,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -16,6 +17,8 @@ namespace {
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kHostPrefix = QStringLiteral("org.kde.StatusNotifierHost-");
+// The most patience a question is given: a watcher that stays silent is asked once a minute.
+constexpr std::chrono::milliseconds kMostPatience = std::chrono::minutes(1);
 
 QDBusMessage busCall(const QString& member, const QVariantList& arguments = {})
 {
@@ -91,10 +94,9 @@ void StatusNotifierHosts::watcherIs(const QString& owner)
     m_watcherAnswered = false;
     m_watcherSaysHost = false;
     m_daemonWatcher = false;
-    if (owner.isEmpty()) {
-        settle();
+    settle();
+    if (owner.isEmpty())
         return;
-    }
     // Which program runs it, then what it says. Counted apart from the questions to the watcher:
     // a host's notice may ask it before this answer is in, and the answer still counts.
     auto* pid = new QDBusPendingCallWatcher(
@@ -112,6 +114,11 @@ void StatusNotifierHosts::watcherIs(const QString& owner)
 
 void StatusNotifierHosts::ask()
 {
+    askWithin(m_patience);
+}
+
+void StatusNotifierHosts::askWithin(std::chrono::milliseconds patience)
+{
     // Until the program is known its word cannot be read; it is asked once it is.
     if (m_watcher.isEmpty() || !m_programKnown)
         return;
@@ -121,13 +128,22 @@ void StatusNotifierHosts::ask()
                                                       QStringLiteral("Get"));
     get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     const int question = ++m_question;
-    auto* answer = new QDBusPendingCallWatcher(m_bus.asyncCall(get, int(m_patience.count())), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, answer, question] {
+    auto* answer = new QDBusPendingCallWatcher(m_bus.asyncCall(get, int(patience.count())), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, answer, question, patience] {
         answer->deleteLater();
         // Only the latest question counts: an older answer may describe a watcher gone since.
         if (question != m_question)
             return;
         const QDBusPendingReply<QDBusVariant> reply = *answer;
+        // No answer yet is not "no host": the same watcher still holds the name (a new one would
+        // have made this question an old one), so it is asked again, with more patience. The
+        // question stays open meanwhile, so the moment it answers, its answer is heard. The last
+        // answer stands until then.
+        const QDBusError::ErrorType error = reply.isError() ? reply.error().type() : QDBusError::NoError;
+        if (error == QDBusError::NoReply || error == QDBusError::Timeout) {
+            askWithin(std::min(patience * 2, kMostPatience));
+            return;
+        }
         m_watcherAnswered = true;
         m_watcherSaysHost = !reply.isError() && reply.value().variant().toBool();
         settle();
@@ -149,12 +165,13 @@ void StatusNotifierHosts::hostNameOwnerChanged(const QString& name, const QStrin
 void StatusNotifierHosts::settle()
 {
     // Until the watcher that runs has answered, the last answer stands.
-    if (!m_watcher.isEmpty() && !m_watcherAnswered)
-        return;
-    const bool registered = m_watcherSaysHost && (!m_daemonWatcher || !m_hosts.isEmpty());
-    if (m_known && registered == m_hostRegistered)
+    const bool awaiting = !m_watcher.isEmpty() && !m_watcherAnswered;
+    const bool registered = awaiting ? m_hostRegistered
+                                     : m_watcherSaysHost && (!m_daemonWatcher || !m_hosts.isEmpty());
+    if (m_known && registered == m_hostRegistered && awaiting == m_awaiting)
         return;
     m_known = true;
     m_hostRegistered = registered;
+    m_awaiting = awaiting;
     emit changed();
 }

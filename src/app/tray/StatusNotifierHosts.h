@@ -19,25 +19,28 @@
 class StatusNotifierHosts final : public QObject {
     Q_OBJECT
 public:
-    // A watcher that has not answered within `patience` counts as one without hosts.
+    // A question the watcher has not answered within `patience` is asked again.
     explicit StatusNotifierHosts(const QDBusConnection& bus, QObject* parent = nullptr,
                                  std::chrono::milliseconds patience = std::chrono::seconds(5));
     ~StatusNotifierHosts() override;
 
     bool isHostRegistered() const { return m_hostRegistered; }
+    // A watcher runs and has not answered yet: a host may still show the item.
+    bool isAwaitingWatcher() const { return m_awaiting; }
 
     // Whether a watcher whose name is owned by a process of this command name speaks for
     // KDE's daemon, which needs a host name beside its word.
     static bool isDaemonWatcher(const QString& commandName);
 
 signals:
-    // Either answer changed.
+    // Either answer, or whether one is awaited, changed.
     void changed();
 
 private slots:
     void ask();
 
 private:
+    void askWithin(std::chrono::milliseconds patience);
     void watcherIs(const QString& owner);
     void hostNameOwnerChanged(const QString& name, const QString& newOwner);
     void settle();
@@ -51,6 +54,7 @@ private:
     bool m_daemonWatcher = false;    // the watcher is KDE's daemon
     QSet<QString> m_hosts;           // the host names owned on the bus
     bool m_hostRegistered = false;
+    bool m_awaiting = false;
     bool m_known = false;            // an answer has been given: the first one is always told
     int m_watcherChanges = 0;        // only the latest watcher's program counts
     int m_question = 0;              // only the latest question's answer counts

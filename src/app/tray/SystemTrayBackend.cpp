@@ -88,7 +88,12 @@ SystemTrayBackend::~SystemTrayBackend() = default;
 
 bool SystemTrayBackend::isHostAvailable() const
 {
-    return hostRegistered() || embeddingTrayShows();
+    return hostRegistered() || embeddingTrayShows() || awaitingWatcher();
+}
+
+bool SystemTrayBackend::awaitingWatcher() const
+{
+    return m_hosts && m_hosts->isAwaitingWatcher();
 }
 
 bool SystemTrayBackend::hostRegistered() const
@@ -179,7 +184,10 @@ void SystemTrayBackend::place()
         // answer of the bus decides where it goes. Asked even while no embedding tray runs: it
         // docks when one starts. Docked in a tray that shows nothing, it is nowhere to be seen.
         showEmbedded();
-        return m_embedding->isIconDocked() && embeddingTrayShows() ? TrayPlacement::embedded : TrayPlacement::nowhere;
+        if (m_embedding->isIconDocked() && embeddingTrayShows())
+            return TrayPlacement::embedded;
+        // A watcher still to answer (a busy login) may yet have a host take the item.
+        return awaitingWatcher() ? TrayPlacement::awaited : TrayPlacement::nowhere;
     }();
 }
 

@@ -31,7 +31,8 @@ class StatusNotifierItem;
 // the item's label, which the hosts that draw labels show beside it. Otherwise (no watcher, a
 // watcher without a host, or one that went, or one that has not answered yet) the item is an
 // icon of our own docked in the embedding tray, whose square cell shows the same value, and the
-// application's icon until there is one: it never waits for the bus, whatever a watcher does.
+// application's icon until there is one: it never waits for the bus, whatever a watcher does. A
+// watcher that answers late is heard whenever it does, and the item goes to its host then.
 // KDE's proxy runs an embedding tray that shows its icons only through a StatusNotifier host:
 // docked there, the icon is seen only while a host is registered. It moves between the two as
 // hosts and trays come and go, and says where it is. The whole text is always the tool tip,
@@ -45,7 +46,7 @@ public:
     // embedding tray.
     explicit SystemTrayBackend(QObject* parent = nullptr);
     // Publishes on `bus`, and docks in `embedding` (none: no embedding tray runs); a watcher that
-    // has not answered within `watcherPatience` counts as one without hosts.
+    // has not answered within `watcherPatience` is asked again, with more patience each time.
     explicit SystemTrayBackend(const QDBusConnection& bus,
                                std::unique_ptr<platform::EmbeddingTray> embedding = nullptr,
                                std::chrono::milliseconds watcherPatience = std::chrono::seconds(5),
@@ -75,6 +76,7 @@ private:
                       std::chrono::milliseconds watcherPatience, QObject* parent);
     bool onBus() const;
     bool hostRegistered() const;
+    bool awaitingWatcher() const;
     bool embeddingTrayShows() const;
     void place();
     void trayChanged();

@@ -139,14 +139,16 @@ public:
         if (message.member() == QLatin1String("Get")
             && message.arguments().value(1).toString() == QLatin1String("IsStatusNotifierHostRegistered")) {
             bool host = false;
-            bool silent = false;
+            Answers answers = Answers::atOnce;
             {
                 std::lock_guard lock(m_mutex);
                 host = m_host;
-                silent = m_silent;
+                answers = m_answers;
+                if (answers == Answers::whenWoken)
+                    m_held << message;
             }
             // Counted once the answer is on its way, so a test that saw the count hears it next.
-            if (!silent)
+            if (answers == Answers::atOnce)
                 connection.send(message.createReply(QVariant::fromValue(QDBusVariant(host))));
             std::lock_guard lock(m_mutex);
             ++m_hostQuestions;
@@ -165,14 +167,17 @@ public:
         return m_hostQuestions;
     }
 
-    // Silent: it owns its name and takes every question, and answers none, as a panel that is
-    // still starting or hangs.
-    bool start(QDBusConnection& bus, bool withHost = true, bool silent = false)
+    // How it answers whether a host is registered: at once; never (it owns its name and takes
+    // every question, as a panel that hangs); or once woken, every question it took before then
+    // and the later ones at once, as a panel stopped at the program's start and resumed.
+    enum class Answers { atOnce, never, whenWoken };
+
+    bool start(QDBusConnection& bus, bool withHost = true, Answers answers = Answers::atOnce)
     {
         {
             std::lock_guard lock(m_mutex);
             m_host = withHost;
-            m_silent = silent;
+            m_answers = answers;
         }
         return bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), this)
                && bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"));
@@ -181,6 +186,19 @@ public:
     {
         bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
         bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    }
+    void wake(QDBusConnection& bus)
+    {
+        QList<QDBusMessage> held;
+        bool host = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_answers = Answers::atOnce;
+            held.swap(m_held);
+            host = m_host;
+        }
+        for (const QDBusMessage& question : std::as_const(held))
+            bus.send(question.createReply(QVariant::fromValue(QDBusVariant(host))));
     }
     // A panel's host registering with the watcher, or leaving it.
     void setHost(QDBusConnection& bus, bool registered)
@@ -199,7 +217,8 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_items;
     bool m_host = true;
-    bool m_silent = false;
+    Answers m_answers = Answers::atOnce;
+    QList<QDBusMessage> m_held;
     int m_hostQuestions = 0;
 };
 
@@ -649,7 +668,7 @@ protected:
             return;
         vm = std::make_unique<MenuBarMonitorViewModel>(fakes.services.get(), MenuBarMonitorSnapshot::empty(),
                                                        fakes.monitor, std::make_shared<traytest::FakeNetwork>());
-        auto backend = std::make_unique<SystemTrayBackend>(itemBus, std::move(embedding));
+        auto backend = std::make_unique<SystemTrayBackend>(itemBus, std::move(embedding), watcherPatience);
         backend_ = backend.get();
         shell = std::make_unique<ApplicationShell>(*fakes.services, localization,
                                                    [](NavItem, const ScreenContext&) { return std::make_unique<QWidget>(); });
@@ -698,6 +717,7 @@ protected:
         EXPECT_EQ(noteShown(), expected == TrayPlacement::nowhere);
     }
 
+    std::chrono::milliseconds watcherPatience = std::chrono::seconds(5);
     traytest::TrayServices fakes;
     platform::MemoryUserDefaults languageDefaults;
     LocalizationManager localization{languageDefaults, [] { return QStringList{QStringLiteral("en")}; }};
@@ -758,6 +778,49 @@ INSTANTIATE_TEST_SUITE_P(Tray, TrayFollowsHosts, ::testing::Bool(), [](const aut
     return std::string(info.param ? "WithEmbeddingTray" : "WithoutEmbeddingTray");
 });
 
+// A panel's watcher that answers only well past the item's patience, as one stopped at the
+// program's start and resumed seconds later (a busy login): meanwhile the item is docked in the
+// embedding tray where one runs, else awaited, and closing the window then keeps the process and
+// brings the window back after the grace; the answer, however late, puts the item on the bus.
+class LateWatcher : public TrayInTheApplication, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        watcherPatience = std::chrono::milliseconds(200);
+        build(GetParam());
+    }
+};
+
+TEST_P(LateWatcher, TheItemGoesToTheHostOnceTheWatcherAnswers)
+{
+    shell->setTrayReturnGrace(std::chrono::milliseconds(300));
+    shell->showWindow();
+    ASSERT_TRUE(watcher.start(panelBus, true, StandInWatcher::Answers::whenWoken));
+    ASSERT_TRUE(processUntil([&] { return watcher.hostQuestions() >= 1; }));
+    // Well past the patience.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5 * watcherPatience.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (GetParam()) {
+        expectItem(TrayPlacement::embedded, "docked while the watcher is silent");
+    } else {
+        expectItem(TrayPlacement::awaited, "the watcher silent, no embedding tray");
+        shell->window().close();
+        EXPECT_FALSE(shell->window().isVisible());
+        EXPECT_TRUE(processUntil([&] { return shell->window().isVisible(); }));
+    }
+    EXPECT_TRUE(watcher.items().isEmpty());
+
+    watcher.wake(panelBus);
+    ASSERT_TRUE(processUntil([&] { return !watcher.items().isEmpty(); }));
+    expectItem(TrayPlacement::bus, "the watcher answered");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tray, LateWatcher, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "WithEmbeddingTray" : "WithoutEmbeddingTray");
+});
+
 // The item with our own icon on a display of the test's own, where a stand-in panel runs an
 // embedding tray, beside the watcher on the test's bus.
 class ItemOnADisplay : public PublishedItem {
@@ -798,7 +861,7 @@ protected:
 // time-out and all that follows it.
 TEST_F(ItemOnADisplay, AWatcherThatNeverAnswersStallsNothingAndTheIconDocks)
 {
-    ASSERT_TRUE(watcher.start(panelBus, true, true));
+    ASSERT_TRUE(watcher.start(panelBus, true, StandInWatcher::Answers::never));
     // The fonts are loaded before the clock starts: the first picture drawn in a process waits
     // for them, however quiet the bus.
     SystemTrayBackend::itemPictures(QStringLiteral("24%"), QStringLiteral("CPU"), ColorScheme::dark);
