@@ -474,6 +474,7 @@ DuplicatesReviewSheet::DuplicatesReviewSheet(const std::vector<DuplicateFile>& f
                                   Theme::textPrimary());
     title->setWordWrap(true);
     titles->addWidget(title);
+    setHeading(title->text());
     titles->addWidget(new ThemedLabel(m_summary, Theme::fontCallout(), Theme::textSecondary()));
     header->addLayout(titles, 1);
     column->addLayout(header);

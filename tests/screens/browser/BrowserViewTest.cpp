@@ -5,11 +5,13 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "models/NavItem.h"
 #include "models/BrowserDataKind.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/KeyStrokes.h"
+#include "support/SpokenText.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/Card.h"
@@ -193,6 +195,7 @@ TEST_F(BrowserScreen, AfterACleanByKeyboardTheKeyboardRestsInTheScreen)
     const char* cookies = "/h/.mozilla/firefox/p/cookies.sqlite";
     answerLoad({dataOf(BrowserDataKind::cache, cache, 700'000, true),
                 dataOf(BrowserDataKind::cookies, cookies, 300'000, false)});
+    view->setAccessibleName(localized(titleKey(NavItem::browser)));   // as the window names its screen
     keyboard::showActive(*view);
     ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
     QTest::keyClick(view->cleanButton(), Qt::Key_Return);
@@ -217,6 +220,7 @@ TEST_F(BrowserScreen, AfterACleanByKeyboardTheKeyboardRestsInTheScreen)
     EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.get());
     EXPECT_NE(focused->focusPolicy() & Qt::TabFocus, Qt::TabFocus)
         << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+    EXPECT_FALSE(support::heardAtFocus().isEmpty()) << "a screen reader says nothing where the keyboard rests";
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
         QTest::keyClick(QApplication::focusWidget(), key);
         support::settleKeys();

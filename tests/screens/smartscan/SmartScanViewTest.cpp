@@ -4,6 +4,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "models/NavItem.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/smartscan/ScanOrb.h"
 #include "screens/smartscan/SmartGroupCard.h"
@@ -11,6 +12,7 @@
 #include "support/DeferredServices.h"
 #include "support/FocusRings.h"
 #include "support/KeyStrokes.h"
+#include "support/SpokenText.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -398,6 +400,7 @@ INSTANTIATE_TEST_SUITE_P(SmartScanViewTest, SmartEntryStrokes, ::testing::Values
 TEST_F(SmartScanViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
 {
     answerEverything();
+    view->setAccessibleName(localized(titleKey(NavItem::smartScan)));   // as the window names its screen
     keyboard::showActive(*view);
     settle();
     ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
@@ -419,6 +422,7 @@ TEST_F(SmartScanViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
         EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.get()) << when;
         EXPECT_TRUE(focused == view->cleanButton() || (focused->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
             << when << ": " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+        EXPECT_FALSE(support::heardAtFocus().isEmpty()) << when << ": a screen reader says nothing there";
     };
     expectResting("while the files move");
     // The rescan that follows waits for the test, so the screen shows its progress meanwhile.
