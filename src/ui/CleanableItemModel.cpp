@@ -36,6 +36,10 @@ QVariant CleanableItemModel::data(const QModelIndex& index, int role) const
         return shownName(*entry);
     case Qt::ToolTipRole:
         return plainToolTip(QString::fromUtf8(entry->url.native()));
+    // Rows of one name (a program's files under ~/.config and ~/.local/share) are told apart by
+    // where they lie, as the row shows it.
+    case Qt::AccessibleDescriptionRole:
+        return safeDisplayPath(entry->url);
     case Qt::CheckStateRole:
         return entry->isSelected ? Qt::Checked : Qt::Unchecked;
     case ItemRole:

@@ -33,7 +33,9 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? part().name : QString();
+        if (!isValid())
+            return {};
+        return t == QAccessible::Name ? part().name : t == QAccessible::Description ? part().description : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override

@@ -5,15 +5,18 @@
 #include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
+#include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -21,11 +24,106 @@ constexpr int kPadding = 2;
 constexpr int kSegmentPadding = 14;
 constexpr int kHeight = 26;   // the least; a taller face makes the control taller
 
-// A screen reader names the control by the label its owner gave it, the chosen segment following
-// as its description; without a label the chosen segment is its name.
+// One segment: a tab of the strip, selected while it is the chosen one.
+class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SegmentAccessible(SegmentedControl* control, int index) : m_control(control), m_index(index) {}
+
+    bool isValid() const override { return m_control && m_index < m_control->titles().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_control ? m_control->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_control.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? m_control->titles().value(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_control->segmentRect(m_index);
+        return QRect(m_control->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.disabled = !m_control->isEnabled();
+        state.selectable = true;
+        state.selected = m_control->currentIndex() == m_index;
+        state.focusable = true;
+        state.focused = m_control->hasFocus() && state.selected;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return isValid() && m_control->isEnabled() ? QStringList{pressAction()} : QStringList{}; }
+    void doAction(const QString& name) override
+    {
+        if (actionNames().contains(name))
+            m_control->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<SegmentedControl> m_control;
+    int m_index;
+};
+
+// The control is a strip of tabs, one per segment. A screen reader names it by the label its
+// owner gave it, the chosen segment following as its description; without a label the chosen
+// segment is its name.
 class SegmentedAccessible : public QAccessibleWidget {
 public:
-    explicit SegmentedAccessible(SegmentedControl* control) : QAccessibleWidget(control) {}
+    explicit SegmentedAccessible(SegmentedControl* control) : QAccessibleWidget(control, QAccessible::PageTabList) {}
+    ~SegmentedAccessible() override
+    {
+        for (QAccessible::Id id : m_children)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    const SegmentedControl* control() const { return static_cast<const SegmentedControl*>(widget()); }
+    int childCount() const override { return int(control()->titles().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        while (int(m_children.size()) <= index)
+            m_children.push_back(QAccessible::registerAccessibleInterface(new SegmentAccessible(
+                static_cast<SegmentedControl*>(widget()), int(m_children.size()))));
+        return QAccessible::accessibleInterface(m_children[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (std::size_t i = 0; i < m_children.size(); ++i)
+            if (QAccessible::accessibleInterface(m_children[i]) == child)
+                return int(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint at = control()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < childCount(); ++i)
+            if (control()->segmentRect(i).contains(at))
+                return child(i);
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        return control()->hasFocus() ? child(control()->currentIndex()) : nullptr;
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -37,6 +135,9 @@ public:
             return chosen;
         return QAccessibleWidget::text(t);
     }
+
+private:
+    mutable std::vector<QAccessible::Id> m_children;
 };
 
 QAccessibleInterface* segmentedAccessibleFactory(const QString&, QObject* object)
@@ -72,6 +173,11 @@ void SegmentedControl::announceChosen()
 {
     QAccessibleEvent chosen(this, accessibleName().isEmpty() ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&chosen);
+    if (QAccessible::isActive() && hasFocus() && m_current < m_titles.size()) {
+        QAccessibleEvent tab(this, QAccessible::Focus);
+        tab.setChild(m_current);
+        QAccessible::updateAccessibility(&tab);
+    }
 }
 
 void SegmentedControl::setCurrentIndex(int index)

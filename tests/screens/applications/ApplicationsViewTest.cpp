@@ -22,6 +22,7 @@
 #include "support/DrawnText.h"
 #include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
+#include "support/SpokenText.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/ColorScheme.h"
 #include "ui/CapsuleButton.h"
@@ -37,6 +38,8 @@
 #include "support/Ink.h"
 #include "ui/ThemedLabel.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QScopeGuard>
@@ -46,6 +49,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -582,9 +586,23 @@ TEST_F(ApplicationsViewTest, TheKeyboardAloneReachesEachRowsButtonAndTheConfirmS
     };
     goTo(gimp);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_NE(view->howToRemovePopover(), nullptr);
+    QPointer<HowToRemovePopover> popover = view->howToRemovePopover();
+    ASSERT_NE(popover, nullptr);
     EXPECT_FALSE(view->model().reviewing());
-    view->howToRemovePopover()->close();
+    // The popover takes the keyboard on its text, which a screen reader reads there; Escape
+    // closes it.
+    settle();
+    QWidget* reading = QApplication::focusWidget();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_TRUE(popover->isAncestorOf(reading) || reading == popover.data());
+    EXPECT_EQ(support::heardAtFocus(), QStringLiteral("Remove it with: sudo apt remove gimp"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(popover.data())->text(QAccessible::Name),
+              localized(QStringLiteral("apps.howToRemove")));
+    QTest::keyClick(reading, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(!popover || !popover->isVisible());
+    if (popover)
+        popover->close();
     settle();
 
     keyboard::showActive(*view);

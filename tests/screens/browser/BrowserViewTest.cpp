@@ -5,8 +5,8 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
-#include "models/NavItem.h"
 #include "models/BrowserDataKind.h"
+#include "models/NavItem.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
@@ -21,6 +21,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/InfoBanner.h"
 #include "ui/PrimaryGradientButton.h"
+#include "ui/ReadingOrder.h"
 #include "ui/SoftCapsuleButton.h"
 
 #include <QPointer>
@@ -114,6 +115,28 @@ protected:
     BrowserViewModel* model = nullptr;
     std::unique_ptr<BrowserView> view;
 };
+
+// Every browser's card lists the same kinds of data under the same labels: a screen reader hears
+// which browser a tick belongs to by the card around it, named after the browser.
+TEST_F(BrowserScreen, TheSameKindsInTwoBrowsersAreHeardApartByTheirBrowser)
+{
+    const auto of = [](BrowserKind browser, BrowserDataKind kind, const char* path) {
+        BrowserDataItem item = dataOf(kind, path, 100'000, false);
+        item.browser = browser;
+        return item;
+    };
+    fake.browser->installedCalls.back().reply.resolve(std::vector<BrowserKind>{BrowserKind::firefox, BrowserKind::chrome});
+    settle();
+    fake.browser->dataCalls.back().reply.resolve(std::vector<BrowserDataItem>{
+        of(BrowserKind::firefox, BrowserDataKind::cache, "/h/.cache/mozilla/firefox/p/cache2"),
+        of(BrowserKind::firefox, BrowserDataKind::cookies, "/h/.mozilla/firefox/p/cookies.sqlite"),
+        of(BrowserKind::chrome, BrowserDataKind::cache, "/h/.cache/google-chrome/Default/Cache"),
+        of(BrowserKind::chrome, BrowserDataKind::cookies, "/h/.config/google-chrome/Default/Cookies")});
+    settle();
+    ASSERT_EQ(view->cards().size(), 2u);
+    const QList<QWidget*> stops = ReadingOrder::stops(view.get());
+    EXPECT_EQ(support::spokenFaults(std::vector<QWidget*>(stops.begin(), stops.end())), std::vector<std::string>{});
+}
 
 // Login data is left out while risky items are hidden, so a browser that has only that gets no
 // card: the screen shows its empty state, not an empty card.

@@ -343,6 +343,16 @@ TEST_F(SmartScanViewTest, TheKeyboardAloneTicksEntriesAndReachesTheConfirmSheet)
     EXPECT_EQ(system->selectAll()->accessibleName(), localized(QStringLiteral("common.selectAll")));
     EXPECT_FALSE(system->expandButton()->accessibleName().isEmpty());
     EXPECT_EQ(system->entries()->index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("a"));
+    // The group's list goes by the group's title, and each entry is heard as ticked or not.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(system->list());
+    EXPECT_EQ(list->text(QAccessible::Name), QAccessible::queryAccessibleInterface(system)->text(QAccessible::Name));
+    EXPECT_FALSE(list->text(QAccessible::Name).isEmpty());
+    for (int row = 0; row < 2; ++row) {
+        QAccessibleInterface* entry = list->tableInterface()->cellAt(row, 0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->state().checkable) << row;
+        EXPECT_EQ(entry->state().checked, view->model().group(SmartScanViewModel::kSystem)->entries[row].isSelected) << row;
+    }
 
     // The box ticks the whole group (one of two was ticked); Space on the second entry unticks it.
     ASSERT_FALSE(view->model().group(SmartScanViewModel::kSystem)->entries[1].isSelected);
