@@ -107,6 +107,8 @@ void MainWindow::showDestination(bool rebuild)
     QWidget* focused = focusWidget();
     const bool keyboardInScreen =
         focused && ((m_screen && m_screen->isAncestorOf(focused)) || m_header->isAncestorOf(focused));
+    // Heard by the coming page's title while the keyboard waits there.
+    AccessiblePlace::setPlaceName(*m_detail, localized(titleKey(destination)));
     if (keyboardInScreen)
         m_detail->setFocus(Qt::OtherFocusReason);
     if (QWidget* old = m_screen) {
