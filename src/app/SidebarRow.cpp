@@ -83,6 +83,15 @@ SidebarRow::SidebarRow(NavItem item, QWidget* parent)
     setObjectName(rawValue(item));
     setFocusPolicy(Qt::TabFocus);
     KeyboardAccess::activateOnReturn(*this);
+    // The shown page is the selected one of the list: a screen reader is told when that changes.
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent selected(this, changed);
+        QAccessible::updateAccessibility(&selected);
+    });
     retranslate();
 }
 

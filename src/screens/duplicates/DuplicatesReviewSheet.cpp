@@ -500,6 +500,7 @@ DuplicatesReviewSheet::DuplicatesReviewSheet(const std::vector<DuplicateFile>& f
         lines.back().last = true;
     }
     m_list = new ReviewList;
+    m_list->setAccessibleName(localized(QStringLiteral("comp.confirm.itemsToDelete")));
     // The sheet's width less its margins: the list's height is known before it is laid out.
     m_list->setFixedWidth(kWidth - 2 * kMargin);
     m_list->setFrameShape(QFrame::NoFrame);

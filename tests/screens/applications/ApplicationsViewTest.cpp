@@ -367,9 +367,24 @@ TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSea
     EXPECT_FALSE(sheet->trashButton()->isEnabled());
 
     const CleanableItem config = toolConfig();
-    fake.inventory->relatedCalls.back().reply.resolve({config});
+    CleanableItem data = toolConfig();
+    data.url = "/home/u/.local/share/tool";
+    fake.inventory->relatedCalls.back().reply.resolve({config, data});
     settle();
     EXPECT_EQ(sheet->content(), RelatedFilesSheet::Content::files);
+    // A screen reader hears the sheet by the app's name, the list by what it lists, and the two
+    // files of one name by where each lies, each ticked or not.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet)->text(QAccessible::Name), tool.name);
+    QAccessibleInterface* files = QAccessible::queryAccessibleInterface(sheet->fileList());
+    EXPECT_EQ(files->text(QAccessible::Name), localized(QStringLiteral("apps.relatedFiles")));
+    ASSERT_EQ(files->tableInterface()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        QAccessibleInterface* file = files->tableInterface()->cellAt(row, 0);
+        EXPECT_EQ(file->text(QAccessible::Name), QStringLiteral("tool"));
+        EXPECT_EQ(file->text(QAccessible::Description),
+                  row == 0 ? QStringLiteral("/home/u/.config/tool") : QStringLiteral("/home/u/.local/share/tool"));
+        EXPECT_TRUE(file->state().checkable);
+    }
     EXPECT_TRUE(sheet->trashButton()->isEnabled());
     view->model().setLeftoverSelected(config.id, true);
     EXPECT_EQ(sheet->totalText(), localizedFormat(QStringLiteral("apps.selectedTotal"), {formatBytes(300)}));

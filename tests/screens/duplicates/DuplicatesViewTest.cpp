@@ -428,6 +428,12 @@ TEST_F(DuplicatesViewTest, ReviewOpensTheSheetAndItsKeysAnswer)
     ASSERT_NE(view->reviewSheet(), nullptr);
     EXPECT_EQ(view->reviewSheet()->summaryText(),
               localizedFormat(QStringLiteral("dup.sheet.summary"), {qint64(2), formatBytes(7'000'000)}));
+    // A screen reader hears a dialog by its heading and a list of what it removes.
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(view->reviewSheet());
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), localized(QStringLiteral("dup.sheet.title")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view->reviewSheet()->list())->text(QAccessible::Name),
+              localized(QStringLiteral("comp.confirm.itemsToDelete")));
 
     QTest::keyClick(view->reviewSheet(), Qt::Key_Escape);
     settle();
