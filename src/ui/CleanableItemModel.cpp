@@ -41,6 +41,8 @@ QVariant CleanableItemModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleDescriptionRole:
         return safeDisplayPath(entry->url);
     case Qt::CheckStateRole:
+        if (!m_tickable)
+            return {};
         return entry->isSelected ? Qt::Checked : Qt::Unchecked;
     case ItemRole:
         return QVariant::fromValue(entry);
@@ -61,7 +63,7 @@ Qt::ItemFlags CleanableItemModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    return m_tickable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled;
 }
 
 void CleanableItemModel::setSelected(int row, bool selected)

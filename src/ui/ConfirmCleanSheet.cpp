@@ -191,6 +191,7 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 4, 0, 4);
     m_model = new CleanableItemModel(m_items, this);
+    m_model->setTickable(false);
     m_list = new CheckListView;
     m_list->setAccessibleName(localized(QStringLiteral("comp.confirm.itemsToDelete")));
     m_list->setModel(m_model);

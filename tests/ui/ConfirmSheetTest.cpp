@@ -335,7 +335,7 @@ TEST_F(ConfirmSheetWindow, TheAcknowledgementShowsItsWholeSentenceInEveryLanguag
 }
 
 // A screen reader hears the sheet as a dialog by its heading and its list by what it lists, each
-// row with its path and whether it is ticked, and the removal mode as tabs, the chosen one
+// row with its path (and no tick, as it shows none), and the removal mode as tabs, the chosen one
 // selected: in the language shown.
 TEST_F(ConfirmSheetWindow, TheSheetItsListAndItsRowsAreHeardByName)
 {
@@ -362,7 +362,7 @@ TEST_F(ConfirmSheetWindow, TheSheetItsListAndItsRowsAreHeardByName)
             EXPECT_EQ(cell->text(QAccessible::Description),
                       row == 0 ? QStringLiteral("/home/u/.config/sketchpad") : QStringLiteral("/home/u/.local/share/sketchpad"))
                 << where;
-            EXPECT_TRUE(cell->state().checkable) << where;
+            EXPECT_FALSE(cell->state().checkable) << where;
         }
 
         QAccessibleInterface* modes = QAccessible::queryAccessibleInterface(s->findChild<SegmentedControl*>());
