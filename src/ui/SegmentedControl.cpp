@@ -1,22 +1,20 @@
 #include "ui/SegmentedControl.h"
 
+#include "ui/AccessibleParts.h"
 #include "ui/ColorContrast.h"
 #include "ui/TextBlock.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
-#include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -25,30 +23,21 @@ constexpr int kSegmentPadding = 14;
 constexpr int kHeight = 26;   // the least; a taller face makes the control taller
 
 // One segment: a tab of the strip, selected while it is the chosen one.
-class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class SegmentAccessible : public AccessiblePart {
 public:
-    SegmentAccessible(SegmentedControl* control, int index) : m_control(control), m_index(index) {}
+    using AccessiblePart::AccessiblePart;
 
-    bool isValid() const override { return m_control && m_index < m_control->titles().size(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_control ? m_control->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_control.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    bool isValid() const override { return control() && index() < control()->titles().size(); }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? m_control->titles().value(m_index) : QString();
+        return t == QAccessible::Name && isValid() ? control()->titles().value(index()) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid())
             return {};
-        const QRect local = m_control->segmentRect(m_index);
-        return QRect(m_control->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = control()->segmentRect(index());
+        return QRect(control()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
     QAccessible::State state() const override
@@ -58,28 +47,25 @@ public:
             state.invalid = true;
             return state;
         }
-        state.disabled = !m_control->isEnabled();
+        state.disabled = !control()->isEnabled();
         state.selectable = true;
-        state.selected = m_control->currentIndex() == m_index;
+        state.selected = control()->currentIndex() == index();
         state.focusable = true;
-        state.focused = m_control->hasFocus() && state.selected;
+        state.focused = control()->hasFocus() && state.selected;
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override
+    QStringList actionNames() const override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return isValid() && control()->isEnabled() ? QStringList{pressAction()} : QStringList{};
     }
-    QStringList actionNames() const override { return isValid() && m_control->isEnabled() ? QStringList{pressAction()} : QStringList{}; }
     void doAction(const QString& name) override
     {
         if (actionNames().contains(name))
-            m_control->setCurrentIndex(m_index);
+            control()->setCurrentIndex(index());
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<SegmentedControl> m_control;
-    int m_index;
+    SegmentedControl* control() const { return static_cast<SegmentedControl*>(owner()); }
 };
 
 // The control is a strip of tabs, one per segment. A screen reader names it by the label its
@@ -87,31 +73,16 @@ private:
 // segment is its name.
 class SegmentedAccessible : public QAccessibleWidget {
 public:
-    explicit SegmentedAccessible(SegmentedControl* control) : QAccessibleWidget(control, QAccessible::PageTabList) {}
-    ~SegmentedAccessible() override
+    explicit SegmentedAccessible(SegmentedControl* control)
+        : QAccessibleWidget(control, QAccessible::PageTabList)
+        , m_segments([control](int index) { return new SegmentAccessible(control, index); })
     {
-        for (QAccessible::Id id : m_children)
-            QAccessible::deleteAccessibleInterface(id);
     }
 
     const SegmentedControl* control() const { return static_cast<const SegmentedControl*>(widget()); }
     int childCount() const override { return int(control()->titles().size()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        while (int(m_children.size()) <= index)
-            m_children.push_back(QAccessible::registerAccessibleInterface(new SegmentAccessible(
-                static_cast<SegmentedControl*>(widget()), int(m_children.size()))));
-        return QAccessible::accessibleInterface(m_children[std::size_t(index)]);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (std::size_t i = 0; i < m_children.size(); ++i)
-            if (QAccessible::accessibleInterface(m_children[i]) == child)
-                return int(i);
-        return -1;
-    }
+    QAccessibleInterface* child(int index) const override { return m_segments.at(index, childCount()); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_segments.indexOf(child, childCount()); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint at = control()->mapFromGlobal(QPoint(x, y));
@@ -137,7 +108,7 @@ public:
     }
 
 private:
-    mutable std::vector<QAccessible::Id> m_children;
+    mutable AccessibleParts m_segments;
 };
 
 QAccessibleInterface* segmentedAccessibleFactory(const QString&, QObject* object)
