@@ -6,6 +6,7 @@
 #include "common/Localized.h"
 
 #include "ui/AboutDialog.h"
+#include "ui/AccessiblePlace.h"
 #include "ui/AppIdentity.h"
 #include "ui/KeyboardAccess.h"
 #include "ui/PastelBackdrop.h"
@@ -49,6 +50,7 @@ MainWindow::MainWindow(ScreenContext context, ScreenFactory factory, QWidget* pa
     , m_context(context)
     , m_factory(std::move(factory))
 {
+    AccessiblePlace::install();
     setWindowTitle(QStringLiteral("Fernsby"));
     setWindowIcon(AppIdentity::icon());
     // The screens' pages scroll to wherever the keyboard goes.
@@ -107,6 +109,8 @@ void MainWindow::showDestination(bool rebuild)
     QWidget* focused = focusWidget();
     const bool keyboardInScreen =
         focused && ((m_screen && m_screen->isAncestorOf(focused)) || m_header->isAncestorOf(focused));
+    // Heard by the coming page's title while the keyboard waits there.
+    AccessiblePlace::setPlaceName(*m_detail, localized(titleKey(destination)));
     if (keyboardInScreen)
         m_detail->setFocus(Qt::OtherFocusReason);
     if (QWidget* old = m_screen) {
@@ -120,6 +124,8 @@ void MainWindow::showDestination(bool rebuild)
     std::unique_ptr<QWidget> screen = m_factory(destination, m_context);
     m_screen = screen.release();
     m_screen->setParent(m_detail);
+    // Where the keyboard rests on the page itself, a screen reader names it by its title.
+    m_screen->setAccessibleName(localized(titleKey(destination)));
     m_detailLayout->addWidget(m_screen, 1);
     m_screen->show();
     auto* withActions = dynamic_cast<HeaderActions*>(m_screen.data());

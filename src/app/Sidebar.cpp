@@ -9,6 +9,7 @@
 #include "common/Localized.h"
 #include "services/AppServices.h"
 
+#include "ui/AccessiblePlace.h"
 #include "ui/LetterSpacing.h"
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
@@ -238,6 +239,9 @@ Sidebar::Sidebar(AppServices& services, NavigationModel& navigation, QWidget* pa
     // unseen.
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* list = new QWidget(scroll);
+    m_list = list;
+    // The rows are a list of pages, the one shown selected (see SidebarRow).
+    AccessiblePlace::setRole(*list, QAccessible::List);
     auto* rows = new QVBoxLayout(list);
     m_listLayout = rows;
     rows->setContentsMargins(10, kRoomy.listTop, 10, kRoomy.listBottom);
@@ -295,6 +299,7 @@ void Sidebar::retranslate()
     // Section titles are upper-cased in every language, by the language's own rules.
     for (SidebarSectionHeader* header : m_sectionHeaders)
         header->retranslate();
+    m_list->setAccessibleName(localized(QStringLiteral("sidebar.pages")));
     m_brand->setLocalMode(localized(QStringLiteral("sidebar.localMode")));
     for (const auto& [item, row] : m_rows)
         row->retranslate();

@@ -59,6 +59,7 @@ private:
     SidebarDiskCard* m_diskCard = nullptr;
     SidebarStatusBar* m_statusBar = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QWidget* m_list = nullptr;
     QBoxLayout* m_listLayout = nullptr;
     QBoxLayout* m_footerLayout = nullptr;
     bool m_compact = false;

@@ -5,6 +5,7 @@
 #include "ui/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -39,17 +40,58 @@ void paintSoftShadow(QPainter& p, const QRectF& shape, qreal radius, QColor colo
     }
 }
 
+// A row is a page of the sidebar's list, the one shown selected: not a check box, which its
+// checked state would make of it.
+class SidebarRowAccessible : public QAccessibleWidget {
+public:
+    explicit SidebarRowAccessible(SidebarRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<const SidebarRow*>(widget())->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            static_cast<SidebarRow*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* sidebarRowFactory(const QString&, QObject* object)
+{
+    if (auto* row = qobject_cast<SidebarRow*>(object))
+        return new SidebarRowAccessible(row);
+    return nullptr;
+}
+
 } // namespace
 
 SidebarRow::SidebarRow(NavItem item, QWidget* parent)
     : QAbstractButton(parent)
     , m_item(item)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(&sidebarRowFactory), true);
+    Q_UNUSED(factoryInstalled);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setObjectName(rawValue(item));
     setFocusPolicy(Qt::TabFocus);
     KeyboardAccess::activateOnReturn(*this);
+    // The shown page is the selected one of the list: a screen reader is told when that changes.
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        if (!QAccessible::isActive())
+            return;
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent selected(this, changed);
+        QAccessible::updateAccessibility(&selected);
+    });
     retranslate();
 }
 

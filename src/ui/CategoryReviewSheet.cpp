@@ -117,6 +117,7 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
     subtitle->setWordWrap(true);
     titles->addWidget(title);
     titles->addWidget(subtitle);
+    setHeading(title->text());
     header->addLayout(titles, 1);
     header->addWidget(new RiskBadge(category.defaultSafety));
     column->addLayout(header);
@@ -146,6 +147,7 @@ CategoryReviewSheet::CategoryReviewSheet(CategoryScanResult& result, std::functi
         connect(m_selectAll, &QCheckBox::clicked, this, [this](bool checked) { m_model->setAllSelected(checked); });
 
         m_list = new CheckListView;
+        m_list->setAccessibleName(localized(titleKey(category.id)));
         m_list->setModel(m_model);
         auto* rows = new ReviewRow(reveal, m_list);
         m_list->setItemDelegate(rows);

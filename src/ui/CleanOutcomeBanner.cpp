@@ -127,6 +127,7 @@ CleanOutcomeBanner::CleanOutcomeBanner(const CleanOutcome& outcome, QWidget* par
     groupColumn->addWidget(m_toggle);
 
     m_list = new QListView;
+    m_list->setAccessibleName(m_toggle->text());
     m_list->setModel(new CleanFailureModel(outcome.failures, m_list));
     m_list->setItemDelegate(new FailureDelegate(m_list));
     // Equal rows let the view lay out only what is visible, however many failures there are.

@@ -36,7 +36,13 @@ QVariant CleanableItemModel::data(const QModelIndex& index, int role) const
         return shownName(*entry);
     case Qt::ToolTipRole:
         return plainToolTip(QString::fromUtf8(entry->url.native()));
+    // Rows of one name (a program's files under ~/.config and ~/.local/share) are told apart by
+    // where they lie, as the row shows it.
+    case Qt::AccessibleDescriptionRole:
+        return safeDisplayPath(entry->url);
     case Qt::CheckStateRole:
+        if (!m_tickable)
+            return {};
         return entry->isSelected ? Qt::Checked : Qt::Unchecked;
     case ItemRole:
         return QVariant::fromValue(entry);
@@ -57,7 +63,7 @@ Qt::ItemFlags CleanableItemModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    return m_tickable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled;
 }
 
 void CleanableItemModel::setSelected(int row, bool selected)

@@ -34,6 +34,9 @@ public:
     void setAllSelected(bool selected);
     // Call after changing the items behind the model's back (the caller's own select-all).
     void refresh();
+    // Rows with a tick (the default) are checkable; a list that shows none (what a confirmation
+    // will remove) has rows a screen reader must not hear as ticked or not.
+    void setTickable(bool tickable) { m_tickable = tickable; }
 
 signals:
     // Some item's `isSelected` changed through the model.
@@ -41,4 +44,5 @@ signals:
 
 private:
     std::vector<CleanableItem>& m_items;
+    bool m_tickable = true;
 };

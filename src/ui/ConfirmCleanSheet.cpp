@@ -130,6 +130,7 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     titles->setSpacing(2);
     titles->addWidget(new ThemedLabel(localized(QStringLiteral("comp.confirm.title")), Theme::font(17, QFont::Bold),
                                       Theme::textPrimary()));
+    setHeading(localized(QStringLiteral("comp.confirm.title")));
     auto* summary = new ThemedLabel(summaryText(), Theme::fontCallout(), Theme::textSecondary());
     titles->addWidget(summary);
     header->addLayout(titles, 1);
@@ -190,7 +191,9 @@ ConfirmCleanSheet::ConfirmCleanSheet(std::vector<CleanableItem> items, RemovalMo
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 4, 0, 4);
     m_model = new CleanableItemModel(m_items, this);
+    m_model->setTickable(false);
     m_list = new CheckListView;
+    m_list->setAccessibleName(localized(QStringLiteral("comp.confirm.itemsToDelete")));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ConfirmItemDelegate(m_list));
     m_list->setUniformItemSizes(true);

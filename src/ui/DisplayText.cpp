@@ -2,6 +2,8 @@
 
 #include "platform/HomeFolder.h"
 
+#include <QWidget>
+
 #include <vector>
 
 namespace {
@@ -94,6 +96,18 @@ QString plainToolTip(const QString& text)
     // A break opportunity after each separator, so a long path wraps inside the tooltip.
     escaped.replace(QLatin1Char('/'), QStringLiteral("/&#8203;"));
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + escaped + QStringLiteral("</p>");
+}
+
+void setPlainToolTip(QWidget& widget, const QStringList& lines)
+{
+    QString tip;
+    QStringList spoken;
+    for (const QString& line : lines) {
+        tip += plainToolTip(line);
+        spoken << safeDisplayText(line, 4096);
+    }
+    widget.setToolTip(tip);
+    widget.setAccessibleDescription(spoken.join(QLatin1Char('\n')));
 }
 
 QString abbreviatedPath(const std::filesystem::path& path, const std::filesystem::path& home)

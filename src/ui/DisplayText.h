@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
+
+class QWidget;
 
 // Names and paths come from the file system and from other programs: they can hold line
 // breaks, bidirectional overrides, bytes that are not UTF-8 or thousands of characters. These
@@ -22,6 +25,11 @@ QString safeDisplayPath(const std::filesystem::path& path, qsizetype maxLength =
 // Text for a tooltip: made safe, escaped as HTML so it is never taken as markup, and allowed
 // to wrap anywhere (paths have no spaces).
 QString plainToolTip(const QString& text);
+
+// Sets `widget`'s tooltip to `lines`, one paragraph each as plainToolTip makes it, and its
+// description for assistive technology to the same lines made safe, without the tooltip's markup
+// (a screen reader would otherwise read the tooltip's markup out).
+void setPlainToolTip(QWidget& widget, const QStringList& lines);
 
 // A folder as a person reads it: a leading home folder (followed by "/" or nothing) becomes
 // "~"; the home folder's name inside another name is left alone, and so is everything when the

@@ -43,6 +43,8 @@ InfoBanner::InfoBanner(Kind kind, const QString& message, std::optional<QString>
     symbolColumn->addStretch(1);
     row->addWidget(symbolBox);
     m_message = new ThemedLabel(message, font, Theme::textPrimary());
+    // The keyboard may rest on the banner after the work it reports: a screen reader reads its text.
+    setAccessibleName(message);
     m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_message->setWordWrap(true);   // after the policy: it adds height-for-width to it
     m_message->setAlignment(Qt::AlignTop | Qt::AlignLeading);

@@ -1,5 +1,6 @@
 #include "ui/MetricCard.h"
 
+#include "ui/AccessiblePlace.h"
 #include "ui/FitLabel.h"
 #include "ui/IconTile.h"
 #include "ui/KeyboardAccess.h"
@@ -153,6 +154,8 @@ void MetricCard::rebuild(const Fields* previous)
         buildFoot();
     setCursor(m_fields.action ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(m_fields.action ? Qt::TabFocus : Qt::NoFocus);
+    // A card that opens its details is heard as the button it is.
+    AccessiblePlace::setRole(*this, m_fields.action ? QAccessible::Button : QAccessible::Grouping);
     // A screen reader hears the card as one control: its title and its figure, as they are now.
     QStringList spoken{m_fields.title, m_fields.value};
     if (m_fields.unit)

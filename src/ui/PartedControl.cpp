@@ -1,14 +1,13 @@
 #include "ui/PartedControl.h"
 
+#include "ui/AccessibleParts.h"
 #include "ui/ColorScheme.h"
 #include "ui/KeyboardAccess.h"
 
-#include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 
 namespace {
 
@@ -18,30 +17,23 @@ bool isSpace(const QKeyEvent& event)
 }
 
 // One part as assistive technology sees it.
-class PartAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class PartAccessible : public AccessiblePart {
 public:
-    PartAccessible(PartedControl* control, int index) : m_control(control), m_index(index) {}
+    using AccessiblePart::AccessiblePart;
 
-    bool isValid() const override { return m_control && m_index < int(m_control->parts().size()); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_control ? m_control->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_control.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    bool isValid() const override { return control() && index() < int(control()->parts().size()); }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? part().name : QString();
+        if (!isValid())
+            return {};
+        return t == QAccessible::Name ? part().name : t == QAccessible::Description ? part().description : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid())
             return {};
         const QRect local = part().rect.toAlignedRect();
-        return QRect(m_control->mapToGlobal(local.topLeft()), local.size());
+        return QRect(control()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return isValid() ? part().role : QAccessible::NoRole; }
     QAccessible::State state() const override
@@ -54,14 +46,10 @@ public:
         const PartedControl::Part shown = part();
         state.disabled = !shown.enabled;
         state.focusable = shown.enabled;
-        state.focused = m_control->hasFocus() && m_control->focusedPart() == m_index;
+        state.focused = control()->hasFocus() && control()->focusedPart() == index();
         state.checkable = shown.role == QAccessible::CheckBox;
         state.checked = shown.checked;
         return state;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
     QStringList actionNames() const override
     {
@@ -72,45 +60,27 @@ public:
     void doAction(const QString& name) override
     {
         if (actionNames().contains(name))
-            m_control->activatePart(m_index);
+            control()->activatePart(index());
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    PartedControl::Part part() const { return m_control->parts()[std::size_t(m_index)]; }
-
-    QPointer<PartedControl> m_control;
-    int m_index;
+    PartedControl* control() const { return static_cast<PartedControl*>(owner()); }
+    PartedControl::Part part() const { return control()->parts()[std::size_t(index())]; }
 };
 
 // The control: its own name and description, and one child per part.
 class PartedControlAccessible : public QAccessibleWidget {
 public:
-    explicit PartedControlAccessible(PartedControl* control) : QAccessibleWidget(control, QAccessible::Grouping) {}
-    ~PartedControlAccessible() override
+    explicit PartedControlAccessible(PartedControl* control)
+        : QAccessibleWidget(control, QAccessible::Grouping)
+        , m_parts([control](int index) { return new PartAccessible(control, index); })
     {
-        for (QAccessible::Id id : m_children)
-            QAccessible::deleteAccessibleInterface(id);
     }
 
     PartedControl* control() const { return static_cast<PartedControl*>(widget()); }
     int childCount() const override { return int(control()->parts().size()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        while (int(m_children.size()) <= index)
-            m_children.push_back(QAccessible::registerAccessibleInterface(
-                new PartAccessible(control(), int(m_children.size()))));
-        return QAccessible::accessibleInterface(m_children[std::size_t(index)]);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (std::size_t i = 0; i < m_children.size(); ++i)
-            if (QAccessible::accessibleInterface(m_children[i]) == child)
-                return int(i);
-        return -1;
-    }
+    QAccessibleInterface* child(int index) const override { return m_parts.at(index, childCount()); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_parts.indexOf(child, childCount()); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPointF at = control()->mapFromGlobal(QPoint(x, y));
@@ -126,7 +96,7 @@ public:
     }
 
 private:
-    mutable std::vector<QAccessible::Id> m_children;
+    mutable AccessibleParts m_parts;
 };
 
 QAccessibleInterface* partedAccessibleFactory(const QString&, QObject* object)

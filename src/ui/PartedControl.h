@@ -26,6 +26,7 @@ public:
         bool checked = false;   // for a check box
         bool enabled = true;    // a disabled part is skipped by the keys
         qreal ringRadius = 4;
+        QString description;    // what tells it from the same part of the next row (its path)
     };
 
     explicit PartedControl(QWidget* parent = nullptr);

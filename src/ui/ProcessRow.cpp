@@ -40,7 +40,7 @@ ProcessRow::ProcessRow(const ProcessSample& process, Metric metric, bool isAbnor
     m_name = new FitLabel(process.name, Theme::font(13), Theme::textPrimary());
     m_name->setMinimumScale(1);
     m_name->setElideMode(Qt::ElideMiddle);
-    m_name->setToolTip(plainToolTip(process.name));
+    setPlainToolTip(*m_name, {process.name});
     names->addWidget(m_name);
     m_detail = new FitLabel(ProcessTableModel::detailLine(process), Theme::font(10), Theme::textSecondary());
     m_detail->setMinimumScale(1);
@@ -85,9 +85,8 @@ bool ProcessRow::setProcess(const ProcessSample& process)
     if (m_terminate)
         return false;
     m_name->setText(process.name);
-    const QString tip = plainToolTip(process.name);
-    if (m_name->toolTip() != tip)
-        m_name->setToolTip(tip);
+    if (m_name->toolTip() != plainToolTip(process.name))
+        setPlainToolTip(*m_name, {process.name});
     m_detail->setText(ProcessTableModel::detailLine(process));
     m_cpu->setText(formatPercentTenths(process.cpuPercent));
     m_memory->setText(formatBytes(process.memoryBytes));

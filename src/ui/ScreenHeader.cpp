@@ -1,6 +1,7 @@
 #include "ui/ScreenHeader.h"
 
 #include "common/Localized.h"
+#include "ui/AccessiblePlace.h"
 #include "ui/CapsuleBadge.h"
 #include "ui/IconTile.h"
 #include "ui/Symbols.h"
@@ -82,6 +83,8 @@ void ScreenHeader::setItem(NavItem item)
 void ScreenHeader::retranslate()
 {
     m_title->setText(localized(titleKey(m_item)));
+    // The keyboard resting here (an action at work) is heard by the page's title.
+    AccessiblePlace::setPlaceName(*this, m_title->text());
     m_subtitle->setText(localized(QStringLiteral("ui.subtitle")));
     m_badge->setContent(u"lock.shield.fill"_sym, localized(QStringLiteral("sidebar.localMode")));
 }

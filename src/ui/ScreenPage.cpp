@@ -1,5 +1,7 @@
 #include "ui/ScreenPage.h"
 
+#include "ui/AccessiblePlace.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 
 QVBoxLayout* screenPage(QWidget* screen)
 {
+    AccessiblePlace::install();
     auto* outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroller = new QScrollArea;

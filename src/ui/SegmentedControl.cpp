@@ -1,5 +1,6 @@
 #include "ui/SegmentedControl.h"
 
+#include "ui/AccessibleParts.h"
 #include "ui/ColorContrast.h"
 #include "ui/TextBlock.h"
 #include "ui/KeyboardAccess.h"
@@ -21,11 +22,79 @@ constexpr int kPadding = 2;
 constexpr int kSegmentPadding = 14;
 constexpr int kHeight = 26;   // the least; a taller face makes the control taller
 
-// A screen reader names the control by the label its owner gave it, the chosen segment following
-// as its description; without a label the chosen segment is its name.
+// One segment: a tab of the strip, selected while it is the chosen one.
+class SegmentAccessible : public AccessiblePart {
+public:
+    using AccessiblePart::AccessiblePart;
+
+    bool isValid() const override { return control() && index() < control()->titles().size(); }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? control()->titles().value(index()) : QString();
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = control()->segmentRect(index());
+        return QRect(control()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.disabled = !control()->isEnabled();
+        state.selectable = true;
+        state.selected = control()->currentIndex() == index();
+        state.focusable = true;
+        state.focused = control()->hasFocus() && state.selected;
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return isValid() && control()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (actionNames().contains(name))
+            control()->setCurrentIndex(index());
+    }
+
+private:
+    SegmentedControl* control() const { return static_cast<SegmentedControl*>(owner()); }
+};
+
+// The control is a strip of tabs, one per segment. A screen reader names it by the label its
+// owner gave it, the chosen segment following as its description; without a label the chosen
+// segment is its name.
 class SegmentedAccessible : public QAccessibleWidget {
 public:
-    explicit SegmentedAccessible(SegmentedControl* control) : QAccessibleWidget(control) {}
+    explicit SegmentedAccessible(SegmentedControl* control)
+        : QAccessibleWidget(control, QAccessible::PageTabList)
+        , m_segments([control](int index) { return new SegmentAccessible(control, index); })
+    {
+    }
+
+    const SegmentedControl* control() const { return static_cast<const SegmentedControl*>(widget()); }
+    int childCount() const override { return int(control()->titles().size()); }
+    QAccessibleInterface* child(int index) const override { return m_segments.at(index, childCount()); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_segments.indexOf(child, childCount()); }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint at = control()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < childCount(); ++i)
+            if (control()->segmentRect(i).contains(at))
+                return child(i);
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        return control()->hasFocus() ? child(control()->currentIndex()) : nullptr;
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -37,6 +106,9 @@ public:
             return chosen;
         return QAccessibleWidget::text(t);
     }
+
+private:
+    mutable AccessibleParts m_segments;
 };
 
 QAccessibleInterface* segmentedAccessibleFactory(const QString&, QObject* object)
@@ -72,6 +144,11 @@ void SegmentedControl::announceChosen()
 {
     QAccessibleEvent chosen(this, accessibleName().isEmpty() ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&chosen);
+    if (QAccessible::isActive() && hasFocus() && m_current < m_titles.size()) {
+        QAccessibleEvent tab(this, QAccessible::Focus);
+        tab.setChild(m_current);
+        QAccessible::updateAccessibility(&tab);
+    }
 }
 
 void SegmentedControl::setCurrentIndex(int index)

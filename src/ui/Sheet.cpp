@@ -1,5 +1,6 @@
 #include "ui/Sheet.h"
 
+#include "ui/AccessiblePlace.h"
 #include "ui/KeyHolds.h"
 #include "ui/KeyboardAccess.h"
 
@@ -319,6 +320,7 @@ Sheet::Sheet(std::function<void()> onClose, QWidget* parent)
     , m_keys(new ActivationKeyGuard(this))
 {
     seatOnWindow(this, parent);
+    AccessiblePlace::install();
     setWindowModality(Qt::WindowModal);
     setModal(true);
     // The sheet's first focus comes from outside it (the window behind, or none); a move from
@@ -330,6 +332,11 @@ Sheet::Sheet(std::function<void()> onClose, QWidget* parent)
 }
 
 Sheet::~Sheet() = default;
+
+void Sheet::setHeading(const QString& heading)
+{
+    setAccessibleName(heading);
+}
 
 void Sheet::setDefaultButton(QAbstractButton* button)
 {

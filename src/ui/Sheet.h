@@ -78,6 +78,10 @@ public:
 public slots:
     void reject() override;
 
+    // The sheet's heading as it shows it: assistive technology hears the sheet as a dialog by
+    // that name.
+    void setHeading(const QString& heading);
+
 protected:
     // The button a clean Return or Enter clicks when the focus is on no other button; none:
     // Return does nothing there.

@@ -1,3 +1,4 @@
+#include "ui/AccessibleParts.h"
 #include "ui/SpaceBubbleChart.h"
 
 #include "common/Formatters.h"
@@ -24,7 +25,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRadialGradient>
 #include <QScreen>
 #include <QToolTip>
@@ -125,12 +125,7 @@ class SpaceBubbleAccessible;
 // The chart as assistive technology sees it: one child per bubble.
 class SpaceBubbleChartAccessible : public QAccessibleWidget {
 public:
-    explicit SpaceBubbleChartAccessible(SpaceBubbleChart* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
-    ~SpaceBubbleChartAccessible() override
-    {
-        for (QAccessible::Id id : m_children)
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    explicit SpaceBubbleChartAccessible(SpaceBubbleChart* chart);
 
     SpaceBubbleChart* chart() const { return static_cast<SpaceBubbleChart*>(widget()); }
 
@@ -148,39 +143,30 @@ public:
     }
 
 private:
-    mutable std::vector<QAccessible::Id> m_children;
+    mutable AccessibleParts m_bubbles;
 };
 
 // One bubble: "name, size", a button when the chart selects.
-class SpaceBubbleAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class SpaceBubbleAccessible : public AccessiblePart {
 public:
-    SpaceBubbleAccessible(SpaceBubbleChart* chart, int index) : m_chart(chart), m_index(index) {}
+    using AccessiblePart::AccessiblePart;
 
-    bool isValid() const override { return m_chart && m_index < m_chart->bubbleCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_chart ? m_chart->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_chart.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    bool isValid() const override { return chart() && index() < chart()->bubbleCount(); }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? m_chart->accessibleText(m_index) : QString();
+        return t == QAccessible::Name && isValid() ? chart()->accessibleText(index()) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid())
             return {};
-        const PackedCircle circle = m_chart->restingCircle(m_index);
+        const PackedCircle circle = chart()->restingCircle(index());
         const QRectF box(circle.center - QPointF(circle.radius, circle.radius), QSizeF(2, 2) * circle.radius);
-        return QRect(m_chart->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+        return QRect(chart()->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
     }
     QAccessible::Role role() const override
     {
-        return m_chart && m_chart->isSelectable() ? QAccessible::Button : QAccessible::StaticText;
+        return chart() && chart()->isSelectable() ? QAccessible::Button : QAccessible::StaticText;
     }
     QAccessible::State state() const override
     {
@@ -189,51 +175,40 @@ public:
             state.invalid = true;
             return state;
         }
-        state.focusable = m_chart->isSelectable();
-        state.focused = m_chart->hasFocus() && m_chart->currentBubble() == m_index;
-        const std::optional<std::filesystem::path> hovered = m_chart->hoveredUrl();
-        state.hotTracked = hovered && *hovered == m_chart->nodes()[std::size_t(m_index)].url;
+        state.focusable = chart()->isSelectable();
+        state.focused = chart()->hasFocus() && chart()->currentBubble() == index();
+        const std::optional<std::filesystem::path> hovered = chart()->hoveredUrl();
+        state.hotTracked = hovered && *hovered == chart()->nodes()[std::size_t(index())].url;
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ActionInterface && m_chart && m_chart->isSelectable())
-            return static_cast<QAccessibleActionInterface*>(this);
-        return nullptr;
-    }
-
     QStringList actionNames() const override
     {
-        return m_chart && m_chart->isSelectable() ? QStringList{pressAction()} : QStringList{};
+        return chart() && chart()->isSelectable() ? QStringList{pressAction()} : QStringList{};
     }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && isValid())
-            m_chart->activate(m_index);
+        if (name == pressAction() && isValid() && chart()->isSelectable())
+            chart()->activate(index());
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<SpaceBubbleChart> m_chart;
-    int m_index;
+    SpaceBubbleChart* chart() const { return static_cast<SpaceBubbleChart*>(owner()); }
 };
+
+SpaceBubbleChartAccessible::SpaceBubbleChartAccessible(SpaceBubbleChart* chart)
+    : QAccessibleWidget(chart, QAccessible::Chart)
+    , m_bubbles([chart](int index) { return new SpaceBubbleAccessible(chart, index); })
+{
+}
 
 QAccessibleInterface* SpaceBubbleChartAccessible::child(int index) const
 {
-    if (index < 0 || index >= childCount())
-        return nullptr;
-    while (int(m_children.size()) <= index)
-        m_children.push_back(QAccessible::registerAccessibleInterface(
-            new SpaceBubbleAccessible(chart(), int(m_children.size()))));
-    return QAccessible::accessibleInterface(m_children[std::size_t(index)]);
+    return m_bubbles.at(index, childCount());
 }
 
 int SpaceBubbleChartAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    for (std::size_t i = 0; i < m_children.size(); ++i)
-        if (QAccessible::accessibleInterface(m_children[i]) == child)
-            return int(i) < childCount() ? int(i) : -1;
-    return -1;
+    return m_bubbles.indexOf(child, childCount());
 }
 
 QAccessibleInterface* chartAccessibleFactory(const QString& className, QObject* object)

@@ -31,11 +31,13 @@
 #include "screens/common/CleaningPresenter.h"
 #include "screens/smartscan/SmartScanViewModel.h"
 #include "support/DeferredServices.h"
+#include "support/SpokenText.h"
 #include "ui/CategoryReviewSheet.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/InfoBanner.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
@@ -410,6 +412,7 @@ TEST_F(MainWindowTest, TheKeyboardInTheScreenLeftRestsOnTheScreenThatComes)
     settle();
     ASSERT_EQ(w.shownDestination(), NavItem::settings);
     EXPECT_EQ(QApplication::focusWidget(), w.screen());
+    EXPECT_EQ(support::heardAtFocus(), localized(QStringLiteral("nav.settings"))) << "the page is heard by its title";
     QTest::keyClick(w.screen(), Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(w.screen()->isAncestorOf(QApplication::focusWidget()));
@@ -750,6 +753,33 @@ TEST_F(MainWindowTest, ALanguageChangeRebuildsTheScreenAndTurnsTheWindow)
     localization.setLanguage(AppLanguage::english);
     EXPECT_EQ(w.layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(w.sidebar()->row(NavItem::spaceMap)->text(), QStringLiteral("Space map"));
+}
+
+// A screen reader hears the sidebar as a list of pages with the shown one selected (no check
+// boxes), and the page by its title: in the language shown, and in the new one after a switch.
+TEST_F(MainWindowTest, TheSidebarIsHeardAsAListOfPagesWithTheShownOneSelected)
+{
+    MainWindow& w = window();
+    navigation.setSelection(NavItem::storage);
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::arabic}) {
+        localization.setLanguage(language);
+        settle();
+        const std::string where = rawValue(language).toStdString();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.sidebar()->row(NavItem::storage))->parent();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->role(), QAccessible::List) << where;
+        EXPECT_EQ(list->text(QAccessible::Name), localized(QStringLiteral("sidebar.pages"))) << where;
+        for (NavItem item : {NavItem::dashboard, NavItem::storage, NavItem::settings}) {
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(w.sidebar()->row(item));
+            EXPECT_EQ(row->role(), QAccessible::ListItem) << where;
+            EXPECT_EQ(row->text(QAccessible::Name), localized(titleKey(item))) << where;
+            EXPECT_FALSE(row->state().checkable) << where;
+            EXPECT_TRUE(row->state().selectable) << where;
+            EXPECT_EQ(row->state().selected, item == NavItem::storage) << where;
+        }
+        EXPECT_EQ(w.screen()->accessibleName(), localized(QStringLiteral("nav.storage"))) << where;
+    }
+    localization.setLanguage(AppLanguage::english);
 }
 
 // A round trip through Arabic leaves the header as a fresh window draws it: the language's taller

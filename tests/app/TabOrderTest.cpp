@@ -15,6 +15,7 @@
 
 #include "ShellTestSupport.h"
 #include "support/FocusRings.h"
+#include "support/SpokenText.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -199,23 +200,12 @@ TEST_P(TabOrder, EveryScreenIsWalkedAsItReads)
     }
 }
 
-// The stops whose name, as assistive technology reads it, is empty.
-std::vector<std::string> unnamed(const std::vector<QWidget*>& stops)
-{
-    std::vector<std::string> silent;
-    for (QWidget* stop : stops) {
-        const QAccessibleInterface* read = QAccessible::queryAccessibleInterface(stop);
-        if (!read || read->text(QAccessible::Name).trimmed().isEmpty())
-            silent.push_back(stop->metaObject()->className() + std::string(" in ")
-                             + stop->parentWidget()->metaObject()->className());
-    }
-    return silent;
-}
-
 // Every stop shows that the keyboard is on it: the window drawn with the focus there differs,
 // around the stop, from the window drawn with no focus at all. A control that draws no ring, and
 // a container or scroll area that takes a stop of its own, fail here. And a screen reader has
-// something to say on every stop: each has a name.
+// something to say on every stop, in the language shown: each has a name, nothing it reads is
+// markup, and no two stops of a screen (nor two parts of one) sound alike, a control repeated on
+// rows naming its row or standing in a group named apart.
 TEST_P(TabOrder, EveryStopShowsThatItHasTheFocusAndIsNamed)
 {
     const Direction& d = GetParam();
@@ -229,7 +219,7 @@ TEST_P(TabOrder, EveryStopShowsThatItHasTheFocusAndIsNamed)
         QTest::qWait(50);
         const std::string where = rawValue(item).toStdString() + " " + d.name;
         const std::vector<QWidget*> stops = walk(window, window.sidebar()->row(NavItem::dashboard), true);
-        EXPECT_EQ(unnamed(stops), std::vector<std::string>{}) << where;
+        EXPECT_EQ(support::spokenFaults(stops), std::vector<std::string>{}) << where;
         EXPECT_EQ(support::stopsShowingNoFocus(window, QList<QWidget*>(stops.begin(), stops.end())),
                   std::vector<std::string>{})
             << where;

@@ -2,6 +2,7 @@
 #include "MonitorTestSupport.h"
 #include "support/FocusRings.h"
 #include "support/InterfaceLanguage.h"
+#include "support/SpokenText.h"
 
 #include "common/Formatters.h"
 #include "common/LanguageState.h"
@@ -17,8 +18,9 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
-#include <QChartView>
+#include <QAccessible>
 #include <QApplication>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -342,7 +344,7 @@ TEST_F(HardwareScreen, AfterResumingTheFirstNetworkPointsAreZero)
 }
 
 // Once the charts draw, every stop of the network screen shows the keyboard on it, the two
-// charts too.
+// charts too, and a screen reader hears each chart by its title with its latest figure.
 TEST_F(HardwareScreen, TheNetworkChartsShowTheFocus)
 {
     fake.network = {rates(2'500'000, 500'000), rates(3'000'000, 700'000)};
@@ -359,8 +361,15 @@ TEST_F(HardwareScreen, TheNetworkChartsShowTheFocus)
     for (TelemetryCard* card : view->telemetryCards()) {
         ASSERT_FALSE(card->chart()->isWaiting());
         EXPECT_TRUE(stops.contains(card->chart()->chartView()));
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(card->chart()->chartView());
+        EXPECT_EQ(chart->text(QAccessible::Name), card->title());
+        const QString figure = chart->text(QAccessible::Description);
+        EXPECT_TRUE(figure.endsWith(u' ' + card->unit())) << figure.toStdString();
+        EXPECT_EQ(figure.left(figure.size() - card->unit().size() - 1).toDouble(), card->chart()->plotted().back().y())
+            << figure.toStdString();
     }
     EXPECT_EQ(support::stopsShowingNoFocus(*view, stops), std::vector<std::string>{});
+    EXPECT_EQ(support::spokenFaults(std::vector<QWidget*>(stops.begin(), stops.end())), std::vector<std::string>{});
 }
 
 TEST_F(HardwareScreen, NonFiniteRatesShowDashesAndInterfacesListInOrder)

@@ -352,6 +352,9 @@ TEST_F(MemoryMonitorScreen, TheSuggestionShowsOnlyWithAProcessThatMayBeEnded)
     fake.monitor->processes = {process(10, false), process(11, true, 2'000'000, "notes")};
     refresh();
     EXPECT_FALSE(view.suggestion()->isHidden());
+    // "Quit…" is heard with the name of the process it would end.
+    EXPECT_EQ(view.suggestButton()->accessibleName(),
+              localizedFormat(QStringLiteral("comp.procRow.terminateLabel"), {QStringLiteral("notes")}));
     // The button only opens the confirmation, about the suggested process.
     view.show();
     view.suggestButton()->click();

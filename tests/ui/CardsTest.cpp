@@ -264,9 +264,14 @@ TEST(Cards, MetricCardIsNamedByItsTitleAndCurrentFigure)
     MetricCard card(fields);
     const auto heard = [&card] { return QAccessible::queryAccessibleInterface(&card)->text(QAccessible::Name); };
     EXPECT_EQ(heard(), QStringLiteral("Memory 6.2 GB"));
+    // Pressed, it opens its details: it is heard as a button; without an action it is not one.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&card)->role(), QAccessible::Button);
     fields.value = QStringLiteral("7.9");
     card.setFields(fields);
     EXPECT_EQ(heard(), QStringLiteral("Memory 7.9 GB"));
+    fields.action = {};
+    card.setFields(fields);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(&card)->role(), QAccessible::Button);
 }
 
 // A monitor sets new fields every sample: a new figure leaves the header and the foot as they

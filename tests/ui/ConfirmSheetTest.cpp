@@ -11,6 +11,7 @@
 #include "support/InterfaceLanguage.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -330,6 +331,49 @@ TEST_F(ConfirmSheetWindow, TheAcknowledgementShowsItsWholeSentenceInEveryLanguag
             box->fontMetrics().boundingRect(QRect(0, 0, textWidth, 10'000), Qt::TextWordWrap, box->text());
         EXPECT_LE(needed.width(), textWidth) << where;
         EXPECT_GE(box->height(), needed.height()) << where;
+    }
+}
+
+// A screen reader hears the sheet as a dialog by its heading and its list by what it lists, each
+// row with its path (and no tick, as it shows none), and the removal mode as tabs, the chosen one
+// selected: in the language shown.
+TEST_F(ConfirmSheetWindow, TheSheetItsListAndItsRowsAreHeardByName)
+{
+    const InterfaceLanguage restore;
+    for (Lang lang : {Lang::en, Lang::ar}) {
+        InterfaceLanguage::use(lang);
+        const std::string where = rawValue(lang).toStdString();
+        auto s = sheet({item(10, SafetyLevel::safe, "/home/u/.config/sketchpad"),
+                        item(20, SafetyLevel::safe, "/home/u/.local/share/sketchpad")},
+                       Mode::trash, true, false);
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(s.get());
+        EXPECT_EQ(dialog->role(), QAccessible::Dialog) << where;
+        EXPECT_EQ(dialog->text(QAccessible::Name), localized(QStringLiteral("comp.confirm.title"))) << where;
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(s->itemList());
+        EXPECT_EQ(list->text(QAccessible::Name), localized(QStringLiteral("comp.confirm.itemsToDelete"))) << where;
+        QAccessibleTableInterface* rows = list->tableInterface();
+        ASSERT_NE(rows, nullptr) << where;
+        ASSERT_EQ(rows->rowCount(), 2) << where;
+        for (int row = 0; row < 2; ++row) {
+            QAccessibleInterface* cell = rows->cellAt(row, 0);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("a")) << where;
+            EXPECT_EQ(cell->text(QAccessible::Description),
+                      row == 0 ? QStringLiteral("/home/u/.config/sketchpad") : QStringLiteral("/home/u/.local/share/sketchpad"))
+                << where;
+            EXPECT_FALSE(cell->state().checkable) << where;
+        }
+
+        QAccessibleInterface* modes = QAccessible::queryAccessibleInterface(s->findChild<SegmentedControl*>());
+        ASSERT_NE(modes, nullptr) << where;
+        EXPECT_EQ(modes->role(), QAccessible::PageTabList) << where;
+        ASSERT_EQ(modes->childCount(), 2) << where;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(modes->child(i)->role(), QAccessible::PageTab) << where;
+            EXPECT_EQ(modes->child(i)->state().selected, i == 0) << where;
+            EXPECT_FALSE(modes->child(i)->text(QAccessible::Name).isEmpty()) << where;
+        }
     }
 }
 

@@ -357,9 +357,9 @@ class ThreeParts : public PartedControl {
 public:
     std::vector<Part> parts() const override
     {
-        Part tick{QRectF(4, 4, 16, 16), QStringLiteral("tick"), QAccessible::CheckBox, ticked, true, 4};
-        Part keep{QRectF(30, 4, 40, 16), QStringLiteral("keep"), QAccessible::Button, false, keepEnabled, 4};
-        Part reveal{QRectF(80, 4, 16, 16), QStringLiteral("reveal"), QAccessible::Button, false, true, 8};
+        Part tick{QRectF(4, 4, 16, 16), QStringLiteral("tick"), QAccessible::CheckBox, ticked, true, 4, {}};
+        Part keep{QRectF(30, 4, 40, 16), QStringLiteral("keep"), QAccessible::Button, false, keepEnabled, 4, {}};
+        Part reveal{QRectF(80, 4, 16, 16), QStringLiteral("reveal"), QAccessible::Button, false, true, 8, {}};
         return {tick, keep, reveal};
     }
     void activatePart(int index) override

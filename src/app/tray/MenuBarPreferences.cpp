@@ -497,6 +497,10 @@ void MenuBarPreferences::rebuildMetricList()
         up->setEnabled(state.up);
         down->setEnabled(state.down);
         remove->setEnabled(state.remove);
+        // Every row has the same three buttons: a screen reader hears which metric each moves.
+        for (SymbolButton* button : {up, down, remove})
+            button->setAccessibleName(
+                localizedFormat(QStringLiteral("comp.rowControl"), {button->accessibleName(), title(metric)}));
         // Queued: the click's own button is destroyed when the list is rebuilt.
         connect(up, &QAbstractButton::clicked, &m_settings, [this, metric] { m_settings.moveMenuBarMetric(metric, -1); }, Qt::QueuedConnection);
         connect(down, &QAbstractButton::clicked, &m_settings, [this, metric] { m_settings.moveMenuBarMetric(metric, +1); }, Qt::QueuedConnection);

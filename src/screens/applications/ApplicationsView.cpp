@@ -7,6 +7,7 @@
 #include "screens/applications/RelatedFilesSheet.h"
 #include "screens/common/CleaningPresenter.h"
 #include "services/AppServices.h"
+#include "ui/AccessiblePlace.h"
 #include "ui/Card.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ColorScheme.h"
@@ -79,6 +80,19 @@ HowToRemovePopover::HowToRemovePopover(const QString& title, const QString& text
     m_text->setCursor(Qt::IBeamCursor);
     m_text->setFixedWidth(340);
     column->addWidget(m_text);
+    // The popover takes the keyboard on its text, where a screen reader reads it (and the arrow
+    // keys select it to copy a package's name); Escape closes it, giving the keyboard back.
+    m_text->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_text);
+    setAccessibleName(title);
+    setAccessibleDescription(text);
+    AccessiblePlace::setRole(*this, QAccessible::Dialog);
+}
+
+void HowToRemovePopover::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    m_text->setFocus(Qt::PopupFocusReason);
 }
 
 QString HowToRemovePopover::text() const

@@ -94,6 +94,7 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     setFixedWidth(620);
     setAutoFillBackground(true);
     setWindowTitle(safeDisplayText(app.name));
+    setHeading(windowTitle());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -154,6 +155,7 @@ RelatedFilesSheet::RelatedFilesSheet(ApplicationsViewModel& model, const Install
     boxColumn->setContentsMargins(0, kListPadding, 0, kListPadding);
     // A tick repaints its row rather than laying every row out again.
     m_list = new CheckListView;
+    m_list->setAccessibleName(localized(QStringLiteral("apps.relatedFiles")));
     m_list->setModel(m_itemModel);
     auto* rows = new RelatedFileRow(reveal, m_list);
     m_list->setItemDelegate(rows);

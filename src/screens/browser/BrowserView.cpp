@@ -231,6 +231,8 @@ void BrowserView::rebuildCards()
         header->addWidget(new IconTile(browser == BrowserKind::safari ? u"safari.fill"_sym : u"globe"_sym,
                                        Theme::accent(), 36));
         auto* title = new ThemedLabel(displayName(browser), Theme::fontHeadline(), Theme::textPrimary());
+        // The kinds of data repeat in every browser's card: the card around them is heard by name.
+        card->setAccessibleName(title->text());
         // A Latin name stays beside its tile in a right-to-left layout.
         title->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         header->addWidget(title, 1);

@@ -722,6 +722,7 @@ QWidget* DashboardView::buildDiskCard()
     column->addWidget(row({title, nullptr, open}, 8));
 
     m_chart = new SpaceBubbleChart;
+    m_chart->setAccessibleName(title->text());
     m_chart->setMinimumHeight(240);
     // Whatever bubble is chosen, the space map opens at the home folder.
     m_chart->setOnSelect([this](const SpaceNode&) { navigate(NavItem::spaceMap); });

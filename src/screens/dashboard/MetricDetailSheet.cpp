@@ -132,6 +132,7 @@ void MetricDetailSheet::build()
     m_title = new ThemedLabel(localized(titleKey(m_metric)), Theme::fontTitle(), Theme::textPrimary());
     m_title->setEdgeAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     header->addWidget(m_title, 1, Qt::AlignVCenter);
+    setHeading(m_title->text());
     m_closeIcon = new CloseIcon;
     connect(m_closeIcon, &QAbstractButton::clicked, this, &MetricDetailSheet::reject);
     header->addWidget(m_closeIcon, 0, Qt::AlignVCenter);

@@ -93,6 +93,16 @@ bool DuplicateFileRow::isChecked() const
     return m_model.isSelected(m_groupId, m_file.url);
 }
 
+void DuplicateFileRow::setPlace(int place, int count)
+{
+    QString name = localizedFormat(QStringLiteral("comp.rowControl"),
+                                   {safeDisplayPath(m_file.url.filename()),
+                                    localizedFormat(QStringLiteral("dup.copyPlace"), {qint64(place), qint64(count)})});
+    if (isKeeper())
+        name = localizedFormat(QStringLiteral("comp.rowControl"), {name, keptText()});
+    setAccessibleName(name);
+}
+
 QString DuplicateFileRow::pathText() const
 {
     return safeDisplayPath(m_file.url);
@@ -280,10 +290,12 @@ std::vector<PartedControl::Part> DuplicateFileRow::parts() const
     PartedControl::Part keep;
     keep.rect = g.keepThis;
     keep.name = keepThisText();
+    keep.description = pathText();
     keep.enabled = !g.keepThis.isNull();
     PartedControl::Part reveal;
     reveal.rect = g.reveal;
     reveal.name = localized(QStringLiteral("common.showInFinder"));
+    reveal.description = pathText();
     reveal.ringRadius = g.reveal.height() / 2;
     return {tick, keep, reveal};
 }
@@ -341,7 +353,7 @@ void DuplicateFileRow::showPathField()
         m_pathField->setFont(pathFont());
         m_pathField->setLayoutDirection(Qt::LeftToRight);
         m_pathField->setText(pathText());
-        m_pathField->setToolTip(plainToolTip(pathText()));
+        setPlainToolTip(*m_pathField, {pathText()});
         m_pathField->installEventFilter(this);
     }
     const QRectF area = geometry().path;

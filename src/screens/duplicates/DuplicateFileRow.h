@@ -36,6 +36,9 @@ public:
 
     QString pathText() const;
     QString dateText() const;
+    // Where the row stands in its group (1-based, of `count`): the copies share a file name, so a
+    // screen reader hears each by its place and whether it is the kept one.
+    void setPlace(int place, int count);
 
     // Where each part lies in a row of `size`, mirrored for right-to-left layouts. Empty rects
     // for parts the row does not show.

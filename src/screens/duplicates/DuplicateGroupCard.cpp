@@ -169,8 +169,10 @@ void DuplicateGroupCard::refreshKeeper()
     for (DuplicateFileRow* row : m_rows)
         if (row->file().url != kept)
             ordered.push_back(row);
-    for (DuplicateFileRow* row : ordered)
-        rows->addWidget(row);
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        rows->addWidget(ordered[i]);
+        ordered[i]->setPlace(int(i) + 1, int(ordered.size()));
+    }
     m_rows = std::move(ordered);
     repaintRows();
 }

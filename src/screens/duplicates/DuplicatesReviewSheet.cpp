@@ -474,6 +474,7 @@ DuplicatesReviewSheet::DuplicatesReviewSheet(const std::vector<DuplicateFile>& f
                                   Theme::textPrimary());
     title->setWordWrap(true);
     titles->addWidget(title);
+    setHeading(title->text());
     titles->addWidget(new ThemedLabel(m_summary, Theme::fontCallout(), Theme::textSecondary()));
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -499,6 +500,7 @@ DuplicatesReviewSheet::DuplicatesReviewSheet(const std::vector<DuplicateFile>& f
         lines.back().last = true;
     }
     m_list = new ReviewList;
+    m_list->setAccessibleName(localized(QStringLiteral("comp.confirm.itemsToDelete")));
     // The sheet's width less its margins: the list's height is known before it is laid out.
     m_list->setFixedWidth(kWidth - 2 * kMargin);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -169,6 +169,7 @@ std::vector<PartedControl::Part> FolderChip::parts() const
     Part remove;
     remove.rect = removeRect();
     remove.name = localized(QStringLiteral("dup.removeFolder"));
+    remove.description = m_name;
     remove.enabled = m_removeEnabled;
     remove.ringRadius = remove.rect.height() / 2;
     return {remove};

@@ -103,6 +103,7 @@ LargeFilesView::LargeFilesView(std::unique_ptr<LargeFilesViewModel> model, Revea
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     m_list = new LargeFileList;
+    m_list->setAccessibleName(localized(QStringLiteral("nav.largeFiles")));
     m_rows = new CleanableItemModel(m_shown, m_list);
     m_list->setModel(m_rows);
     auto* rowDelegate = new LargeFileRow(reveal ? *reveal : RevealService::desktop(), m_list);

@@ -219,6 +219,8 @@ void MemoryMonitorView::showProcesses()
     m_suggestion->setVisible(suggested.has_value());
     if (suggested) {
         m_suggestedName->setText(safeDisplayText(suggested->name));
+        m_suggestButton->setAccessibleName(
+            localizedFormat(QStringLiteral("comp.procRow.terminateLabel"), {safeDisplayText(suggested->name)}));
         m_suggestedUsage->setText(
             localizedFormat(QStringLiteral("mem.cleanup.appUsage"), {formatBytes(suggested->memoryBytes)}));
     }

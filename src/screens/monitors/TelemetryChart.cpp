@@ -1,5 +1,6 @@
 #include "screens/monitors/TelemetryChart.h"
 
+#include "common/Formatters.h"
 #include "common/LanguageState.h"
 #include "common/Localized.h"
 #include "screens/monitors/TelemetryRow.h"
@@ -189,6 +190,7 @@ bool TelemetryChart::isWaiting() const
 void TelemetryChart::setWaitingText(const QString& text)
 {
     m_waiting->setText(text);
+    describeLatest();
 }
 
 QString TelemetryChart::waitingText() const
@@ -202,6 +204,7 @@ void TelemetryChart::setPoints(const std::vector<TelemetryPoint>& points)
         m_plotted.clear();
         m_series->clear();
         m_stack->setCurrentWidget(m_waiting);
+        describeLatest();
         return;
     }
     m_plotted = telemetrySeries(points, m_divisor);
@@ -212,6 +215,25 @@ void TelemetryChart::setPoints(const std::vector<TelemetryPoint>& points)
     m_valueAxis->setLabelFormat(QStringLiteral("%.%1f").arg(fractionDigits(range)));
     m_timeAxis->setRange(points.front().id, points.back().id);
     m_stack->setCurrentWidget(m_view);
+    describeLatest();
+}
+
+void TelemetryChart::setUnit(const QString& unit)
+{
+    m_unit = unit;
+    describeLatest();
+}
+
+void TelemetryChart::describeLatest()
+{
+    if (m_plotted.empty()) {
+        m_view->setAccessibleDescription(m_waiting->text());
+        return;
+    }
+    // As precise as a person reads a figure: two digits under one, one under a hundred.
+    const double latest = m_plotted.back().y();
+    const int digits = std::abs(latest) >= 100 ? 0 : std::abs(latest) >= 1 ? 1 : 2;
+    m_view->setAccessibleDescription(formatMeasurement(latest, m_unit, digits));
 }
 
 void TelemetryChart::changeEvent(QEvent* event)
@@ -305,6 +327,7 @@ TelemetryCard::TelemetryCard(const QString& title, const QString& unit, double d
     header->addWidget(m_unit, 0, Qt::AlignVCenter);
     column->addLayout(header);
     m_chart = new TelemetryChart(title, divisor);
+    m_chart->setUnit(unit);
     column->addWidget(m_chart);
     auto* caption = new ThemedLabel(localized(QStringLiteral("telemetry.history")), Theme::fontCallout(),
                                     Theme::textSecondary());

@@ -46,6 +46,9 @@ public:
     ~TelemetryChart() override;
 
     void setPoints(const std::vector<TelemetryPoint>& points);
+    // The unit of the plotted figures: a screen reader hears the chart's title with its latest
+    // figure in that unit.
+    void setUnit(const QString& unit);
 
     bool isWaiting() const;
     // What shows in place of a chart under two points ("telemetry.waiting" unless set): a source
@@ -68,8 +71,10 @@ private:
     void applyLocale();
     void applyDirection();
     void measureTimeLabelsAgain();
+    void describeLatest();
 
     double m_divisor = 1;
+    QString m_unit;
     std::vector<QPointF> m_plotted;
     QStackedLayout* m_stack = nullptr;
     ThemedLabel* m_waiting = nullptr;

@@ -130,6 +130,11 @@ QVariant SmartEntryModel::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::ItemFlags SmartEntryModel::flags(const QModelIndex& index) const
+{
+    return entry(index.row()) ? QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable : Qt::NoItemFlags;
+}
+
 void SmartEntryModel::refresh()
 {
     const SmartGroup* group = m_model.group(m_groupId);
@@ -315,6 +320,9 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
 
     m_entries = new SmartEntryModel(m_model, m_groupId, this);
     m_list = new FullHeightList;
+    // The group's list and the group itself (around its own "Select all") go by the group's title.
+    m_list->setAccessibleName(localized(shown.titleKey));
+    setAccessibleName(localized(shown.titleKey));
     m_list->setModel(m_entries);
     const auto toggle = [this](const QUuid& id) {
         if (const SmartGroup* current = m_model.group(m_groupId))

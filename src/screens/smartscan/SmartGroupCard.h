@@ -30,6 +30,8 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Every entry has a tick, so assistive technology hears it as checkable, ticked or not.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     const SmartEntry* entry(int row) const;
     // Re-reads the group: a reset when its entries changed, else one change notice.
     void refresh();

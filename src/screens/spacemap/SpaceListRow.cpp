@@ -174,7 +174,7 @@ void SpaceListRow::setNode(const SpaceNode& node, qint64 total, std::function<vo
         description += QStringLiteral(", ") + reclaim;
     setAccessibleName(description);
     // The whole name first: the row may show only part of it.
-    setToolTip(plainToolTip(node.name) + plainToolTip(safeDisplayPath(node.url)));
+    setPlainToolTip(*this, {node.name, safeDisplayPath(node.url)});
     update();
 }
 

@@ -205,7 +205,7 @@ public:
         m_label->setFullText(item.label);
         if (item.programPath) {
             m_program->setFullText(*item.programPath);
-            m_program->setToolTip(plainToolTip(*item.programPath));
+            setPlainToolTip(*m_program, {*item.programPath});
         }
         m_program->setVisible(item.programPath.has_value());
 
@@ -228,7 +228,7 @@ public:
         m_switch->setChecked(m_look.switchOn);
         m_switch->setInert(m_look.switchInert);
         m_switch->setEnabled(m_look.switchEnabled || m_look.switchInert);
-        m_switch->setToolTip(m_look.toolTip.isEmpty() ? QString() : plainToolTip(m_look.toolTip));
+        setPlainToolTip(*m_switch, m_look.toolTip.isEmpty() ? QStringList{} : QStringList{m_look.toolTip});
     }
 
 protected:

@@ -22,6 +22,7 @@
 #include "support/DrawnText.h"
 #include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
+#include "support/SpokenText.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/ColorScheme.h"
 #include "ui/CapsuleButton.h"
@@ -37,6 +38,8 @@
 #include "support/Ink.h"
 #include "ui/ThemedLabel.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QScopeGuard>
@@ -46,6 +49,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -363,9 +367,24 @@ TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSea
     EXPECT_FALSE(sheet->trashButton()->isEnabled());
 
     const CleanableItem config = toolConfig();
-    fake.inventory->relatedCalls.back().reply.resolve({config});
+    CleanableItem data = toolConfig();
+    data.url = "/home/u/.local/share/tool";
+    fake.inventory->relatedCalls.back().reply.resolve({config, data});
     settle();
     EXPECT_EQ(sheet->content(), RelatedFilesSheet::Content::files);
+    // A screen reader hears the sheet by the app's name, the list by what it lists, and the two
+    // files of one name by where each lies, each ticked or not.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet)->text(QAccessible::Name), tool.name);
+    QAccessibleInterface* files = QAccessible::queryAccessibleInterface(sheet->fileList());
+    EXPECT_EQ(files->text(QAccessible::Name), localized(QStringLiteral("apps.relatedFiles")));
+    ASSERT_EQ(files->tableInterface()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        QAccessibleInterface* file = files->tableInterface()->cellAt(row, 0);
+        EXPECT_EQ(file->text(QAccessible::Name), QStringLiteral("tool"));
+        EXPECT_EQ(file->text(QAccessible::Description),
+                  row == 0 ? QStringLiteral("/home/u/.config/tool") : QStringLiteral("/home/u/.local/share/tool"));
+        EXPECT_TRUE(file->state().checkable);
+    }
     EXPECT_TRUE(sheet->trashButton()->isEnabled());
     view->model().setLeftoverSelected(config.id, true);
     EXPECT_EQ(sheet->totalText(), localizedFormat(QStringLiteral("apps.selectedTotal"), {formatBytes(300)}));
@@ -582,9 +601,23 @@ TEST_F(ApplicationsViewTest, TheKeyboardAloneReachesEachRowsButtonAndTheConfirmS
     };
     goTo(gimp);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_NE(view->howToRemovePopover(), nullptr);
+    QPointer<HowToRemovePopover> popover = view->howToRemovePopover();
+    ASSERT_NE(popover, nullptr);
     EXPECT_FALSE(view->model().reviewing());
-    view->howToRemovePopover()->close();
+    // The popover takes the keyboard on its text, which a screen reader reads there; Escape
+    // closes it.
+    settle();
+    QWidget* reading = QApplication::focusWidget();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_TRUE(popover->isAncestorOf(reading) || reading == popover.data());
+    EXPECT_EQ(support::heardAtFocus(), QStringLiteral("Remove it with: sudo apt remove gimp"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(popover.data())->text(QAccessible::Name),
+              localized(QStringLiteral("apps.howToRemove")));
+    QTest::keyClick(reading, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(!popover || !popover->isVisible());
+    if (popover)
+        popover->close();
     settle();
 
     keyboard::showActive(*view);

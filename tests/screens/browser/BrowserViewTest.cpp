@@ -6,10 +6,12 @@
 #include "common/Formatters.h"
 #include "common/Localized.h"
 #include "models/BrowserDataKind.h"
+#include "models/NavItem.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/KeyboardDriving.h"
 #include "support/DeferredServices.h"
 #include "support/KeyStrokes.h"
+#include "support/SpokenText.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/Card.h"
@@ -19,6 +21,7 @@
 #include "ui/EmptyStateView.h"
 #include "ui/InfoBanner.h"
 #include "ui/PrimaryGradientButton.h"
+#include "ui/ReadingOrder.h"
 #include "ui/SoftCapsuleButton.h"
 
 #include <QPointer>
@@ -113,6 +116,28 @@ protected:
     std::unique_ptr<BrowserView> view;
 };
 
+// Every browser's card lists the same kinds of data under the same labels: a screen reader hears
+// which browser a tick belongs to by the card around it, named after the browser.
+TEST_F(BrowserScreen, TheSameKindsInTwoBrowsersAreHeardApartByTheirBrowser)
+{
+    const auto of = [](BrowserKind browser, BrowserDataKind kind, const char* path) {
+        BrowserDataItem item = dataOf(kind, path, 100'000, false);
+        item.browser = browser;
+        return item;
+    };
+    fake.browser->installedCalls.back().reply.resolve(std::vector<BrowserKind>{BrowserKind::firefox, BrowserKind::chrome});
+    settle();
+    fake.browser->dataCalls.back().reply.resolve(std::vector<BrowserDataItem>{
+        of(BrowserKind::firefox, BrowserDataKind::cache, "/h/.cache/mozilla/firefox/p/cache2"),
+        of(BrowserKind::firefox, BrowserDataKind::cookies, "/h/.mozilla/firefox/p/cookies.sqlite"),
+        of(BrowserKind::chrome, BrowserDataKind::cache, "/h/.cache/google-chrome/Default/Cache"),
+        of(BrowserKind::chrome, BrowserDataKind::cookies, "/h/.config/google-chrome/Default/Cookies")});
+    settle();
+    ASSERT_EQ(view->cards().size(), 2u);
+    const QList<QWidget*> stops = ReadingOrder::stops(view.get());
+    EXPECT_EQ(support::spokenFaults(std::vector<QWidget*>(stops.begin(), stops.end())), std::vector<std::string>{});
+}
+
 // Login data is left out while risky items are hidden, so a browser that has only that gets no
 // card: the screen shows its empty state, not an empty card.
 TEST_F(BrowserScreen, AFirstLoadThatFindsNothingShowsProgressThenTheEmptyState)
@@ -193,6 +218,7 @@ TEST_F(BrowserScreen, AfterACleanByKeyboardTheKeyboardRestsInTheScreen)
     const char* cookies = "/h/.mozilla/firefox/p/cookies.sqlite";
     answerLoad({dataOf(BrowserDataKind::cache, cache, 700'000, true),
                 dataOf(BrowserDataKind::cookies, cookies, 300'000, false)});
+    view->setAccessibleName(localized(titleKey(NavItem::browser)));   // as the window names its screen
     keyboard::showActive(*view);
     ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
     QTest::keyClick(view->cleanButton(), Qt::Key_Return);
@@ -217,6 +243,7 @@ TEST_F(BrowserScreen, AfterACleanByKeyboardTheKeyboardRestsInTheScreen)
     EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.get());
     EXPECT_NE(focused->focusPolicy() & Qt::TabFocus, Qt::TabFocus)
         << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+    EXPECT_FALSE(support::heardAtFocus().isEmpty()) << "a screen reader says nothing where the keyboard rests";
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
         QTest::keyClick(QApplication::focusWidget(), key);
         support::settleKeys();

@@ -12,6 +12,7 @@
 #include "screens/monitors/SensorInspector.h"
 #include "support/KeyStrokes.h"
 #include "support/SheetHost.h"
+#include "support/SpokenText.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ColorContrast.h"
@@ -534,6 +535,8 @@ TEST_P(DashboardInLanguage, TheOutcomeAndTheKeyboardStayInSightAtTheLeastWindow)
     support::settle();
     EXPECT_TRUE(outcomeInSight());
     EXPECT_TRUE(keyboardInSight()) << "the focus is out of sight";
+    EXPECT_EQ(support::heardAtFocus().toStdString(), view->outcomeBanner()->banner()->message().toStdString())
+        << "the banner is heard by its text";
 
     // Read from the top again, the page stays there through a refresh.
     ASSERT_TRUE(wheelToTheTop());

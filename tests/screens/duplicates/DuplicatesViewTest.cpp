@@ -14,10 +14,12 @@
 #include "support/InterfaceLanguage.h"
 #include "support/KeyStrokes.h"
 #include "support/SheetHost.h"
+#include "support/SpokenText.h"
 #include "ui/CapsuleButton.h"
 #include "ui/EmptyStateView.h"
 #include "ui/InfoBanner.h"
 #include "ui/PrimaryGradientButton.h"
+#include "ui/ReadingOrder.h"
 #include "ui/RevealService.h"
 #include "ui/SoftCapsuleButton.h"
 #include "ui/StatusEyebrow.h"
@@ -426,6 +428,12 @@ TEST_F(DuplicatesViewTest, ReviewOpensTheSheetAndItsKeysAnswer)
     ASSERT_NE(view->reviewSheet(), nullptr);
     EXPECT_EQ(view->reviewSheet()->summaryText(),
               localizedFormat(QStringLiteral("dup.sheet.summary"), {qint64(2), formatBytes(7'000'000)}));
+    // A screen reader hears a dialog by its heading and a list of what it removes.
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(view->reviewSheet());
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), localized(QStringLiteral("dup.sheet.title")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view->reviewSheet()->list())->text(QAccessible::Name),
+              localized(QStringLiteral("comp.confirm.itemsToDelete")));
 
     QTest::keyClick(view->reviewSheet(), Qt::Key_Escape);
     settle();
@@ -758,6 +766,39 @@ TEST_P(DuplicatesReviewReturn, MovesOnlyOnACleanPressAndReleaseAndOnCancelOnlyCa
 
 INSTANTIATE_TEST_SUITE_P(Review, DuplicatesReviewReturn, ::testing::ValuesIn(support::buttonKeyStrokes()),
                          support::strokeName);
+
+// The copies of a group share a file name, and every row has the same "Keep this copy" and reveal
+// button: a screen reader hears each row by its place in the group and whether it is the kept
+// one, and each button with the row's path; choosing another keeper is heard on both rows.
+TEST_F(DuplicatesViewTest, TheCopiesOfAGroupAreHeardByTheirPlaceAndTheKeptOne)
+{
+    keyboard::showActive(*view);
+    ASSERT_TRUE(keyboard::tabTo(*view, view->startButton()));
+    QTest::keyClick(view->startButton(), Qt::Key_Return);
+    answer(sample());
+    const QList<QWidget*> stops = ReadingOrder::stops(view.get());
+    EXPECT_EQ(support::spokenFaults(std::vector<QWidget*>(stops.begin(), stops.end())), std::vector<std::string>{});
+
+    const std::vector<DuplicateFileRow*> rows = card(QStringLiteral("a"))->rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const auto heard = [](DuplicateFileRow* row) {
+        return QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name);
+    };
+    const QString kept = localized(QStringLiteral("dup.keep"));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(heard(rows[i]).startsWith(QStringLiteral("a.pdf"))) << i;
+        EXPECT_TRUE(heard(rows[i]).contains(localizedFormat(QStringLiteral("dup.copyPlace"), {qint64(i) + 1, qint64(3)})))
+            << heard(rows[i]).toStdString();
+        EXPECT_EQ(heard(rows[i]).contains(kept), rows[i]->isKeeper()) << heard(rows[i]).toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(rows[i])->child(1)->text(QAccessible::Description),
+                  rows[i]->pathText());
+    }
+    DuplicateFileRow* other = rows[2];
+    model().setKeeper(other->file().url, QStringLiteral("a"));
+    settle();
+    EXPECT_TRUE(heard(other).contains(kept)) << heard(other).toStdString();
+    EXPECT_FALSE(heard(rows[0]).contains(kept)) << heard(rows[0]).toStdString();
+}
 
 TEST_F(DuplicatesViewTest, TheKeyboardAloneReachesEveryPartOfARowAndTheReview)
 {

@@ -4,6 +4,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "models/NavItem.h"
 #include "common/SettingsStore.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/common/ScanTotalCard.h"
@@ -12,6 +13,7 @@
 #include "support/DeferredServices.h"
 #include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
+#include "support/SpokenText.h"
 #include "ui/CapsuleButton.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -256,6 +258,7 @@ TEST_F(LargeFilesViewTest, CleanKeepsTheKeyboardThroughItsRemoval)
         return std::vector{fileAt("/h/Videos/a.mkv", 3'000'000'000), fileAt("/h/Music/b.flac", 20'000'000)};
     };
     fake.engine.failUrls = {"/h/Music/b.flac"};
+    view->setAccessibleName(localized(titleKey(NavItem::largeFiles)));   // as the window names its screen
     keyboard::showActive(*view);   // the first show scans
     settle();
     ASSERT_EQ(view->rows()->rowCount(), 2);
@@ -283,6 +286,7 @@ TEST_F(LargeFilesViewTest, CleanKeepsTheKeyboardThroughItsRemoval)
     ASSERT_NE(waiting, nullptr);
     EXPECT_NE(waiting, view->list());
     EXPECT_EQ(qobject_cast<QAbstractButton*>(waiting), nullptr) << "on no button while Clean works";
+    EXPECT_FALSE(support::heardAtFocus().isEmpty()) << "a screen reader says nothing where the keyboard waits";
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Right})
         QTest::keyClick(waiting, key);
     settle();

@@ -4,6 +4,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "models/NavItem.h"
 #include "screens/common/CleaningPresenter.h"
 #include "screens/smartscan/ScanOrb.h"
 #include "screens/smartscan/SmartGroupCard.h"
@@ -11,6 +12,7 @@
 #include "support/DeferredServices.h"
 #include "support/FocusRings.h"
 #include "support/KeyStrokes.h"
+#include "support/SpokenText.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/ConfirmCleanSheet.h"
@@ -341,6 +343,16 @@ TEST_F(SmartScanViewTest, TheKeyboardAloneTicksEntriesAndReachesTheConfirmSheet)
     EXPECT_EQ(system->selectAll()->accessibleName(), localized(QStringLiteral("common.selectAll")));
     EXPECT_FALSE(system->expandButton()->accessibleName().isEmpty());
     EXPECT_EQ(system->entries()->index(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("a"));
+    // The group's list goes by the group's title, and each entry is heard as ticked or not.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(system->list());
+    EXPECT_EQ(list->text(QAccessible::Name), QAccessible::queryAccessibleInterface(system)->text(QAccessible::Name));
+    EXPECT_FALSE(list->text(QAccessible::Name).isEmpty());
+    for (int row = 0; row < 2; ++row) {
+        QAccessibleInterface* entry = list->tableInterface()->cellAt(row, 0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->state().checkable) << row;
+        EXPECT_EQ(entry->state().checked, view->model().group(SmartScanViewModel::kSystem)->entries[row].isSelected) << row;
+    }
 
     // The box ticks the whole group (one of two was ticked); Space on the second entry unticks it.
     ASSERT_FALSE(view->model().group(SmartScanViewModel::kSystem)->entries[1].isSelected);
@@ -398,6 +410,7 @@ INSTANTIATE_TEST_SUITE_P(SmartScanViewTest, SmartEntryStrokes, ::testing::Values
 TEST_F(SmartScanViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
 {
     answerEverything();
+    view->setAccessibleName(localized(titleKey(NavItem::smartScan)));   // as the window names its screen
     keyboard::showActive(*view);
     settle();
     ASSERT_TRUE(keyboard::tabTo(*view, view->cleanButton()));
@@ -419,6 +432,7 @@ TEST_F(SmartScanViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
         EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.get()) << when;
         EXPECT_TRUE(focused == view->cleanButton() || (focused->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
             << when << ": " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+        EXPECT_FALSE(support::heardAtFocus().isEmpty()) << when << ": a screen reader says nothing there";
     };
     expectResting("while the files move");
     // The rescan that follows waits for the test, so the screen shows its progress meanwhile.

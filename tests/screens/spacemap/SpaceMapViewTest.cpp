@@ -6,6 +6,7 @@
 #include "support/FocusRings.h"
 #include "support/KeyStrokes.h"
 #include "support/SizeRequests.h"
+#include "support/SpokenText.h"
 
 #include "app/MainWindow.h"
 #include "app/Sidebar.h"
@@ -306,6 +307,8 @@ TEST_F(SpaceMapScreen, InsideAFolderEveryStopShowsTheFocus)
     const QList<QWidget*> stops = ReadingOrder::stops(view.get());
     EXPECT_FALSE(stops.contains(view->crumbStrip()));
     EXPECT_EQ(support::stopsShowingNoFocus(*view, stops), std::vector<std::string>{});
+    // And a screen reader reads each by name, the tooltip's words without its markup.
+    EXPECT_EQ(support::spokenFaults(std::vector<QWidget*>(stops.begin(), stops.end())), std::vector<std::string>{});
 }
 
 TEST_F(SpaceMapScreen, TheBreadcrumbsShowThePathAtOnceAfterEveryDescent)
@@ -695,6 +698,9 @@ TEST_F(SpaceMapScreen, ARowCutsALongNameInTheMiddleAndShowsTheWholeNameInItsTool
     EXPECT_TRUE(shown.endsWith(QStringLiteral("one.mkv"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_TRUE(row->toolTip().contains(video.name));
+    const QString described = QAccessible::queryAccessibleInterface(const_cast<SpaceListRow*>(row))->text(QAccessible::Description);
+    EXPECT_TRUE(described.contains(video.name)) << described.toStdString();
+    EXPECT_FALSE(support::carriesMarkup(described)) << described.toStdString();
 }
 
 // The line under the share bar tells what emptying the entry gives back, in its own rose

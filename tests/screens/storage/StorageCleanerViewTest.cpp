@@ -5,6 +5,7 @@
 
 #include "common/Formatters.h"
 #include "common/Localized.h"
+#include "models/NavItem.h"
 #include "common/PermissionManager.h"
 #include "common/SettingsStore.h"
 #include "screens/common/CleaningPresenter.h"
@@ -14,6 +15,7 @@
 #include "support/DeferredServices.h"
 #include "support/FixtureHome.h"
 #include "support/KeyStrokes.h"
+#include "support/SpokenText.h"
 #include "support/Ink.h"
 #include "support/InterfaceLanguage.h"
 #include "support/TempDir.h"
@@ -686,6 +688,7 @@ TEST_F(StorageViewTest, AfterAnalyzeByKeyboardTheNextKeysDoNothing)
 TEST_F(StorageViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
 {
     fake.settings().setAdvancedMode(false);
+    view->setAccessibleName(localized(titleKey(NavItem::storage)));   // as the window names its screen
     keyboard::showActive(*view);
     scanToTheEnd();
     QPushButton* review = view->cards()[0]->reviewButton();
@@ -713,6 +716,7 @@ TEST_F(StorageViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
         EXPECT_TRUE(view->isAncestorOf(focused) || focused == view.get()) << when;
         EXPECT_TRUE(focused == review || (focused->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
             << when << ": " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+        EXPECT_FALSE(support::heardAtFocus().isEmpty()) << when << ": a screen reader says nothing there";
     };
     expectResting("while the files move");
     fake.engine.finishAll();
@@ -728,6 +732,7 @@ TEST_F(StorageViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
 TEST_F(StorageViewTest, AfterASystemDataCleanByKeyboardTheNextKeysDoNothing)
 {
     fake.settings().setAdvancedMode(false);
+    view->setAccessibleName(localized(titleKey(NavItem::storage)));   // as the window names its screen
     keyboard::showActive(*view);
     scanToTheEnd();
     SystemDataSection& section = view->section();
@@ -771,6 +776,7 @@ TEST_F(StorageViewTest, AfterASystemDataCleanByKeyboardTheNextKeysDoNothing)
         ASSERT_TRUE(view->isAncestorOf(focused)) << focused->metaObject()->className();
         EXPECT_NE(focused->focusPolicy() & Qt::TabFocus, Qt::TabFocus)
             << "on a control: " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
+        EXPECT_FALSE(support::heardAtFocus().isEmpty()) << "a screen reader says nothing where the keyboard rests";
         QTest::keyClick(focused, key);
         support::settleKeys();
         settle();

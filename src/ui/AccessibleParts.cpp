@@ -1,0 +1,24 @@
+#include "ui/AccessibleParts.h"
+
+AccessibleParts::~AccessibleParts()
+{
+    for (QAccessible::Id id : m_ids)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface* AccessibleParts::at(int index, int count)
+{
+    if (index < 0 || index >= count)
+        return nullptr;
+    while (int(m_ids.size()) <= index)
+        m_ids.push_back(QAccessible::registerAccessibleInterface(m_make(int(m_ids.size()))));
+    return QAccessible::accessibleInterface(m_ids[std::size_t(index)]);
+}
+
+int AccessibleParts::indexOf(const QAccessibleInterface* part, int count) const
+{
+    for (std::size_t i = 0; i < m_ids.size(); ++i)
+        if (QAccessible::accessibleInterface(m_ids[i]) == part)
+            return int(i) < count ? int(i) : -1;
+    return -1;
+}
