@@ -18,7 +18,9 @@
 #include <memory>
 #include <vector>
 
-// An X server of the test's own, on a display number nobody else holds.
+// An X server of the test's own, on a display number nobody else holds. It does not reset when
+// its last client leaves, as X servers do by default: a reset closes down every connection made
+// meanwhile, so a stand-in panel started right after another quit could find itself cut off.
 class OwnDisplay {
 public:
     static bool isAvailable() { return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(); }
@@ -28,8 +30,9 @@ public:
         const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (server.isEmpty())
             return;
-        m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), size});
+        m_server.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                QStringLiteral("0"), size});
         if (!m_server.waitForStarted(10'000))
             return;
         while (!m_server.canReadLine() && m_server.waitForReadyRead(10'000)) {
@@ -118,7 +121,11 @@ public:
         announce.data.data32[1] = selection;
         announce.data.data32[2] = m_window;
         xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&announce));
-        sync();
+        // Answered once the server has done everything asked before, as sync()'s question is.
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr);
+        m_ownsSelection = owner && owner->owner == m_window;
+        std::free(owner);
         m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
     }
@@ -134,6 +141,9 @@ public:
         m_connection = nullptr;
         m_docked.clear();
     }
+
+    // Whether it is connected and holds the tray selection: a tray that could not start docks nothing.
+    bool isRunning() const { return m_connection && m_ownsSelection; }
 
     // The windows docked now, in the order they came.
     const std::vector<xcb_window_t>& docked()
@@ -376,6 +386,7 @@ private:
     void forget(xcb_window_t window) { m_docked.erase(std::remove(m_docked.begin(), m_docked.end(), window), m_docked.end()); }
 
     xcb_connection_t* m_connection = nullptr;
+    bool m_ownsSelection = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;

@@ -835,6 +835,7 @@ protected:
         display = std::make_unique<OwnDisplay>();
         ASSERT_FALSE(display->name().isEmpty());
         panel = std::make_unique<StandInEmbeddingTrayWindow>(display->name());
+        ASSERT_TRUE(panel->isRunning());
     }
     void TearDown() override
     {
@@ -932,6 +933,7 @@ TEST_F(ItemOnADisplay, ATrayThatDocksWithoutSizingShowsTheWholePicture)
     panel.reset();
     panel = std::make_unique<StandInEmbeddingTrayWindow>(display->name(), 64, 0x808080, false,
                                                          StandInEmbeddingTrayWindow::Manner{.sizesIcons = false});
+    ASSERT_TRUE(panel->isRunning());
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const int side = qRound(22 * ratio);
     QImage face = renderTrayCell(trayCellFace(QStringLiteral("24%"), 22, Appearance::shared().desktopScheme(),
