@@ -15,8 +15,11 @@ VirtualDisplay::VirtualDisplay(int firstNumber)
         if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
             || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
             continue;
+        // -noreset: the benches start the program on this display again and again, and a server that
+        // resets when its last client leaves would cut off a launch that connects during the reset.
         m_server.start(server, {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                QStringLiteral("-noreset")});
         if (!m_server.waitForStarted(5000))
             return;
         // Ready once its socket is there.
