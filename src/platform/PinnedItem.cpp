@@ -50,6 +50,22 @@ std::optional<std::filesystem::path> realPathOf(int fd, int* error)
     return path;
 }
 
+PathResolution resolveOpenedFolder(const std::filesystem::path& folder)
+{
+    if (!isUsableAbsolutePath(folder))
+        return {};
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return resolvePath(folder);
+    std::optional<std::filesystem::path> real = realPathOf(fd);
+    ::close(fd);
+    if (!real)
+        return resolvePath(folder);
+    if (!isStandardized(*real))
+        real = standardized(*real);
+    return {std::move(real), true};
+}
+
 std::optional<PinnedItem> PinnedItem::pin(const std::filesystem::path& path, int* error)
 {
     const auto fail = [error](int code) -> std::optional<PinnedItem> {
