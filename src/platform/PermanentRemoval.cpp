@@ -45,32 +45,28 @@ bool isDotOrDotDot(const char* name)
 }
 
 // Every name in the open folder `fd`, read once before anything is removed, so removing
-// entries cannot disturb the listing. Returns 0 or the errno of a failed read.
+// entries cannot disturb the listing. Read straight from `fd`, just opened: the *at calls made
+// through it later do not depend on its offset, and a directory stream would cost a descriptor
+// of its own and a few calls more for every folder. Returns 0 or the errno of a failed read.
 int readEntries(int fd, std::vector<Entry>& out)
 {
-    // A descriptor of its own: reading moves the offset, `fd` stays for the *at calls.
-    const int listFd = ::openat(fd, ".", kFolderFlags);
-    if (listFd < 0)
-        return errno;
-    DIR* stream = ::fdopendir(listFd);
-    if (!stream) {
-        const int error = errno;
-        ::close(listFd);
-        return error;
-    }
-    int error = 0;
+    alignas(dirent64) char buffer[16384];
     for (;;) {
-        errno = 0;
-        const dirent* raw = ::readdir(stream);
-        if (!raw) {
-            error = errno;
-            break;
+        const ssize_t length = ::getdents64(fd, buffer, sizeof buffer);
+        if (length < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
         }
-        if (!isDotOrDotDot(raw->d_name))
-            out.push_back(Entry{raw->d_name, raw->d_type});
+        if (length == 0)
+            return 0;
+        for (ssize_t at = 0; at < length;) {
+            const auto* raw = reinterpret_cast<const dirent64*>(buffer + at);
+            at += raw->d_reclen;
+            if (!isDotOrDotDot(raw->d_name))
+                out.push_back(Entry{raw->d_name, raw->d_type});
+        }
     }
-    ::closedir(stream);
-    return error;
 }
 
 // Opens ".." of `childFd` and checks that it is still the folder `expected`: a folder moved

@@ -322,7 +322,7 @@ std::vector<CleanableItem> CleanerService::topLevelItems(const std::vector<Clean
     std::vector<Candidate> sorted;
     sorted.reserve(items.size());
     for (const CleanableItem& item : items) {
-        std::filesystem::path path = platform::standardized(item.url);
+        std::filesystem::path path = platform::isStandardized(item.url) ? item.url : platform::standardized(item.url);
         const std::size_t depth = platform::componentCount(path);
         sorted.push_back(Candidate{&item, std::move(path), depth});
     }
