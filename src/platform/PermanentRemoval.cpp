@@ -33,6 +33,7 @@ struct Entry {
 
 struct Level {
     int fd = -1;  // -1 while closed to save descriptors
+    DIR* stream = nullptr;  // the listing of `fd`, kept with it while it is open
     FolderIdentity identity;
     std::string name;  // its name in the folder above
     std::vector<Entry> entries;
@@ -44,29 +45,35 @@ bool isDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Every name in the open folder `fd`, read once before anything is removed, so removing
-// entries cannot disturb the listing. Read straight from `fd`, just opened: the *at calls made
-// through it later do not depend on its offset, and a directory stream would cost a descriptor
-// of its own and a few calls more for every folder. Returns 0 or the errno of a failed read.
-int readEntries(int fd, std::vector<Entry>& out)
+// Every name in the level's open folder, read once before anything is removed, so removing
+// entries cannot disturb the listing. Listed through a stream on the folder's own descriptor,
+// kept with the level: the *at calls made through that descriptor later do not depend on its
+// offset, and no second descriptor is opened for the listing. Returns 0 or the errno of a
+// failed read.
+int readEntries(Level& level)
 {
-    alignas(dirent64) char buffer[16384];
+    level.stream = ::fdopendir(level.fd);
+    if (!level.stream)
+        return errno;
     for (;;) {
-        const ssize_t length = ::getdents64(fd, buffer, sizeof buffer);
-        if (length < 0) {
-            if (errno == EINTR)
-                continue;
+        errno = 0;
+        const dirent* raw = ::readdir(level.stream);
+        if (!raw)
             return errno;
-        }
-        if (length == 0)
-            return 0;
-        for (ssize_t at = 0; at < length;) {
-            const auto* raw = reinterpret_cast<const dirent64*>(buffer + at);
-            at += raw->d_reclen;
-            if (!isDotOrDotDot(raw->d_name))
-                out.push_back(Entry{raw->d_name, raw->d_type});
-        }
+        if (!isDotOrDotDot(raw->d_name))
+            level.entries.push_back(Entry{raw->d_name, raw->d_type});
     }
+}
+
+// Closes the level's folder, and its listing with it.
+void closeLevel(Level& level)
+{
+    if (level.stream)
+        ::closedir(level.stream);
+    else if (level.fd >= 0)
+        ::close(level.fd);
+    level.stream = nullptr;
+    level.fd = -1;
 }
 
 // Opens ".." of `childFd` and checks that it is still the folder `expected`: a folder moved
@@ -120,8 +127,8 @@ int removeFolderAt(int parentFd, const char* name)
     };
 
     std::vector<Level> stack;
-    stack.push_back(Level{rootFd, *root, name, {}, 0});
-    note(readEntries(rootFd, stack.back().entries));
+    stack.push_back(Level{rootFd, nullptr, *root, name, {}, 0});
+    note(readEntries(stack.back()));
     std::size_t firstOpen = 0;  // levels below this index have their descriptor closed
 
     while (!stack.empty()) {
@@ -167,12 +174,11 @@ int removeFolderAt(int parentFd, const char* name)
                 ::close(childFd);
                 continue;
             }
-            Level level{childFd, *identity, entry.name, {}, 0};
-            note(readEntries(childFd, level.entries));
+            Level level{childFd, nullptr, *identity, entry.name, {}, 0};
+            note(readEntries(level));
             stack.push_back(std::move(level));
             if (stack.size() - firstOpen > kOpenLevels) {
-                ::close(stack[firstOpen].fd);
-                stack[firstOpen].fd = -1;
+                closeLevel(stack[firstOpen]);
                 ++firstOpen;
             }
             continue;
@@ -189,10 +195,9 @@ int removeFolderAt(int parentFd, const char* name)
                 parent.fd = reopenParent(done.fd, parent, error);
                 if (parent.fd < 0) {
                     // The upper folders cannot be found again safely: stop here.
-                    ::close(done.fd);
-                    for (const Level& level : stack)
-                        if (level.fd >= 0)
-                            ::close(level.fd);
+                    closeLevel(done);
+                    for (Level& level : stack)
+                        closeLevel(level);
                     note(error);
                     return firstError;
                 }
@@ -200,7 +205,7 @@ int removeFolderAt(int parentFd, const char* name)
             }
             holderFd = parent.fd;
         }
-        ::close(done.fd);
+        closeLevel(done);
         if (::unlinkat(holderFd, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
             note(errno);
     }
