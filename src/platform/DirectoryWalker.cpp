@@ -743,7 +743,8 @@ private:
         if (m_recruited)
             return;
         m_recruited = true;
-        const int wanted = std::min(m_options.threads, kMaxWalkThreads) - 1;
+        const int threads = m_options.threads == 0 ? walkThreads() : m_options.threads;
+        const int wanted = std::min(threads, kMaxWalkThreads) - 1;
         std::weak_ptr<ParallelWalk> self = weak_from_this();
         for (int i = 1; i <= wanted; ++i)
             if (WalkPool::shared().offer(
@@ -909,7 +910,7 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
     // One path buffer per worker: a folder's spelling is appended on the way down and cut off
     // on the way up, so no entry costs a path allocation unless the visitor asks.
     Task start{openedFrame(rootStream, text->size(), 1, *rootIdentity), *text};
-    if (options.threads > 1) {
+    if (options.threads > 1 || options.threads == 0) {
         const auto walk = std::make_shared<ParallelWalk>(options, visit, onError);
         walk->run(std::move(start), result);
         return result;
