@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,12 +38,16 @@ std::optional<std::filesystem::path> realPathOf(int fd, int* error)
         }
         buffer.resize(buffer.size() * 2);
     }
-    // A deleted folder reads as "<path> (deleted)", which names nothing; the link count says so.
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return fail(errno);
-    if (st.st_nlink == 0)
-        return fail(ENOENT);
+    // A deleted folder reads as "<path> (deleted)", which names nothing; the link count tells it
+    // from a folder really named so. Any other reading is a place the folder had when read.
+    static constexpr std::string_view kDeleted = " (deleted)";
+    if (std::string_view(buffer.data(), buffer.size()).ends_with(kDeleted)) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            return fail(errno);
+        if (st.st_nlink == 0)
+            return fail(ENOENT);
+    }
     std::filesystem::path path(std::string(buffer.begin(), buffer.end()));
     // Anything but an absolute path (a folder outside this process's root) is no place to judge.
     if (!isUsableAbsolutePath(path))
