@@ -18,7 +18,8 @@ qint64 measure(const std::filesystem::path& url, const CancellationToken* cancel
     platform::PerWorkerSum total;
     platform::WalkOptions options;
     options.cancel = cancel;
-    options.threads = platform::walkThreads();
+    // Asked only for a tree big enough to share: most items measured are small.
+    options.threads = 0;
     const platform::WalkResult result = platform::walkDirectory(url, options, [&](const platform::WalkEntry& entry) {
         // Folders, links and special files add nothing; a file with two hard links counts twice.
         if (entry.metadata().isRegularFile())

@@ -8,6 +8,7 @@
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
+#include "platform/PinnedItem.h"
 
 #include <algorithm>
 #include <array>
@@ -53,6 +54,10 @@ struct SafetyGuard::Context {
         Root root;
         std::optional<fs::path> resolved;         // the root fully resolved
         std::optional<fs::path> onResolvedBase;   // the root built on its resolved base
+        // The browsers' cache folders (indices into browserCaches) that can touch a path lying
+        // strictly inside this root, as built and on its resolved base: those on the same line
+        // of descent as the root in either form. The others are never tested for such a path.
+        std::vector<std::size_t> browserCaches;
     };
 
     platform::DesktopLocations locations;
@@ -72,6 +77,8 @@ struct SafetyGuard::BatchCache {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
     };
+    // False in a policy for removals, which resolves every path afresh.
+    bool remembersFolders = true;
     // Read far more often than written, by several threads at once.
     std::shared_mutex mutex;
     std::map<RemovalScope, std::shared_ptr<const Context>> contexts;
@@ -108,6 +115,12 @@ bool atOrInsidePrefix(const fs::path& form, const fs::path& prefix)
 bool touches(const fs::path& a, const fs::path& b)
 {
     return isSameOrInside(a, b) || liesInside(b, a);
+}
+
+// One of the two holds the other (or they are the same).
+bool onOneLine(const fs::path& a, const fs::path& b)
+{
+    return isSameOrInside(a, b) || isSameOrInside(b, a);
 }
 
 // `path` (inside `home`) spelled on `resolvedHome` instead.
@@ -149,11 +162,22 @@ SafetyGuard::SafetyGuard(fs::path home, ApplicationLocator currentApplication, L
 
 SafetyGuard SafetyGuard::frozen() const
 {
+    return forBatch(true);
+}
+
+SafetyGuard SafetyGuard::forRemovalBatch() const
+{
+    return forBatch(false);
+}
+
+SafetyGuard SafetyGuard::forBatch(bool remembersFolders) const
+{
     ApplicationLocator application;
     if (m_currentApplication)
         application = [place = m_currentApplication()] { return place; };
     SafetyGuard batch(m_home, std::move(application), [table = locations()](const fs::path&) { return table; });
     batch.m_batch = std::make_shared<BatchCache>();
+    batch.m_batch->remembersFolders = remembersFolders;
     return batch;
 }
 
@@ -186,7 +210,8 @@ std::shared_ptr<const SafetyGuard::Context> SafetyGuard::buildContext(RemovalSco
     for (Root& root : rootsFor(scope, context->locations)) {
         std::optional<fs::path> resolved = platform::resolvedPath(root.path);
         std::optional<fs::path> onResolvedBase = root.onResolvedBase();
-        context->roots.push_back(Context::ResolvedRoot{std::move(root), std::move(resolved), std::move(onResolvedBase)});
+        context->roots.push_back(
+            Context::ResolvedRoot{std::move(root), std::move(resolved), std::move(onResolvedBase), {}});
     }
     switch (scope) {
     case RemovalScope::cleaning:
@@ -207,12 +232,25 @@ std::shared_ptr<const SafetyGuard::Context> SafetyGuard::buildContext(RemovalSco
     case RemovalScope::application:
         break;
     }
+    // A cache folder touches a path strictly inside a root only when it lies on the path's line
+    // of descent, and so on the root's: anything else is ruled out once here.
+    for (Context::ResolvedRoot& allowed : context->roots) {
+        for (std::size_t i = 0; i < context->browserCaches.size(); ++i) {
+            const auto& [cache, resolvedCache] = context->browserCaches[i];
+            const std::optional<fs::path>& base = allowed.onResolvedBase;
+            if (onOneLine(cache, allowed.root.path)
+                || (base && (onOneLine(cache, *base) || (resolvedCache && onOneLine(*resolvedCache, *base)))))
+                allowed.browserCaches.push_back(i);
+        }
+    }
     return context;
 }
 
-std::optional<fs::path> SafetyGuard::resolvedForm(const fs::path& path) const
+std::optional<fs::path> SafetyGuard::resolvedForm(const fs::path& path,
+                                                  const platform::PathResolution* folderAsOpened) const
 {
-    if (!m_batch || !platform::isStandardized(path) || path.native().front() != '/' || path.native().size() == 1)
+    if ((!m_batch && !folderAsOpened) || !platform::isStandardized(path) || path.native().front() != '/'
+        || path.native().size() == 1)
         return platform::resolvedPath(path);
     // A standard absolute path below the root: its folder and its name split at the last
     // separator, as parent_path() and filename() would give them.
@@ -220,6 +258,10 @@ std::optional<fs::path> SafetyGuard::resolvedForm(const fs::path& path) const
     const std::size_t slash = text.rfind('/');
     const std::string_view folder = slash == 0 ? text.substr(0, 1) : text.substr(0, slash);
     const std::string_view name = text.substr(slash + 1);
+    if (folderAsOpened)
+        return platform::resolvedChild(*folderAsOpened, name);
+    if (!m_batch->remembersFolders)
+        return platform::resolvedChild(platform::resolveOpenedFolder(fs::path(folder)), name);
     const platform::PathResolution* resolvedFolder = nullptr;
     {
         std::shared_lock lock(m_batch->mutex);
@@ -362,6 +404,12 @@ std::optional<QString> SafetyGuard::check(const fs::path& url, RemovalScope scop
 
 std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, RemovalScope scope) const
 {
+    return decide(url, scope, nullptr);
+}
+
+std::optional<SafetyGuard::Refusal> SafetyGuard::decide(const fs::path& url, RemovalScope scope,
+                                                        const platform::PathResolution* folderAsOpened) const
+{
     // 1. Only an absolute path a system call reads as written names a local file. An embedded
     //    NUL would make the kernel act on a shorter path than the one checked.
     if (!platform::isUsableAbsolutePath(url))
@@ -377,7 +425,7 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     if (!platform::isStandardized(url))
         standardCopy = platform::standardized(url);
     const fs::path& S = standardCopy ? *standardCopy : url;
-    const std::optional<fs::path> resolvedS = resolvedForm(S);
+    const std::optional<fs::path> resolvedS = resolvedForm(S, folderAsOpened);
     // A spelling that is already standard resolves alike.
     const bool spelledAsS = samePath(url, S);
     const std::optional<fs::path> resolvedUrl = spelledAsS ? std::nullopt : platform::resolvedPath(url);
@@ -428,13 +476,39 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
             if (touches(*form, bundle))
                 return refuse("guard.currentApp");
 
+    // The first root that S lies strictly inside as built and every R on its resolved base.
+    const Context::ResolvedRoot* holder = nullptr;
+    for (const Context::ResolvedRoot& allowed : context->roots) {
+        if (!liesInside(S, allowed.root.path))
+            continue;
+        bool all = true;
+        for (const fs::path* R : resolved)
+            all = all && allowed.onResolvedBase && liesInside(*R, *allowed.onResolvedBase);
+        if (all) {
+            holder = &allowed;
+            break;
+        }
+    }
+
     // 7. Under cleaning, the browsers' cache folders belong to the browser-data flow: refuse
-    //    them, anything in them and anything holding them.
-    for (const auto& [cache, resolvedCache] : context->browserCaches) {
+    //    them, anything in them and anything holding them. Inside a root, only the folders on
+    //    that root's line of descent can.
+    const auto touchesCache = [&](std::size_t i) {
+        const auto& [cache, resolvedCache] = context->browserCaches[i];
         if (touches(S, cache))
-            return refuse("guard.browserFlow");
+            return true;
         for (const fs::path* R : resolved)
             if (touches(*R, cache) || (resolvedCache && touches(*R, *resolvedCache)))
+                return true;
+        return false;
+    };
+    if (holder) {
+        for (const std::size_t i : holder->browserCaches)
+            if (touchesCache(i))
+                return refuse("guard.browserFlow");
+    } else {
+        for (std::size_t i = 0; i < context->browserCaches.size(); ++i)
+            if (touchesCache(i))
                 return refuse("guard.browserFlow");
     }
 
@@ -451,20 +525,7 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     // 9. Strictly inside one root in both forms: S inside the root as built, R inside the same
     //    root built on its resolved base. A root that is a link leading elsewhere resolves R
     //    away from it, so nothing under such a root passes.
-    bool inside = false;
-    if (haveR) {
-        for (const Context::ResolvedRoot& allowed : context->roots) {
-            if (!liesInside(S, allowed.root.path) || !allowed.onResolvedBase)
-                continue;
-            bool all = true;
-            for (const fs::path* R : resolved)
-                all = all && liesInside(*R, *allowed.onResolvedBase);
-            if (all) {
-                inside = true;
-                break;
-            }
-        }
-    }
+    bool inside = haveR && holder != nullptr;
     // The display session's logs in the home folder are the only files the cleaning scope takes
     // outside its roots: exactly these two, and only as themselves (a link resolves elsewhere).
     if (!inside && haveR && scope == RemovalScope::cleaning) {
@@ -495,33 +556,54 @@ std::optional<SafetyGuard::Refusal> SafetyGuard::refusal(const fs::path& url, Re
     return std::nullopt;
 }
 
+fs::path SafetyGuard::spelledOnRoots(const fs::path& real, const Context& context) const
+{
+    // The roots are spelled as built (on the home folder, on an XDG folder), while a real path
+    // spells their resolved forms (/home -> /var/home, a data home reached through a link).
+    for (const Context::ResolvedRoot& allowed : context.roots) {
+        const std::optional<fs::path>& resolvedRoot = allowed.onResolvedBase;
+        if (resolvedRoot && !samePath(*resolvedRoot, allowed.root.path) && isSameOrInside(real, *resolvedRoot)) {
+            if (std::optional<fs::path> onRoot = rebased(real, *resolvedRoot, allowed.root.path))
+                return std::move(*onRoot);
+        }
+    }
+    if (const std::optional<fs::path>& resolvedHome = context.resolvedHome;
+        resolvedHome && !samePath(*resolvedHome, m_home)) {
+        if (std::optional<fs::path> onHome = rebased(real, *resolvedHome, m_home))
+            return std::move(*onHome);
+    }
+    return real;
+}
+
 std::optional<QString> SafetyGuard::checkResolved(const fs::path& realPath, RemovalScope scope) const
 {
     if (!platform::isUsableAbsolutePath(realPath))
         return refuse("guard.nonFile").message();
-    // The roots are spelled as built (on the home folder, on an XDG folder), while a real path
-    // spells their resolved forms (/home -> /var/home, a data home reached through a link). The
-    // path is spelled back on the root it lies in, resolved, and then judged as any other: inside
-    // the root as built only when it lies inside that root's resolved form.
-    const fs::path real = platform::standardized(realPath);
-    fs::path spelled = real;
-    bool respelled = false;
-    for (const Root& root : rootsFor(scope, locations())) {
-        const std::optional<fs::path> resolvedRoot = root.onResolvedBase();
-        if (resolvedRoot && !samePath(*resolvedRoot, root.path) && isSameOrInside(real, *resolvedRoot)) {
-            if (const std::optional<fs::path> onRoot = rebased(real, *resolvedRoot, root.path)) {
-                spelled = *onRoot;
-                respelled = true;
-                break;
-            }
-        }
-    }
-    if (!respelled) {
-        if (const std::optional<fs::path> resolvedHome = platform::resolvedPath(m_home);
-            resolvedHome && !samePath(*resolvedHome, m_home)) {
-            if (const std::optional<fs::path> onHome = rebased(real, *resolvedHome, m_home))
-                spelled = *onHome;
-        }
-    }
-    return check(spelled, scope);
+    // The path is spelled back on the root it lies in, resolved, and then judged as any other:
+    // inside the root as built only when it lies inside that root's resolved form.
+    return check(spelledOnRoots(platform::standardized(realPath), *context(scope)), scope);
+}
+
+std::optional<QString> SafetyGuard::check(const fs::path& url, const platform::PinnedItem& item,
+                                          RemovalScope scope) const
+{
+    const platform::PathResolution folder{item.folderPath(), true};
+    if (const std::optional<Refusal> refused = decide(url, scope, &folder))
+        return refused->message();
+    return std::nullopt;
+}
+
+std::optional<QString> SafetyGuard::checkResolved(const platform::PinnedItem& item, RemovalScope scope) const
+{
+    const fs::path real = item.path();
+    if (!platform::isUsableAbsolutePath(real))
+        return refuse("guard.nonFile").message();
+    // Spelled back on its root, the item lies in the same folder as opened, under another name
+    // for it: the folder's resolved form is still the real path it was opened at.
+    const platform::PathResolution folder{item.folderPath(), true};
+    const fs::path spelled =
+        spelledOnRoots(platform::isStandardized(real) ? real : platform::standardized(real), *context(scope));
+    if (const std::optional<Refusal> refused = decide(spelled, scope, &folder))
+        return refused->message();
+    return std::nullopt;
 }

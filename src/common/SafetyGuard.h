@@ -13,6 +13,8 @@
 
 namespace platform {
 class DesktopLocations;
+class PinnedItem;
+struct PathResolution;
 }
 
 // The removal safety policy: for every path the program offers to remove or removes, it says
@@ -66,9 +68,17 @@ public:
     // the desktop's settings again for each path. It also resolves each folder once: every path
     // is judged by its folder's resolved form (kept for the policy's life) and its own name,
     // with the same answers. Make one per batch and drop it afterwards, so a folder changed on
-    // disk since is read again by the next batch; removals themselves ask a policy that is not
-    // frozen.
+    // disk since is read again by the next batch; removals ask a policy that remembers no folder
+    // (forRemovalBatch).
     SafetyGuard frozen() const;
+    // The same policy over the locations table and the running program's place as they are now,
+    // read once, for one batch of removals: the roots, their resolved forms and the other places
+    // each decision compares with are worked out once, but nothing below them is remembered.
+    // Every path is resolved afresh, its folder opened and its real path read back from the
+    // descriptor (platform::resolveOpenedFolder), with the same answers as check() gives, so a
+    // folder swapped for a link during the batch is seen by the next decision. Make one per
+    // batch and drop it afterwards.
+    SafetyGuard forRemovalBatch() const;
     // The locations table the policy builds its roots from, built now. Scans that feed this
     // policy read their folders here.
     platform::DesktopLocations locations() const;
@@ -83,6 +93,13 @@ public:
     // on the root (else the home folder) whose resolved form holds it, then judged as check()
     // judges any path.
     std::optional<QString> checkResolved(const std::filesystem::path& realPath, RemovalScope scope) const;
+
+    // The two decisions for an item held by the folder it lies in (platform::PinnedItem), taken
+    // with that folder resolved as the kernel opened it, not looked up again: check() of `url`,
+    // the path the item was pinned by, and checkResolved() of the item's real path.
+    std::optional<QString> check(const std::filesystem::path& url, const platform::PinnedItem& item,
+                                 RemovalScope scope) const;
+    std::optional<QString> checkResolved(const platform::PinnedItem& item, RemovalScope scope) const;
 
     // The allowed roots of each scope, built from the locations table now, in the order of the
     // other desktop's lists with each folder replaced by its Linux counterpart; a folder with no
@@ -112,12 +129,21 @@ private:
     // policy, once per scope.
     std::shared_ptr<const Context> context(RemovalScope scope) const;
     std::shared_ptr<const Context> buildContext(RemovalScope scope) const;
-    // The standardized `path` with its links resolved (platform::resolvedPath), through the
-    // batch's folders in a frozen policy.
-    std::optional<std::filesystem::path> resolvedForm(const std::filesystem::path& path) const;
+    // The policy with its context kept for a batch; `remembersFolders` as in frozen().
+    SafetyGuard forBatch(bool remembersFolders) const;
+    // refusal(), with the folder of `url`'s standard form resolved to `folderAsOpened` when given.
+    std::optional<Refusal> decide(const std::filesystem::path& url, RemovalScope scope,
+                                  const platform::PathResolution* folderAsOpened) const;
+    // The standardized `path` with its links resolved (platform::resolvedPath): through its folder
+    // as opened when given, else through the batch's folders in a frozen policy, else by opening
+    // its folder in a policy for removals.
+    std::optional<std::filesystem::path> resolvedForm(const std::filesystem::path& path,
+                                                      const platform::PathResolution* folderAsOpened) const;
+    // A real path spelled back on the root (else the home folder) whose resolved form holds it.
+    std::filesystem::path spelledOnRoots(const std::filesystem::path& real, const Context& context) const;
 
     std::filesystem::path m_home;
     ApplicationLocator m_currentApplication;
     LocationsSource m_locations;
-    std::shared_ptr<BatchCache> m_batch;   // only in a frozen policy
+    std::shared_ptr<BatchCache> m_batch;   // only in a frozen policy or one for removals
 };

@@ -89,6 +89,10 @@ bool isDescriptorShortage(int error)
 // Entries a worker walks before it looks again for work to give away, after finding none.
 constexpr int kSplitPause = 64;
 
+// Entries the caller's worker walks alone before it wakes helpers: a tree smaller than this (a
+// Trash entry, a cache folder of a few files) costs less to walk than to hand out.
+constexpr std::int64_t kEntriesBeforeHelpers = 256;
+
 bool isDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -655,11 +659,23 @@ public:
         int worker() const { return m_index; }
         bool ended() const { return m_walk.m_ended.load(std::memory_order_relaxed); }
         bool admit() { return m_walk.admit(); }
-        void reported() { ++m_entries; }
+        // Helpers are woken once the caller's worker has met enough entries and is below the
+        // root, where there is work to share: at the first folder it enters after that many, or
+        // at that many inside a folder it entered before.
+        void reported()
+        {
+            if (++m_entries == kEntriesBeforeHelpers && m_index == 0 && m_descended)
+                m_walk.recruit();
+        }
         bool fail(std::filesystem::path path, int error) { return m_walk.fail(std::move(path), error); }
         void stop() { m_walk.end(m_walk.m_stopped); }
         void cancel() { m_walk.end(m_walk.m_cancelled); }
-        void descending() { m_walk.recruit(); }
+        void descending()
+        {
+            m_descended = true;
+            if (m_index == 0 && m_entries >= kEntriesBeforeHelpers)
+                m_walk.recruit();
+        }
         bool wantsWork() const
         {
             return m_walk.m_hungryCount.load(std::memory_order_relaxed) > m_walk.m_queued.load(std::memory_order_relaxed);
@@ -670,6 +686,7 @@ public:
         ParallelWalk& m_walk;
         int m_index;
         std::int64_t m_entries = 0;
+        bool m_descended = false;
     };
 
 private:
@@ -726,7 +743,8 @@ private:
         if (m_recruited)
             return;
         m_recruited = true;
-        const int wanted = std::min(m_options.threads, kMaxWalkThreads) - 1;
+        const int threads = m_options.threads == 0 ? walkThreads() : m_options.threads;
+        const int wanted = std::min(threads, kMaxWalkThreads) - 1;
         std::weak_ptr<ParallelWalk> self = weak_from_this();
         for (int i = 1; i <= wanted; ++i)
             if (WalkPool::shared().offer(
@@ -892,7 +910,7 @@ WalkResult walkDirectory(const std::filesystem::path& root, const WalkOptions& o
     // One path buffer per worker: a folder's spelling is appended on the way down and cut off
     // on the way up, so no entry costs a path allocation unless the visitor asks.
     Task start{openedFrame(rootStream, text->size(), 1, *rootIdentity), *text};
-    if (options.threads > 1) {
+    if (options.threads > 1 || options.threads == 0) {
         const auto walk = std::make_shared<ParallelWalk>(options, visit, onError);
         walk->run(std::move(start), result);
         return result;

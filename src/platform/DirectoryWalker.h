@@ -57,12 +57,15 @@ struct WalkOptions {
     std::function<bool(std::int64_t entriesMet)> checkpoint;
     std::int64_t checkpointInterval = 1024;
     // How many threads may walk the tree together: the caller's and helpers of one process-wide
-    // pool, which hand each other subfolders. 1 walks on the caller's thread alone, in the order
-    // promised above. With more, the visitor and the error handler are called from several
-    // threads (the error handler never twice at once) and in no particular order, each entry
-    // with the index of its thread (WalkEntry::worker); the entries reported, the counts, the
-    // checkpoints and the cancellation come out exactly as in the serial walk, only not in its
-    // order. Sizes of the walks that add up bytes take walkThreads().
+    // pool, which hand each other subfolders; the helpers join once the caller's thread has met a
+    // few hundred entries below the root, so a small tree is walked by the caller alone. 1 walks
+    // on the caller's thread alone, in the order promised above. With more, the visitor and the
+    // error handler are called from several threads (the error handler never twice at once) and
+    // in no particular order, each entry with the index of its thread (WalkEntry::worker); the
+    // entries reported, the counts, the checkpoints and the cancellation come out exactly as in
+    // the serial walk, only not in its order. Sizes of the walks that add up bytes take
+    // walkThreads(); 0 stands for walkThreads() asked only when the helpers would join, so a
+    // small tree costs no look at the thread's priority.
     int threads = 1;
 };
 

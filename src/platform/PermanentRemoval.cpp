@@ -33,6 +33,7 @@ struct Entry {
 
 struct Level {
     int fd = -1;  // -1 while closed to save descriptors
+    DIR* stream = nullptr;  // the listing of `fd`, kept with it while it is open
     FolderIdentity identity;
     std::string name;  // its name in the folder above
     std::vector<Entry> entries;
@@ -44,33 +45,35 @@ bool isDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Every name in the open folder `fd`, read once before anything is removed, so removing
-// entries cannot disturb the listing. Returns 0 or the errno of a failed read.
-int readEntries(int fd, std::vector<Entry>& out)
+// Every name in the level's open folder, read once before anything is removed, so removing
+// entries cannot disturb the listing. Listed through a stream on the folder's own descriptor,
+// kept with the level: the *at calls made through that descriptor later do not depend on its
+// offset, and no second descriptor is opened for the listing. Returns 0 or the errno of a
+// failed read.
+int readEntries(Level& level)
 {
-    // A descriptor of its own: reading moves the offset, `fd` stays for the *at calls.
-    const int listFd = ::openat(fd, ".", kFolderFlags);
-    if (listFd < 0)
+    level.stream = ::fdopendir(level.fd);
+    if (!level.stream)
         return errno;
-    DIR* stream = ::fdopendir(listFd);
-    if (!stream) {
-        const int error = errno;
-        ::close(listFd);
-        return error;
-    }
-    int error = 0;
     for (;;) {
         errno = 0;
-        const dirent* raw = ::readdir(stream);
-        if (!raw) {
-            error = errno;
-            break;
-        }
+        const dirent* raw = ::readdir(level.stream);
+        if (!raw)
+            return errno;
         if (!isDotOrDotDot(raw->d_name))
-            out.push_back(Entry{raw->d_name, raw->d_type});
+            level.entries.push_back(Entry{raw->d_name, raw->d_type});
     }
-    ::closedir(stream);
-    return error;
+}
+
+// Closes the level's folder, and its listing with it.
+void closeLevel(Level& level)
+{
+    if (level.stream)
+        ::closedir(level.stream);
+    else if (level.fd >= 0)
+        ::close(level.fd);
+    level.stream = nullptr;
+    level.fd = -1;
 }
 
 // Opens ".." of `childFd` and checks that it is still the folder `expected`: a folder moved
@@ -124,8 +127,8 @@ int removeFolderAt(int parentFd, const char* name)
     };
 
     std::vector<Level> stack;
-    stack.push_back(Level{rootFd, *root, name, {}, 0});
-    note(readEntries(rootFd, stack.back().entries));
+    stack.push_back(Level{rootFd, nullptr, *root, name, {}, 0});
+    note(readEntries(stack.back()));
     std::size_t firstOpen = 0;  // levels below this index have their descriptor closed
 
     while (!stack.empty()) {
@@ -171,12 +174,11 @@ int removeFolderAt(int parentFd, const char* name)
                 ::close(childFd);
                 continue;
             }
-            Level level{childFd, *identity, entry.name, {}, 0};
-            note(readEntries(childFd, level.entries));
+            Level level{childFd, nullptr, *identity, entry.name, {}, 0};
+            note(readEntries(level));
             stack.push_back(std::move(level));
             if (stack.size() - firstOpen > kOpenLevels) {
-                ::close(stack[firstOpen].fd);
-                stack[firstOpen].fd = -1;
+                closeLevel(stack[firstOpen]);
                 ++firstOpen;
             }
             continue;
@@ -193,10 +195,9 @@ int removeFolderAt(int parentFd, const char* name)
                 parent.fd = reopenParent(done.fd, parent, error);
                 if (parent.fd < 0) {
                     // The upper folders cannot be found again safely: stop here.
-                    ::close(done.fd);
-                    for (const Level& level : stack)
-                        if (level.fd >= 0)
-                            ::close(level.fd);
+                    closeLevel(done);
+                    for (Level& level : stack)
+                        closeLevel(level);
                     note(error);
                     return firstError;
                 }
@@ -204,7 +205,7 @@ int removeFolderAt(int parentFd, const char* name)
             }
             holderFd = parent.fd;
         }
-        ::close(done.fd);
+        closeLevel(done);
         if (::unlinkat(holderFd, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
             note(errno);
     }

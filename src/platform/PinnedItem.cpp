@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,17 +38,37 @@ std::optional<std::filesystem::path> realPathOf(int fd, int* error)
         }
         buffer.resize(buffer.size() * 2);
     }
-    // A deleted folder reads as "<path> (deleted)", which names nothing; the link count says so.
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return fail(errno);
-    if (st.st_nlink == 0)
-        return fail(ENOENT);
+    // A deleted folder reads as "<path> (deleted)", which names nothing; the link count tells it
+    // from a folder really named so. Any other reading is a place the folder had when read.
+    static constexpr std::string_view kDeleted = " (deleted)";
+    if (std::string_view(buffer.data(), buffer.size()).ends_with(kDeleted)) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            return fail(errno);
+        if (st.st_nlink == 0)
+            return fail(ENOENT);
+    }
     std::filesystem::path path(std::string(buffer.begin(), buffer.end()));
     // Anything but an absolute path (a folder outside this process's root) is no place to judge.
     if (!isUsableAbsolutePath(path))
         return fail(ENOENT);
     return path;
+}
+
+PathResolution resolveOpenedFolder(const std::filesystem::path& folder)
+{
+    if (!isUsableAbsolutePath(folder))
+        return {};
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return resolvePath(folder);
+    std::optional<std::filesystem::path> real = realPathOf(fd);
+    ::close(fd);
+    if (!real)
+        return resolvePath(folder);
+    if (!isStandardized(*real))
+        real = standardized(*real);
+    return {std::move(real), true};
 }
 
 std::optional<PinnedItem> PinnedItem::pin(const std::filesystem::path& path, int* error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystemPaths.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,5 +48,12 @@ private:
 // The real path of the open folder `fd`, read back from the kernel; nothing when it has none
 // any more (deleted) or cannot be read.
 std::optional<std::filesystem::path> realPathOf(int fd, int* error = nullptr);
+
+// resolvePath(folder)'s answer read back from the kernel: the folder is opened, its links followed
+// as any path's are, and its real path read from the descriptor, in a few calls however deep it
+// lies, where resolvePath looks at each component in turn. A folder that cannot be opened (missing,
+// a file, out of reach) is resolved by resolvePath. For a batch that must see every folder as it
+// is at the time, yet cannot afford to look at each component of each path.
+PathResolution resolveOpenedFolder(const std::filesystem::path& folder);
 
 } // namespace platform

@@ -180,41 +180,46 @@ CleanOutcome CleanerService::removeItems(RemovalMode mode, const std::vector<Cle
     // Entries taken out of the Trash leave no description or cached size of themselves behind;
     // the cache of folder sizes is rewritten once, after the batch's removals, not once an item.
     platform::TrashEntryForgetter trashEntries(policy.home());
+    // The desktop's locations, the roots and the places compared with are read once for the
+    // batch; each item's path is still resolved afresh at every check.
+    const SafetyGuard judge = policy.forRemovalBatch();
     // One item: removed, skipped as gone, or recorded with the reason it stays.
     const auto process = [&](const CleanableItem& item) {
         // Gone for good is skipped; an item the system cannot look at goes on to the checks and
         // ends removed or recorded, never silently dropped.
         if (platform::isGone(item.url))
             return;
-        if (std::optional<QString> refusal = policy.check(item.url, scope)) {
+        if (std::optional<QString> refusal = judge.check(item.url, scope)) {
             fail(item, std::move(*refusal));
             return;
         }
         const qint64 size = measure(item.url);
+        // The folder that holds the item is opened once, and the removal acts inside that open
+        // folder from here on: a folder above the item swapped for a link after the checks
+        // cannot move it.
+        int pinError = 0;
+        const std::optional<platform::PinnedItem> pinned = platform::PinnedItem::pin(item.url, &pinError);
         // Checked again: the item may have been replaced (by a link leading elsewhere, say)
-        // while it was measured.
-        if (std::optional<QString> refusal = policy.check(item.url, scope)) {
+        // while it was measured. Judged with its folder as just opened, when it could be.
+        if (std::optional<QString> refusal =
+                pinned ? judge.check(item.url, *pinned, scope) : judge.check(item.url, scope)) {
             fail(item, std::move(*refusal));
             return;
         }
         if (scope == RemovalScope::browserData) {
-            if (std::optional<QString> refusal = browserRunningRefusal(item.url, policy, *running)) {
+            if (std::optional<QString> refusal = browserRunningRefusal(item.url, judge, *running)) {
                 fail(item, std::move(*refusal));
                 return;
             }
         }
-        // The folder that holds the item is opened once and judged again by its real path: a
-        // folder above the item swapped for a link after the checks cannot move the removal,
-        // which acts inside that open folder from here on.
-        int pinError = 0;
-        const std::optional<platform::PinnedItem> pinned = platform::PinnedItem::pin(item.url, &pinError);
         if (!pinned) {
             if (pinError == ENOENT || pinError == ENOTDIR)
                 return;  // gone meanwhile
             fail(item, failureReason(platform::RemovalError{pinError}));
             return;
         }
-        if (std::optional<QString> refusal = policy.checkResolved(pinned->path(), scope)) {
+        // And by the open folder's real path.
+        if (std::optional<QString> refusal = judge.checkResolved(*pinned, scope)) {
             fail(item, std::move(*refusal));
             return;
         }
@@ -308,7 +313,7 @@ std::vector<CleanableItem> CleanerService::topLevelItems(const std::vector<Clean
     std::vector<Candidate> sorted;
     sorted.reserve(items.size());
     for (const CleanableItem& item : items) {
-        std::filesystem::path path = platform::standardized(item.url);
+        std::filesystem::path path = platform::isStandardized(item.url) ? item.url : platform::standardized(item.url);
         const std::size_t depth = platform::componentCount(path);
         sorted.push_back(Candidate{&item, std::move(path), depth});
     }

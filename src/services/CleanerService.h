@@ -23,9 +23,11 @@
 
 // The one place where files and folders are removed. A batch drops items nested in other items
 // and duplicates, skips items that are no longer there, tests each item against the safety
-// policy before and after measuring it, refuses data of a running browser, opens the folder that
-// holds the item and tests the item once more on that folder's real path, then deletes the item
-// or moves it to the Trash relative to that open folder (platform/PinnedItem.h). An item already
+// policy before measuring it, then opens the folder that holds it and tests it again on that
+// folder as opened, refuses data of a running browser, tests the item once more by that folder's
+// real path, then deletes the item or moves it to the Trash relative to that open folder
+// (platform/PinnedItem.h). The policy reads the desktop's locations once a batch
+// (SafetyGuard::forRemovalBatch); every item's path is resolved afresh. An item already
 // in the Trash is never moved to the Trash again. Every item ends removed, skipped as already
 // gone, or with a failure record saying why; the outcome counts what was removed and the bytes
 // it held.

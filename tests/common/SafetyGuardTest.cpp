@@ -6,6 +6,7 @@
 #include "platform/DesktopLocations.h"
 #include "platform/FileSystemPaths.h"
 #include "platform/HomeFolder.h"
+#include "platform/PinnedItem.h"
 #include "platform/TrashFolder.h"
 #include "support/TempDir.h"
 
@@ -581,7 +582,7 @@ TEST_F(GuardEnvironment, HostileLocationsCannotWidenTheRoots)
               (SafetyGuard::Refusal{QStringLiteral("guard.protected"), QStringLiteral("/etc")}));
 }
 
-// ---- a frozen policy resolves each folder once ----
+// ---- a policy for a batch: a frozen one resolves each folder once, one for removals each path afresh ----
 
 // A home with the Linux layout and links in every direction, grown at random from `seed`: folders
 // and files under the roots and beside them, links to folders and files inside and outside the
@@ -651,7 +652,7 @@ std::vector<fs::path> growHome(const TempDir& dir, unsigned seed)
     return spellings;
 }
 
-TEST(SafetyGuardBatch, AFrozenPolicyAnswersEveryPathAsOneThatResolvesEachAfresh)
+TEST(SafetyGuardBatch, APolicyForABatchAnswersEveryPathAsOneThatResolvesEachAfresh)
 {
     for (unsigned seed = 1; seed <= 4; ++seed) {
         TempDir dir;
@@ -683,6 +684,29 @@ TEST(SafetyGuardBatch, AFrozenPolicyAnswersEveryPathAsOneThatResolvesEachAfresh)
                 for (RemovalScope scope : allRemovalScopes())
                     EXPECT_EQ(frozen.refusal(path, scope), expected[i++])
                         << "seed " << seed << ": " << path << " under scope " << int(scope);
+        }
+
+        // A policy for removals, on the path as named and, held by its open folder as the removal
+        // engine holds it, on the folder as opened.
+        const SafetyGuard forRemovals = guard.forRemovalBatch();
+        std::size_t i = 0;
+        for (const fs::path& path : paths) {
+            const std::optional<platform::PinnedItem> pinned = platform::PinnedItem::pin(path);
+            for (RemovalScope scope : allRemovalScopes()) {
+                const std::optional<SafetyGuard::Refusal>& answer = expected[i++];
+                EXPECT_EQ(forRemovals.refusal(path, scope), answer)
+                    << "seed " << seed << ": " << path << " under scope " << int(scope);
+                if (!pinned)
+                    continue;
+                EXPECT_EQ(forRemovals.check(path, *pinned, scope),
+                          answer ? std::optional<QString>(answer->message()) : std::nullopt)
+                    << "seed " << seed << ": " << path << " under scope " << int(scope);
+                // The real path under one scope a path, in turn: each answer resolves afresh.
+                if (i % allRemovalScopes().size() == path.native().size() % allRemovalScopes().size()) {
+                    EXPECT_EQ(forRemovals.checkResolved(*pinned, scope), guard.checkResolved(pinned->path(), scope))
+                        << "seed " << seed << ": " << pinned->path() << " under scope " << int(scope);
+                }
+            }
         }
     }
 }

@@ -455,7 +455,7 @@ protected:
         platform::PerWorkerSum bytes;
         seen.result = platform::walkDirectory(dir / "tree", options, [&](const WalkEntry& entry) {
             EXPECT_GE(entry.worker(), 0);
-            EXPECT_LT(entry.worker(), threads);
+            EXPECT_LT(entry.worker(), threads == 0 ? platform::walkThreads() : threads);
             if (entry.metadata().isRegularFile())
                 bytes.add(entry.worker(), entry.metadata().fileSize);
             std::lock_guard lock(mutex);
@@ -477,7 +477,8 @@ TEST_F(ParallelTree, ReportsExactlyWhatTheSerialWalkReports)
         WalkOptions options;
         options.skipPackageContents = skip;
         const Seen serial = walk(options, 1);
-        for (const int threads : {2, 4, 8}) {
+        // 0: as many as walkThreads() gives, asked once the walk is big enough to share.
+        for (const int threads : {0, 2, 4, 8}) {
             const Seen parallel = walk(options, threads);
             EXPECT_EQ(parallel.paths, serial.paths) << threads;
             EXPECT_EQ(parallel.bytes, serial.bytes);

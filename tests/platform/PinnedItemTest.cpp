@@ -8,7 +8,9 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::PinnedItem;
@@ -75,6 +77,27 @@ TEST(PinnedItem, PinsOnlyAnEntryOfAFolderThatExists)
     const std::optional<PinnedItem> absent = PinnedItem::pin(dir / "absent");
     ASSERT_TRUE(absent);
     EXPECT_EQ(platform::removePermanently(*absent), platform::RemovalError{ENOENT});
+}
+
+// The kernel reads a folder deleted while open back as "<path> (deleted)", which is no place; a
+// folder really named so is one.
+TEST(PinnedItem, AFolderDeletedWhileOpenHasNoRealPath)
+{
+    TempDir dir;
+    dir.makeDir("gone");
+    dir.makeDir("kept (deleted)");
+    const int gone = ::open((dir / "gone").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int kept = ::open((dir / "kept (deleted)").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(gone, 0);
+    ASSERT_GE(kept, 0);
+    ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
+
+    int error = 0;
+    EXPECT_EQ(platform::realPathOf(gone, &error), std::nullopt);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(platform::realPathOf(kept), fs::canonical(dir / "kept (deleted)"));
+    ::close(gone);
+    ::close(kept);
 }
 
 } // namespace

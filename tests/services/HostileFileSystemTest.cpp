@@ -7,6 +7,7 @@
 #include "common/Localized.h"
 #include "platform/PermanentRemoval.h"
 #include "platform/TrashAction.h"
+#include "platform/TrashFolder.h"
 #include "services/RemovalQueue.h"
 #include "support/PrivateMounts.h"
 #include "support/TempDir.h"
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -371,6 +373,55 @@ TEST_P(EachMode, AFolderAboveTheItemSwappedForALinkDuringTheBatchLeadsNowhere)
 
     EXPECT_EQ(outsideRemovals, 0);
     EXPECT_GT(removed, 0) << "the swaps left no room for a single removal";
+}
+
+// Emptying the Trash: once the first entry of the batch is gone, the Trash's own folder is swapped
+// for a link to the sentinel, which holds a folder named as the next entry. The rest are judged
+// on the folder as it is now and refused before anything measures them; nothing behind the link
+// goes, nor the entries and descriptions the batch did not take.
+TEST_F(HostileTest, TheTrashSwappedForALinkDuringABatchLeadsNowhere)
+{
+    outside.writeText("sentinel/second/decoy.txt", "the decoy");
+    before = snapshot(sentinel());
+    const fs::path files = platform::trashFilesDirectory(home.path());
+    const fs::path aside = files.parent_path() / "files-aside";
+    const auto description = [&](const char* name) { return platform::trashInfoFile(home.path(), name); };
+    std::vector<CleanableItem> items;
+    for (const char* name : {"first", "second", "third", "kept"}) {
+        home.writeText((files / name / "photo.jpg").lexically_relative(home.path()), "x");
+        home.writeText(description(name).lexically_relative(home.path()), "[Trash Info]\nPath=/somewhere\n");
+        if (std::string_view(name) != "kept")
+            items.push_back(itemAt(files / name));
+    }
+    std::vector<fs::path> measured;
+    CleanerService::Facilities facilities = engine().facilities();
+    facilities.measure = [&](const fs::path& url) {
+        measured.push_back(url);
+        return FileScanner::allocatedSizeUncancellable(url);
+    };
+    facilities.removePermanently = [&](const platform::PinnedItem& item) {
+        const std::optional<platform::RemovalError> error = platform::removePermanently(item);
+        if (!present(aside)) {
+            fs::rename(files, aside);
+            fs::create_directory_symlink(sentinel(), files);
+        }
+        return error;
+    };
+
+    const CleanOutcome outcome = CleanerService::removeItems(RemovalMode::permanentDelete, items, {}, policy,
+                                                             RemovalScope::cleaning, {}, facilities);
+
+    // The third, missing behind the link, reads as gone.
+    EXPECT_EQ(outcome.removedCount, 1);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].url, files / "second");
+    EXPECT_EQ(measured, std::vector<fs::path>{files / "first"});
+    EXPECT_FALSE(present(aside / "first"));
+    EXPECT_FALSE(present(description("first")));
+    for (const char* name : {"second", "third", "kept"}) {
+        EXPECT_TRUE(present(aside / name / "photo.jpg")) << name;
+        EXPECT_TRUE(present(description(name))) << name;
+    }
 }
 
 // Two engines (the container's and the system-data section's) submit batches at the same time.
