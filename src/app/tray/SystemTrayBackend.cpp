@@ -39,11 +39,13 @@ std::unique_ptr<platform::EmbeddingTray> displayEmbeddingTray()
     return std::make_unique<platform::NoEmbeddingTray>();
 }
 
-// KDE's proxy, which runs the embedding tray in every Plasma session and shows what it takes
-// only by handing it on to the StatusNotifier hosts.
+// The trays that show what they take only by handing it on to the StatusNotifier hosts: KDE's
+// proxy, which runs the embedding tray in every Plasma session, and LXQt's panel, whose tray
+// plugin is such a proxy in its own process (a panel with that plugin and no StatusNotifier one
+// docks the icon and shows nothing).
 bool handsIconsToHosts(const QString& trayProgram)
 {
-    return trayProgram == QLatin1String("xembedsniproxy");
+    return trayProgram == QLatin1String("xembedsniproxy") || trayProgram == QLatin1String("lxqt-panel");
 }
 
 } // namespace

@@ -33,8 +33,8 @@ class StatusNotifierItem;
 // icon of our own docked in the embedding tray, whose square cell shows the same value, and the
 // application's icon until there is one: it never waits for the bus, whatever a watcher does. A
 // watcher that answers late is heard whenever it does, and the item goes to its host then.
-// KDE's proxy runs an embedding tray that shows its icons only through a StatusNotifier host:
-// docked there, the icon is seen only while a host is registered. It moves between the two as
+// KDE's proxy and LXQt's panel run embedding trays that show their icons only through a
+// StatusNotifier host: docked there, the icon is seen only while a host is registered. It moves between the two as
 // hosts and trays come and go, and says where it is. The whole text is always the tool tip,
 // which stays while the pointer rests on the embedded icon. The ink follows the desktop's scheme
 // (the panel's), not the one the appearance setting forces on the window, and is redrawn when it

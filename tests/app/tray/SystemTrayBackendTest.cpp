@@ -1064,7 +1064,8 @@ TEST_F(DaemonWatcherStarting, AHostNoticeBeforeTheProgramIsKnownKeepsTheDaemonsR
 }
 
 // The program that runs the embedding tray, beside KDE's daemon as the watcher with no panel's
-// host: KDE's proxy shows what it docks only through a host, any other tray shows it itself.
+// host: KDE's proxy and LXQt's panel show what they dock only through a host, any other tray
+// shows it itself.
 struct TrayProgramCase {
     const char* name;
     const char* program;
@@ -1102,7 +1103,7 @@ protected:
     platform::X11EmbeddingTray* icon = nullptr;
 };
 
-TEST_P(EmbeddingTrayProgram, BehindKdesProxyTheIconIsSeenOnlyWhileAHostIsRegistered)
+TEST_P(EmbeddingTrayProgram, BehindAProxyTheIconIsSeenOnlyWhileAHostIsRegistered)
 {
     const ScopedCommandName command("kded5");
     ASSERT_TRUE(watcher.start(panelBus, true));
@@ -1132,6 +1133,7 @@ TEST_P(EmbeddingTrayProgram, BehindKdesProxyTheIconIsSeenOnlyWhileAHostIsRegiste
 
 INSTANTIATE_TEST_SUITE_P(Tray, EmbeddingTrayProgram, ::testing::Values(
     TrayProgramCase{"KdesProxy", "xembedsniproxy", false},
+    TrayProgramCase{"LxqtPanel", "lxqt-panel", false},
     TrayProgramCase{"AnotherTray", "embedding-tray", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
