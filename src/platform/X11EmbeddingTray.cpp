@@ -299,6 +299,13 @@ bool X11EmbeddingTray::handleIconEvent(const void* generic)
         // Read again at the size the tray shows next: nothing read at another size is kept.
         m_background.clear();
         m_drawn.clear();
+        // A tray that gives an icon the width it asks for and the panel's height (or the other
+        // way round on an upright panel) leaves a picture of the asked size in a taller cell:
+        // the side it chose itself is the panel's, and the icon asks for a square of it.
+        if (m_width != m_height && (m_width == m_hintedSide || m_height == m_hintedSide)) {
+            askForSide(m_width == m_hintedSide ? m_height : m_width);
+            xcb_flush(m_connection);
+        }
         emit iconResized();
         return true;
     }
@@ -437,16 +444,7 @@ void X11EmbeddingTray::dock()
     // Version 0, and "map me": the tray maps it once it is in.
     const std::uint32_t info[] = {0, kMapped};
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_icon, m_xembedInfo, m_xembedInfo, 32, 2, info);
-    // Trays that give each icon the room it asks for read its least size from the normal size
-    // hints, and give a window that names none a single pixel.
-    constexpr std::uint32_t kMinSize = 1u << 4;
-    constexpr std::uint32_t kBaseSize = 1u << 8;
-    std::uint32_t hints[18] = {};
-    hints[0] = kMinSize | kBaseSize;
-    hints[5] = hints[6] = std::uint32_t(m_askedSide);     // least width and height
-    hints[15] = hints[16] = std::uint32_t(m_askedSide);   // base width and height
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_icon, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
-                        32, 18, hints);
+    askForSide(m_askedSide);
     // Trays that list or order their icons read the program's names.
     const QByteArray name = QCoreApplication::applicationName().toUtf8();
     const QByteArray className = name.toLower() + '\0' + name + '\0';
@@ -466,6 +464,21 @@ void X11EmbeddingTray::dock()
     xcb_send_event(m_connection, 0, m_owner, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
     xcb_flush(m_connection);
     readSoon();
+}
+
+void X11EmbeddingTray::askForSide(int side)
+{
+    // Trays that give each icon the room it asks for read its least size from the normal size
+    // hints, and give a window that names none a single pixel; they read them again when they change.
+    constexpr std::uint32_t kMinSize = 1u << 4;
+    constexpr std::uint32_t kBaseSize = 1u << 8;
+    std::uint32_t hints[18] = {};
+    hints[0] = kMinSize | kBaseSize;
+    hints[5] = hints[6] = std::uint32_t(side);     // least width and height
+    hints[15] = hints[16] = std::uint32_t(side);   // base width and height
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_icon, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, hints);
+    m_hintedSide = side;
 }
 
 void X11EmbeddingTray::dropIcon()

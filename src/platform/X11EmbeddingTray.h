@@ -19,7 +19,9 @@ namespace platform {
 // The icon is a window of that connection, handed to the owner with the tray's docking request
 // and made again for every new owner; it is drawn in the tray's own visual when the tray names
 // one with an alpha channel, else over the panel's background as the tray showed it, read again
-// once the tray has settled after each time it moves, sizes or maps the icon. The program
+// once the tray has settled after each time it moves, sizes or maps the icon. Given a cell of the
+// width it asked for and the panel's height (or the other way round), it asks for a square of the
+// panel's side, so it fills the panel as the tray's other icons do. The program
 // that runs the tray is told by the process of the selection owner's client, read below
 // `procRoot`. Without the display, or when the connection breaks, there is no tray. Main thread.
 class X11EmbeddingTray final : public EmbeddingTray {
@@ -49,6 +51,7 @@ private:
     void setDocked(bool docked);
     void dock();
     void dropIcon();
+    void askForSide(int side);
     bool byteOrderSwapped() const;
     void readBackground();
     void readBackgroundLater();
@@ -77,6 +80,7 @@ private:
     bool m_alpha = false;   // the icon's visual has an alpha channel: its pixels go as they are
     bool m_docked = false;
     int m_askedSide;
+    int m_hintedSide = 0;   // the side the icon's size hints ask for now
     int m_x = 0;
     int m_y = 0;
     int m_width = 0;

@@ -258,6 +258,19 @@ INSTANTIATE_TEST_SUITE_P(EmbeddingTray, StaleBackground,
                              return std::string(info.param == TrayChange::mapsLate ? "MapsLate" : "ResizesAfterDocking");
                          });
 
+// A tray that gives each icon the width it asks for and the panel's height, as trayer does: the
+// icon asks for a square of the panel's side and fills it, as the tray's other icons do.
+TEST_F(EmbeddingTrayOnADisplay, InACellTallerThanItAskedTheIconAsksForThePanelsSquare)
+{
+    StandInTray tray(display.name(), 32, 0x808080, false, {.widthFromHints = true});
+    platform::X11EmbeddingTray icon(display.name());
+    icon.setAskedIconSide(22);
+    icon.showIcon();
+    ASSERT_TRUE(processUntil([&] { return icon.isIconDocked() && tray.docked().size() == 1; }));
+    EXPECT_TRUE(processUntil([&] { return icon.iconSide() == 32; })) << icon.iconSide();
+    EXPECT_EQ(tray.sizeOf(tray.docked().front()), QSize(32, 32));
+}
+
 INSTANTIATE_TEST_SUITE_P(EmbeddingTray, IconInATray, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "AlphaVisual" : "PanelBackground");
 });

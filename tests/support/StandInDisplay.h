@@ -68,6 +68,9 @@ struct StandInEmbeddingTrayManner {
     bool backgroundNone = false;
     // Maps each icon it docks at once; else only when the test says (mapDocked()).
     bool mapsIcons = true;
+    // Gives each icon the panel's height (the cell) and the width its least size hints ask for,
+    // read again whenever they change, as the trays built on GTK's embedding do.
+    bool widthFromHints = false;
 };
 
 // Stands in for a panel's embedding tray: a window that takes the screen's tray selection and
@@ -343,6 +346,13 @@ private:
             case XCB_DESTROY_NOTIFY:
                 forget(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
                 break;
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (property->atom == XCB_ATOM_WM_NORMAL_HINTS
+                    && std::find(m_docked.begin(), m_docked.end(), property->window) != m_docked.end())
+                    sizeByHints(property->window);
+                break;
+            }
             case XCB_REPARENT_NOTIFY: {
                 const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
                 if (reparent->parent != m_window)
@@ -362,7 +372,11 @@ private:
         const int slot = int(m_docked.size());
         xcb_change_save_set(m_connection, XCB_SET_MODE_INSERT, icon);
         xcb_reparent_window(m_connection, icon, m_window, int16_t(slot * m_cell), 0);
-        if (m_manner.sizesIcons) {
+        if (m_manner.widthFromHints) {
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_connection, icon, XCB_CW_EVENT_MASK, &events);
+            sizeByHints(icon);
+        } else if (m_manner.sizesIcons) {
             const std::uint32_t size[] = {std::uint32_t(m_cell), std::uint32_t(m_cell)};
             xcb_configure_window(m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         }
@@ -381,6 +395,14 @@ private:
         m_docked.push_back(icon);
         // What the tray sees the moment the icon is in, before its owner has had a turn to draw.
         m_seenAtDocking = pixelsOf(icon);
+    }
+
+    void sizeByHints(xcb_window_t icon)
+    {
+        const int width = askedLeastSize(icon).width();
+        const std::uint32_t size[] = {std::uint32_t(std::max(1, width)), std::uint32_t(m_cell)};
+        xcb_configure_window(m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        sync();
     }
 
     void forget(xcb_window_t window) { m_docked.erase(std::remove(m_docked.begin(), m_docked.end(), window), m_docked.end()); }
