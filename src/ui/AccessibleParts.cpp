@@ -1,5 +1,16 @@
 #include "ui/AccessibleParts.h"
 
+namespace {
+
+void tellBridge(QAccessibleEvent* event)
+{
+    QAccessible::updateAccessibility(event);
+}
+
+AccessibleParts::Teller teller = &tellBridge;
+
+} // namespace
+
 AccessibleParts::~AccessibleParts()
 {
     for (QAccessible::Id id : m_ids)
@@ -21,4 +32,20 @@ int AccessibleParts::indexOf(const QAccessibleInterface* part, int count) const
         if (QAccessible::accessibleInterface(m_ids[i]) == part)
             return int(i) < count ? int(i) : -1;
     return -1;
+}
+
+void AccessibleParts::tellFocus(QWidget& owner, int index)
+{
+    if (index < 0 || !owner.hasFocus() || (teller == &tellBridge && !QAccessible::isActive()))
+        return;
+    QAccessibleEvent event(&owner, QAccessible::Focus);
+    event.setChild(index);
+    teller(&event);
+}
+
+AccessibleParts::Teller AccessibleParts::setTeller(Teller replacement)
+{
+    const Teller before = teller;
+    teller = replacement ? replacement : &tellBridge;
+    return before == &tellBridge ? nullptr : before;
 }

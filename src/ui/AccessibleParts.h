@@ -58,6 +58,18 @@ public:
     // Where `part` stands among the `count` there are now; -1 when it is none of them.
     int indexOf(const QAccessibleInterface* part, int count) const;
 
+    // Tells assistive technology that the part at `index` of `owner` has the keyboard, while the
+    // owner has it. A screen reader goes on with the last focus it is told of, and the toolkit
+    // tells of a widget taking the keyboard only once the widget's focus-in handler has run: an
+    // owner taking the keyboard tells of its part from a queued call, after the toolkit.
+    static void tellFocus(QWidget& owner, int index);
+
+    // What the telling goes through: the toolkit's bridge to assistive technology while one
+    // listens. Replaced where there is no bridge to listen (a test); null puts the bridge back.
+    // Returns the one replaced.
+    using Teller = void (*)(QAccessibleEvent* event);
+    static Teller setTeller(Teller teller);
+
 private:
     Make m_make;
     std::vector<QAccessible::Id> m_ids;

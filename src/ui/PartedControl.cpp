@@ -218,7 +218,9 @@ void PartedControl::focusInEvent(QFocusEvent* event)
     m_pressedKey = 0;
     QWidget::focusInEvent(event);
     update();
-    notifyFocus();
+    // After the toolkit has told of the control itself taking the keyboard, so the part the keys
+    // act on is what a screen reader goes on with.
+    QMetaObject::invokeMethod(this, &PartedControl::notifyFocus, Qt::QueuedConnection);
 }
 
 void PartedControl::focusOutEvent(QFocusEvent* event)
@@ -230,9 +232,5 @@ void PartedControl::focusOutEvent(QFocusEvent* event)
 
 void PartedControl::notifyFocus()
 {
-    if (!QAccessible::isActive() || !hasFocus() || focusedPart() < 0)
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(focusedPart());
-    QAccessible::updateAccessibility(&event);
+    AccessibleParts::tellFocus(*this, focusedPart());
 }

@@ -692,11 +692,7 @@ void SpaceBubbleChart::setCurrent(int index)
 
 void SpaceBubbleChart::notifyAccessibleFocus()
 {
-    if (!QAccessible::isActive() || !hasFocus() || m_current < 0)
-        return;
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(m_current);
-    QAccessible::updateAccessibility(&event);
+    AccessibleParts::tellFocus(*this, m_current);
 }
 
 // ---- painting ----
@@ -1016,7 +1012,9 @@ void SpaceBubbleChart::focusInEvent(QFocusEvent* event)
         m_current = bubbleCount() - 1;
     else if (event->reason() == Qt::TabFocusReason || m_current < 0)
         m_current = bubbleCount() > 0 ? 0 : -1;
-    notifyAccessibleFocus();
+    // After the toolkit has told of the chart itself taking the keyboard, so the bubble the keys
+    // act on is what a screen reader goes on with.
+    QMetaObject::invokeMethod(this, &SpaceBubbleChart::notifyAccessibleFocus, Qt::QueuedConnection);
     update();
 }
 

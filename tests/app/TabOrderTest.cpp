@@ -226,6 +226,35 @@ TEST_P(TabOrder, EveryStopShowsThatItHasTheFocusAndIsNamed)
     }
 }
 
+// A screen reader goes on with the last focus it is told of. Tab reaching a stop, the toolkit
+// tells of the stop itself; a stop that draws parts (a chart's bubbles, a chip's remove, a
+// duplicate's tick) tells of the part the keys act on after that, so the part is what is heard.
+TEST_P(TabOrder, AScreenReaderGoesOnWithWhatTheKeysActOn)
+{
+    const Direction& d = GetParam();
+    const std::unique_ptr<MainWindow> shown = openWindow(d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+    MainWindow& window = *shown;
+
+    int withParts = 0;
+    for (NavItem item : allNavItems()) {
+        navigation.setSelection(item);
+        settle();
+        QTest::qWait(50);
+        const std::string where = rawValue(item).toStdString() + " " + d.name;
+        const std::vector<QWidget*> stops = walk(window, window.sidebar()->row(NavItem::dashboard), true);
+        support::FocusAnnouncements reader;
+        for (QWidget* stop : stops) {
+            window.sidebar()->row(NavItem::dashboard)->setFocus(Qt::OtherFocusReason);
+            reader.focus(*stop, Qt::TabFocusReason);
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(stop);
+            withParts += read && dynamic_cast<AccessiblePart*>(read->focusChild());
+            EXPECT_EQ(reader.last(), support::FocusAnnouncements::expectedAt(*stop)) << where << ": " << named(stop);
+        }
+    }
+    EXPECT_GT(withParts, 0) << "no stop drew parts: the walk checked nothing of them";
+}
+
 // The keyboard waiting on a container while a control inside it works goes on from there: Tab
 // to the container's first stop, Shift+Tab to the stop just before it.
 TEST_P(TabOrder, FromAWaitingContainerTabGoesOnWhereItsStopsBegin)

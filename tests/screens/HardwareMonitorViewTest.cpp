@@ -344,7 +344,7 @@ TEST_F(HardwareScreen, AfterResumingTheFirstNetworkPointsAreZero)
 }
 
 // Once the charts draw, every stop of the network screen shows the keyboard on it, the two
-// charts too, and a screen reader hears each chart by its title with its latest figure.
+// charts too, and a screen reader hears each chart as a chart, by its title with its latest figure.
 TEST_F(HardwareScreen, TheNetworkChartsShowTheFocus)
 {
     fake.network = {rates(2'500'000, 500'000), rates(3'000'000, 700'000)};
@@ -362,6 +362,7 @@ TEST_F(HardwareScreen, TheNetworkChartsShowTheFocus)
         ASSERT_FALSE(card->chart()->isWaiting());
         EXPECT_TRUE(stops.contains(card->chart()->chartView()));
         QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(card->chart()->chartView());
+        EXPECT_EQ(chart->role(), QAccessible::Chart);
         EXPECT_EQ(chart->text(QAccessible::Name), card->title());
         const QString figure = chart->text(QAccessible::Description);
         EXPECT_TRUE(figure.endsWith(u' ' + card->unit())) << figure.toStdString();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/AccessibleParts.h"
+
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -75,6 +78,63 @@ inline QString heardAtFocus()
     QAccessibleInterface* read = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
     return read ? read->text(QAccessible::Name).trimmed() : QString();
 }
+
+// The focus announcements a screen reader hears, in order, by the name of what each announces
+// (a control, or the part of it that has the keyboard), while one of these is alive. The tests'
+// platform has no accessibility bridge: the parts' announcements come here in its place, and
+// `focus` stands in for the toolkit's own.
+class FocusAnnouncements {
+public:
+    FocusAnnouncements() : m_previous(AccessibleParts::setTeller(&record)) { s_listening = this; }
+    ~FocusAnnouncements()
+    {
+        AccessibleParts::setTeller(m_previous);
+        s_listening = nullptr;
+    }
+    FocusAnnouncements(const FocusAnnouncements&) = delete;
+    FocusAnnouncements& operator=(const FocusAnnouncements&) = delete;
+
+    // Gives `widget` the keyboard for `reason` as the toolkit does with a screen reader listening:
+    // once the widget has taken it, the toolkit tells of the widget itself; then whatever the
+    // widget queued runs.
+    void focus(QWidget& widget, Qt::FocusReason reason)
+    {
+        widget.setFocus(reason);
+        if (widget.hasFocus()) {
+            QAccessibleEvent own(&widget, QAccessible::Focus);
+            record(&own);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // What a screen reader goes on with where `widget` has the keyboard: the part of it the keys
+    // act on, for a control that draws its parts, else the widget itself.
+    static std::string expectedAt(QWidget& widget)
+    {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&widget);
+        if (!read)
+            return {};
+        QAccessibleInterface* part = read->focusChild();
+        return (dynamic_cast<AccessiblePart*>(part) ? part : read)->text(QAccessible::Name).toStdString();
+    }
+
+    // The last one heard: what the reader goes on saying; empty when none was.
+    std::string last() const { return heard.empty() ? std::string() : heard.back(); }
+
+    std::vector<std::string> heard;
+
+private:
+    static void record(QAccessibleEvent* event)
+    {
+        if (!s_listening || event->type() != QAccessible::Focus)
+            return;
+        QAccessibleInterface* announced = event->accessibleInterface();
+        s_listening->heard.push_back(announced ? announced->text(QAccessible::Name).toStdString() : std::string());
+    }
+
+    AccessibleParts::Teller m_previous;
+    inline static FocusAnnouncements* s_listening = nullptr;
+};
 
 // What a screen reader user could not tell from what is heard: a place with no name, a name or a
 // description that reads out markup, and two places heard alike (name, description and group).

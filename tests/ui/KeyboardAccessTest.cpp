@@ -2,6 +2,7 @@
 // arrow keys through a list of row widgets, and the focus ring that shows where the keys act.
 #include "ui/KeyboardAccess.h"
 #include "support/KeyStrokes.h"
+#include "support/SpokenText.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/CleanableItemRow.h"
 #include "ui/DisclosureButton.h"
@@ -466,6 +467,34 @@ TEST(PartedControl, EachPartIsANamedControlForAssistiveTechnology)
     ASSERT_NE(press, nullptr);
     press->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(control->activated, std::vector<int>{2});
+}
+
+// A screen reader goes on with the last focus it is told of. Taking the keyboard, the control
+// tells of its focused part after the toolkit has told of the control itself, so the part the
+// keys act on is what is heard, not the control around it; the arrows tell of each part they
+// reach.
+TEST(PartedControl, AScreenReaderHearsTheFocusedPartLast)
+{
+    QWidget window;
+    auto* control = new ThreeParts;
+    control->setAccessibleName(QStringLiteral("copy.txt"));
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(before);
+    column->addWidget(control);
+    focusInWindow(window, *before);
+    support::FocusAnnouncements reader;
+    for (const auto& [reason, part] : {std::pair{Qt::TabFocusReason, "tick"}, std::pair{Qt::BacktabFocusReason, "reveal"},
+                                       std::pair{Qt::MouseFocusReason, "tick"}}) {
+        before->setFocus();
+        reader.focus(*control, reason);
+        EXPECT_EQ(reader.last(), part) << reason << " heard " << ::testing::PrintToString(reader.heard);
+    }
+    QTest::keyClick(control, Qt::Key_Right);
+    EXPECT_EQ(reader.last(), "reveal");
+    control->setFocus(Qt::OtherFocusReason);   // already there: nothing new is told
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reader.last(), "reveal");
 }
 
 // How many pixels of `image` are near the accent colour.

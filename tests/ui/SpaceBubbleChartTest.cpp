@@ -3,12 +3,15 @@
 #include "common/Formatters.h"
 #include "ui/Appearance.h"
 
+#include "support/SpokenText.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -308,6 +311,23 @@ TEST_F(ChartTest, EveryBubbleIsAnAccessibleElementReachableByKeyboard)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(&chart, &release);
     EXPECT_EQ(selected, (std::vector<QString>{QStringLiteral("Music"), QStringLiteral("Videos")}));
+}
+
+// Tabbing into the chart, a screen reader hears the bubble the keys now act on, told after the
+// toolkit has told of the chart itself.
+TEST_F(ChartTest, AScreenReaderHearsTheCurrentBubbleLast)
+{
+    chart.setNodes({node("Videos", 3'000'000'000), node("Music", 40'000'000)});
+    chart.show();
+    chart.activateWindow();
+    if (!QTest::qWaitForWindowActive(&chart))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    support::FocusAnnouncements reader;
+    reader.focus(chart, Qt::TabFocusReason);
+    EXPECT_EQ(reader.last(), "Videos, " + formatBytes(3'000'000'000).toStdString());
+    chart.clearFocus();
+    reader.focus(chart, Qt::BacktabFocusReason);
+    EXPECT_EQ(reader.last(), "Music, " + formatBytes(40'000'000).toStdString());
 }
 
 TEST_F(ChartTest, DrawsEveryTierWithoutLeavingTheWidget)

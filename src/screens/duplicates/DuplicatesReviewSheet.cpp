@@ -54,6 +54,8 @@ QFont pathFont(const QString& path)
     return usesJoiningScript(path) ? Theme::font(11) : Theme::monospaceFont(11);
 }
 
+QString keepingText() { return localized(QStringLiteral("dup.sheet.keeping")); }
+
 // One line of the list: the kept copy heading a block, or a copy that goes.
 struct Line {
     bool kept = false;
@@ -81,6 +83,9 @@ public:
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
             return safeDisplayPath(line.path);
+        case Qt::AccessibleDescriptionRole:
+            // Heard as shown beside the path: the kept copy says it stays, in a list of what goes.
+            return line.kept ? keepingText() : formatBytes(line.size);
         case Qt::ToolTipRole:
             return plainToolTip(safeDisplayPath(line.path));
         default:
@@ -104,8 +109,6 @@ struct LineParts {
     QRectF label;    // "Keeping" for the kept copy, the size for one that goes
     QRectF path;     // the whole path, wrapped to as many lines as it takes
 };
-
-QString keepingText() { return localized(QStringLiteral("dup.sheet.keeping")); }
 
 // The width of the text before or after the path: "Keeping" or the copy's size.
 qreal labelWidth(const Line& line)

@@ -8,6 +8,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
+#include <QAccessibleWidget>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
@@ -57,6 +58,14 @@ protected:
         viewport()->update();
     }
 };
+
+// Heard as a chart, by its title with its latest figure, rather than as the scroll area it is made of.
+QAccessibleInterface* chartViewAccessible(const QString&, QObject* object)
+{
+    if (auto* view = dynamic_cast<RingedChartView*>(object))
+        return new QAccessibleWidget(view, QAccessible::Chart);
+    return nullptr;
+}
 
 // The smallest step of the 1, 2, 2.5, 5 series (times a power of ten) not below `at`.
 double roundStep(double at)
@@ -166,6 +175,8 @@ TelemetryChart::TelemetryChart(const QString& title, double divisor, QWidget* pa
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
     m_series->attachAxis(m_timeAxis);
     m_series->attachAxis(m_valueAxis);
+    static const bool heardAsChart = (QAccessible::installFactory(&chartViewAccessible), true);
+    Q_UNUSED(heardAsChart);
     m_view = new RingedChartView(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFrameShape(QFrame::NoFrame);

@@ -16,6 +16,7 @@
 #include "support/SheetHost.h"
 #include "support/SpokenText.h"
 #include "ui/CapsuleButton.h"
+#include "ui/DisplayText.h"
 #include "ui/EmptyStateView.h"
 #include "ui/InfoBanner.h"
 #include "ui/PrimaryGradientButton.h"
@@ -451,6 +452,33 @@ TEST_F(DuplicatesViewTest, ReviewOpensTheSheetAndItsKeysAnswer)
     EXPECT_TRUE(model().isCleaning());
     EXPECT_FALSE(view->reviewButton()->isEnabled());
     EXPECT_FALSE(view->selectDuplicatesButton()->isEnabled());
+}
+
+// The review's list shows the kept copy of each group above the copies that go: a screen reader
+// hears which one stays, as the list shows it, and the size of each one that goes, never a kept
+// copy as one more item to remove.
+TEST_F(DuplicatesViewTest, TheReviewListTellsTheKeptCopyFromTheCopiesThatGo)
+{
+    view->show();
+    view->startButton()->click();
+    answer(sample());
+    model().selectDuplicates();
+    view->reviewButton()->click();
+    ASSERT_NE(view->reviewSheet(), nullptr);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view->reviewSheet()->list());
+    ASSERT_NE(list, nullptr);
+    std::vector<std::pair<std::string, std::string>> heard;
+    for (int i = 0; i < list->childCount(); ++i)
+        heard.emplace_back(list->child(i)->text(QAccessible::Name).toStdString(),
+                           list->child(i)->text(QAccessible::Description).toStdString());
+    const QString keeping = localized(QStringLiteral("dup.sheet.keeping"));
+    const auto line = [&](const char* path, const QString& said) {
+        return std::make_pair(safeDisplayPath(home() / path).toStdString(), said.toStdString());
+    };
+    const std::vector<std::pair<std::string, std::string>> expected{
+        line("Pictures/b.jpg", keeping), line("Downloads/b.jpg", formatBytes(5'000'000)),
+        line("Documents/a.pdf", keeping), line("Downloads/a.pdf", formatBytes(2'000'000))};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(DuplicatesViewTest, AddFolderTakesThePickersFolders)
