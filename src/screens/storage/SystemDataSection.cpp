@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -373,12 +374,17 @@ CleanOutcomeBanner* SystemDataSection::outcomeBanner() const
 
 void SystemDataSection::syncReport()
 {
-    delete m_results;
-    m_results = nullptr;
+    // The new results are shown at once and the old ones go after them: a layout in between (the
+    // keyboard coming back to a card lays the page out at once) would otherwise find the section
+    // without results, and the page would scroll up by their height for good, leaving what stands
+    // below them out of sight.
+    SystemDataResults* old = std::exchange(m_results, nullptr);
     if (const std::optional<SystemDataReport>& report = m_model->report()) {
         SystemDataViewModel* vm = m_model.get();
         m_results = new SystemDataResults(*report, [vm](const SystemDataGroup& group) { vm->review(group); });
         m_resultsSlot->addWidget(m_results);
         m_results->setReviewEnabled(m_controlsEnabled && !vm->isCleaning());
+        m_results->show();
     }
+    delete old;
 }
