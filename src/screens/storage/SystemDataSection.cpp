@@ -4,6 +4,7 @@
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
 #include "screens/common/CleaningPresenter.h"
+#include "ui/AccessiblePlace.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/Divider.h"
 #include "ui/InfoBanner.h"
@@ -283,6 +284,9 @@ SystemDataSection::SystemDataSection(std::unique_ptr<SystemDataViewModel> model,
     header->addWidget(new SymbolView(u"internaldrive.fill"_sym, Theme::accent(), 20));
     auto* title = new ThemedLabel(localized(QStringLiteral("sd.title")), Theme::fontTitle(), Theme::textPrimary());
     header->addWidget(title);
+    // The keyboard resting in the section (its clean ends, its results are built again) is heard
+    // here, not in the section titled below it.
+    AccessiblePlace::setPlaceName(*this, title->text());
     header->addStretch(1);
     m_spinner = new Spinner(16);
     header->addWidget(m_spinner);

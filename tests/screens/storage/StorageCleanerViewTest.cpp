@@ -821,7 +821,9 @@ TEST_F(StorageViewTest, AfterASystemDataCleanByKeyboardTheNextKeysDoNothing)
         ASSERT_TRUE(view->isAncestorOf(focused)) << focused->metaObject()->className();
         EXPECT_NE(focused->focusPolicy() & Qt::TabFocus, Qt::TabFocus)
             << "on a control: " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
-        EXPECT_FALSE(support::heardAtFocus().isEmpty()) << "a screen reader says nothing where the keyboard rests";
+        EXPECT_TRUE(section.isAncestorOf(focused) || focused == &section) << focused->metaObject()->className();
+        EXPECT_EQ(support::heardAtFocus(), localized(QStringLiteral("sd.title")))
+            << "a screen reader hears the section the keyboard rests in, not the one below it";
         QTest::keyClick(focused, key);
         support::settleKeys();
         settle();
