@@ -358,8 +358,10 @@ QWidget* restFrom(QWidget* holder)
 {
     while (holder && (!holder->isEnabled() || !shows(*holder) || holder->focusProxy()))
         holder = within(holder);
+    // Brought into sight also in a window that is not the active one yet (a sheet just closed):
+    // coming back, the window does not move its page to the keyboard.
     if (holder)
-        holder->setFocus(Qt::OtherFocusReason);
+        focusInView(*holder);
     return holder;
 }
 

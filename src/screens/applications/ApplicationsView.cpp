@@ -12,6 +12,7 @@
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/ColorScheme.h"
 #include "ui/EmptyStateView.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/RevealService.h"
 #include "ui/ScreenPage.h"
 #include "ui/SearchField.h"
@@ -295,12 +296,24 @@ void ApplicationsView::syncHeader()
 void ApplicationsView::syncList()
 {
     const ApplicationsViewModel& vm = *m_model;
+    // The app the keyboard is on: rows filled afresh lose the current row, and the row where it
+    // stood may now be another app's.
+    const QString current = m_list->currentIndex().data(AppListModel::IdRole).toString();
     if (vm.isLoading() && vm.apps().empty()) {
         m_listModel->setApps({});
         m_listState = ListState::loading;
     } else {
         m_listModel->setApps(vm.filteredApps());
         m_listState = m_listModel->apps().empty() ? ListState::empty : ListState::list;
+    }
+    if (!current.isEmpty()) {
+        // The keyboard stays on that app wherever its row now stands; when it left the list
+        // (uninstalled, filtered out), the keyboard leaves the list too rather than resting on
+        // the Uninstall of the app that took its row.
+        if (const int row = m_listModel->rowOf(current); row >= 0)
+            m_list->selectionModel()->setCurrentIndex(m_listModel->index(row), QItemSelectionModel::NoUpdate);
+        else
+            KeyboardAccess::targetChanged(*m_list);
     }
     m_list->setFixedHeight(m_listModel->rowCount() * AppRowDelegate::rowHeight());
     m_loading->setVisible(m_listState == ListState::loading);

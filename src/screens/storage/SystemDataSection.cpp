@@ -4,6 +4,7 @@
 #include "common/Localized.h"
 #include "common/SettingsStore.h"
 #include "screens/common/CleaningPresenter.h"
+#include "ui/AccessiblePlace.h"
 #include "ui/CleanOutcomeBanner.h"
 #include "ui/Divider.h"
 #include "ui/InfoBanner.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -282,6 +284,9 @@ SystemDataSection::SystemDataSection(std::unique_ptr<SystemDataViewModel> model,
     header->addWidget(new SymbolView(u"internaldrive.fill"_sym, Theme::accent(), 20));
     auto* title = new ThemedLabel(localized(QStringLiteral("sd.title")), Theme::fontTitle(), Theme::textPrimary());
     header->addWidget(title);
+    // The keyboard resting in the section (its clean ends, its results are built again) is heard
+    // here, not in the section titled below it.
+    AccessiblePlace::setPlaceName(*this, title->text());
     header->addStretch(1);
     m_spinner = new Spinner(16);
     header->addWidget(m_spinner);
@@ -373,12 +378,17 @@ CleanOutcomeBanner* SystemDataSection::outcomeBanner() const
 
 void SystemDataSection::syncReport()
 {
-    delete m_results;
-    m_results = nullptr;
+    // The new results are shown at once and the old ones go after them: a layout in between (the
+    // keyboard coming back to a card lays the page out at once) would otherwise find the section
+    // without results, and the page would scroll up by their height for good, leaving what stands
+    // below them out of sight.
+    SystemDataResults* old = std::exchange(m_results, nullptr);
     if (const std::optional<SystemDataReport>& report = m_model->report()) {
         SystemDataViewModel* vm = m_model.get();
         m_results = new SystemDataResults(*report, [vm](const SystemDataGroup& group) { vm->review(group); });
         m_resultsSlot->addWidget(m_results);
         m_results->setReviewEnabled(m_controlsEnabled && !vm->isCleaning());
+        m_results->show();
     }
+    delete old;
 }

@@ -55,6 +55,7 @@
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -635,6 +636,96 @@ TEST_F(ApplicationsViewTest, TheKeyboardAloneReachesEachRowsButtonAndTheConfirmS
     settle();
     ASSERT_NE(view->presenter().confirmSheet(), nullptr);
     EXPECT_FALSE(view->model().isCleaning()) << "nothing goes before the confirm sheet is answered";
+}
+
+// A list filled again with the current app still in it keeps the keyboard on that app, wherever
+// its row now stands: Return then opens that app's review, not the one now in its old row.
+TEST_F(ApplicationsViewTest, AListFilledAgainKeepsTheKeyboardOnItsApp)
+{
+    const InstalledApp tool = appNamed("Tool");
+    const InstalledApp editor = appSized("Editor", 5000);
+    keyboard::showActive(*view);
+    fake.inventory->appsCalls.back().reply.resolve({tool, editor});
+    WorkPools::waitForDone();
+    settle();
+    QListView* list = view->appList();
+    ASSERT_TRUE(keyboard::tabTo(*view, list));
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(list->currentIndex().row(), view->listModel()->rowOf(tool.id));
+
+    view->model().setFilter(ApplicationsViewModel::Filter::largest);
+    settle();
+    ASSERT_EQ(view->listModel()->rowOf(tool.id), 1) << "the largest first";
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex().data(AppListModel::IdRole).toString(), tool.id);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(view->model().reviewing());
+    EXPECT_EQ(view->model().reviewing()->id, tool.id);
+}
+
+// An uninstall by the keyboard alone takes its row away, and the row that takes its place is
+// another app's: the keyboard leaves the list rather than resting on that app's Uninstall, so the
+// next Return or Space opens nothing.
+TEST_F(ApplicationsViewTest, AfterAnUninstallByKeyboardTheNextKeysOpenNoOtherApp)
+{
+    const InstalledApp tool = appNamed("Tool");
+    const InstalledApp editor = appSized("Editor", 5000);
+    std::deque<support::Reply<UninstallOutcome>> replies;
+    view->model().setUninstaller([&replies](UninstallJob) {
+        replies.emplace_back();
+        return replies.back().future();
+    });
+    const auto finishUninstalls = qScopeGuard([&] {
+        for (const auto& reply : replies)
+            reply.resolve(UninstallOutcome{});
+        WorkPools::waitForDone();
+    });
+    keyboard::showActive(*view);
+    fake.inventory->appsCalls.back().reply.resolve({tool, editor});
+    WorkPools::waitForDone();
+    settle();
+    QListView* list = view->appList();
+    ASSERT_TRUE(keyboard::tabTo(*view, list));
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(list->currentIndex().row(), view->listModel()->rowOf(tool.id));
+    QTest::keyClick(list, Qt::Key_Return);
+    RelatedFilesSheet* sheet = view->relatedFilesSheet();
+    ASSERT_NE(sheet, nullptr);
+    fake.inventory->relatedCalls.back().reply.resolve({});
+    settle();
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->trashButton()));
+    QTest::keyClick(sheet->trashButton(), Qt::Key_Space);
+    support::settleKeys();
+    settle();
+    ConfirmCleanSheet* confirm = view->presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*confirm, confirm->confirmButton()));
+    QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+    support::settleKeys();
+    settle();
+    ASSERT_EQ(replies.size(), 1u);
+    CleanOutcome removed;
+    removed.removedCount = 1;
+    removed.processedBytes = tool.sizeBytes;
+    replies.back().resolve(UninstallOutcome{removed, false});
+    WorkPools::waitForDone();
+    settle();
+    ASSERT_EQ(view->listModel()->rowOf(tool.id), -1) << "the app left the list";
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(view->isAncestorOf(focused)) << focused->metaObject()->className();
+        EXPECT_FALSE(focused == list && list->currentIndex().isValid())
+            << "resting on " << list->currentIndex().data().toString().toStdString() << "'s button";
+        QTest::keyClick(focused, key);
+        support::settleKeys();
+        settle();
+        EXPECT_FALSE(view->model().reviewing()) << "a key opened another app's review";
+        EXPECT_EQ(view->relatedFilesSheet(), nullptr);
+    }
 }
 
 // A row's button answers Return, Enter and Space as a focused button does: a clean stroke opens

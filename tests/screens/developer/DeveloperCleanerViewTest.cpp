@@ -13,10 +13,13 @@
 #include "ui/CapsuleButton.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/EmptyStateView.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/SegmentedControl.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +195,61 @@ TEST_F(DeveloperViewTest, TheKeyboardAloneReviewsACacheAndReachesTheConfirmSheet
     ASSERT_NE(view->presenter().confirmSheet(), nullptr);
     EXPECT_EQ(vm->pendingItems().size(), 2u);
     EXPECT_TRUE(fake.engine.batches.empty());
+}
+
+// The result banner shows above the cards once a clean ends: the page follows the place the
+// keyboard rests on (the card, or its Review) as the banner pushes it down, so it stays wholly in
+// sight.
+TEST_F(DeveloperViewTest, TheBannerOfACleanByKeyboardLeavesTheKeyboardsCardInSight)
+{
+    fake.developer->autoAnswer = [](const auto&) { return std::vector{gradleOf({700, 300})}; };
+    fake.settings().setAdvancedMode(false);
+    KeyboardAccess::keepFocusInSight();   // as the window does
+    view->resize(900, 560);
+    keyboard::showActive(*view);   // the first show scans
+    settle();
+    auto* page = view->findChild<QScrollArea*>();
+    ASSERT_NE(page, nullptr);
+    DeveloperToolCard* gradle = view->cards()[2];
+    QPushButton* review = gradle->reviewButton();
+    const auto wholly = [&](QWidget* widget) {
+        const QRect shown(widget->mapTo(page->viewport(), QPoint()), widget->size());
+        return page->viewport()->rect().contains(shown);
+    };
+    ASSERT_TRUE(keyboard::tabTo(*view, review));
+    settle();
+    ASSERT_TRUE(wholly(review));
+    ASSERT_GT(page->verticalScrollBar()->value(), 0) << "the page scrolled down to the card";
+
+    QTest::keyClick(review, Qt::Key_Return);
+    CategoryReviewSheet* sheet = view->presenter().reviewSheet();
+    ASSERT_NE(sheet, nullptr);
+    QCheckBox* all = sheet->findChild<QCheckBox*>();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*sheet, all));
+    QTest::keyClick(all, Qt::Key_Space);
+    support::settleKeys();
+    ASSERT_TRUE(keyboard::tabTo(*sheet, sheet->cleanButton()));
+    QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+    support::settleKeys();
+    settle();
+    ConfirmCleanSheet* confirm = view->presenter().confirmSheet();
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(keyboard::tabTo(*confirm, confirm->confirmButton()));
+    QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+    // The files go, and the next scan ends, before the window is active again after the sheet.
+    fake.developer->autoAnswer = [](const auto&) { return std::vector{gradleOf({})}; };
+    ASSERT_EQ(fake.engine.batches.size(), 1u);
+    fake.engine.finishAll();
+    settle();
+    ASSERT_NE(view->outcomeBanner(), nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(keyboard::waitActive(*view));
+    settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == review || focused == gradle)
+        << "the keyboard rests on " << focused->metaObject()->className();
+    EXPECT_TRUE(wholly(focused)) << "the page stayed at " << page->verticalScrollBar()->value();
 }
 
 } // namespace

@@ -35,7 +35,10 @@
 #include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QAbstractItemView>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -725,6 +728,48 @@ TEST_F(StorageViewTest, AfterACleanByKeyboardTheKeyboardStaysInTheScreen)
     expectResting("after the rescan");
 }
 
+// A card's clean drops what it removed from System data's results above the cards, which are built
+// again. The keyboard coming back to the card's Review in the same turn lays the page out at once
+// (to bring the Review into sight): the page must not be laid out without the results meanwhile,
+// which would scroll it up by their height and leave the Review below the window's edge.
+TEST_F(StorageViewTest, ACardsCleanKeepsItsReviewInSightWhileSystemDataIsBuiltAgain)
+{
+    view->resize(900, 520);
+    keyboard::showActive(*view);
+    scanToTheEnd();
+    SystemDataSection& section = view->section();
+    QTest::mouseClick(section.analyzeButton(), Qt::LeftButton);
+    settle();
+    fake.systemData->calls[0].reply.resolve(sampleReport());
+    settle();
+    QPointer<SystemDataResults> before = section.results();
+    ASSERT_NE(before, nullptr);
+
+    auto* page = view->findChild<QScrollArea*>();
+    ASSERT_NE(page, nullptr);
+    QPushButton* review = view->cards()[0]->reviewButton();
+    const auto inSight = [&] {
+        const QRect shown(review->mapTo(page->viewport(), QPoint()), review->size());
+        return page->viewport()->rect().contains(shown);
+    };
+    ASSERT_TRUE(keyboard::tabTo(*view, review));
+    settle();
+    ASSERT_TRUE(inSight());
+    ASSERT_GT(page->verticalScrollBar()->value(), 0) << "the page scrolled down to the cards";
+
+    // The keyboard's return lays the page out at once, before what else is queued runs: each
+    // pass lays out one level further up, to the page.
+    QObject::connect(&sd(), &SystemDataViewModel::reportChanged, view.get(), [] {
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    });
+    emit vm().itemsRemoved({"/h/.cache/a"});
+    settle();
+    ASSERT_TRUE(before.isNull()) << "System data's results were built again";
+    EXPECT_EQ(QApplication::focusWidget(), review);
+    EXPECT_TRUE(inSight()) << "the page moved to " << page->verticalScrollBar()->value();
+}
+
 // A clean of System data by the keyboard alone, the removal and the new measure as quick as on
 // a real home: the results, with the Review that opened the sheets, are built again while the
 // sheets are still up. The keyboard comes back to the screen where no key acts: Return and Space
@@ -776,7 +821,9 @@ TEST_F(StorageViewTest, AfterASystemDataCleanByKeyboardTheNextKeysDoNothing)
         ASSERT_TRUE(view->isAncestorOf(focused)) << focused->metaObject()->className();
         EXPECT_NE(focused->focusPolicy() & Qt::TabFocus, Qt::TabFocus)
             << "on a control: " << focused->metaObject()->className() << " " << focused->accessibleName().toStdString();
-        EXPECT_FALSE(support::heardAtFocus().isEmpty()) << "a screen reader says nothing where the keyboard rests";
+        EXPECT_TRUE(section.isAncestorOf(focused) || focused == &section) << focused->metaObject()->className();
+        EXPECT_EQ(support::heardAtFocus(), localized(QStringLiteral("sd.title")))
+            << "a screen reader hears the section the keyboard rests in, not the one below it";
         QTest::keyClick(focused, key);
         support::settleKeys();
         settle();
