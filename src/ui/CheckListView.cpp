@@ -1,5 +1,317 @@
 #include "ui/CheckListView.h"
 
+#include <QAccessibleWidget>
+#include <QPointer>
+
+#include <map>
+
+namespace {
+
+QModelIndex indexOfRow(const QAbstractItemView& view, int row)
+{
+    const QAbstractItemModel* model = view.model();
+    return model && row >= 0 ? model->index(row, 0, view.rootIndex()) : QModelIndex();
+}
+
+int rowsOf(const QAbstractItemView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    return model ? model->rowCount(view.rootIndex()) : 0;
+}
+
+bool carriesTick(const QModelIndex& index)
+{
+    return (index.flags() & Qt::ItemIsUserCheckable) && index.data(Qt::CheckStateRole).isValid();
+}
+
+// One row of the list: a check box where the row carries a tick, else a list item; named,
+// described and placed as the toolkit's own rows are.
+class CheckRowAccessible : public QAccessibleInterface,
+                           public QAccessibleActionInterface,
+                           public QAccessibleTableCellInterface {
+public:
+    CheckRowAccessible(CheckListView* view, int row) : m_view(view), m_row(row) {}
+
+    CheckListView* view() const { return m_view.data(); }
+    QModelIndex index() const { return m_view ? indexOfRow(*m_view, m_row) : QModelIndex(); }
+
+    bool isValid() const override { return index().isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QModelIndex at = index();
+        if (!at.isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            if (const QString name = at.data(Qt::AccessibleTextRole).toString(); !name.isEmpty())
+                return name;
+            return at.data(Qt::DisplayRole).toString();
+        case QAccessible::Description:
+            return at.data(Qt::AccessibleDescriptionRole).toString();
+        default:
+            return {};
+        }
+    }
+
+    QRect rect() const override
+    {
+        const QModelIndex at = index();
+        if (!at.isValid())
+            return {};
+        const QRect local = m_view->visualRect(at);
+        return local.isNull() ? QRect() : QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QAccessible::Role role() const override
+    {
+        return carriesTick(index()) ? QAccessible::CheckBox : QAccessible::ListItem;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const QModelIndex at = index();
+        if (!at.isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        const Qt::ItemFlags flags = at.flags();
+        const QRect shown(m_view->mapToGlobal(QPoint(0, 0)), m_view->size());
+        state.invisible = !m_view->isVisible() || !shown.intersects(rect());
+        state.disabled = !(flags & Qt::ItemIsEnabled);
+        state.focusable = !state.disabled;
+        state.focused = m_view->hasFocus() && m_view->currentIndex() == at;
+        if ((flags & Qt::ItemIsSelectable) && m_view->selectionMode() != QAbstractItemView::NoSelection) {
+            state.selectable = true;
+            state.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
+            state.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+        }
+        state.selected = isSelected();
+        state.checkable = carriesTick(at);
+        state.checked = state.checkable && at.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface && !actionNames().isEmpty())
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    // A tick is ticked or unticked, as Space does; a row without one offers nothing.
+    QStringList actionNames() const override
+    {
+        const QModelIndex at = index();
+        return carriesTick(at) && (at.flags() & Qt::ItemIsEnabled) ? QStringList{toggleAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (actionNames().contains(name))
+            m_view->toggle(index());
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    bool isSelected() const override
+    {
+        const QModelIndex at = index();
+        return at.isValid() && m_view->selectionModel() && m_view->selectionModel()->isSelected(at);
+    }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return m_row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+private:
+    QPointer<CheckListView> m_view;
+    int m_row;
+};
+
+// The list: its rows as its children, one column of a table, each row made on first asking and
+// made again once the rows themselves change.
+class CheckListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit CheckListAccessible(CheckListView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~CheckListAccessible() override { forgetRows(); }
+
+    CheckListView* view() const { return static_cast<CheckListView*>(widget()); }
+
+    // As the toolkit's lists: the name and description the list was given, and nothing found
+    // around it.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return view()->accessibleName();
+        if (t == QAccessible::Description)
+            return view()->accessibleDescription();
+        return QAccessibleWidget::text(t);
+    }
+
+    int childCount() const override { return rowsOf(*view()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        auto found = m_rows.find(index);
+        if (found == m_rows.end())
+            found = m_rows.emplace(index, QAccessible::registerAccessibleInterface(new CheckRowAccessible(view(), index)))
+                        .first;
+        return QAccessible::accessibleInterface(found->second);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* row = dynamic_cast<const CheckRowAccessible*>(child);
+        if (!row || row->view() != view() || !row->isValid())
+            return -1;
+        const int index = row->rowIndex();
+        const auto found = m_rows.find(index);
+        return found != m_rows.end() && QAccessible::accessibleInterface(found->second) == child ? index : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QModelIndex at = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return at.isValid() && at.parent() == view()->rootIndex() ? child(at.row()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? child(current.row()) : nullptr;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override { return column == 0 ? child(row) : nullptr; }
+    int selectedCellCount() const override { return int(selectedRows().size()); }
+    QList<QAccessibleInterface*> selectedCells() const override
+    {
+        QList<QAccessibleInterface*> cells;
+        for (int row : selectedRows())
+            cells.append(child(row));
+        return cells;
+    }
+    QString columnDescription(int column) const override
+    {
+        return view()->model() ? view()->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    }
+    QString rowDescription(int row) const override
+    {
+        return view()->model() ? view()->model()->headerData(row, Qt::Vertical).toString() : QString();
+    }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return view()->model() ? 1 : 0; }
+    int rowCount() const override { return childCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override
+    {
+        QList<int> rows;
+        if (const QItemSelectionModel* selection = view()->selectionModel())
+            for (const QModelIndex& index : selection->selectedRows())
+                if (index.parent() == view()->rootIndex())
+                    rows.append(index.row());
+        return rows;
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override
+    {
+        const QModelIndex index = indexOfRow(*view(), row);
+        return index.isValid() && view()->selectionModel() && view()->selectionModel()->isSelected(index);
+    }
+    bool selectRow(int row) override
+    {
+        const QModelIndex index = indexOfRow(*view(), row);
+        if (!index.isValid() || !view()->selectionModel() || view()->selectionMode() == QAbstractItemView::NoSelection)
+            return false;
+        if (view()->selectionMode() == QAbstractItemView::SingleSelection)
+            view()->clearSelection();
+        view()->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return true;
+    }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int row) override
+    {
+        const QModelIndex index = indexOfRow(*view(), row);
+        if (!index.isValid() || !view()->selectionModel())
+            return false;
+        view()->selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        return true;
+    }
+    bool unselectColumn(int) override { return false; }
+
+    // Rows that came, went or moved are new rows to assistive technology: what it held of the
+    // old ones is dropped, and a row is made again when next asked for.
+    void modelChange(QAccessibleTableModelChangeEvent* event) override
+    {
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            forgetRows();
+    }
+
+private:
+    void forgetRows()
+    {
+        for (const auto& [row, id] : m_rows)
+            QAccessible::deleteAccessibleInterface(id);
+        m_rows.clear();
+    }
+
+    mutable std::map<int, QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface* checkListFactory(const QString& className, QObject* object)
+{
+    // Asked with each class name from the object's own up; a list derived from this one that
+    // has an interface of its own is answered before.
+    if (className == QLatin1String("CheckListView"))
+        if (auto* view = qobject_cast<CheckListView*>(object))
+            return new CheckListAccessible(view);
+    return nullptr;
+}
+
+} // namespace
+
+CheckListView::CheckListView(QWidget* parent) : QListView(parent)
+{
+    static const bool factoryInstalled = (QAccessible::installFactory(&checkListFactory), true);
+    Q_UNUSED(factoryInstalled);
+}
+
+void CheckListView::toggle(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != model())
+        return;
+    if (m_toggle) {
+        m_toggle(index);
+        return;
+    }
+    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    model()->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
 void CheckListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     if (roles.size() != 1 || roles.front() != Qt::CheckStateRole) {

@@ -2,16 +2,32 @@
 
 #include <QListView>
 
+#include <functional>
+
 // A list of rows whose heights never depend on their tick. On any change of data QListView lays
 // every row out again and measures each changed row to find what to repaint, which over 100,000
 // rows costs a tenth of a second per tick; a change that only touches Qt::CheckStateRole
 // repaints instead and keeps the layout.
+//
+// Assistive technology hears a row that carries a tick (Qt::ItemIsUserCheckable with a check
+// state) as a check box, ticked or not, and a row without one as a list item: the toolkit's own
+// list tells a tick only by a "checked" state that desktops' bridges pass on for ticked rows
+// alone, so an unticked row would be heard as nothing to tick.
 class CheckListView : public QListView {
     Q_OBJECT
 public:
-    using QListView::QListView;
+    explicit CheckListView(QWidget* parent = nullptr);
+
+    // What ticks or unticks a row when assistive technology asks: by default the model takes the
+    // other check state; a list whose model only reads ticks them as its Space does.
+    using Toggle = std::function<void(const QModelIndex& index)>;
+    void setToggle(Toggle toggle) { m_toggle = std::move(toggle); }
+    void toggle(const QModelIndex& index);
 
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+
+private:
+    Toggle m_toggle;
 };

@@ -4,6 +4,7 @@
 #include "common/Localized.h"
 #include "ui/Appearance.h"
 #include "ui/CheckBox.h"
+#include "ui/CheckListView.h"
 #include "ui/ColorScheme.h"
 #include "ui/Divider.h"
 #include "ui/DisplayText.h"
@@ -39,9 +40,9 @@ QFont sizeFont() { return Theme::monospaceFont(12); }
 
 // Scroll wheels pass through the list to the screen's scroll area: the list shows every row
 // and never scrolls itself.
-class FullHeightList : public QListView {
+class FullHeightList : public CheckListView {
 public:
-    using QListView::QListView;
+    using CheckListView::CheckListView;
 
 protected:
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
@@ -319,7 +320,8 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
     body->addWidget(dividerBox);
 
     m_entries = new SmartEntryModel(m_model, m_groupId, this);
-    m_list = new FullHeightList;
+    auto* list = new FullHeightList;
+    m_list = list;
     // The group's list and the group itself (around its own "Select all") go by the group's title.
     m_list->setAccessibleName(localized(shown.titleKey));
     setAccessibleName(localized(shown.titleKey));
@@ -333,6 +335,12 @@ SmartGroupCard::SmartGroupCard(SmartScanViewModel& model, QString groupId, QWidg
                 }
     };
     m_list->setItemDelegate(new SmartEntryRow(toggle, m_list));
+    // An entry's tick is ticked through the group, as Space does; a running browser's stays.
+    list->setToggle([toggle](const QModelIndex& index) {
+        const auto* entry = index.data(SmartEntryModel::EntryRole).value<const SmartEntry*>();
+        if (entry && entry->isEnabled)
+            toggle(entry->id);
+    });
     // Space toggles the current entry on a clean stroke on the same entry, as a tick would.
     KeyboardAccess::actOnRelease(
         *m_list,
