@@ -43,6 +43,13 @@ void AccessibleParts::tellFocus(QWidget& owner, int index)
     teller(&event);
 }
 
+void AccessibleParts::tell(QAccessibleEvent& event)
+{
+    if (teller == &tellBridge && !QAccessible::isActive())
+        return;
+    teller(&event);
+}
+
 AccessibleParts::Teller AccessibleParts::setTeller(Teller replacement)
 {
     const Teller before = teller;

@@ -63,6 +63,8 @@ public:
     // tells of a widget taking the keyboard only once the widget's focus-in handler has run: an
     // owner taking the keyboard tells of its part from a queued call, after the toolkit.
     static void tellFocus(QWidget& owner, int index);
+    // Tells assistive technology of `event` (a part's new state), through the same way.
+    static void tell(QAccessibleEvent& event);
 
     // What the telling goes through: the toolkit's bridge to assistive technology while one
     // listens. Replaced where there is no bridge to listen (a test); null puts the bridge back.

@@ -1,5 +1,7 @@
 #include "ui/CheckListView.h"
 
+#include "ui/AccessibleParts.h"
+
 #include <QAccessibleWidget>
 #include <QPointer>
 
@@ -22,6 +24,13 @@ int rowsOf(const QAbstractItemView& view)
 bool carriesTick(const QModelIndex& index)
 {
     return (index.flags() & Qt::ItemIsUserCheckable) && index.data(Qt::CheckStateRole).isValid();
+}
+
+std::optional<bool> tickOf(const QModelIndex& index)
+{
+    if (!index.isValid() || !carriesTick(index))
+        return std::nullopt;
+    return index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
 // One row of the list: a check box where the row carries a tick, else a list item; named,
@@ -316,6 +325,8 @@ void CheckListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
 {
     if (roles.size() != 1 || roles.front() != Qt::CheckStateRole) {
         QListView::dataChanged(topLeft, bottomRight, roles);
+        if (roles.isEmpty() || roles.contains(Qt::CheckStateRole))
+            tellTick(topLeft, bottomRight);
         return;
     }
     // The rows hold no editors, so repainting is all a tick asks; one row repaints itself, a
@@ -324,4 +335,30 @@ void CheckListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     else
         viewport()->update();
+    tellTick(topLeft, bottomRight);
+}
+
+void CheckListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    m_knownTick = tickOf(current);
+}
+
+void CheckListView::tellTick(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.parent() != topLeft.parent() || current.row() < topLeft.row()
+        || current.row() > bottomRight.row())
+        return;
+    const std::optional<bool> tick = tickOf(current);
+    if (tick == m_knownTick)
+        return;
+    m_knownTick = tick;
+    if (!tick || !hasFocus())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    event.setChild(current.row());
+    AccessibleParts::tell(event);
 }

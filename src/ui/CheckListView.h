@@ -3,6 +3,7 @@
 #include <QListView>
 
 #include <functional>
+#include <optional>
 
 // A list of rows whose heights never depend on their tick. On any change of data QListView lays
 // every row out again and measures each changed row to find what to repaint, which over 100,000
@@ -27,7 +28,13 @@ public:
 protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // The keys' row ticked or unticked is told to assistive technology as the row's new state,
+    // as a check box tells its own; a change that leaves the tick as it was tells nothing.
+    void tellTick(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
     Toggle m_toggle;
+    std::optional<bool> m_knownTick;   // the current row's tick as last told, none without one
 };

@@ -7,8 +7,10 @@
 #include "screens/smartscan/SmartGroupCard.h"
 #include "screens/smartscan/SmartScanView.h"
 #include "support/DeferredServices.h"
+#include "ui/AccessibleParts.h"
 #include "ui/Appearance.h"
 #include "ui/CategoryReviewSheet.h"
+#include "ui/CheckListView.h"
 #include "ui/CleanableItemModel.h"
 #include "ui/ConfirmCleanSheet.h"
 #include "ui/RevealService.h"
@@ -71,6 +73,7 @@ Shown reviewSheet()
     return {held->sheet->itemList(), held};
 }
 
+// The list as the Large files screen builds it.
 Shown largeFiles()
 {
     struct Held {
@@ -82,7 +85,9 @@ Shown largeFiles()
     auto held = std::make_shared<Held>();
     held->list->setAccessibleName(QStringLiteral("Large files"));
     held->list->setModel(new CleanableItemModel(held->items, held->list.get()));
-    held->list->setItemDelegate(new LargeFileRow(held->reveal, held->list.get()));
+    auto* rows = new LargeFileRow(held->reveal, held->list.get());
+    held->list->setItemDelegate(rows);
+    rows->handleKeysOf(*held->list);
     held->list->resize(600, 200);
     held->list->show();
     held->list->fitToRows();
@@ -130,6 +135,11 @@ Shown confirmation()
     sheet->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
     return {sheet->itemList(), sheet};
+}
+
+void PrintTo(const ListCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 const ListCase kLists[] = {
@@ -233,6 +243,60 @@ TEST_P(TickedRows, ARowsToggleActionTicksIt)
     support::settle();
     EXPECT_FALSE(ticked(index));
     EXPECT_FALSE(item->state().checked);
+}
+
+// What a screen reader is told of a row's new state: the row, and whether it is ticked now.
+struct Told {
+    int row;
+    bool checked;
+    friend bool operator==(const Told&, const Told&) = default;
+};
+
+std::vector<Told>* toldStates = nullptr;
+
+void recordState(QAccessibleEvent* event)
+{
+    if (!toldStates || event->type() != QAccessible::StateChanged
+        || !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
+        return;
+    QAccessibleInterface* row = event->accessibleInterface();
+    toldStates->push_back({event->child(), row && row->state().checked});
+}
+
+// Space on the keys' row, or its action, ticks it and the reader is told the row is ticked now,
+// or unticked, as a check box tells; another row ticked, or a row without a tick, tells nothing.
+TEST_P(TickedRows, TickingTheKeysRowTellsItsNewState)
+{
+    const ListCase& c = GetParam();
+    const Shown shown = c.show();
+    ASSERT_NE(shown.list, nullptr);
+    QAbstractItemModel* model = shown.list->model();
+    keyboard::showActive(*shown.list->window());
+    shown.list->setFocus(Qt::TabFocusReason);
+    shown.list->setCurrentIndex(model->index(1, 0));
+    ASSERT_TRUE(shown.list->hasFocus());
+
+    std::vector<Told> told;
+    toldStates = &told;
+    const AccessibleParts::Teller before = AccessibleParts::setTeller(&recordState);
+    if (c.ticks) {
+        QTest::keyClick(shown.list, Qt::Key_Space);
+        support::settle();
+        EXPECT_EQ(told, (std::vector<Told>{{1, true}}));
+        QAccessible::queryAccessibleInterface(shown.list)->child(1)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+        support::settle();
+        EXPECT_EQ(told, (std::vector<Told>{{1, true}, {1, false}}));
+        auto* ticks = qobject_cast<CheckListView*>(shown.list);
+        ASSERT_NE(ticks, nullptr);
+        ticks->toggle(model->index(0, 0));
+        support::settle();
+        EXPECT_EQ(told.size(), 2u);
+    }
+    emit model->dataChanged(model->index(0, 0), model->index(1, 0));
+    EXPECT_EQ(told.size(), c.ticks ? 2u : 0u);
+    AccessibleParts::setTeller(before);
+    toldStates = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, TickedRows, ::testing::ValuesIn(kLists),
