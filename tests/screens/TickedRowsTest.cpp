@@ -1,6 +1,7 @@
 // Lists whose rows carry a tick, as a screen reader meets them: each row a check box, ticked or
 // not, named and described as the row shows it, reached by the list's focus announcement, and
-// ticked by its action. A list that shows no tick keeps plain list items.
+// ticked by its action. A list that shows no tick keeps plain list items. (An app's related
+// files are checked with their sheet, in the applications screen's tests.)
 #include "models/CleanCategory.h"
 #include "screens/KeyboardDriving.h"
 #include "screens/largefiles/LargeFileRow.h"

@@ -374,7 +374,7 @@ TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSea
     settle();
     EXPECT_EQ(sheet->content(), RelatedFilesSheet::Content::files);
     // A screen reader hears the sheet by the app's name, the list by what it lists, and the two
-    // files of one name by where each lies, each ticked or not.
+    // files of one name by where each lies, each a check box ticked or not.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(sheet)->text(QAccessible::Name), tool.name);
     QAccessibleInterface* files = QAccessible::queryAccessibleInterface(sheet->fileList());
     EXPECT_EQ(files->text(QAccessible::Name), localized(QStringLiteral("apps.relatedFiles")));
@@ -384,6 +384,7 @@ TEST_F(ApplicationsViewTest, ARowThatMayGoOpensItsReviewAndTheSheetFollowsTheSea
         EXPECT_EQ(file->text(QAccessible::Name), QStringLiteral("tool"));
         EXPECT_EQ(file->text(QAccessible::Description),
                   row == 0 ? QStringLiteral("/home/u/.config/tool") : QStringLiteral("/home/u/.local/share/tool"));
+        EXPECT_EQ(file->role(), QAccessible::CheckBox);
         EXPECT_TRUE(file->state().checkable);
     }
     EXPECT_TRUE(sheet->trashButton()->isEnabled());
