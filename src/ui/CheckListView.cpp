@@ -3,7 +3,6 @@
 #include "ui/AccessibleParts.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
 
 #include <map>
 
@@ -35,32 +34,18 @@ std::optional<bool> tickOf(const QModelIndex& index)
 
 // One row of the list: a check box where the row carries a tick, else a list item; named,
 // described and placed as the toolkit's own rows are.
-class CheckRowAccessible : public QAccessibleInterface,
-                           public QAccessibleActionInterface,
-                           public QAccessibleTableCellInterface {
+class CheckRowAccessible : public AccessiblePart, public QAccessibleTableCellInterface {
 public:
-    CheckRowAccessible(CheckListView* view, int row) : m_view(view), m_row(row) {}
+    using AccessiblePart::AccessiblePart;
 
-    CheckListView* view() const { return m_view.data(); }
-    QModelIndex index() const { return m_view ? indexOfRow(*m_view, m_row) : QModelIndex(); }
+    CheckListView* view() const { return static_cast<CheckListView*>(owner()); }
+    QModelIndex modelIndex() const { return view() ? indexOfRow(*view(), index()) : QModelIndex(); }
 
-    bool isValid() const override { return index().isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override {}
+    bool isValid() const override { return modelIndex().isValid(); }
 
     QString text(QAccessible::Text t) const override
     {
-        const QModelIndex at = index();
+        const QModelIndex at = modelIndex();
         if (!at.isValid())
             return {};
         switch (t) {
@@ -77,36 +62,37 @@ public:
 
     QRect rect() const override
     {
-        const QModelIndex at = index();
+        const QModelIndex at = modelIndex();
         if (!at.isValid())
             return {};
-        const QRect local = m_view->visualRect(at);
-        return local.isNull() ? QRect() : QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = view()->visualRect(at);
+        return local.isNull() ? QRect() : QRect(view()->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
 
     QAccessible::Role role() const override
     {
-        return carriesTick(index()) ? QAccessible::CheckBox : QAccessible::ListItem;
+        return carriesTick(modelIndex()) ? QAccessible::CheckBox : QAccessible::ListItem;
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        const QModelIndex at = index();
+        const QModelIndex at = modelIndex();
         if (!at.isValid()) {
             state.invalid = true;
             return state;
         }
+        const CheckListView& list = *view();
         const Qt::ItemFlags flags = at.flags();
-        const QRect shown(m_view->mapToGlobal(QPoint(0, 0)), m_view->size());
-        state.invisible = !m_view->isVisible() || !shown.intersects(rect());
+        const QRect shown(list.mapToGlobal(QPoint(0, 0)), list.size());
+        state.invisible = !list.isVisible() || !shown.intersects(rect());
         state.disabled = !(flags & Qt::ItemIsEnabled);
         state.focusable = !state.disabled;
-        state.focused = m_view->hasFocus() && m_view->currentIndex() == at;
-        if ((flags & Qt::ItemIsSelectable) && m_view->selectionMode() != QAbstractItemView::NoSelection) {
+        state.focused = list.hasFocus() && list.currentIndex() == at;
+        if ((flags & Qt::ItemIsSelectable) && list.selectionMode() != QAbstractItemView::NoSelection) {
             state.selectable = true;
-            state.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
-            state.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+            state.multiSelectable = list.selectionMode() == QAbstractItemView::MultiSelection;
+            state.extSelectable = list.selectionMode() == QAbstractItemView::ExtendedSelection;
         }
         state.selected = isSelected();
         state.checkable = carriesTick(at);
@@ -118,40 +104,33 @@ public:
     {
         if (type == QAccessible::TableCellInterface)
             return static_cast<QAccessibleTableCellInterface*>(this);
-        if (type == QAccessible::ActionInterface && !actionNames().isEmpty())
-            return static_cast<QAccessibleActionInterface*>(this);
-        return nullptr;
+        return AccessiblePart::interface_cast(type);
     }
 
     // A tick is ticked or unticked, as Space does; a row without one offers nothing.
     QStringList actionNames() const override
     {
-        const QModelIndex at = index();
+        const QModelIndex at = modelIndex();
         return carriesTick(at) && (at.flags() & Qt::ItemIsEnabled) ? QStringList{toggleAction()} : QStringList{};
     }
     void doAction(const QString& name) override
     {
         if (actionNames().contains(name))
-            m_view->toggle(index());
+            view()->toggle(modelIndex());
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     bool isSelected() const override
     {
-        const QModelIndex at = index();
-        return at.isValid() && m_view->selectionModel() && m_view->selectionModel()->isSelected(at);
+        const QModelIndex at = modelIndex();
+        return at.isValid() && view()->selectionModel() && view()->selectionModel()->isSelected(at);
     }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
-    int rowIndex() const override { return m_row; }
+    int rowIndex() const override { return index(); }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
-
-private:
-    QPointer<CheckListView> m_view;
-    int m_row;
 };
 
 // The list: its rows as its children, one column of a table, each row made on first asking and
@@ -336,6 +315,15 @@ void CheckListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
     else
         viewport()->update();
     tellTick(topLeft, bottomRight);
+}
+
+void CheckListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // After the toolkit has told of the list itself taking the keyboard, so the row the keys act
+    // on is what a screen reader goes on with.
+    QMetaObject::invokeMethod(
+        this, [this] { AccessibleParts::tellFocus(*this, currentIndex().row()); }, Qt::QueuedConnection);
 }
 
 void CheckListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

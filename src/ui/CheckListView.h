@@ -13,7 +13,8 @@
 // Assistive technology hears a row that carries a tick (Qt::ItemIsUserCheckable with a check
 // state) as a check box, ticked or not, and a row without one as a list item: the toolkit's own
 // list tells a tick only by a "checked" state that desktops' bridges pass on for ticked rows
-// alone, so an unticked row would be heard as nothing to tick.
+// alone, so an unticked row would be heard as nothing to tick. The keyboard coming onto the list
+// is heard as coming onto the row the keys act on.
 class CheckListView : public QListView {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     // The keys' row ticked or unticked is told to assistive technology as the row's new state,

@@ -8,6 +8,7 @@
 #include "screens/smartscan/SmartGroupCard.h"
 #include "screens/smartscan/SmartScanView.h"
 #include "support/DeferredServices.h"
+#include "support/SpokenText.h"
 #include "ui/AccessibleParts.h"
 #include "ui/Appearance.h"
 #include "ui/CategoryReviewSheet.h"
@@ -209,9 +210,17 @@ TEST_P(TickedRows, EachRowIsHeardAsACheckBoxWhereItCarriesATick)
     }
     EXPECT_EQ(someTicked && someUnticked, c.ticks) << "the case shows no ticked and unticked row";
 
-    // The keys' current row has the keyboard while the list has it.
+    // Tab onto the list: the reader goes on with the row the keys act on, after the list.
     keyboard::showActive(*shown.list->window());
-    shown.list->setFocus(Qt::TabFocusReason);
+    {
+        support::FocusAnnouncements reader;
+        reader.focus(*shown.list, Qt::TabFocusReason);
+        const QModelIndex current = shown.list->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_EQ(reader.last(), current.data(Qt::AccessibleTextRole).toString().toStdString());
+        EXPECT_EQ(reader.last(), support::FocusAnnouncements::expectedAt(*shown.list));
+    }
+    // The keys' current row has the keyboard while the list has it.
     shown.list->setCurrentIndex(model->index(1, 0));
     ASSERT_TRUE(shown.list->hasFocus());
     EXPECT_TRUE(list->child(1)->state().focused);
