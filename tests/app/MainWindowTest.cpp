@@ -21,11 +21,13 @@
 #include "common/Localized.h"
 #include "common/ResultGuard.h"
 #include "ui/AboutDialog.h"
+#include "ui/AccessiblePlace.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/LanguageFonts.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScreenHeader.h"
+#include "ui/SectionTitle.h"
 
 #include "ShellTestSupport.h"
 #include "screens/common/CleaningPresenter.h"
@@ -416,6 +418,91 @@ TEST_F(MainWindowTest, TheKeyboardInTheScreenLeftRestsOnTheScreenThatComes)
     QTest::keyClick(w.screen(), Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(w.screen()->isAncestorOf(QApplication::focusWidget()));
+}
+
+// A plain container, shown and enabled, around shown widgets: where the program can rest the
+// keyboard (KeyboardAccess::restOn), heard by the name of the place around it.
+bool isRestPlace(const QWidget& widget)
+{
+    const QMetaObject* kind = widget.metaObject();
+    while (kind && !QByteArray(kind->className()).startsWith('Q'))
+        kind = kind->superClass();
+    const bool plain = kind && (kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject);
+    if (!plain || !widget.isVisible() || !widget.isEnabled() || widget.focusProxy() ||
+        (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+        return false;
+    const auto inside = widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(inside.begin(), inside.end(), [](const QWidget* child) { return child->isVisible(); });
+}
+
+// Why `place`, heard as `heard`, is heard by what it is not in: empty when it is not. A section
+// title names what it heads (it stands first in the place) and what is laid out below it, up to
+// the next title; never what stands above it, nor what a later title heads. Measured on the
+// window as laid out, apart from how the naming finds its titles.
+std::string misnamed(const QWidget& place, const QString& heard)
+{
+    if (heard.trimmed().isEmpty())
+        return "heard by no name";
+    const QWidget* window = place.window();
+    const auto box = [window](const QWidget& widget) { return QRect(widget.mapTo(window, QPoint()), widget.size()); };
+    const QRect at = box(place);
+    std::vector<const SectionTitle*> titles;   // those around the place or heading it, shown
+    for (const SectionTitle* title : window->findChildren<SectionTitle*>()) {
+        const QWidget* in = title->parentWidget();
+        if (title->isVisible() && (in == &place || in->isAncestorOf(&place)))
+            titles.push_back(title);
+    }
+    const SectionTitle* named = nullptr;
+    for (const SectionTitle* title : window->findChildren<SectionTitle*>())
+        if (title->isVisible() && title->text() == heard)
+            named = title;
+    if (!named)
+        return {};   // a name given to the page, the card or the section around it
+    if (std::find(titles.begin(), titles.end(), named) == titles.end())
+        return "heard by a title in another part of the screen";
+    if (named->parentWidget() == &place) {
+        for (const QWidget* child : place.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->y() < named->y())
+                return "heard by a title below its top";
+        return {};
+    }
+    if (box(*named).bottom() > at.top())
+        return "heard by a title below it";
+    for (const SectionTitle* other : titles)
+        if (other != named && other->parentWidget() != &place && box(*other).bottom() <= at.top() &&
+            box(*other).top() > box(*named).top())
+            return "heard by a title above the one over it";
+    return {};
+}
+
+// Every place of every screen the keyboard can rest on (after the screen's own work, or when the
+// control that held it goes) is heard by what holds it: its page, card or section, never by a
+// section that follows it on the page (Storage's header card as "Categories").
+TEST_F(MainWindowTest, EveryPlaceTheKeyboardRestsOnIsHeardByItsOwnSection)
+{
+    MainWindow& w = window();
+    w.resize(MainWindow::kMinimumWidth + 200, MainWindow::kMinimumHeight + 200);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (NavItem item : allNavItems()) {
+        navigation.setSelection(item);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::vector<QWidget*> places{w.screen()};
+        for (QWidget* inside : w.screen()->findChildren<QWidget*>())
+            places.push_back(inside);
+        int checked = 0;
+        for (QWidget* place : places) {
+            if (!isRestPlace(*place))
+                continue;
+            ++checked;
+            const QString heard = AccessiblePlace::nameAround(*place);
+            const std::string fault = misnamed(*place, heard);
+            EXPECT_TRUE(fault.empty()) << rawValue(item).toStdString() << ": " << place->metaObject()->className()
+                                       << " heard as \"" << heard.toStdString() << "\": " << fault;
+        }
+        EXPECT_GT(checked, 0) << rawValue(item).toStdString();
+    }
 }
 
 // A folder's chip removed by the keyboard goes with its folder: the keyboard rests in the strip
