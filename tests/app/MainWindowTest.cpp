@@ -735,6 +735,109 @@ TEST_F(MainWindowTest, AfterADeveloperCacheCleanByKeyboardTheNextKeysKeepTheResu
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The keyboard's way through a clean by the keyboard alone, from the confirmation on: every
+// control it passes is a focus event a screen reader speaks ("Review", "Scan"). From the sheet's
+// closing, through the removal and the measure after it, it goes only to where it rests.
+TEST_F(MainWindowTest, AfterAConfirmedCleanTheKeyboardGoesStraightToWhereItRests)
+{
+    for (const NavItem screen : {NavItem::developer, NavItem::storage}) {
+        SCOPED_TRACE(rawValue(screen).toStdString());
+        support::DeferredServices deferred;
+        deferred.developer->autoAnswer = [](const auto&) {
+            CategoryScanResult result{CleanCategory::lookup(CleanCategoryID::gradleCache), {}, true};
+            CleanableItem item;
+            item.url = "/h/.gradle/caches/a";
+            item.sizeBytes = 4096;
+            item.isSelected = true;
+            result.items.push_back(item);
+            return std::vector<CategoryScanResult>{result};
+        };
+        deferred.scanner->autoAnswer = [](const auto&) {
+            CategoryScanResult result;
+            result.category = CleanCategory::lookup(CleanCategoryID::userCache);
+            CleanableItem item;
+            item.url = "/h/.cache/a";
+            item.sizeBytes = 4096;
+            item.isSelected = true;
+            result.items = {item};
+            return std::vector<CategoryScanResult>{result};
+        };
+        const auto closeFirst = qScopeGuard([this] { m_window.reset(); });
+        MainWindow& w = window([&deferred](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+            if (item == NavItem::developer) {
+                auto model = std::make_unique<DeveloperCleanerViewModel>(deferred.services.get());
+                model->setEngine(deferred.engine.engine());
+                return std::make_unique<DeveloperCleanerView>(std::move(model));
+            }
+            if (item == NavItem::storage) {
+                auto model = std::make_unique<StorageCleanerViewModel>(deferred.services.get());
+                model->setEngine(deferred.engine.engine());
+                return std::make_unique<StorageCleanerView>(std::move(model), *deferred.services->permissions);
+            }
+            return makeScreen(item, context);
+        });
+        w.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        navigation.setSelection(screen);
+        settle();
+        CleaningPresenter* presenter = nullptr;
+        QPushButton* review = nullptr;
+        if (auto* developer = qobject_cast<DeveloperCleanerView*>(w.screen())) {
+            presenter = &developer->presenter();
+            review = developer->cards()[2]->reviewButton();
+        } else if (auto* storage = qobject_cast<StorageCleanerView*>(w.screen())) {
+            presenter = &storage->presenter();
+            review = storage->cards()[0]->reviewButton();
+        }
+        ASSERT_NE(review, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return review->isEnabled(); })) << "the first show scanned";
+        w.sidebar()->row(screen)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(tabTo(w, review));
+        QTest::keyClick(review, Qt::Key_Return);
+        const QPointer<CategoryReviewSheet> sheet = presenter->reviewSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isActiveWindow(); }));
+        ASSERT_TRUE(tabTo(*sheet, sheet->cleanButton()));
+        QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+        settle();
+        const QPointer<ConfirmCleanSheet> confirm = presenter->confirmSheet();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isActiveWindow(); }));
+        ASSERT_TRUE(tabTo(*confirm, confirm->confirmButton()));
+
+        std::vector<QPointer<QWidget>> moves;
+        const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now && now->window() == &w)
+                moves.emplace_back(now);
+        });
+        const auto stopWatching = qScopeGuard([watch] { QObject::disconnect(watch); });
+        QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+        settle();
+        ASSERT_EQ(deferred.engine.batches.size(), 1u) << "the confirmation was answered";
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.isActiveWindow(); }));
+        settle();
+        deferred.engine.finishAll();
+        settle();
+        // The removal's end and the measure after it (the fakes answer through the event loop).
+        for (int turn = 0; turn < 3; ++turn)
+            settle();
+        ASSERT_EQ(presenter->confirmSheet(), nullptr);
+
+        QWidget* rest = QApplication::focusWidget();
+        ASSERT_NE(rest, nullptr);
+        ASSERT_TRUE(w.screen()->isAncestorOf(rest));
+        for (const QPointer<QWidget>& to : moves)
+            EXPECT_EQ(to.data(), rest) << "passed " << (to ? to->metaObject()->className() : "a gone widget") << " \""
+                                       << (to ? QAccessible::queryAccessibleInterface(to)->text(QAccessible::Name).toStdString() : "")
+                                       << "\" on the way to " << rest->metaObject()->className();
+        QObject::disconnect(watch);
+        m_window.reset();
+    }
+}
+
 // At the window's least height, Remove on a metric by the keyboard hands the keyboard to Add
 // metric further down the page: the page scrolls to show it.
 TEST_F(MainWindowTest, AMetricRemovedByTheKeyboardLeavesTheKeyboardInSight)
