@@ -740,7 +740,7 @@ TEST_F(MainWindowTest, AfterADeveloperCacheCleanByKeyboardTheNextKeysKeepTheResu
 // closing, through the removal and the measure after it, it goes only to where it rests.
 TEST_F(MainWindowTest, AfterAConfirmedCleanTheKeyboardGoesStraightToWhereItRests)
 {
-    for (const NavItem screen : {NavItem::developer, NavItem::storage}) {
+    for (const NavItem screen : {NavItem::developer, NavItem::storage, NavItem::smartScan}) {
         SCOPED_TRACE(rawValue(screen).toStdString());
         support::DeferredServices deferred;
         deferred.developer->autoAnswer = [](const auto&) {
@@ -762,6 +762,9 @@ TEST_F(MainWindowTest, AfterAConfirmedCleanTheKeyboardGoesStraightToWhereItRests
             result.items = {item};
             return std::vector<CategoryScanResult>{result};
         };
+        deferred.largeFiles->autoAnswer = [](const auto&) { return std::vector<CleanableItem>{}; };
+        deferred.browser->autoInstalled = [] { return std::vector<BrowserKind>{}; };
+        deferred.browser->autoData = [](const auto&) { return std::vector<BrowserDataItem>{}; };
         const auto closeFirst = qScopeGuard([this] { m_window.reset(); });
         MainWindow& w = window([&deferred](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
             if (item == NavItem::developer) {
@@ -774,6 +777,11 @@ TEST_F(MainWindowTest, AfterAConfirmedCleanTheKeyboardGoesStraightToWhereItRests
                 model->setEngine(deferred.engine.engine());
                 return std::make_unique<StorageCleanerView>(std::move(model), *deferred.services->permissions);
             }
+            if (item == NavItem::smartScan) {
+                auto model = std::make_unique<SmartScanViewModel>(deferred.services.get());
+                model->setEngine(deferred.engine.engine());
+                return std::make_unique<SmartScanView>(std::move(model));
+            }
             return makeScreen(item, context);
         });
         w.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
@@ -782,26 +790,32 @@ TEST_F(MainWindowTest, AfterAConfirmedCleanTheKeyboardGoesStraightToWhereItRests
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
         navigation.setSelection(screen);
         settle();
+        // The control that opens the sheets: a card's Review, or Smart scan's Clean.
         CleaningPresenter* presenter = nullptr;
-        QPushButton* review = nullptr;
+        QAbstractButton* opener = nullptr;
         if (auto* developer = qobject_cast<DeveloperCleanerView*>(w.screen())) {
             presenter = &developer->presenter();
-            review = developer->cards()[2]->reviewButton();
+            opener = developer->cards()[2]->reviewButton();
         } else if (auto* storage = qobject_cast<StorageCleanerView*>(w.screen())) {
             presenter = &storage->presenter();
-            review = storage->cards()[0]->reviewButton();
+            opener = storage->cards()[0]->reviewButton();
+        } else if (auto* smart = qobject_cast<SmartScanView*>(w.screen())) {
+            presenter = &smart->presenter();
+            opener = smart->cleanButton();
         }
-        ASSERT_NE(review, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return review->isEnabled(); })) << "the first show scanned";
+        ASSERT_NE(opener, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener->isVisible() && opener->isEnabled(); }))
+            << "the first show scanned";
         w.sidebar()->row(screen)->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(tabTo(w, review));
-        QTest::keyClick(review, Qt::Key_Return);
-        const QPointer<CategoryReviewSheet> sheet = presenter->reviewSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isActiveWindow(); }));
-        ASSERT_TRUE(tabTo(*sheet, sheet->cleanButton()));
-        QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+        ASSERT_TRUE(tabTo(w, opener));
+        QTest::keyClick(opener, Qt::Key_Return);
         settle();
+        if (const QPointer<CategoryReviewSheet> sheet = presenter->reviewSheet()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isActiveWindow(); }));
+            ASSERT_TRUE(tabTo(*sheet, sheet->cleanButton()));
+            QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+            settle();
+        }
         const QPointer<ConfirmCleanSheet> confirm = presenter->confirmSheet();
         ASSERT_NE(confirm, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isActiveWindow(); }));
@@ -829,10 +843,17 @@ TEST_F(MainWindowTest, AfterAConfirmedCleanTheKeyboardGoesStraightToWhereItRests
         QWidget* rest = QApplication::focusWidget();
         ASSERT_NE(rest, nullptr);
         ASSERT_TRUE(w.screen()->isAncestorOf(rest));
-        for (const QPointer<QWidget>& to : moves)
-            EXPECT_EQ(to.data(), rest) << "passed " << (to ? to->metaObject()->className() : "a gone widget") << " \""
-                                       << (to ? QAccessible::queryAccessibleInterface(to)->text(QAccessible::Name).toStdString() : "")
-                                       << "\" on the way to " << rest->metaObject()->className();
+        // Smart scan hides its results while it measures again: the place the keyboard waited on
+        // goes, and the keyboard moves out to the card around it. That is one more place, no
+        // control; elsewhere the keyboard goes to its rest alone.
+        const bool restMovesOut = screen == NavItem::smartScan;
+        for (const QPointer<QWidget>& to : moves) {
+            const bool place = to && (to->focusPolicy() & Qt::TabFocus) != Qt::TabFocus && rest->isAncestorOf(to);
+            EXPECT_TRUE(to == rest || (restMovesOut && place))
+                << "passed " << (to ? to->metaObject()->className() : "a gone widget") << " \""
+                << (to ? QAccessible::queryAccessibleInterface(to)->text(QAccessible::Name).toStdString() : "")
+                << "\" on the way to " << rest->metaObject()->className();
+        }
         QObject::disconnect(watch);
         m_window.reset();
     }
