@@ -153,8 +153,12 @@ bool MainWindow::focusNextPrevChild(bool next)
     // the keyboard on it (a folder's chip gone with its folder, a banner closed by its own button,
     // a crumb or a row rebuilt). The window would pass the keyboard along its chain, past every
     // control going with it, to whichever comes next, where the next Space acts unseen: the next
-    // chip's remove, a sidebar row. It rests where the control stood instead.
-    if (QWidget* focused = focusWidget(); focused && !focused->isVisible() && KeyboardAccess::restOutside(*focused))
+    // chip's remove, a sidebar row. It rests where the control stood instead. So too for a
+    // control disabled with the keyboard on it (a Review whose clean ends with nothing left):
+    // the window asks for the next stop before the control hears of its disabling, and each
+    // control the keyboard passed on its way would be announced.
+    if (QWidget* focused = focusWidget();
+        focused && (!focused->isVisible() || !focused->isEnabled()) && KeyboardAccess::restOutside(*focused))
         return true;
     if (QWidget* to = ReadingOrder::next(this, focusWidget(), next)) {
         ReadingOrder::focus(to, next);

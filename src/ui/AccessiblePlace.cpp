@@ -4,8 +4,12 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QLayout>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -60,6 +64,50 @@ QAccessibleInterface* placeFactory(const QString& className, QObject* object)
     return nullptr;
 }
 
+// The direct children of `container` in the order its layout lays them out, those of the
+// layouts inside it included; children outside any layout follow in the order they were made.
+std::vector<const QWidget*> laidOut(const QWidget& container)
+{
+    std::vector<const QWidget*> order;
+    const auto walk = [&](const auto& self, const QLayout* layout) -> void {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (const QWidget* child = item->widget(); child && child->parentWidget() == &container)
+                order.push_back(child);
+            else if (item->layout())
+                self(self, item->layout());
+        }
+    };
+    walk(walk, container.layout());
+    for (const QWidget* child : container.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (std::find(order.begin(), order.end(), child) == order.end())
+            order.push_back(child);
+    return order;
+}
+
+// The section title of `container` that `from` (one of its children) lies under: the last one laid
+// out before it. A title heads what follows it, up to the next: a child above every title of its
+// container (a header card above the first section) is in none of them. With no child, the
+// container itself: a title only when it heads the container, shown first.
+const SectionTitle* titleOver(const QWidget& container, const QWidget* from)
+{
+    const SectionTitle* over = nullptr;
+    for (const QWidget* child : laidOut(container)) {
+        if (child == from)
+            return over;
+        if (child->isHidden())
+            continue;
+        const auto* title = qobject_cast<const SectionTitle*>(child);
+        if (title && title->text().trimmed().isEmpty())
+            continue;
+        if (!from)
+            return title;
+        if (title)
+            over = title;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 namespace AccessiblePlace {
@@ -99,16 +147,14 @@ void setPlaceName(QWidget& container, const QString& name)
 
 QString nameAround(const QWidget& widget)
 {
-    for (const QWidget* place = &widget; place; place = place->isWindow() ? nullptr : place->parentWidget()) {
+    const QWidget* from = nullptr;
+    for (const QWidget* place = &widget; place; from = place, place = place->isWindow() ? nullptr : place->parentWidget()) {
         if (const QString name = place->accessibleName().trimmed(); !name.isEmpty())
             return name;
         if (const QString name = place->property(kPlaceName).toString().trimmed(); !name.isEmpty())
             return name;
-        const auto titles = place->findChildren<SectionTitle*>(Qt::FindDirectChildrenOnly);
-        for (const SectionTitle* title : titles) {
-            if (!title->isHidden() && !title->text().trimmed().isEmpty())
-                return title->text();
-        }
+        if (const SectionTitle* title = titleOver(*place, from))
+            return title->text();
     }
     return {};
 }

@@ -9,7 +9,9 @@ class QWidget;
 // a card, a page) after its own work: the name of the place around it. From the first call on,
 // for the whole program, a plain container that holds its window's keyboard, or has held it, is
 // named by the nearest of itself and its containers that has a name of its own (a page, a sheet,
-// a banner) or heads its contents with a section title, and is heard as a group. A container the
+// a banner) or a section title over it: one that heads the container, or, in the container around
+// it, the last one laid out before it (a title heads what follows it, never what stands above it).
+// It is heard as a group. A container the
 // keyboard never rested on stays as it was, so moving through the window names nothing twice.
 namespace AccessiblePlace {
 

@@ -5,6 +5,7 @@
 #include "ui/DisclosureButton.h"
 #include "ui/FixedWidthText.h"
 #include "ui/InfoBanner.h"
+#include "ui/KeyboardAccess.h"
 #include "ui/Theme.h"
 
 #include <QAction>
@@ -177,5 +178,10 @@ void CleanOutcomeSlot::setOutcome(const std::optional<CleanOutcome>& outcome)
     if (outcome) {
         m_banner = new CleanOutcomeBanner(*outcome);
         addWidget(m_banner);
+        // The banner pushes down what stands below it: the place the keyboard rests on there
+        // (seen or not: a sheet may still be closing) is brought back into sight on the page.
+        const QWidget* page = parentWidget();
+        if (QWidget* focused = page ? page->window()->focusWidget() : nullptr; focused && page->isAncestorOf(focused))
+            KeyboardAccess::focusInView(*focused);
     }
 }

@@ -141,5 +141,5 @@ void DeveloperToolCard::refresh()
     m_date->setText(dateText());
     m_note->setVisible(m_fields.displayOnly);
     m_review->setVisible(reviewShown(m_fields.displayOnly, bool(m_fields.onReview)));
-    m_review->setEnabled(reviewEnabled(m_fields.isScanning, m_fields.sizeBytes) && !notMeasured);
+    m_review->setEnabled(reviewEnabled(m_fields.isScanning, m_fields.sizeBytes) && !notMeasured && !m_fields.isCleaning);
 }

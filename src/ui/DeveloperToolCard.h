@@ -33,6 +33,8 @@ public:
         std::optional<QDateTime> lastModified;
         SafetyLevel level = SafetyLevel::safe;
         bool isScanning = false;
+        // A clean of the screen's is under way: Review waits for it, as for a scan.
+        bool isCleaning = false;
         bool displayOnly = false;
         std::function<void()> onReview;   // none: no review button
         // False for a location no scan has measured (never scanned, or the scan was stopped

@@ -254,7 +254,7 @@ protected:
             if (!m_button.isEnabled())
                 hold();
             else
-                giveBack();
+                giveBackLater();
             break;
         case QEvent::Hide:
             // Met before the window passes the focus on along its chain: every control it passed
@@ -266,7 +266,7 @@ protected:
             break;
         case QEvent::Show:
             if (!event->spontaneous())
-                giveBack();
+                giveBackLater();
             break;
         default:
             break;
@@ -281,6 +281,14 @@ protected:
         if (&watched == m_waiting && event.type() == QEvent::Hide && !event.spontaneous()
             && m_button.window()->focusWidget() == m_waiting && !m_waiting->isVisibleTo(m_waiting->window()))
             waitOutside(*m_waiting);
+        // The keyboard leaving the place it waits on (by Tab, a click, the program) ends the wait:
+        // coming back there later by another way does not hand it to the button. The window going
+        // to the back (a sheet over it) keeps it.
+        if (&watched == m_waiting && event.type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent&>(event).reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                setWaiting(nullptr);
+        }
         return false;
     }
 
@@ -315,6 +323,23 @@ private:
             holder->installEventFilter(this);
     }
 
+    // Once the program's turn is over: a button enabled again only for a moment (a clean's end,
+    // before the measure after it starts) keeps the keyboard where it waits, which a screen
+    // reader would hear go to the button and away again.
+    void giveBackLater()
+    {
+        if (!m_waiting || m_giveBackQueued)
+            return;
+        m_giveBackQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_giveBackQueued = false;
+                giveBack();
+            },
+            Qt::QueuedConnection);
+    }
+
     void giveBack()
     {
         if (!m_waiting || m_button.window()->focusWidget() != m_waiting || !canBePressed())
@@ -327,6 +352,7 @@ private:
 
     bool m_holds = false;   // the button is its window's focus, seen or not
     QPointer<QWidget> m_waiting;   // where the focus waits for the button
+    bool m_giveBackQueued = false;
 };
 
 } // namespace

@@ -60,7 +60,8 @@ void activateOnReturn(QAbstractButton& button);
 // progress), the window would hand the focus along to the next control, where the next key acts:
 // a button that removes, drops or leaves. The focus waits on the nearest container that is shown
 // and enabled instead, where keys do nothing, moving out when that container is hidden in turn,
-// and comes back to the button once it can be pressed again, unless the person moved it
+// and comes back to the button once it can be pressed again at the end of the program's turn
+// (one enabled only between two pieces of work is not visited), unless the person moved it
 // meanwhile. A sheet the button opened gives the keyboard back to the same place when it closes.
 void keepFocusThroughWork(QAbstractButton& button);
 

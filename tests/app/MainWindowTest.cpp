@@ -21,11 +21,13 @@
 #include "common/Localized.h"
 #include "common/ResultGuard.h"
 #include "ui/AboutDialog.h"
+#include "ui/AccessiblePlace.h"
 #include "ui/Appearance.h"
 #include "ui/CapsuleButton.h"
 #include "ui/LanguageFonts.h"
 #include "ui/ReadingOrder.h"
 #include "ui/ScreenHeader.h"
+#include "ui/SectionTitle.h"
 
 #include "ShellTestSupport.h"
 #include "screens/common/CleaningPresenter.h"
@@ -418,6 +420,91 @@ TEST_F(MainWindowTest, TheKeyboardInTheScreenLeftRestsOnTheScreenThatComes)
     EXPECT_TRUE(w.screen()->isAncestorOf(QApplication::focusWidget()));
 }
 
+// A plain container, shown and enabled, around shown widgets: where the program can rest the
+// keyboard (KeyboardAccess::restOn), heard by the name of the place around it.
+bool isRestPlace(const QWidget& widget)
+{
+    const QMetaObject* kind = widget.metaObject();
+    while (kind && !QByteArray(kind->className()).startsWith('Q'))
+        kind = kind->superClass();
+    const bool plain = kind && (kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject);
+    if (!plain || !widget.isVisible() || !widget.isEnabled() || widget.focusProxy() ||
+        (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+        return false;
+    const auto inside = widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(inside.begin(), inside.end(), [](const QWidget* child) { return child->isVisible(); });
+}
+
+// Why `place`, heard as `heard`, is heard by what it is not in: empty when it is not. A section
+// title names what it heads (it stands first in the place) and what is laid out below it, up to
+// the next title; never what stands above it, nor what a later title heads. Measured on the
+// window as laid out, apart from how the naming finds its titles.
+std::string misnamed(const QWidget& place, const QString& heard)
+{
+    if (heard.trimmed().isEmpty())
+        return "heard by no name";
+    const QWidget* window = place.window();
+    const auto box = [window](const QWidget& widget) { return QRect(widget.mapTo(window, QPoint()), widget.size()); };
+    const QRect at = box(place);
+    std::vector<const SectionTitle*> titles;   // those around the place or heading it, shown
+    for (const SectionTitle* title : window->findChildren<SectionTitle*>()) {
+        const QWidget* in = title->parentWidget();
+        if (title->isVisible() && (in == &place || in->isAncestorOf(&place)))
+            titles.push_back(title);
+    }
+    const SectionTitle* named = nullptr;
+    for (const SectionTitle* title : window->findChildren<SectionTitle*>())
+        if (title->isVisible() && title->text() == heard)
+            named = title;
+    if (!named)
+        return {};   // a name given to the page, the card or the section around it
+    if (std::find(titles.begin(), titles.end(), named) == titles.end())
+        return "heard by a title in another part of the screen";
+    if (named->parentWidget() == &place) {
+        for (const QWidget* child : place.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->y() < named->y())
+                return "heard by a title below its top";
+        return {};
+    }
+    if (box(*named).bottom() > at.top())
+        return "heard by a title below it";
+    for (const SectionTitle* other : titles)
+        if (other != named && other->parentWidget() != &place && box(*other).bottom() <= at.top() &&
+            box(*other).top() > box(*named).top())
+            return "heard by a title above the one over it";
+    return {};
+}
+
+// Every place of every screen the keyboard can rest on (after the screen's own work, or when the
+// control that held it goes) is heard by what holds it: its page, card or section, never by a
+// section that follows it on the page (Storage's header card as "Categories").
+TEST_F(MainWindowTest, EveryPlaceTheKeyboardRestsOnIsHeardByItsOwnSection)
+{
+    MainWindow& w = window();
+    w.resize(MainWindow::kMinimumWidth + 200, MainWindow::kMinimumHeight + 200);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (NavItem item : allNavItems()) {
+        navigation.setSelection(item);
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::vector<QWidget*> places{w.screen()};
+        for (QWidget* inside : w.screen()->findChildren<QWidget*>())
+            places.push_back(inside);
+        int checked = 0;
+        for (QWidget* place : places) {
+            if (!isRestPlace(*place))
+                continue;
+            ++checked;
+            const QString heard = AccessiblePlace::nameAround(*place);
+            const std::string fault = misnamed(*place, heard);
+            EXPECT_TRUE(fault.empty()) << rawValue(item).toStdString() << ": " << place->metaObject()->className()
+                                       << " heard as \"" << heard.toStdString() << "\": " << fault;
+        }
+        EXPECT_GT(checked, 0) << rawValue(item).toStdString();
+    }
+}
+
 // A folder's chip removed by the keyboard goes with its folder: the keyboard rests in the strip
 // of chips, in sight, on no control, and is not passed along the window to the next chip's
 // remove, where the next Space would drop a second folder, nor to Add folder. Each chip, first
@@ -646,6 +733,130 @@ TEST_F(MainWindowTest, AfterADeveloperCacheCleanByKeyboardTheNextKeysKeepTheResu
     EXPECT_TRUE(view->outcomeBanner()->isVisible());
     EXPECT_EQ(view->outcomeBanner()->banner()->message(), result);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The keyboard's way through a clean by the keyboard alone, from the confirmation on: every
+// control it passes is a focus event a screen reader speaks ("Review", "Scan"). From the sheet's
+// closing, through the removal and the measure after it, it goes only to where it rests.
+TEST_F(MainWindowTest, AfterAConfirmedCleanTheKeyboardGoesStraightToWhereItRests)
+{
+    for (const NavItem screen : {NavItem::developer, NavItem::storage, NavItem::smartScan}) {
+        SCOPED_TRACE(rawValue(screen).toStdString());
+        support::DeferredServices deferred;
+        deferred.developer->autoAnswer = [](const auto&) {
+            CategoryScanResult result{CleanCategory::lookup(CleanCategoryID::gradleCache), {}, true};
+            CleanableItem item;
+            item.url = "/h/.gradle/caches/a";
+            item.sizeBytes = 4096;
+            item.isSelected = true;
+            result.items.push_back(item);
+            return std::vector<CategoryScanResult>{result};
+        };
+        deferred.scanner->autoAnswer = [](const auto&) {
+            CategoryScanResult result;
+            result.category = CleanCategory::lookup(CleanCategoryID::userCache);
+            CleanableItem item;
+            item.url = "/h/.cache/a";
+            item.sizeBytes = 4096;
+            item.isSelected = true;
+            result.items = {item};
+            return std::vector<CategoryScanResult>{result};
+        };
+        deferred.largeFiles->autoAnswer = [](const auto&) { return std::vector<CleanableItem>{}; };
+        deferred.browser->autoInstalled = [] { return std::vector<BrowserKind>{}; };
+        deferred.browser->autoData = [](const auto&) { return std::vector<BrowserDataItem>{}; };
+        const auto closeFirst = qScopeGuard([this] { m_window.reset(); });
+        MainWindow& w = window([&deferred](NavItem item, const ScreenContext& context) -> std::unique_ptr<QWidget> {
+            if (item == NavItem::developer) {
+                auto model = std::make_unique<DeveloperCleanerViewModel>(deferred.services.get());
+                model->setEngine(deferred.engine.engine());
+                return std::make_unique<DeveloperCleanerView>(std::move(model));
+            }
+            if (item == NavItem::storage) {
+                auto model = std::make_unique<StorageCleanerViewModel>(deferred.services.get());
+                model->setEngine(deferred.engine.engine());
+                return std::make_unique<StorageCleanerView>(std::move(model), *deferred.services->permissions);
+            }
+            if (item == NavItem::smartScan) {
+                auto model = std::make_unique<SmartScanViewModel>(deferred.services.get());
+                model->setEngine(deferred.engine.engine());
+                return std::make_unique<SmartScanView>(std::move(model));
+            }
+            return makeScreen(item, context);
+        });
+        w.resize(MainWindow::kMinimumWidth + 120, MainWindow::kMinimumHeight + 60);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        navigation.setSelection(screen);
+        settle();
+        // The control that opens the sheets: a card's Review, or Smart scan's Clean.
+        CleaningPresenter* presenter = nullptr;
+        QAbstractButton* opener = nullptr;
+        if (auto* developer = qobject_cast<DeveloperCleanerView*>(w.screen())) {
+            presenter = &developer->presenter();
+            opener = developer->cards()[2]->reviewButton();
+        } else if (auto* storage = qobject_cast<StorageCleanerView*>(w.screen())) {
+            presenter = &storage->presenter();
+            opener = storage->cards()[0]->reviewButton();
+        } else if (auto* smart = qobject_cast<SmartScanView*>(w.screen())) {
+            presenter = &smart->presenter();
+            opener = smart->cleanButton();
+        }
+        ASSERT_NE(opener, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener->isVisible() && opener->isEnabled(); }))
+            << "the first show scanned";
+        w.sidebar()->row(screen)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(tabTo(w, opener));
+        QTest::keyClick(opener, Qt::Key_Return);
+        settle();
+        if (const QPointer<CategoryReviewSheet> sheet = presenter->reviewSheet()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isActiveWindow(); }));
+            ASSERT_TRUE(tabTo(*sheet, sheet->cleanButton()));
+            QTest::keyClick(sheet->cleanButton(), Qt::Key_Space);
+            settle();
+        }
+        const QPointer<ConfirmCleanSheet> confirm = presenter->confirmSheet();
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isActiveWindow(); }));
+        ASSERT_TRUE(tabTo(*confirm, confirm->confirmButton()));
+
+        std::vector<QPointer<QWidget>> moves;
+        const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now && now->window() == &w)
+                moves.emplace_back(now);
+        });
+        const auto stopWatching = qScopeGuard([watch] { QObject::disconnect(watch); });
+        QTest::keyClick(confirm->confirmButton(), Qt::Key_Return);
+        settle();
+        ASSERT_EQ(deferred.engine.batches.size(), 1u) << "the confirmation was answered";
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.isActiveWindow(); }));
+        settle();
+        deferred.engine.finishAll();
+        settle();
+        // The removal's end and the measure after it (the fakes answer through the event loop).
+        for (int turn = 0; turn < 3; ++turn)
+            settle();
+        ASSERT_EQ(presenter->confirmSheet(), nullptr);
+
+        QWidget* rest = QApplication::focusWidget();
+        ASSERT_NE(rest, nullptr);
+        ASSERT_TRUE(w.screen()->isAncestorOf(rest));
+        // Smart scan hides its results while it measures again: the place the keyboard waited on
+        // goes, and the keyboard moves out to the card around it. That is one more place, no
+        // control; elsewhere the keyboard goes to its rest alone.
+        const bool restMovesOut = screen == NavItem::smartScan;
+        for (const QPointer<QWidget>& to : moves) {
+            const bool place = to && (to->focusPolicy() & Qt::TabFocus) != Qt::TabFocus && rest->isAncestorOf(to);
+            EXPECT_TRUE(to == rest || (restMovesOut && place))
+                << "passed " << (to ? to->metaObject()->className() : "a gone widget") << " \""
+                << (to ? QAccessible::queryAccessibleInterface(to)->text(QAccessible::Name).toStdString() : "")
+                << "\" on the way to " << rest->metaObject()->className();
+        }
+        QObject::disconnect(watch);
+        m_window.reset();
+    }
 }
 
 // At the window's least height, Remove on a metric by the keyboard hands the keyboard to Add

@@ -158,6 +158,7 @@ void DeveloperCleanerView::syncCards()
         DeveloperToolCard::Fields fields =
             cardFields(category, vm.result(category), vm.lastModified(category), vm.isScanning());
         fields.onReview = m_cards[i]->fields().onReview;
+        fields.isCleaning = vm.isCleaning();
         m_cards[i]->setFields(std::move(fields));
     }
     m_cards.back()->setFields(dockerFields(vm.dockerSize(), vm.isScanning(), vm.hasMeasured()));
