@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -49,6 +50,10 @@ constexpr qreal kWholeSqueeze = 0.6;
 // sign nearly as large, since it is part of the reading.
 constexpr qreal kDegreeScale = 0.72;
 constexpr qreal kLetterScale = 0.8;
+// The room, in pixels, kept between the ink of the figure's digits and of its unit letter or sign:
+// a clear pixel, and half of one for fitting both to whole pixels, which moves a flank outwards
+// by up to most of a pixel; the drawing moves them apart where that is not enough.
+constexpr qreal kUnitClearance = 1.5;
 // Each glyph of the figure, digits and sign alike, is laid on this many times: a pass deepens the
 // pixels its strokes only partly cover (to 1 - (1 - a)^n), the edges of a diagonal or a bowl, and
 // leaves the solid ones and the plate as they are, so a stem fitted to whole columns stays as
@@ -225,12 +230,81 @@ qreal advanceOf(QChar c, const QFontMetricsF& metrics, qreal digitAdvance)
     return metrics.horizontalAdvance(c);
 }
 
-// The figure and unit set at `size`, measured.
-TrayCellFace setFigure(const QString& figure, const QString& unit, UnitKind kind, int size)
+// Where a character's ink stands from the start of its room: a digit centred in its slot, a
+// decimal separator's ink centred in its narrower room, anything else at its own origin.
+qreal insetOf(QChar c, const QFontMetricsF& metrics, qreal digitAdvance)
+{
+    if (c.digitValue() >= 0)
+        return (digitAdvance - metrics.horizontalAdvance(c)) / 2;
+    if (isDecimalSeparator(c)) {
+        const QRectF ink = metrics.tightBoundingRect(QString(c));
+        return (advanceOf(c, metrics, digitAdvance) - ink.width()) / 2 - ink.left();
+    }
+    return 0;
+}
+
+// The ink of `text` in `font` from its origin, to a fraction of a pixel: the metrics' tight box
+// is rounded out to whole pixels, as much as the bearings it would measure.
+QRectF inkOf(const QFont& font, const QString& text)
+{
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, text);
+    return path.boundingRect();
+}
+
+// Where the ink of the character `c` stands in its room, from its left to its right; for a digit
+// the widest span any digit of its script takes in the slot, as any of them may come to stand
+// there.
+std::pair<qreal, qreal> roomInk(QChar c, const QFont& font, qreal digitAdvance)
+{
+    const QFontMetricsF metrics(font);
+    if (c.digitValue() < 0) {
+        const QRectF ink = inkOf(font, QString(c));
+        const qreal inset = insetOf(c, metrics, digitAdvance);
+        return {inset + ink.left(), inset + ink.right()};
+    }
+    const char16_t zero = char16_t(c.unicode() - c.digitValue());
+    std::pair<qreal, qreal> span(digitAdvance, 0);
+    for (int digit = 0; digit < 10; ++digit) {
+        const QChar d(char16_t(zero + digit));
+        const QRectF ink = inkOf(font, QString(d));
+        const qreal inset = insetOf(d, metrics, digitAdvance);
+        span = {std::min(span.first, inset + ink.left()), std::max(span.second, inset + ink.right())};
+    }
+    return span;
+}
+
+// The room the glyphs' own bearings leave between the figure and its unit letter or sign, on the
+// side the unit stands, before any narrowing.
+qreal unitBearings(const TrayCellFace& face)
+{
+    if (face.unit.isEmpty() || face.figure.isEmpty())
+        return 0;
+    const QRectF unitInk = inkOf(face.unitFont, face.unit);
+    if (face.unitFirst)
+        return QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) - unitInk.right()
+               + roomInk(face.figure.front(), face.font, face.digitAdvance).first;
+    const QChar last = face.figure.back();
+    return advanceOf(last, QFontMetricsF(face.font), face.digitAdvance) - roomInk(last, face.font, face.digitAdvance).second
+           + unitInk.left();
+}
+
+// The room kept between the figure and its unit, in the square's pixels and not narrowed with the
+// figure, for the figure narrowed to `squeeze`: what the bearings leave falls short of a clear
+// pixel once each glyph is fitted to whole pixels, which may move a flank most of a pixel
+// outwards, so "100%" reads as "100k" and "2.3M" as one shape.
+qreal unitGapAt(qreal bearings, qreal squeeze)
+{
+    return std::max(0.0, kUnitClearance - bearings * squeeze);
+}
+
+// The figure and unit set at `size`, the unit before the figure where `unitFirst`, measured.
+TrayCellFace setFigure(const QString& figure, const QString& unit, UnitKind kind, bool unitFirst, int size)
 {
     TrayCellFace face;
     face.figure = figure;
     face.unit = unit;
+    face.unitFirst = unitFirst && !unit.isEmpty();
     face.pixelSize = size;
     face.font = figureFont(size);
     face.unitFont = unitFontFor(size, kind);
@@ -238,9 +312,30 @@ TrayCellFace setFigure(const QString& figure, const QString& unit, UnitKind kind
     face.digitAdvance = tabularAdvance(metrics, figure);
     for (QChar c : figure)
         face.width += advanceOf(c, metrics, face.digitAdvance);
-    if (!unit.isEmpty())
+    if (!unit.isEmpty()) {
         face.width += QFontMetricsF(face.unitFont).horizontalAdvance(unit);
+        face.unitGap = unitGapAt(unitBearings(face), 1);
+        face.width += face.unitGap;
+    }
     return face;
+}
+
+// The face narrowed as far as `room` asks, never widened; the gap before or after the unit grows
+// by what the narrowing takes from the bearings.
+void narrowTo(TrayCellFace& face, qreal room)
+{
+    const qreal glyphs = face.width - face.unitGap;
+    const qreal bearings = unitBearings(face);
+    qreal squeeze = 1;
+    if (face.width > room && glyphs > 0) {
+        squeeze = room / glyphs;
+        if (unitGapAt(bearings, squeeze) > 0 && glyphs > bearings)
+            squeeze = (room - kUnitClearance) / (glyphs - bearings);
+    }
+    face.squeeze = std::clamp(squeeze, 0.1, 1.0);
+    face.unitGap = face.unit.isEmpty() ? 0 : unitGapAt(bearings, face.squeeze);
+    // Not wider than the room by the division's rounding.
+    face.width = std::min(glyphs * face.squeeze + face.unitGap, std::max(room, glyphs * face.squeeze));
 }
 
 // The inked height of the figure: other scripts' digits and a decimal comma reach lower than the
@@ -256,13 +351,15 @@ qreal figureInkHeight(const TrayCellFace& face)
 // across: with its decimal if it can, else the whole number. From there each font point below the
 // largest takes `step` of its ink height off, so every setting draws a figure of its own height,
 // the sign or letter always with it. PixelSize 0 when even the smallest size is too tall.
-TrayCellFace fitFigure(const QString& figure, const QString& whole, const QString& unit, UnitKind kind, qreal room,
-                       qreal height, int smallest, qreal pointsBelowLargest)
+TrayCellFace fitFigure(const QString& figure, const QString& whole, const QString& unit, UnitKind kind, bool unitFirst,
+                       qreal room, qreal height, int smallest, qreal pointsBelowLargest)
 {
     for (const QString& shown : {figure, whole}) {
         const qreal narrowest = shown == whole ? kWholeSqueeze : kDecimalSqueeze;
+        // The unit's gap narrows the glyphs a little further rather than costing the figure a
+        // size: a pixel of it at 22 px is a size step, which would draw two font settings alike.
         const auto fits = [&](const TrayCellFace& face) {
-            return figureInkHeight(face) <= height && face.width * narrowest <= room;
+            return figureInkHeight(face) <= height && (face.width - face.unitGap) * narrowest <= room;
         };
         // The largest size that fits, tried from the top down. Every size tried loads a font of its
         // own, so the sizes far too large are skipped first, halving the span between one that fits
@@ -275,12 +372,12 @@ TrayCellFace fitFigure(const QString& figure, const QString& whole, const QStrin
         int fitting = smallest;
         for (int tooLarge = largest + 1; tooLarge - fitting > 1;) {
             const int middle = fitting + (tooLarge - fitting) / 2;
-            (fits(setFigure(shown, unit, kind, middle)) ? fitting : tooLarge) = middle;
+            (fits(setFigure(shown, unit, kind, unitFirst, middle)) ? fitting : tooLarge) = middle;
         }
         int size = std::min(largest, fitting + 2 + fitting / 4);
-        TrayCellFace face = setFigure(shown, unit, kind, size);
+        TrayCellFace face = setFigure(shown, unit, kind, unitFirst, size);
         while (!fits(face) && size > smallest)
-            face = setFigure(shown, unit, kind, --size);
+            face = setFigure(shown, unit, kind, unitFirst, --size);
         if (!fits(face))
             continue;
         const qreal ink = figureInkHeight(face);
@@ -289,11 +386,10 @@ TrayCellFace fitFigure(const QString& figure, const QString& whole, const QStrin
         qreal reached = ink;
         for (long point = std::lround(pointsBelowLargest); point > 0; --point) {
             while (size > smallest && figureInkHeight(face) > reached - step)
-                face = setFigure(shown, unit, kind, --size);
+                face = setFigure(shown, unit, kind, unitFirst, --size);
             reached = figureInkHeight(face);
         }
-        face.squeeze = std::min(1.0, room / face.width);
-        face.width *= face.squeeze;
+        narrowTo(face, room);
         return face;
     }
     return {};
@@ -411,8 +507,10 @@ TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktop
     // The smallest square shows the figure as large as it fits, whatever the font setting, and so
     // does a picture a host shrinks to such a square.
     const qreal below = cellSize < kCaptionedCell || shrinks ? 0 : kLargestPoints - points;
+    // The unit letter or sign stands where right-to-left text would set it: before the figure.
+    const bool unitFirst = kind != UnitKind::none && valueText.isRightToLeft();
     const auto fit = [&, figure = figure, kind = kind](qreal height) {
-        return fitFigure(figure, whole, unit, kind, room, height, smallest, below);
+        return fitFigure(figure, whole, unit, kind, unitFirst, room, height, smallest, below);
     };
 
     TrayCellFace face;
@@ -432,19 +530,18 @@ TrayCellFace faceFor(const QString& valueText, int cellSize, ColorScheme desktop
     }
     if (figureFace.pixelSize == 0) {
         // A square too small for even that: the whole number at the smallest size, narrowed to fit.
-        figureFace = setFigure(whole, unit, kind, smallest);
-        figureFace.squeeze = std::min(1.0, room / figureFace.width);
-        figureFace.width *= figureFace.squeeze;
+        figureFace = setFigure(whole, unit, kind, unitFirst, smallest);
+        narrowTo(figureFace, room);
     }
     face.figure = figureFace.figure;
     face.unit = figureFace.unit;
-    // The unit letter or sign stands where right-to-left text would set it: before the figure.
-    face.unitFirst = kind != UnitKind::none && valueText.isRightToLeft();
+    face.unitFirst = unitFirst;
     face.pixelSize = figureFace.pixelSize;
     face.font = figureFace.font;
     face.unitFont = figureFace.unitFont;
     face.digitAdvance = figureFace.digitAdvance;
     face.squeeze = figureFace.squeeze;
+    face.unitGap = figureFace.unitGap;
     face.width = figureFace.width + stroke * face.squeeze * qreal(face.figure.size() + (face.unit.isEmpty() ? 0 : 1) - 1);
     face.figureStroke = stroke;
     face.gap = gap;
@@ -678,52 +775,95 @@ QPainterPath fittedGlyph(const QString& glyph, const QFont& font, QSizeF scale)
     return shape;
 }
 
-// The figure and its unit on `baseline`, centred across the square; with an outline as thick as
-// the face asks, drawn as one outline.
+// The figure and its unit on `baseline`, centred across the square, the unit's gap between them;
+// with an outline as thick as the face asks, drawn as one outline.
 void drawFigure(QPainter& painter, const TrayCellFace& face, int side, qreal baseline)
 {
     const QFontMetricsF metrics(face.font);
+    const QFontMetricsF unitMetrics(face.unitFont);
     painter.save();
     painter.translate(std::round((side - face.width) / 2 * 4) / 4, 0);
     painter.scale(face.squeeze, 1);
     QPainterPath outline;
     outline.setFillRule(Qt::WindingFill);
-    const auto text = [&](QPointF origin, const QFont& font, const QString& shown) {
-        if (face.figureStroke > 0) {
+    const bool fitted = face.figureStroke <= 0;
+    const QTransform device = painter.deviceTransform();
+    const QTransform toDevice = painter.worldTransform().inverted() * device;
+    const QSizeF scale(device.m11(), device.m22());
+    // Each glyph fitted to whole device pixels, its origin on the nearest one, `shift` device
+    // pixels further right.
+    const auto placed = [&](QPointF origin, qreal shift) {
+        const QPointF at = device.map(origin);
+        return QPointF(std::round(at.x()) + shift, std::round(at.y()));
+    };
+    const auto text = [&](QPointF origin, const QFont& font, const QString& shown, qreal shift) {
+        if (!fitted) {
             outline.addText(origin, font, shown);
             return;
         }
-        // Each glyph fitted to whole device pixels, its origin on the nearest one.
-        const QTransform device = painter.deviceTransform();
-        const QPainterPath glyph = fittedGlyph(shown, font, QSizeF(device.m11(), device.m22()));
-        const QPointF at = device.map(origin);
-        const QTransform toDevice = painter.worldTransform().inverted() * device;
+        const QPainterPath glyph = fittedGlyph(shown, font, scale);
+        const QPointF at = placed(origin, shift);
         painter.save();
-        painter.setWorldTransform(QTransform::fromTranslate(std::round(at.x()), std::round(at.y())) * toDevice.inverted());
+        painter.setWorldTransform(QTransform::fromTranslate(at.x(), at.y()) * toDevice.inverted());
         for (int pass = 0; pass < kFigurePasses; ++pass)
             painter.fillPath(glyph, face.ink);
         painter.restore();
     };
-    qreal x = 0;
-    if (face.unitFirst && !face.unit.isEmpty()) {
-        text(QPointF(x, baseline), face.unitFont, face.unit);
-        x += QFontMetricsF(face.unitFont).horizontalAdvance(face.unit) + face.figureStroke;
-    }
+    // The device columns a glyph so set inks: the first, and the one past the last.
+    const auto inkColumns = [&](QPointF origin, const QFont& font, const QString& shown, qreal shift) {
+        const QRectF box = fittedGlyph(shown, font, scale).boundingRect();
+        const qreal x = placed(origin, shift).x();
+        return std::pair(std::floor(x + box.left() + 0.01), std::ceil(x + box.right() - 0.01));
+    };
+    // Those any digit of the script would ink in the slot at `x`, so the unit keeps its place as
+    // the value changes; another character's own.
+    const auto roomColumns = [&](qreal x, QChar c, qreal shift) {
+        if (c.digitValue() < 0)
+            return inkColumns(QPointF(x + insetOf(c, metrics, face.digitAdvance), baseline), face.font, QString(c), shift);
+        const char16_t zero = char16_t(c.unicode() - c.digitValue());
+        std::pair<qreal, qreal> span(std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::lowest());
+        for (int digit = 0; digit < 10; ++digit) {
+            const QChar d(char16_t(zero + digit));
+            const auto [from, to] = inkColumns(QPointF(x + insetOf(d, metrics, face.digitAdvance), baseline), face.font, QString(d), shift);
+            span = {std::min(span.first, from), std::max(span.second, to)};
+        }
+        return span;
+    };
+    // The gap reserved keeps a whole clear device column between the digits and the unit; where
+    // the fitting and the rounding to device pixels still close it, the two parts move apart by
+    // what it lacks, each by half, so the figure stays centred.
+    const auto lacking = [](std::pair<qreal, qreal> first, std::pair<qreal, qreal> second) {
+        return std::max(0.0, first.second + 1 - second.first);
+    };
+    const bool hasUnit = !face.unit.isEmpty();
+    const qreal gap = face.unitGap / face.squeeze;
+    const qreal figureFrom =
+        face.unitFirst && hasUnit ? unitMetrics.horizontalAdvance(face.unit) + face.figureStroke + gap : 0;
+    qreal lastRoom = figureFrom;
+    qreal figureEnd = figureFrom;
     for (QChar c : face.figure) {
-        const bool digit = c.digitValue() >= 0;
-        const qreal advance = advanceOf(c, metrics, face.digitAdvance);
+        lastRoom = figureEnd;
+        figureEnd += advanceOf(c, metrics, face.digitAdvance) + face.figureStroke;
+    }
+    const QPointF unitOrigin(face.unitFirst ? 0 : figureEnd + gap, baseline);
+    qreal lacks = 0;
+    if (fitted && hasUnit && !face.figure.isEmpty())
+        lacks = face.unitFirst ? lacking(inkColumns(unitOrigin, face.unitFont, face.unit, 0),
+                                         roomColumns(figureFrom, face.figure.front(), 0))
+                               : lacking(roomColumns(lastRoom, face.figure.back(), 0),
+                                         inkColumns(unitOrigin, face.unitFont, face.unit, 0));
+    const qreal before = -std::floor(lacks / 2);
+    const qreal after = before + lacks;
+    if (hasUnit)
+        text(unitOrigin, face.unitFont, face.unit, face.unitFirst ? before : after);
+    qreal x = figureFrom;
+    for (QChar c : face.figure) {
         // Each digit centred in its slot, so a narrow 1 does not pull the rest along; a separator's
         // ink centred in its narrower room.
-        const qreal inset = digit ? (advance - metrics.horizontalAdvance(c)) / 2
-                            : isDecimalSeparator(c)
-                                ? (advance - metrics.tightBoundingRect(QString(c)).width()) / 2
-                                      - metrics.tightBoundingRect(QString(c)).left()
-                                : 0;
-        text(QPointF(x + inset, baseline), face.font, QString(c));
-        x += advance + face.figureStroke;
+        text(QPointF(x + insetOf(c, metrics, face.digitAdvance), baseline), face.font, QString(c),
+             face.unitFirst ? after : before);
+        x += advanceOf(c, metrics, face.digitAdvance) + face.figureStroke;
     }
-    if (!face.unitFirst && !face.unit.isEmpty())
-        text(QPointF(x, baseline), face.unitFont, face.unit);
     if (face.figureStroke > 0) {
         // Thickened outwards only, across as much as down whatever the figure's narrowing: the
         // counters (of a 4, the rings of a percent sign) stay open, a little wider than the

@@ -41,7 +41,8 @@ struct TrayCellFace {
     qreal figureStroke = 0;   // outline thickening the figure and unit in a picture a host draws shrunk
     qreal digitAdvance = 0;   // every digit takes this width, so changing values do not jitter
     qreal squeeze = 1;     // horizontal scale, below 1 only when the figure fits no other way
-    qreal width = 0;       // of the figure and unit as drawn, squeeze included
+    qreal unitGap = 0;     // room kept clear between the figure and the unit, not narrowed
+    qreal width = 0;       // of the figure and unit as drawn, squeeze and unit gap included
     QString caption;       // the metric's label in the display style ("CPU", "C"); empty in the smallest square
     QFont captionFont;
     qreal captionSqueeze = 1;

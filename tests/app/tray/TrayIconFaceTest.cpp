@@ -454,8 +454,8 @@ QString inArabic(const QString& latin)
 }
 
 // The columns each glyph of a figure of digits alone takes in a square of `side`, left to right:
-// each digit its slot, a sign or letter its advance. Empty for a figure with a minus or a
-// separator.
+// each digit its slot, a sign or letter its advance, the unit's gap between them. Empty for a
+// figure with a minus or a separator.
 std::vector<std::pair<int, int>> glyphColumns(const TrayCellFace& face, int side)
 {
     if (!std::all_of(face.figure.begin(), face.figure.end(), [](QChar c) { return c.digitValue() >= 0; }))
@@ -467,13 +467,69 @@ std::vector<std::pair<int, int>> glyphColumns(const TrayCellFace& face, int side
         columns.emplace_back(int(std::lround(x)), int(std::lround(x + width)));
         x += width;
     };
-    if (face.unitFirst && unit > 0)
+    if (face.unitFirst && unit > 0) {
         take(unit);
+        x += face.unitGap;
+    }
     for (qsizetype i = 0; i < face.figure.size(); ++i)
         take(face.digitAdvance * face.squeeze);
-    if (!face.unitFirst && unit > 0)
+    if (!face.unitFirst && unit > 0) {
+        x += face.unitGap;
         take(unit);
+    }
     return columns;
+}
+
+// The picture as its device pixels stand, whatever ratio it was drawn at.
+QImage devicePixels(QImage picture)
+{
+    picture.setDevicePixelRatio(1);
+    return picture;
+}
+
+// The first and last columns of `image` (laid on `plate`) the ink touches in the rows of `run`, or
+// in every row without one; -1 and -1 where it touches none.
+std::pair<int, int> touchedColumns(const QImage& image, const QColor& plate, const QColor& ink, std::pair<int, int> run = {0, -1})
+{
+    const int bottom = run.second < 0 ? image.height() : run.first + run.second;
+    std::pair<int, int> span(-1, -1);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = run.first; y < bottom; ++y)
+            if (touched(image, x, y, plate, ink)) {
+                span = {span.first < 0 ? x : span.first, x};
+                break;
+            }
+    return span;
+}
+
+// Whether, in the figure's rows of the picture of `face` drawn at `ratio`, the sign or letter and
+// the digit beside it stand apart: a whole device-pixel column clear of ink between them. Each
+// glyph is fitted to whole device pixels and set on one, so the sign drawn alone (on a figure of
+// nothing but a space, without the caption) inks as many columns as it does at the figure's end;
+// the column past those is to be clear, with the digits' ink beyond it.
+bool signStandsApart(const TrayCellFace& face, int side, qreal ratio, std::string& why)
+{
+    const QColor plate = face.plate.rgb();
+    const QImage whole = over(devicePixels(renderTrayCell(face, side, ratio).toImage()), plate);
+    const auto runs = inkedRuns(inkedRows(whole, plate, face.ink));
+    TrayCellFace alone = face;
+    alone.figure = QStringLiteral(" ");
+    alone.caption.clear();
+    alone.symbol = false;
+    const auto [signFrom, signTo] = touchedColumns(over(devicePixels(renderTrayCell(alone, side, ratio).toImage()), plate), plate, face.ink);
+    if (runs.empty() || signFrom < 0) {
+        why = "nothing drawn";
+        return false;
+    }
+    const int signColumns = signTo - signFrom + 1;
+    const auto [from, to] = touchedColumns(whole, plate, face.ink, runs[0]);
+    const int clear = face.unitFirst ? from + signColumns : to - signColumns;
+    bool inked = false;
+    for (int y = runs[0].first; y < runs[0].first + runs[0].second; ++y)
+        inked = inked || touched(whole, clear, y, plate, face.ink);
+    why = "the figure inks columns " + std::to_string(from) + " to " + std::to_string(to) + ", the sign "
+          + std::to_string(signColumns) + " of them, and the column past it is " + (inked ? "inked" : "clear");
+    return !inked && (face.unitFirst ? to > clear : from < clear);
 }
 
 // The counters of the ink in `image` (laid on `plate`): stretches of the plate's colour, more
@@ -515,13 +571,6 @@ int counters(const QImage& image, const QColor& plate, const QColor& ink)
             closed += !open;
         }
     return closed;
-}
-
-// The picture as its device pixels stand, whatever ratio it was drawn at.
-QImage devicePixels(QImage picture)
-{
-    picture.setDevicePixelRatio(1);
-    return picture;
 }
 
 // Hosts that pick a picture by size draw it whole, up to 64 px where a panel scales its icons to
@@ -767,6 +816,15 @@ TEST_P(TrayMetricTable, ThePictureReadsAtEverySizeFontAndSymbolInEnglishAndArabi
                             EXPECT_EQ(unchangedEnd(shown, other, runs[0], plate, face.ink), arabic ? -1 : 1)
                                 << where << ": the sign is not at the end of the figure the language puts it";
                         }
+                        if (!face.unit.isEmpty() && seen.drawn == seen.shown && seen.drawn >= 22) {
+                            // A clear column between the digits and the letter or sign at every
+                            // ratio, else "100%" reads as "100k" and "2.3M" runs into one shape.
+                            for (qreal ratio : {1.0, 2.0}) {
+                                std::string why;
+                                EXPECT_TRUE(signStandsApart(face, seen.drawn, ratio, why))
+                                    << where << " at a ratio of " << ratio << ": the unit touches the digits (" << why << ")";
+                            }
+                        }
                         if (points == 13) {
                             // The largest font fills the room: the figure, the gap and the caption
                             // from its top to its bottom, or the figure from side to side.
@@ -802,6 +860,8 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
     MetricCase{"Processor", M::cpu, {}, u"24", u"%", "CPU"},
     MetricCase{"ProcessorOneAndSeven", M::cpu, [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.cpu = 0.17; },
                u"17", u"%", "CPU"},
+    MetricCase{"ProcessorOneAndSix", M::cpu, [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.cpu = 0.16; },
+               u"16", u"%", "CPU"},
     MetricCase{"BatterySevenAndFour", M::battery,
                [](SettingsStore&, MenuBarMonitorSnapshot& snapshot) { snapshot.battery.percentage = 74; }, u"74", u"%", "BAT"},
     MetricCase{"MemoryShare", M::memory, {}, u"58", u"%", "RAM"},
@@ -841,6 +901,30 @@ INSTANTIATE_TEST_SUITE_P(TrayIcon, TrayMetricTable, ::testing::Values(
     MetricCase{"BatteryPower", M::batteryPower, {}, u"-19", u"W", "BAT\u26A1"},
     MetricCase{"SystemPower", M::systemPower, {}, u"22", u"W", "SYS"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The widest figures beside their sign or letter, in either order: a full processor's three digits
+// and a rate's decimal leave the least room for the clear column between them and the unit.
+TEST(TrayIcon, TheUnitStandsApartFromTheDigitsInEitherOrder)
+{
+    const char16_t* values[] = {u"100%", u"16%", u"2.3 MB/s", u"-19.2 W",
+                                u"\u200F\u0661\u0660\u0660\u066A", u"\u200F\u0661\u0666\u066A",
+                                u"\u200F\u0662\u066B\u0663 MB/s", u"\u200F-\u0661\u0669\u066B\u0662 W"};
+    for (const char16_t* value : values)
+        for (ColorScheme scheme : kSchemes)
+            for (int cell : {22, 24, 32, 48})
+                for (double points : {11.0, 12.0, 13.0})
+                    for (qreal ratio : {1.0, 2.0}) {
+                        const QString text = QString::fromUtf16(value);
+                        const TrayCellFace face = trayCellFace(text, cell, scheme, QStringLiteral("CPU"), {points, false});
+                        ASSERT_FALSE(face.unit.isEmpty()) << text.toStdString();
+                        EXPECT_EQ(face.unitFirst, text.isRightToLeft()) << text.toStdString();
+                        EXPECT_LE(face.width, cell - 2) << text.toStdString() << " at " << cell;
+                        std::string why;
+                        EXPECT_TRUE(signStandsApart(face, cell, ratio, why))
+                            << text.toStdString() << " at " << cell << " px, " << points << " pt, a ratio of " << ratio
+                            << " under the " << nameOf(scheme) << " scheme: the unit touches the digits (" << why << ")";
+                    }
+}
 
 // Some hosts draw the largest picture at every size, shrunk smoothly to their panel's: there it
 // shows the figure alone, no caption or symbol smudged beside it, and the pixels its strokes
