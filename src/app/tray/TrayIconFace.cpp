@@ -244,12 +244,24 @@ qreal insetOf(QChar c, const QFontMetricsF& metrics, qreal digitAdvance)
 }
 
 // The ink of `text` in `font` from its origin, to a fraction of a pixel: the metrics' tight box
-// is rounded out to whole pixels, as much as the bearings it would measure.
+// is rounded out to whole pixels, as much as the bearings it would measure. Kept: the search for
+// the figure's size asks for every digit's at each size it tries, and the outlines the font gives
+// may move by a 64th of a pixel from one call to the next, which would shift a rounding here and
+// there between two drawings of the same figure.
 QRectF inkOf(const QFont& font, const QString& text)
 {
+    static std::mutex lock;
+    static QHash<QString, QRectF> known;
+    const QString key = font.key() + u'|' + text;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
     QPainterPath path;
     path.addText(QPointF(0, 0), font, text);
-    return path.boundingRect();
+    // The sizes and scripts a tray shows are few; a cap keeps odd ones from piling up.
+    if (known.size() >= 4096)
+        known.clear();
+    return *known.insert(key, path.boundingRect());
 }
 
 // Where the ink of the character `c` stands in its room, from its left to its right; for a digit
